@@ -1,0 +1,116 @@
+#include "data/GameFiles.h"
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <fstream>
+#include <new>
+#include <optional>
+#include <string>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool Exists(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(p, ec);
+}
+
+// The entry of `dir` named `component` without regard to case, or nothing.
+std::optional<fs::path> FindInFolder(const fs::path& dir, const std::string& component) {
+    if (Exists(dir / component))
+        return dir / component;
+    std::error_code ec;
+    fs::directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec);
+    if (ec)
+        return std::nullopt;
+    std::optional<std::string> best;
+    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+        if (ec)
+            break;
+        std::string entry = it->path().filename().string();
+        if (EqualsNoCase(entry, component) && (!best || entry < *best))
+            best = std::move(entry);
+    }
+    if (!best)
+        return std::nullopt;
+    return dir / *best;
+}
+
+} // namespace
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+            return false;
+    }
+    return true;
+}
+
+fs::path FindFileNoCase(const fs::path& folder, std::string_view name) {
+    if (name.empty())
+        return {};
+    fs::path current = folder;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t slash = name.find('/', start);
+        if (slash == std::string_view::npos)
+            slash = name.size();
+        const std::string component(name.substr(start, slash - start));
+        start = slash + 1;
+        if (component.empty() || component == ".")
+            continue;
+        if (component == "..") {
+            current /= component;
+            continue;
+        }
+        auto found = FindInFolder(current, component);
+        if (!found)
+            return {};
+        current = std::move(*found);
+    }
+    if (current == folder || !Exists(current))
+        return {};
+    return current;
+}
+
+std::vector<unsigned char> ReadWholeFile(const fs::path& path) {
+    std::error_code ec;
+    // A folder opens fine as a stream on Linux but reports a nonsense size at its end.
+    if (!fs::is_regular_file(path, ec))
+        return {};
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in)
+        return {};
+    const std::streamoff end = in.tellg();
+    if (end < 0) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "ReadWholeFile: cannot tell the size of %s",
+                    path.string().c_str());
+        return {};
+    }
+    in.seekg(0, std::ios::beg);
+    std::vector<unsigned char> bytes;
+    try {
+        bytes.resize(static_cast<std::size_t>(end));
+    } catch (const std::bad_alloc&) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "ReadWholeFile: %s is too large (%lld bytes)",
+                    path.string().c_str(), static_cast<long long>(end));
+        return {};
+    }
+    in.read(reinterpret_cast<char*>(bytes.data()), end);
+    const std::streamsize got = in.gcount();
+    if (got != end) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "ReadWholeFile: short read of %s (%lld of %lld bytes)",
+                    path.string().c_str(), static_cast<long long>(got), static_cast<long long>(end));
+        return {};
+    }
+    return bytes;
+}

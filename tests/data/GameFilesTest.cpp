@@ -1,0 +1,72 @@
+#include "data/GameFiles.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void WriteFile(const fs::path& p, const std::string& text) {
+    std::ofstream out(p, std::ios::binary);
+    out << text;
+}
+
+TEST(FindFileNoCase, FindsNamesInAnyCase) {
+    testsupport::TempDir dir;
+    WriteFile(dir / "VL1AMIGA_DISK1.adf", "a");
+    fs::create_directory(dir / "Vl1");
+    WriteFile(dir.path() / "Vl1" / "hot_data", "b");
+    fs::create_directory(dir / "drivers");
+
+    struct Case {
+        const char* asked;
+        fs::path expected; // relative; empty = not found
+    };
+    const std::vector<Case> cases = {
+        {"VL1AMIGA_DISK1.adf", "VL1AMIGA_DISK1.adf"},
+        {"vl1amiga_disk1.ADF", "VL1AMIGA_DISK1.adf"},
+        {"VL1/HOT_DATA", fs::path("Vl1") / "hot_data"},
+        {"DRIVERS", "drivers"},
+        {"VL1AMIGA_DISK2.adf", ""},
+        {"VL1/LIB1", ""},
+        {"", ""},
+        {"VL1AMIGA_DISK1.adf/x", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        const fs::path got = FindFileNoCase(dir.path(), c.asked);
+        if (c.expected.empty())
+            EXPECT_TRUE(got.empty()) << got;
+        else
+            EXPECT_EQ(got, dir.path() / c.expected);
+    }
+    EXPECT_TRUE(FindFileNoCase(dir.path() / "missing", "a").empty());
+}
+
+TEST(FindFileNoCase, PrefersExactThenLowestName) {
+    testsupport::TempDir dir;
+    WriteFile(dir / "lib.p", "1");
+    WriteFile(dir / "LIB.P", "2");
+    WriteFile(dir / "Lib.P", "3");
+    EXPECT_EQ(FindFileNoCase(dir.path(), "Lib.P"), dir / "Lib.P");
+    EXPECT_EQ(FindFileNoCase(dir.path(), "lIb.p"), dir / "LIB.P");
+}
+
+TEST(ReadWholeFile, ReadsBytesAndGivesEmptyForWhatIsNotAFile) {
+    testsupport::TempDir dir;
+    const std::string text("\x00\x01\xFFhello", 8);
+    WriteFile(dir / "data", text);
+    WriteFile(dir / "empty", "");
+    EXPECT_EQ(ReadWholeFile(dir / "data"), std::vector<unsigned char>(text.begin(), text.end()));
+    EXPECT_TRUE(ReadWholeFile(dir / "empty").empty());
+    EXPECT_TRUE(ReadWholeFile(dir / "missing").empty());
+    EXPECT_TRUE(ReadWholeFile(dir.path()).empty());
+}
+
+} // namespace
