@@ -1,0 +1,8 @@
+#include "gfx/Renderer.h"
+
+namespace {
+SDL_Renderer* g_renderer = nullptr;
+}
+
+SDL_Renderer* GetRenderer() { return g_renderer; }
+void SetRenderer(SDL_Renderer* renderer) { g_renderer = renderer; }
