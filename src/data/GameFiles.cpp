@@ -82,6 +82,16 @@ fs::path FindFileNoCase(const fs::path& folder, std::string_view name) {
     return current;
 }
 
+fs::path ResolveNoCase(const fs::path& path) {
+    if (path.empty() || Exists(path) || !path.has_filename())
+        return path;
+    fs::path found = FindFileNoCase(path.parent_path().empty() ? fs::path(".") : path.parent_path(),
+                                    path.filename().string());
+    if (found.empty())
+        return path;
+    return path.parent_path().empty() ? found.filename() : found;
+}
+
 std::vector<unsigned char> ReadWholeFile(const fs::path& path) {
     std::error_code ec;
     // A folder opens fine as a stream on Linux but reports a nonsense size at its end.

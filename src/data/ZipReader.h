@@ -1,0 +1,21 @@
+#pragma once
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// One zip pack the setup screen knows about.
+struct ZipPack {
+    std::string name;
+    bool required = false;           // one of the games' Amiga packs
+    std::vector<std::string> images; // disk images it must hold
+};
+
+// The member's bytes; empty (with a warning) when the zip cannot be opened, the member is not
+// there, or it cannot be extracted whole and intact. Member names are compared without
+// regard to case and by their whole path inside the archive.
+std::vector<unsigned char> ZipExtractToMemory(const std::filesystem::path& zip, const std::string& member);
+
+// Whether the zip holds the member (same name rule); silent.
+bool ZipContains(const std::filesystem::path& zip, const std::string& member);
+
+const std::vector<ZipPack>& GetKnownZipPacks();
