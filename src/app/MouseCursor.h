@@ -11,7 +11,7 @@
 class Scene;
 
 class MouseCursor {
-public:
+  public:
     void SetVisible(bool visible) { visible_ = visible; }
     bool IsVisible() const { return visible_; }
     void SetCursorType(int type) { type_ = type; }
@@ -23,7 +23,7 @@ public:
     void UpdateGamepad(Scene*, std::uint64_t) {}
     void Draw(SDL_Renderer* renderer) const;
 
-private:
+  private:
     bool visible_ = true;
     bool usingGamepad_ = false;
     int type_ = 1;

@@ -9,7 +9,9 @@ std::uint64_t g_pauseStart = 0;
 std::uint64_t g_totalPaused = 0;
 } // namespace
 
-std::uint64_t GetRealTicks() { return g_tickSource ? g_tickSource() : SDL_GetTicks64(); }
+std::uint64_t GetRealTicks() {
+    return g_tickSource ? g_tickSource() : SDL_GetTicks64();
+}
 
 std::uint64_t GetGameTicks() {
     if (g_paused)
@@ -17,7 +19,9 @@ std::uint64_t GetGameTicks() {
     return GetRealTicks() - g_totalPaused;
 }
 
-bool IsPlayClockPaused() { return g_paused; }
+bool IsPlayClockPaused() {
+    return g_paused;
+}
 
 void SetPlayClockPaused(bool paused) {
     if (paused == g_paused)

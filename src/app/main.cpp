@@ -1,7 +1,6 @@
 #define SDL_MAIN_HANDLED
-#include <cstdio>
+#include "app/Program.h"
 
-int main(int, char**) {
-    std::puts("Quillvane 0.7.0");
-    return 0;
+int main(int argc, char** argv) {
+    return RunProgram(argc, argv);
 }

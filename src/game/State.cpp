@@ -3,6 +3,8 @@
 #include "scene/Scene.h"
 #include "scenes/PlaceholderScene.h"
 
+#include "data/Settings.h"
+
 #include <SDL.h>
 
 State& GetState() {
@@ -44,4 +46,14 @@ void State::AdvanceClock(std::uint64_t ms) {
     clockRemainder_ += ms * rate;
     elapsedTicks_ += static_cast<std::int32_t>(clockRemainder_ / 3000);
     clockRemainder_ %= 3000;
+}
+
+bool State::SkipIntro() const {
+    return ParseConfigInt(GetConfigValue("skip_intro")).value_or(0) != 0;
+}
+
+void State::SaveSettings() {
+    // Until the asset manager keeps the game's settings, writing back means keeping every
+    // stored key as it is, in the file's canonical order.
+    SaveConfig(LoadConfig());
 }

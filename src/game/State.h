@@ -11,7 +11,7 @@ class Scene;
 class AssetManager;
 
 class State {
-public:
+  public:
     State();
     ~State();
 
@@ -27,11 +27,15 @@ public:
     std::int32_t GetElapsedTicks() const { return elapsedTicks_; }
     AssetManager* GetAssetManager() const { return assets_; }
     bool IsDebug() const { return debug_; }
+    // The "skip_intro" setting.
+    bool SkipIntro() const;
+    // Writes the settings back (at exit).
+    void SaveSettings();
 
     // Tests put a scene of their own in front of the frame loop.
     void SetCurrentSceneForTesting(Scene* scene) { currentScene_ = scene; }
 
-private:
+  private:
     bool debug_ = false;
     int sceneId_ = 0;
     Scene* currentScene_ = nullptr;

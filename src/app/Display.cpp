@@ -1,0 +1,267 @@
+#include "app/Display.h"
+
+#include "app/PlayClock.h"
+#include "app/Toast.h"
+#include "data/Settings.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+
+namespace {
+
+SDL_Window* g_window = nullptr;
+int g_scale = 4;
+bool g_fullscreen = false;
+bool g_aspectCorrected = false;
+std::string g_aspectKey = "aspect_ratio_4_3_amiga";
+
+bool g_boundsOverridden = false;
+SDL_Rect g_testBounds{};
+int g_testBorder = 32;
+
+std::uint64_t g_lastScreenshot = 0;
+bool g_tookScreenshot = false;
+int g_screenshotCounter = 1;
+
+int WindowDisplay() {
+    if (!g_window)
+        return 0;
+    return std::max(0, SDL_GetWindowDisplayIndex(g_window));
+}
+
+} // namespace
+
+SDL_Window* GetWindow() {
+    return g_window;
+}
+void SetWindow(SDL_Window* window) {
+    g_window = window;
+}
+
+int GetWindowScale() {
+    return g_scale;
+}
+bool IsFullscreen() {
+    return g_fullscreen;
+}
+bool IsAspectCorrected() {
+    return g_aspectCorrected;
+}
+int GetLogicalHeight() {
+    return g_aspectCorrected ? 240 : 200;
+}
+const std::string& GetAspectKey() {
+    return g_aspectKey;
+}
+
+int ComputeMaxWindowScale(int usableWidth, int usableHeight, int border, int logicalHeight) {
+    const int scale = std::min((usableHeight - border) / logicalHeight, usableWidth / 320);
+    return scale > 0 ? scale : 1;
+}
+
+void SetDisplayBoundsForTesting(std::optional<SDL_Rect> usable, int border) {
+    g_boundsOverridden = usable.has_value();
+    if (usable)
+        g_testBounds = *usable;
+    g_testBorder = border;
+}
+
+int GetMaxWindowScale() {
+    SDL_Rect usable{};
+    int border = 32;
+    if (g_boundsOverridden) {
+        usable = g_testBounds;
+        border = g_testBorder;
+    } else {
+        if (SDL_GetDisplayUsableBounds(WindowDisplay(), &usable) != 0)
+            return 1;
+        int top = 0;
+        if (g_window && !g_fullscreen &&
+            SDL_GetWindowBordersSize(g_window, &top, nullptr, nullptr, nullptr) == 0 && top > 0)
+            border = top;
+    }
+    return ComputeMaxWindowScale(usable.w, usable.h, border, GetLogicalHeight());
+}
+
+void SetWindowScale(int scale) {
+    g_scale = std::clamp(scale, 1, GetMaxWindowScale());
+    if (!g_window)
+        return;
+    SDL_SetWindowSize(g_window, 320 * g_scale, GetLogicalHeight() * g_scale);
+    if (!g_fullscreen) {
+        const int display = WindowDisplay();
+        SDL_SetWindowPosition(g_window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                              SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    }
+}
+
+void SetFullscreen(bool on) {
+    g_fullscreen = on;
+    if (g_window)
+        SDL_SetWindowFullscreen(g_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+void ToggleFullscreen() {
+    SetFullscreen(!g_fullscreen);
+    SaveDisplaySettings();
+}
+
+void SetAspectCorrected(bool on) {
+    g_aspectCorrected = on;
+    SetWindowScale(g_scale);
+}
+
+void LoadAspectSetting(bool dos) {
+    g_aspectKey = dos ? "aspect_ratio_4_3_dos" : "aspect_ratio_4_3_amiga";
+    SetAspectCorrected(GetConfigValue(g_aspectKey) == "1");
+}
+
+int LoadWindowScaleSetting() {
+    const std::string text = GetConfigValue("window_scale");
+    if (text.empty())
+        return 0;
+    try {
+        std::size_t used = 0;
+        return std::stoi(text, &used, 10);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+bool LoadFullscreenSetting() {
+    return GetConfigValue("fullscreen") == "1";
+}
+
+void SaveDisplaySettings() {
+    SetConfigValue("window_scale", std::to_string(g_scale));
+    SetConfigValue("fullscreen", g_fullscreen ? "1" : "0");
+    SetConfigValue(g_aspectKey, g_aspectCorrected ? "1" : "0");
+}
+
+void MapMouseToLogical(SDL_Event& event, const SDL_Rect& rect) {
+    if (rect.w <= 0 || rect.h <= 0)
+        return;
+    auto map = [&](Sint32& x, Sint32& y) {
+        x = static_cast<Sint32>((static_cast<std::int64_t>(x) - rect.x) * 320 / rect.w);
+        y = static_cast<Sint32>((static_cast<std::int64_t>(y) - rect.y) * 200 / rect.h);
+    };
+    if (event.type == SDL_MOUSEMOTION)
+        map(event.motion.x, event.motion.y);
+    else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
+        map(event.button.x, event.button.y);
+}
+
+void ResetScreenshotStateForTesting() {
+    g_lastScreenshot = 0;
+    g_tookScreenshot = false;
+    g_screenshotCounter = 1;
+}
+
+std::string SaveScreenshot(SDL_Renderer* renderer) {
+    const std::uint64_t now = GetRealTicks();
+    if (g_tookScreenshot && now - g_lastScreenshot < 500)
+        return {};
+    g_tookScreenshot = true;
+    g_lastScreenshot = now;
+
+    int w = 0;
+    int h = 0;
+    if (SDL_Texture* target = SDL_GetRenderTarget(renderer))
+        SDL_QueryTexture(target, nullptr, nullptr, &w, &h);
+    else
+        SDL_GetRendererOutputSize(renderer, &w, &h);
+
+    SDL_Surface* surface = SDL_CreateRGBSurface(0, w, h, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000);
+    if (!surface) {
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Failed to create surface for screenshot: %s",
+                    SDL_GetError());
+        return {};
+    }
+    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels, surface->pitch) !=
+        0) {
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Failed to read pixels for screenshot: %s", SDL_GetError());
+        SDL_FreeSurface(surface);
+        return {};
+    }
+    std::string name;
+    std::error_code ec;
+    for (;;) {
+        name = "screenshot_" + std::to_string(g_screenshotCounter) + ".png";
+        if (!std::filesystem::exists(name, ec))
+            break;
+        ++g_screenshotCounter;
+    }
+    ++g_screenshotCounter;
+    const bool ok = IMG_SavePNG(surface, name.c_str()) == 0;
+    SDL_FreeSurface(surface);
+    if (!ok) {
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Failed to save screenshot: %s", SDL_GetError());
+        return {};
+    }
+    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Screenshot saved: %s", name.c_str());
+    ShowToast("Saved " + name);
+    return name;
+}
+
+void AspectScaler::BeginFrame(SDL_Renderer* renderer) {
+    int logicalW = 0;
+    int logicalH = 0;
+    SDL_RenderGetLogicalSize(renderer, &logicalW, &logicalH);
+    if (logicalH != GetLogicalHeight())
+        SDL_RenderSetLogicalSize(renderer, 320, GetLogicalHeight());
+    if (GetLogicalHeight() == 200)
+        return;
+    if (!frame_) {
+        frame_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, 320, 200);
+        if (!frame_)
+            return;
+        SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
+    }
+    SDL_SetRenderTarget(renderer, frame_);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    active_ = true;
+}
+
+void AspectScaler::EndFrame(SDL_Renderer* renderer) {
+    if (!active_)
+        return;
+    active_ = false;
+    SDL_SetRenderTarget(renderer, nullptr);
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    SDL_RenderGetScale(renderer, &scaleX, &scaleY);
+    const int sx = std::max(1, static_cast<int>(scaleX));
+    const int sy = std::max(1, static_cast<int>(GetLogicalHeight() * scaleY / 200));
+    if (!upscaled_ || sx != sx_ || sy != sy_) {
+        if (upscaled_)
+            SDL_DestroyTexture(upscaled_);
+        upscaled_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, 320 * sx,
+                                      200 * sy);
+        if (!upscaled_)
+            return;
+        SDL_SetTextureScaleMode(upscaled_, SDL_ScaleModeLinear);
+        sx_ = sx;
+        sy_ = sy;
+    }
+    SDL_SetRenderTarget(renderer, upscaled_);
+    // Whole factors, and the frame texture samples nearest: the game's pixels stay sharp.
+    SDL_RenderCopy(renderer, frame_, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer, nullptr);
+    const SDL_Rect dst{0, 0, 320, GetLogicalHeight()};
+    SDL_RenderCopy(renderer, upscaled_, nullptr, &dst);
+}
+
+void AspectScaler::Release() {
+    if (frame_)
+        SDL_DestroyTexture(frame_);
+    if (upscaled_)
+        SDL_DestroyTexture(upscaled_);
+    frame_ = nullptr;
+    upscaled_ = nullptr;
+    sx_ = sy_ = 0;
+    active_ = false;
+}

@@ -1,0 +1,169 @@
+#include "app/FrameLoop.h"
+
+#include "app/Display.h"
+#include "app/Gamepad.h"
+#include "app/MouseCursor.h"
+#include "app/Overlays.h"
+#include "app/PlayClock.h"
+#include "app/Toast.h"
+#include "audio/AudioManager.h"
+#include "game/State.h"
+#include "scene/Scene.h"
+
+#include <algorithm>
+
+namespace {
+
+bool IsKeyEvent(const SDL_Event& e) {
+    return e.type == SDL_KEYDOWN || e.type == SDL_KEYUP;
+}
+
+void HandleGlobalKey(const SDL_Event& event, FrameLoopState& loop, SDL_Renderer* renderer) {
+    const SDL_Keycode key = event.key.keysym.sym;
+    const bool down = event.type == SDL_KEYDOWN;
+    const bool fresh = down && !event.key.repeat;
+    if (key == SDLK_ESCAPE && fresh) {
+        OpenQuitDialog(&loop.quitDialogOpen, &loop.quitRequested);
+    } else if (key == SDLK_f && !down && (event.key.keysym.mod & KMOD_CTRL)) {
+        ToggleFullscreen();
+    } else if (key == SDLK_F11 && fresh) {
+        ToggleFullscreen();
+    } else if (key == SDLK_F5 && !down) {
+        loop.screenshotRequested = true;
+    } else if (key == SDLK_F6 && fresh) {
+        ToggleRecording(renderer);
+    }
+}
+
+bool PassesToCursor(Uint32 type) {
+    return type == SDL_MOUSEMOTION || type == SDL_MOUSEBUTTONUP || type == SDL_CONTROLLERAXISMOTION ||
+           type == SDL_CONTROLLERBUTTONDOWN || type == SDL_CONTROLLERBUTTONUP;
+}
+
+} // namespace
+
+bool IsPauseToggleEvent(const SDL_Event& event) {
+    if (IsKeyEvent(event))
+        return event.key.keysym.sym == SDLK_p && (IsPaused() || !SDL_IsTextInputActive());
+    if (event.type == SDL_CONTROLLERBUTTONDOWN || event.type == SDL_CONTROLLERBUTTONUP)
+        return event.cbutton.button == SDL_CONTROLLER_BUTTON_START;
+    return false;
+}
+
+bool IsPaused() {
+    return IsPlayClockPaused();
+}
+
+AudioManager* GetCurrentAudio() {
+    // The loaded game's sound front end is handed out by the asset manager once it
+    // owns one; until then the game runs silent.
+    return nullptr;
+}
+
+void SetPaused(bool paused) {
+    if (paused == IsPaused())
+        return;
+    SetPlayClockPaused(paused);
+    if (AudioManager* audio = GetCurrentAudio()) {
+        if (paused)
+            audio->PauseAll();
+        else
+            audio->ResumeAll();
+    }
+    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Pause: %s", paused ? "ON" : "OFF");
+}
+
+void RouteEvent(SDL_Event& event, FrameLoopState& loop, Scene* scene, SDL_Renderer* renderer) {
+    if (GetLogicalHeight() != 200)
+        MapMouseToLogical(event, SDL_Rect{0, 0, 320, GetLogicalHeight()});
+    GetGamepad().HandleDeviceEvent(event);
+
+    if (IsPauseToggleEvent(event)) {
+        const bool keyPress = event.type == SDL_KEYDOWN && !event.key.repeat;
+        if (keyPress || event.type == SDL_CONTROLLERBUTTONDOWN)
+            SetPaused(!IsPaused());
+        return;
+    }
+    const bool quitEvent = event.type == SDL_QUIT;
+    if (IsPaused() && !quitEvent)
+        return;
+    if (loop.quitDialogOpen && !quitEvent) {
+        QuitDialogHandleEvent(event);
+        if (event.type == SDL_MOUSEMOTION)
+            GetMouseCursor().OnEvent(event, scene);
+        return;
+    }
+
+    const bool consumed = scene ? scene->HandleEvent(event) : false;
+    if (quitEvent) {
+        loop.quitRequested = true;
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Quitting");
+    } else if (IsKeyEvent(event)) {
+        if (!consumed)
+            HandleGlobalKey(event, loop, renderer);
+    } else if (PassesToCursor(event.type)) {
+        GetMouseCursor().OnEvent(event, scene);
+    }
+}
+
+void RunFrameLoop(SDL_Renderer* renderer) {
+    FrameLoopState loop;
+    AspectScaler scaler;
+    State& state = GetState();
+    loop.previousTick = SDL_GetTicks64();
+
+    while (!loop.quitRequested) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event))
+            RouteEvent(event, loop, state.GetCurrentScene(), renderer);
+
+        const std::uint64_t now = SDL_GetTicks64();
+        loop.frameDelta = now - loop.previousTick;
+        loop.previousTick = now;
+
+        GetGamepad().Poll();
+        if (!IsPaused() && !loop.quitDialogOpen)
+            GetMouseCursor().UpdateGamepad(state.GetCurrentScene(), loop.frameDelta);
+
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+
+        // This one scene is updated and drawn this pass, even if its update switches scenes.
+        Scene* scene = state.GetCurrentScene();
+        const bool frozen = IsPaused() || loop.quitDialogOpen;
+        state.SetFrameDelta(frozen ? 0 : loop.frameDelta);
+        if (!frozen) {
+            if (scene)
+                scene->Update(loop.frameDelta);
+            SDL_Window* window = GetWindow();
+            if (window && (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS))
+                state.AdvanceClock(std::min<std::uint64_t>(loop.frameDelta, 250));
+            if (AudioManager* audio = GetCurrentAudio())
+                audio->PickRandomSong();
+        }
+
+        scaler.BeginFrame(renderer);
+        if (scene)
+            scene->Render();
+        if (IsPaused())
+            DrawPauseOverlay();
+        if (loop.quitDialogOpen)
+            DrawQuitDialog();
+        if (GetMouseCursor().UsingGamepad() && GetOnScreenKeyboard().IsActive())
+            GetOnScreenKeyboard().Draw(renderer);
+        else
+            GetMouseCursor().Draw(renderer);
+
+        if (loop.screenshotRequested) {
+            loop.screenshotRequested = false;
+            SaveScreenshot(renderer);
+        }
+        UpdateRecording(renderer);
+        scaler.EndFrame(renderer);
+        SDL_RenderPresent(renderer);
+
+        if (loop.frameDelta < 16)
+            SDL_Delay(static_cast<Uint32>(16 - loop.frameDelta));
+    }
+    scaler.Release();
+}

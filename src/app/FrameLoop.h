@@ -1,0 +1,33 @@
+#pragma once
+// The frame loop: events, update, draw, present, about 60 passes a second.
+#include <SDL.h>
+
+#include <cstdint>
+
+class Scene;
+class AudioManager;
+
+// The loop's own flags; they live for the whole run.
+struct FrameLoopState {
+    bool quitRequested = false;
+    bool quitDialogOpen = false;
+    bool screenshotRequested = false;
+    std::uint64_t previousTick = 0;
+    std::uint64_t frameDelta = 0;
+};
+
+// A key event of "p" (unless text is being typed and the game is not paused), or the
+// controller's Start button.
+bool IsPauseToggleEvent(const SDL_Event& event);
+bool IsPaused();
+void SetPaused(bool paused);
+
+// The sound front end of the loaded game, or null (no game loaded, or muted).
+AudioManager* GetCurrentAudio();
+
+// Routes one polled event: mouse mapping, controller hot-plug, pause, quit dialog,
+// the scene, then the global keys and the software cursor.
+void RouteEvent(SDL_Event& event, FrameLoopState& loop, Scene* scene, SDL_Renderer* renderer);
+
+// Runs passes until quit is requested.
+void RunFrameLoop(SDL_Renderer* renderer);

@@ -1,0 +1,232 @@
+#include "app/Program.h"
+
+#include "app/Display.h"
+#include "app/FrameLoop.h"
+#include "app/Gamepad.h"
+#include "app/MouseCursor.h"
+#include "app/SteamDeck.h"
+#include "app/Toast.h"
+#include "data/AssetLoadError.h"
+#include "data/GameFolder.h"
+#include "data/Settings.h"
+#include "game/SaveSelfTest.h"
+#include "game/State.h"
+#include "gfx/Renderer.h"
+#include "ui/SetupScreen.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+const char* GameTitle(GameId game) {
+    return game == kGame2 ? "Vorlance 2" : "Vorlance";
+}
+
+// A failed start is logged at error priority so that it is never silent.
+void LogFatal(const char* format, const char* detail) {
+    SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, format, detail);
+}
+
+struct Video {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    bool mixerOpen = false;
+
+    void Shutdown() {
+        if (renderer)
+            SDL_DestroyRenderer(renderer);
+        if (window)
+            SDL_DestroyWindow(window);
+        SetRenderer(nullptr);
+        SetWindow(nullptr);
+        renderer = nullptr;
+        window = nullptr;
+        if (mixerOpen)
+            Mix_CloseAudio();
+        mixerOpen = false;
+        GetGamepad().Close();
+        SDL_Quit();
+    }
+};
+
+} // namespace
+
+std::vector<GameChoice> ListGameChoices(const GameAvailability& have) {
+    std::vector<GameChoice> choices;
+    for (GameId game : {kGame1, kGame2}) {
+        if (have.amiga[game])
+            choices.push_back({game, false});
+        if (have.dos[game])
+            choices.push_back({game, true});
+    }
+    return choices;
+}
+
+bool ShouldRunPicker(const StartOptions& options, const std::vector<GameChoice>& choices) {
+    return !options.gameForced && !options.selfTest && choices.size() >= 2;
+}
+
+GameChoice ResolveGameChoice(GameChoice choice, bool pickerRan, const GameAvailability& have) {
+    if (!pickerRan) {
+        const GameId other = choice.game == kGame2 ? kGame1 : kGame2;
+        if (!have.amiga[choice.game] && have.amiga[other])
+            choice.game = other;
+    }
+    choice.dos = choice.dos && have.dos[choice.game];
+    return choice;
+}
+
+int RunProgram(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i]);
+    const ParsedCommandLine parsed = ParseCommandLine(args);
+    if (parsed.action == CommandLineAction::PrintVersion) {
+        std::fputs(VersionText().c_str(), stdout);
+        return 0;
+    }
+    if (parsed.action == CommandLineAction::PrintHelp) {
+        std::fputs(UsageText(argc > 0 ? argv[0] : "quillvane").c_str(), stdout);
+        return 0;
+    }
+    const StartOptions& options = parsed.options;
+
+    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Debug mode: %s", options.debug ? "ENABLED" : "DISABLED");
+    SDL_SetHint("SDL_ENABLE_SCREEN_KEYBOARD", "0");
+    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
+        LogFatal("error initializing SDL: %s\n", SDL_GetError());
+        SDL_Quit();
+        return 1;
+    }
+    SDL_LogSetPriority(SDL_LOG_CATEGORY_APPLICATION,
+                       options.debug ? SDL_LOG_PRIORITY_VERBOSE : SDL_LOG_PRIORITY_WARN);
+
+    if (options.scale >= 1)
+        SetWindowScale(options.scale);
+    else if (int saved = LoadWindowScaleSetting(); saved > 0)
+        SetWindowScale(saved);
+    else
+        SetWindowScale(4);
+    const bool fullscreen =
+        options.fullscreenRequest >= 0 ? options.fullscreenRequest == 1 : LoadFullscreenSetting();
+
+    Video video;
+    const int scale = GetWindowScale();
+    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Creating window: %dx%d (%dx)", 320 * scale, 200 * scale,
+                scale);
+    video.window = SDL_CreateWindow("Quillvane 0.7.0", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    320 * scale, 200 * scale, options.debug ? SDL_WINDOW_RESIZABLE : 0);
+    if (!video.window) {
+        LogFatal("error creating window: %s\n", SDL_GetError());
+        SDL_Quit();
+        return 1;
+    }
+    SetWindow(video.window);
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    if (scale == 1) {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Using software renderer for original size mode");
+    }
+    video.renderer =
+        SDL_CreateRenderer(video.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!video.renderer) {
+        LogFatal("error creating renderer: %s\n", SDL_GetError());
+        video.Shutdown();
+        return 1;
+    }
+    SetRenderer(video.renderer);
+    SDL_RenderSetIntegerScale(video.renderer, SDL_TRUE);
+    if (fullscreen)
+        SetFullscreen(true);
+
+    // Nothing is ever played through the mixer; a machine without a sound device still
+    // runs the game, silent.
+    bool mute = options.mute;
+    if (Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 4096) == 0) {
+        video.mixerOpen = true;
+    } else {
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "error opening audio: %s\n", Mix_GetError());
+        mute = true;
+    }
+    GetGamepad().Open();
+    SDL_StopTextInput();
+    if (IsSteamDeck()) {
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Steam Deck detected - optimizing for handheld experience");
+        GetMouseCursor().SetUsingGamepad(true);
+    } else {
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Running on desktop/laptop system");
+    }
+
+    // Game data and game choice.
+    std::filesystem::path gameDir;
+    bool showSetup = options.showSetup;
+    if (!showSetup) {
+        try {
+            gameDir = FindGameDirectory();
+        } catch (const AssetLoadError&) {
+            showSetup = true;
+        }
+    }
+    if (showSetup) {
+        const std::string chosen = RunConfigScreen(video.renderer);
+        if (chosen.empty()) {
+            video.Shutdown();
+            return 0;
+        }
+        gameDir = chosen;
+        SaveGamePath(gameDir);
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Game data: %s (config screen)", gameDir.string().c_str());
+    }
+    GameAvailability have;
+    for (GameId game : {kGame1, kGame2}) {
+        have.amiga[game] = HasAmigaGame(gameDir, game);
+        have.dos[game] = HasDosGame(gameDir, game);
+    }
+    const std::vector<GameChoice> choices = ListGameChoices(have);
+    GameChoice choice{options.game, options.dosWanted};
+    const bool pickerRuns = ShouldRunPicker(options, choices);
+    if (pickerRuns && !RunGamePicker(video.renderer, choices, choice)) {
+        video.Shutdown();
+        return 0;
+    }
+    choice = ResolveGameChoice(choice, pickerRuns, have);
+    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Playing %s, %s version", GameTitle(choice.game),
+                choice.dos ? "DOS" : "Amiga");
+
+    LoadAspectSetting(choice.dos);
+    SDL_ShowCursor(SDL_DISABLE);
+
+    State& state = GetState();
+    try {
+        state.Init(options.debug, gameDir.string(), mute, choice.game, choice.dos);
+        GetMouseCursor().SetCursorType(1);
+        state.SetScene(state.SkipIntro() || options.selfTest ? 7 : 12);
+        if (options.selfTest) {
+            const bool passed = RunSaveSelfTest();
+            video.Shutdown();
+            return passed ? 0 : 1;
+        }
+    } catch (const std::exception& e) {
+        LogFatal("Failed to initialize game state: %s", e.what());
+        video.Shutdown();
+        return 1;
+    }
+
+    SDL_RenderSetLogicalSize(video.renderer, 320, GetLogicalHeight());
+    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Using upscaled window - logical size set to %dx%d", 320,
+                GetLogicalHeight());
+
+    RunFrameLoop(video.renderer);
+
+    StopRecording();
+    state.SaveSettings();
+    video.Shutdown();
+    return 0;
+}

@@ -1,0 +1,166 @@
+#include "app/Display.h"
+
+#include "app/PlayClock.h"
+#include "data/Settings.h"
+#include "support/TempDir.h"
+
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+class DisplayTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SetConfigDirectoryOverride(config_.path());
+        // A 1920x1080 desktop with a 40-pixel task bar and a 30-pixel title bar.
+        SetDisplayBoundsForTesting(SDL_Rect{0, 0, 1920, 1040}, 30);
+        SetAspectCorrected(false);
+    }
+    void TearDown() override {
+        SetDisplayBoundsForTesting(std::nullopt);
+        SetConfigDirectoryOverride(std::nullopt);
+        SetAspectCorrected(false);
+        SetFullscreen(false);
+    }
+    testsupport::TempDir config_{"quill-display"};
+};
+
+TEST_F(DisplayTest, MaxScaleFollowsUsableDesktopAndLogicalHeight) {
+    EXPECT_EQ(ComputeMaxWindowScale(1920, 1040, 30, 200), 5);
+    EXPECT_EQ(ComputeMaxWindowScale(1920, 1040, 30, 240), 4);
+    EXPECT_EQ(ComputeMaxWindowScale(300, 150, 32, 200), 1) << "never below 1";
+    EXPECT_EQ(GetMaxWindowScale(), 5);
+
+    SetWindowScale(9);
+    EXPECT_EQ(GetWindowScale(), 5);
+    SetAspectCorrected(true);
+    EXPECT_EQ(GetLogicalHeight(), 240);
+    EXPECT_EQ(GetWindowScale(), 4) << "the correction shrinks the window to what fits";
+    SetWindowScale(0);
+    EXPECT_EQ(GetWindowScale(), 1);
+}
+
+TEST_F(DisplayTest, MouseMappingIntoThePicture) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.x = 319;
+    e.button.y = 239;
+    MapMouseToLogical(e, SDL_Rect{0, 0, 320, 240});
+    EXPECT_EQ(e.button.x, 319);
+    EXPECT_EQ(e.button.y, 199);
+
+    e = {};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = 160;
+    e.motion.y = 120;
+    MapMouseToLogical(e, SDL_Rect{0, 0, 320, 240});
+    EXPECT_EQ(e.motion.y, 100);
+
+    e = {};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_a;
+    MapMouseToLogical(e, SDL_Rect{0, 0, 320, 240});
+    EXPECT_EQ(e.key.keysym.sym, SDLK_a) << "other events untouched";
+
+    e = {};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.y = 50;
+    MapMouseToLogical(e, SDL_Rect{0, 0, 320, 0});
+    EXPECT_EQ(e.motion.y, 50) << "an empty rectangle maps nothing";
+}
+
+TEST_F(DisplayTest, SettingsAreWrittenForTheVersionPlayed) {
+    SetConfigValue("aspect_ratio_4_3_amiga", "1");
+    SetConfigValue("aspect_ratio_4_3_dos", "0");
+    SetConfigValue("window_scale", "3");
+    EXPECT_EQ(LoadWindowScaleSetting(), 3);
+
+    LoadAspectSetting(true);
+    EXPECT_FALSE(IsAspectCorrected());
+    SetAspectCorrected(true);
+    SetWindowScale(3);
+    ToggleFullscreen();
+    EXPECT_EQ(GetConfigValue("fullscreen"), "1");
+    EXPECT_EQ(GetConfigValue("window_scale"), "3");
+    EXPECT_EQ(GetConfigValue("aspect_ratio_4_3_dos"), "1");
+    EXPECT_EQ(GetConfigValue("aspect_ratio_4_3_amiga"), "1") << "the Amiga value stays as it was";
+    EXPECT_TRUE(LoadFullscreenSetting());
+
+    LoadAspectSetting(false);
+    EXPECT_TRUE(IsAspectCorrected());
+    SetConfigValue("window_scale", "huge");
+    EXPECT_EQ(LoadWindowScaleSetting(), 0);
+}
+
+// Screenshots go to the current folder; each test runs in a fresh one.
+class ScreenshotTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG, IMG_INIT_PNG);
+        old_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_.path());
+        surface_ = SDL_CreateRGBSurface(0, 320, 200, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000);
+        renderer_ = SDL_CreateSoftwareRenderer(surface_);
+        ASSERT_NE(renderer_, nullptr);
+        SetTickSourceForTesting([this] { return now_; });
+        ResetScreenshotStateForTesting();
+    }
+    void TearDown() override {
+        SetTickSourceForTesting({});
+        SDL_DestroyRenderer(renderer_);
+        SDL_FreeSurface(surface_);
+        std::filesystem::current_path(old_);
+    }
+    void Draw() {
+        SDL_SetRenderDrawColor(renderer_, 10, 20, 30, 255);
+        SDL_RenderClear(renderer_);
+        SDL_SetRenderDrawColor(renderer_, 250, 128, 0, 255);
+        SDL_Rect r{5, 7, 11, 3};
+        SDL_RenderFillRect(renderer_, &r);
+    }
+
+    testsupport::TempDir dir_{"quill-shots"};
+    std::filesystem::path old_;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::uint64_t now_ = 10000;
+};
+
+TEST_F(ScreenshotTest, NumbersFilesAndKeepsThePicture) {
+    Draw();
+    EXPECT_EQ(SaveScreenshot(renderer_), "screenshot_1.png");
+    now_ += 200;
+    EXPECT_EQ(SaveScreenshot(renderer_), "") << "within 500 ms of the last one";
+    now_ += 400;
+    EXPECT_EQ(SaveScreenshot(renderer_), "screenshot_2.png");
+
+    SDL_Surface* loaded = IMG_Load("screenshot_1.png");
+    ASSERT_NE(loaded, nullptr);
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_EQ(argb->w, 320);
+    ASSERT_EQ(argb->h, 200);
+    int mismatches = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const Uint32 want = (x >= 5 && x < 16 && y >= 7 && y < 10) ? 0xFFFA8000u : 0xFF0A141Eu;
+            const Uint32 got = static_cast<const Uint32*>(argb->pixels)[y * argb->pitch / 4 + x];
+            mismatches += got != want;
+        }
+    SDL_FreeSurface(argb);
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST_F(ScreenshotTest, SkipsNamesAlreadyTaken) {
+    std::ofstream("screenshot_1.png") << "x";
+    std::ofstream("screenshot_2.png") << "x";
+    Draw();
+    EXPECT_EQ(SaveScreenshot(renderer_), "screenshot_3.png");
+    EXPECT_EQ(std::filesystem::file_size("screenshot_1.png"), 1u) << "an existing file is never overwritten";
+}
+
+} // namespace

@@ -1,0 +1,140 @@
+#include "app/FrameLoop.h"
+
+#include "app/PlayClock.h"
+#include "scene/Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// Records what reaches it; consumes the keys it is told to.
+class FakeScene : public Scene {
+  public:
+    bool HandleEvent(const SDL_Event& event) override {
+        seen.push_back(event.type);
+        return (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && event.key.keysym.sym == consumeKey;
+    }
+    std::vector<Uint32> seen;
+    SDL_Keycode consumeKey = SDLK_UNKNOWN;
+};
+
+SDL_Event Key(Uint32 type, SDL_Keycode key, bool repeat = false) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = key;
+    e.key.repeat = repeat ? 1 : 0;
+    return e;
+}
+
+class FrameLoopTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SetTickSourceForTesting([this] { return now_; });
+        SDL_StopTextInput();
+    }
+    void TearDown() override {
+        SetTickSourceForTesting({});
+        SDL_StopTextInput();
+    }
+    void Send(SDL_Event e) { RouteEvent(e, loop_, &scene_, nullptr); }
+
+    std::uint64_t now_ = 1000;
+    FrameLoopState loop_;
+    FakeScene scene_;
+};
+
+TEST_F(FrameLoopTest, PlayClockStandsStillWhilePaused) {
+    EXPECT_EQ(GetGameTicks(), 1000u);
+    SetPaused(true);
+    now_ += 5000;
+    EXPECT_EQ(GetGameTicks(), 1000u);
+    SetPaused(false);
+    EXPECT_EQ(GetGameTicks(), 1000u);
+    now_ += 20;
+    EXPECT_EQ(GetGameTicks(), 1020u);
+    EXPECT_EQ(now_ - GetGameTicks(), 5000u);
+}
+
+TEST_F(FrameLoopTest, HoldingPPausesOnce) {
+    Send(Key(SDL_KEYDOWN, SDLK_p));
+    EXPECT_TRUE(IsPaused());
+    Send(Key(SDL_KEYDOWN, SDLK_p, true));
+    Send(Key(SDL_KEYUP, SDLK_p));
+    EXPECT_TRUE(IsPaused()) << "repeats and the release do not toggle";
+    EXPECT_TRUE(scene_.seen.empty()) << "the pause key never reaches the scene";
+
+    Send(Key(SDL_KEYDOWN, SDLK_a));
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    Send(motion);
+    EXPECT_TRUE(scene_.seen.empty()) << "everything but quit is dropped while paused";
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    Send(quit);
+    EXPECT_TRUE(loop_.quitRequested);
+    Send(Key(SDL_KEYDOWN, SDLK_p));
+    EXPECT_FALSE(IsPaused());
+}
+
+TEST_F(FrameLoopTest, TypingPDoesNotPauseButPausedAlwaysUnpauses) {
+    SDL_StartTextInput();
+    Send(Key(SDL_KEYDOWN, SDLK_p));
+    EXPECT_FALSE(IsPaused());
+    ASSERT_EQ(scene_.seen.size(), 1u);
+
+    SetPaused(true);
+    Send(Key(SDL_KEYDOWN, SDLK_p));
+    EXPECT_FALSE(IsPaused());
+}
+
+TEST_F(FrameLoopTest, ControllerStartTogglesOnPressOnly) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERBUTTONDOWN;
+    e.cbutton.button = SDL_CONTROLLER_BUTTON_START;
+    Send(e);
+    EXPECT_TRUE(IsPaused());
+    e.type = SDL_CONTROLLERBUTTONUP;
+    Send(e);
+    EXPECT_TRUE(IsPaused());
+    e.type = SDL_CONTROLLERBUTTONDOWN;
+    Send(e);
+    EXPECT_FALSE(IsPaused());
+}
+
+TEST_F(FrameLoopTest, EscapeOpensQuitDialogUnlessConsumedOrRepeated) {
+    scene_.consumeKey = SDLK_ESCAPE;
+    Send(Key(SDL_KEYDOWN, SDLK_ESCAPE));
+    EXPECT_FALSE(loop_.quitDialogOpen) << "the scene took it";
+
+    scene_.consumeKey = SDLK_UNKNOWN;
+    Send(Key(SDL_KEYDOWN, SDLK_ESCAPE, true));
+    EXPECT_FALSE(loop_.quitDialogOpen) << "a repeat does not open it";
+
+    Send(Key(SDL_KEYDOWN, SDLK_ESCAPE));
+    EXPECT_TRUE(loop_.quitDialogOpen);
+
+    const std::size_t before = scene_.seen.size();
+    Send(Key(SDL_KEYDOWN, SDLK_a));
+    EXPECT_EQ(scene_.seen.size(), before) << "the open dialog takes every event";
+
+    Send(Key(SDL_KEYDOWN, SDLK_ESCAPE));
+    EXPECT_FALSE(loop_.quitDialogOpen);
+    EXPECT_FALSE(loop_.quitRequested);
+
+    Send(Key(SDL_KEYDOWN, SDLK_ESCAPE));
+    Send(Key(SDL_KEYDOWN, SDLK_RETURN));
+    EXPECT_FALSE(loop_.quitDialogOpen);
+    EXPECT_TRUE(loop_.quitRequested) << "Return activates Quit";
+}
+
+TEST_F(FrameLoopTest, ScreenshotOnF5Release) {
+    Send(Key(SDL_KEYDOWN, SDLK_F5));
+    EXPECT_FALSE(loop_.screenshotRequested);
+    Send(Key(SDL_KEYUP, SDLK_F5));
+    EXPECT_TRUE(loop_.screenshotRequested);
+}
+
+} // namespace

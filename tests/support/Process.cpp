@@ -1,0 +1,86 @@
+#include "Process.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace testsupport {
+
+ProcessResult RunProcess(const std::string& program, const ProcessOptions& options) {
+    ProcessResult result;
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return result;
+
+    std::vector<std::string> argStore{program};
+    argStore.insert(argStore.end(), options.args.begin(), options.args.end());
+    std::vector<char*> argv;
+    for (auto& a : argStore)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    const pid_t pid = fork();
+    if (pid < 0)
+        return result;
+    if (pid == 0) {
+        dup2(pipeFds[1], STDOUT_FILENO);
+        dup2(pipeFds[1], STDERR_FILENO);
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        for (const auto& name : options.unsetEnv)
+            unsetenv(name.c_str());
+        for (const auto& [k, v] : options.env)
+            setenv(k.c_str(), v.c_str(), 1);
+        if (options.workingDir && chdir(options.workingDir->c_str()) != 0)
+            _exit(127);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
+    result.started = true;
+
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    bool signalled = false;
+    int status = 0;
+    for (;;) {
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(pipeFds[0], buf, sizeof buf)) > 0)
+            result.output.append(buf, static_cast<std::size_t>(n));
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            result.exited = true;
+            break;
+        }
+        const auto elapsed = Clock::now() - start;
+        if (!signalled && options.terminateAfter && elapsed >= *options.terminateAfter) {
+            result.aliveAtSignal = true;
+            kill(pid, SIGTERM);
+            signalled = true;
+        }
+        if (elapsed >= options.timeout) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        pollfd pfd{pipeFds[0], POLLIN, 0};
+        poll(&pfd, 1, 20);
+    }
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(pipeFds[0], buf, sizeof buf)) > 0)
+        result.output.append(buf, static_cast<std::size_t>(n));
+    close(pipeFds[0]);
+    if (result.exited && WIFEXITED(status))
+        result.exitStatus = WEXITSTATUS(status);
+    return result;
+}
+
+} // namespace testsupport

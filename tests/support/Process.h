@@ -1,0 +1,31 @@
+#pragma once
+// Starts the real program in tests and watches it.
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct ProcessResult {
+    bool started = false;
+    bool exited = false; // ended by itself or after the signal, within the time given
+    int exitStatus = -1; // valid when exited normally
+    bool aliveAtSignal = false;
+    std::string output; // standard output and standard error together
+};
+
+struct ProcessOptions {
+    std::vector<std::string> args;          // without the program name
+    std::map<std::string, std::string> env; // added to (or replacing) the inherited environment
+    std::vector<std::string> unsetEnv;
+    std::optional<std::string> workingDir;
+    // Send SIGTERM after this long (when still running); no signal when empty.
+    std::optional<std::chrono::milliseconds> terminateAfter;
+    std::chrono::milliseconds timeout{20000}; // killed after this long
+};
+
+ProcessResult RunProcess(const std::string& program, const ProcessOptions& options);
+
+} // namespace testsupport
