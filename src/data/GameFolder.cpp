@@ -1,0 +1,145 @@
+#include "data/GameFolder.h"
+
+#include "data/AssetLoadError.h"
+#include "data/GameFiles.h"
+#include "data/Settings.h"
+#include "data/ZipReader.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct GameFolderNames {
+    const char* disk1;
+    const char* disk2;
+    const char* amigaZip;
+    const char* dosDataFile;
+    const char* dosZip;
+    const char* dosZipMember;
+};
+
+constexpr GameFolderNames kNames[] = {
+    {"VL1AMIGA_DISK1.adf", "VL1AMIGA_DISK2.adf", "vl1amiga.zip", "HOT_DATA", "vl1pc.zip", "VL1/HOT_DATA"},
+    {"VL2AMIGA_DISK1.adf", "VL2AMIGA_DISK2.adf", "vl2amiga.zip", "VL2_DATA", "vl2pc.zip", "VL2_DATA"},
+};
+
+const GameFolderNames* NamesOf(GameId game) {
+    return game == kGame1 || game == kGame2 ? &kNames[game] : nullptr;
+}
+
+bool Has(const fs::path& folder, const char* name) {
+    return !FindFileNoCase(folder, name).empty();
+}
+
+std::optional<fs::path> CurrentFolder() {
+    // The folder the program was started in may have been removed since; that only costs the
+    // candidates under it.
+    std::error_code ec;
+    fs::path folder = fs::current_path(ec);
+    if (ec)
+        return std::nullopt;
+    return folder;
+}
+
+std::optional<fs::path> ProgramFolder() {
+    char* base = SDL_GetBasePath();
+    if (!base)
+        return std::nullopt;
+    fs::path folder(base);
+    SDL_free(base);
+    return folder;
+}
+
+std::optional<std::string> DataVariable() {
+    const char* value = std::getenv("VORLANCE_DATA");
+    if (!value)
+        return std::nullopt;
+    return std::string(value);
+}
+
+} // namespace
+
+std::vector<GameSearchPath> BuildGameSearchPaths(const std::optional<fs::path>& currentFolder,
+                                                 const std::optional<fs::path>& programFolder,
+                                                 const std::optional<std::string>& dataVariable) {
+    std::vector<GameSearchPath> paths;
+    if (currentFolder) {
+        paths.push_back({*currentFolder, "current directory"});
+        paths.push_back({*currentFolder / "..", "parent directory"});
+        paths.push_back({*currentFolder / ".." / "..", "grandparent directory"});
+    }
+    if (programFolder) {
+        paths.push_back({*programFolder, "executable directory"});
+        paths.push_back({*programFolder / "..", "executable parent"});
+        paths.push_back({*programFolder / ".." / "..", "executable grandparent"});
+        paths.push_back({*programFolder / ".." / ".." / "..", "beside the app bundle"});
+    }
+    if (dataVariable)
+        paths.push_back({fs::path(*dataVariable), "VORLANCE_DATA env var"});
+    return paths;
+}
+
+std::vector<GameSearchPath> GetGameSearchPaths() {
+    return BuildGameSearchPaths(CurrentFolder(), ProgramFolder(), DataVariable());
+}
+
+fs::path FindGameDirectory() {
+    return FindGameDirectory(GetGameSearchPaths());
+}
+
+fs::path FindGameDirectory(const std::vector<GameSearchPath>& candidates) {
+    const fs::path saved = GetSavedGamePath();
+    if (!saved.empty() && ValidateGamePath(saved)) {
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Game data: %s (saved config)", saved.string().c_str());
+        return saved;
+    }
+    for (const GameSearchPath& candidate : candidates) {
+        if (ValidateGamePath(candidate.path)) {
+            SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Game data: %s (found via %s)",
+                        candidate.path.string().c_str(), candidate.label);
+            SaveGamePath(candidate.path);
+            return candidate.path;
+        }
+    }
+    SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "No valid game directory found in search paths:");
+    for (const GameSearchPath& candidate : candidates)
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "  checked %s: %s", candidate.label,
+                     candidate.path.string().c_str());
+    throw AssetLoadError(
+        "Could not find game data directory. Please set VORLANCE_DATA environment variable.");
+}
+
+bool ValidateGamePath(const fs::path& folder) {
+    if (HasAmigaGame(folder, kGame1) || HasAmigaGame(folder, kGame2))
+        return true;
+    SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "ValidateGamePath: no valid game files in %s",
+                 folder.string().c_str());
+    return false;
+}
+
+bool HasAmigaGame(const fs::path& folder, GameId game) {
+    const GameFolderNames* names = NamesOf(game);
+    if (!names || folder.empty())
+        return false;
+    if (Has(folder, names->disk1) && Has(folder, names->disk2))
+        return true;
+    const fs::path zip = FindFileNoCase(folder, names->amigaZip);
+    if (zip.empty())
+        return false;
+    return ZipContains(zip, names->disk1) && ZipContains(zip, names->disk2);
+}
+
+bool HasDosGame(const fs::path& folder, GameId game) {
+    if (!HasAmigaGame(folder, game))
+        return false;
+    const GameFolderNames* names = NamesOf(game);
+    if (Has(folder, "LIB1") && Has(folder, names->dosDataFile))
+        return true;
+    const fs::path zip = FindFileNoCase(folder, names->dosZip);
+    return !zip.empty() && ZipContains(zip, names->dosZipMember);
+}
