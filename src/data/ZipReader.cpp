@@ -21,18 +21,27 @@ struct ZipFileCloser {
 };
 using ZipFileHandle = std::unique_ptr<zip_file_t, ZipFileCloser>;
 
-ZipHandle OpenZip(const std::filesystem::path& zip) {
+ZipHandle OpenZip(const std::filesystem::path& zip, uint64_t* archiveSize = nullptr) {
+    const std::filesystem::path resolved = ResolveNoCase(zip);
     int error = 0;
-    return ZipHandle(zip_open(ResolveNoCase(zip).string().c_str(), ZIP_RDONLY, &error));
+    ZipHandle handle(zip_open(resolved.string().c_str(), ZIP_RDONLY, &error));
+    if (handle && archiveSize) {
+        std::error_code ec;
+        *archiveSize = std::filesystem::file_size(resolved, ec);
+        if (ec)
+            *archiveSize = 0;
+    }
+    return handle;
 }
 
-// Deflate cannot expand data by more than about 1032 to 1; a member claiming more has a
-// lying header, and believing it would mean allocating whatever the header says.
+// A member cannot be larger in the archive than the archive itself, and deflate cannot expand data by more
+// than about 1032 to 1; a member claiming more has a lying header, and believing it would mean allocating
+// whatever the header says.
 constexpr uint64_t kMaxDeflateRatio = 1032;
 
-bool SizesPlausible(const zip_stat_t& st) {
+bool SizesPlausible(const zip_stat_t& st, uint64_t archiveSize) {
     const zip_uint64_t need = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD;
-    if ((st.valid & need) != need)
+    if ((st.valid & need) != need || st.comp_size > archiveSize)
         return false;
     if (st.comp_method == ZIP_CM_STORE)
         return st.size == st.comp_size;
@@ -47,7 +56,8 @@ bool SizesPlausible(const zip_stat_t& st) {
 std::vector<unsigned char> ZipExtractToMemory(const std::filesystem::path& zipPath,
                                               const std::string& member) {
     const std::string pathText = zipPath.string();
-    ZipHandle zip = OpenZip(zipPath);
+    uint64_t archiveSize = 0;
+    ZipHandle zip = OpenZip(zipPath, &archiveSize);
     if (!zip) {
         SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "ZipExtractToMemory: cannot open zip: %s",
                     pathText.c_str());
@@ -70,7 +80,7 @@ std::vector<unsigned char> ZipExtractToMemory(const std::filesystem::path& zipPa
                     member.c_str());
         return std::vector<unsigned char>{};
     };
-    if (!SizesPlausible(st))
+    if (!SizesPlausible(st, archiveSize))
         return failed();
     std::vector<unsigned char> bytes;
     try {

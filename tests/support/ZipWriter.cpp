@@ -1,0 +1,73 @@
+#include "support/ZipWriter.h"
+
+#include "support/TempDir.h"
+
+#include <zip.h>
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace testsupport {
+
+namespace {
+constexpr time_t kFixedDate = 631152000; // 1990-01-01
+}
+
+ZipWriter& ZipWriter::Add(std::string name, std::vector<unsigned char> bytes, ZipMethod method) {
+    members_.push_back({std::move(name), std::move(bytes), method});
+    return *this;
+}
+
+ZipWriter& ZipWriter::Add(std::string name, std::string_view text, ZipMethod method) {
+    return Add(std::move(name), std::vector<unsigned char>(text.begin(), text.end()), method);
+}
+
+void ZipWriter::WriteTo(const std::filesystem::path& path) const {
+    if (members_.empty()) {
+        // libzip writes no file at all for an archive without members; write the bare end record.
+        std::ofstream out(path, std::ios::binary);
+        const char end[22] = {'P', 'K', 5, 6};
+        out.write(end, sizeof end);
+        if (!out)
+            throw std::runtime_error("ZipWriter: cannot create " + path.string());
+        return;
+    }
+    int error = 0;
+    zip_t* zip = zip_open(path.string().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (zip == nullptr)
+        throw std::runtime_error("ZipWriter: cannot create " + path.string());
+    auto fail = [&](const std::string& what) {
+        const std::string text = "ZipWriter: " + what + ": " + zip_strerror(zip);
+        zip_discard(zip);
+        throw std::runtime_error(text);
+    };
+    for (const Member& m : members_) {
+        // The members outlive zip_close, which is when libzip reads them.
+        zip_source_t* source = zip_source_buffer(zip, m.bytes.data(), m.bytes.size(), 0);
+        if (source == nullptr)
+            fail("source for " + m.name);
+        const zip_int64_t index = zip_file_add(zip, m.name.c_str(), source, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(source);
+            fail("adding " + m.name);
+        }
+        const auto i = static_cast<zip_uint64_t>(index);
+        const zip_int32_t method = m.method == ZipMethod::kStored ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
+        if (zip_set_file_compression(zip, i, method, 0) != 0 ||
+            zip_file_set_mtime(zip, i, kFixedDate, 0) != 0)
+            fail("setting up " + m.name);
+    }
+    if (zip_close(zip) != 0)
+        fail("writing " + path.string());
+}
+
+std::vector<unsigned char> ZipWriter::Build() const {
+    TempDir dir("quill-zip");
+    const auto path = dir / "archive.zip";
+    WriteTo(path);
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace testsupport

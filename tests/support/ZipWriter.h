@@ -1,0 +1,35 @@
+#pragma once
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace testsupport {
+
+enum class ZipMethod { kStored, kDeflated };
+
+// Builds zip archives through libzip, members in the order added, with a fixed date so the
+// same members always give the same bytes.
+//
+//   ZipWriter().Add("VL1AMIGA_DISK1.adf", disk1).Add("VL1/HOT_DATA", data, ZipMethod::kStored)
+//       .WriteTo(folder / "vl1amiga.zip");
+class ZipWriter {
+  public:
+    ZipWriter& Add(std::string name, std::vector<unsigned char> bytes,
+                   ZipMethod method = ZipMethod::kDeflated);
+    ZipWriter& Add(std::string name, std::string_view text, ZipMethod method = ZipMethod::kDeflated);
+
+    // Throws std::runtime_error when libzip cannot write the archive.
+    void WriteTo(const std::filesystem::path& path) const;
+    std::vector<unsigned char> Build() const;
+
+  private:
+    struct Member {
+        std::string name;
+        std::vector<unsigned char> bytes;
+        ZipMethod method;
+    };
+    std::vector<Member> members_;
+};
+
+} // namespace testsupport
