@@ -1,0 +1,35 @@
+#pragma once
+// The running game's own texts: the message table and nine format strings of its Amiga
+// executable, looked up by a text id that means the same in both games.
+//
+// One set for the whole program (main thread only), replaced by each load. A missing or short
+// executable leaves every text empty, and callers then show nothing.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+constexpr int kGameTextIds = 128;
+constexpr int kGameFormatStrings = 9;
+
+void LoadGameTexts(std::span<const unsigned char> executable, bool game2);
+
+// Empty for an id outside 0..127, an id the running game has no text for, or a message that
+// was not loaded. Two-line messages hold a "\n" between the lines.
+std::string GetGameText(int id);
+std::string GetGameTextWithNumber(int id, int n);
+// Empty for an index outside 0..8 or before loading.
+std::string GetGameFormatString(int index);
+std::string GetGameFormatStringWithNumber(int index, int n);
+
+// The first run of digits in `text` replaced by n ("$100 for the car", 250 -> "$250 for the
+// car"); a text without digits comes back unchanged.
+std::string InsertNumber(std::string_view text, int n);
+
+// The message row of a text id in that game; 0 when the game has no such text.
+int GameTextIndex(int id, bool game2);
+
+// The bytes from `position` to the first 0 byte or the end; empty at or past the end.
+std::string ReadCStringAt(std::span<const unsigned char> bytes, std::uint64_t position);
+// Big-endian u32 at `position`; 0 when the four bytes are not all there.
+std::uint32_t ReadU32BEAt(std::span<const unsigned char> bytes, std::uint64_t position);
