@@ -1,0 +1,710 @@
+#include "audio/Ymf262.h"
+
+#include "audio/Ymf262Tables.h"
+
+#include <array>
+#include <type_traits>
+
+using namespace ymf262;
+
+static_assert(std::is_standard_layout_v<Ymf262State>, "sources are byte offsets into the state");
+static_assert(std::is_trivially_copyable_v<Ymf262State>, "a copy of a state must be an independent chip");
+static_assert(sizeof(Ymf262State) < 65536, "source offsets are 16-bit");
+
+namespace {
+
+constexpr auto kWaveTable = [] {
+    std::array<std::array<std::uint16_t, 1024>, 8> table{};
+    for (int w = 0; w < 8; ++w) {
+        for (int p = 0; p < 1024; ++p) {
+            table[w][p] = WaveformEntry(w, p);
+        }
+    }
+    return table;
+}();
+
+constexpr auto kExpTable = [] {
+    std::array<std::int16_t, kExpTableSize> table{};
+    for (int x = 0; x < kExpTableSize - 1; ++x) {
+        table[x] = static_cast<std::int16_t>((kExponent[x & 0xFF] * 2) >> (x >> 8));
+    }
+    table[kExpTableSize - 1] = 0;
+    return table;
+}();
+
+constexpr std::uint16_t kPendingBit = 0x200;
+
+std::int16_t Clip(std::int32_t value) {
+    if (value > 32767) {
+        return 32767;
+    }
+    if (value < -32768) {
+        return -32768;
+    }
+    return static_cast<std::int16_t>(value);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Register side
+
+void UpdateKeyScaleAttenuation(Ymf262State& state, Ymf262Slot& slot) {
+    const Ymf262Channel& channel = state.channels[slot.channel];
+    const int attenuation = kKeyScaleLevel[channel.fnumber >> 6] * 4 - (8 - channel.block) * 32;
+    slot.keyScaleAttenuation = static_cast<std::uint8_t>(attenuation < 0 ? 0 : attenuation);
+}
+
+void SetActiveFrequency(Ymf262State& state, Ymf262Channel& channel, std::uint16_t fnumber,
+                        std::uint8_t block) {
+    channel.fnumber = fnumber;
+    channel.block = block;
+    channel.keyScaleValue =
+        static_cast<std::uint8_t>((block << 1) | ((fnumber >> (9 - state.noteSelect)) & 1));
+    UpdateKeyScaleAttenuation(state, state.slots[channel.slots[0]]);
+    UpdateKeyScaleAttenuation(state, state.slots[channel.slots[1]]);
+}
+
+void ApplyFrequency(Ymf262State& state, Ymf262Channel& channel) {
+    // The second channel of a pair plays at its partner's frequency; its registers wait until the
+    // pair is split.
+    if (channel.kind == kYmf262FourOpSecond) {
+        return;
+    }
+    SetActiveFrequency(state, channel, channel.fnumberRegister, channel.blockRegister);
+    if (channel.kind == kYmf262FourOpFirst) {
+        SetActiveFrequency(state, state.channels[channel.partner], channel.fnumber, channel.block);
+    }
+}
+
+void SetKey(Ymf262State& state, const Ymf262Channel& channel, bool on) {
+    const auto apply = [&](const Ymf262Channel& c) {
+        for (std::uint8_t s : c.slots) {
+            if (on) {
+                state.slots[s].key |= kYmf262NoteKey;
+            } else {
+                state.slots[s].key &= static_cast<std::uint8_t>(~kYmf262NoteKey);
+            }
+        }
+    };
+    switch (channel.kind) {
+    case kYmf262TwoOp:
+    case kYmf262Rhythm:
+        apply(channel);
+        break;
+    case kYmf262FourOpFirst:
+        apply(channel);
+        apply(state.channels[channel.partner]);
+        break;
+    default:
+        break;
+    }
+}
+
+void SetupConnections(Ymf262State& state, Ymf262Channel& channel) {
+    const Ymf262Source zero = Ymf262ZeroSource();
+    Ymf262Slot& first = state.slots[channel.slots[0]];
+    Ymf262Slot& second = state.slots[channel.slots[1]];
+    if (channel.kind == kYmf262Rhythm) {
+        if (channel.number == 7 || channel.number == 8) {
+            first.modulation = zero;
+            second.modulation = zero;
+            return;
+        }
+        first.modulation = Ymf262SlotFeedbackSource(first.number);
+        second.modulation = (channel.algorithm & 1) == 0 ? Ymf262SlotOutputSource(first.number) : zero;
+        return;
+    }
+    if (channel.algorithm & 0x08) {
+        return;
+    }
+    if (channel.algorithm & 0x04) {
+        Ymf262Channel& partner = state.channels[channel.partner];
+        for (Ymf262Source& out : partner.outputs) {
+            out = zero;
+        }
+        const int p1 = partner.slots[0];
+        const int p2 = partner.slots[1];
+        const int c1 = channel.slots[0];
+        const int c2 = channel.slots[1];
+        state.slots[p1].modulation = Ymf262SlotFeedbackSource(p1);
+        for (Ymf262Source& out : channel.outputs) {
+            out = zero;
+        }
+        switch (channel.algorithm & 3) {
+        case 0:
+            state.slots[p2].modulation = Ymf262SlotOutputSource(p1);
+            state.slots[c1].modulation = Ymf262SlotOutputSource(p2);
+            state.slots[c2].modulation = Ymf262SlotOutputSource(c1);
+            channel.outputs[0] = Ymf262SlotOutputSource(c2);
+            break;
+        case 1:
+            state.slots[p2].modulation = Ymf262SlotOutputSource(p1);
+            state.slots[c1].modulation = zero;
+            state.slots[c2].modulation = Ymf262SlotOutputSource(c1);
+            channel.outputs[0] = Ymf262SlotOutputSource(p2);
+            channel.outputs[1] = Ymf262SlotOutputSource(c2);
+            break;
+        case 2:
+            state.slots[p2].modulation = zero;
+            state.slots[c1].modulation = Ymf262SlotOutputSource(p2);
+            state.slots[c2].modulation = Ymf262SlotOutputSource(c1);
+            channel.outputs[0] = Ymf262SlotOutputSource(p1);
+            channel.outputs[1] = Ymf262SlotOutputSource(c2);
+            break;
+        default:
+            state.slots[p2].modulation = zero;
+            state.slots[c1].modulation = Ymf262SlotOutputSource(p2);
+            state.slots[c2].modulation = zero;
+            channel.outputs[0] = Ymf262SlotOutputSource(p1);
+            channel.outputs[1] = Ymf262SlotOutputSource(c1);
+            channel.outputs[2] = Ymf262SlotOutputSource(c2);
+            break;
+        }
+        return;
+    }
+    first.modulation = Ymf262SlotFeedbackSource(first.number);
+    for (Ymf262Source& out : channel.outputs) {
+        out = zero;
+    }
+    if ((channel.algorithm & 1) == 0) {
+        second.modulation = Ymf262SlotOutputSource(first.number);
+        channel.outputs[0] = Ymf262SlotOutputSource(second.number);
+    } else {
+        second.modulation = zero;
+        channel.outputs[0] = Ymf262SlotOutputSource(first.number);
+        channel.outputs[1] = Ymf262SlotOutputSource(second.number);
+    }
+}
+
+void UpdateAlgorithm(Ymf262State& state, Ymf262Channel& channel) {
+    if (channel.kind == kYmf262FourOpFirst) {
+        Ymf262Channel& partner = state.channels[channel.partner];
+        partner.algorithm = static_cast<std::uint8_t>(0x04 | (channel.connection << 1) | partner.connection);
+        channel.algorithm = 0x08;
+        SetupConnections(state, partner);
+    } else if (channel.kind == kYmf262FourOpSecond) {
+        Ymf262Channel& partner = state.channels[channel.partner];
+        channel.algorithm = static_cast<std::uint8_t>(0x04 | (partner.connection << 1) | channel.connection);
+        partner.algorithm = 0x08;
+        SetupConnections(state, channel);
+    } else {
+        channel.algorithm = channel.connection;
+        SetupConnections(state, channel);
+    }
+}
+
+void WriteFourOpPairing(Ymf262State& state, std::uint8_t value) {
+    for (int bit = 0; bit < 6; ++bit) {
+        const int c = bit < 3 ? bit : bit + 6;
+        Ymf262Channel& first = state.channels[c];
+        Ymf262Channel& second = state.channels[c + 3];
+        if ((value >> bit) & 1) {
+            first.kind = kYmf262FourOpFirst;
+            second.kind = kYmf262FourOpSecond;
+            SetActiveFrequency(state, second, first.fnumber, first.block);
+            UpdateAlgorithm(state, first);
+        } else {
+            first.kind = kYmf262TwoOp;
+            second.kind = kYmf262TwoOp;
+            SetActiveFrequency(state, second, second.fnumberRegister, second.blockRegister);
+            UpdateAlgorithm(state, first);
+            UpdateAlgorithm(state, second);
+        }
+    }
+}
+
+void SetDrumKey(Ymf262Slot& slot, bool on) {
+    if (on) {
+        slot.key |= kYmf262DrumKey;
+    } else {
+        slot.key &= static_cast<std::uint8_t>(~kYmf262DrumKey);
+    }
+}
+
+void WriteRhythm(Ymf262State& state, std::uint8_t value) {
+    state.tremoloShift = (value & 0x80) ? 2 : 4;
+    state.vibratoShift = (value & 0x40) ? 0 : 1;
+    state.rhythm = value & 0x3F;
+    Ymf262Channel& c6 = state.channels[6];
+    Ymf262Channel& c7 = state.channels[7];
+    Ymf262Channel& c8 = state.channels[8];
+    if (state.rhythm & 0x20) {
+        const Ymf262Source zero = Ymf262ZeroSource();
+        c6.outputs[0] = c6.outputs[1] = Ymf262SlotOutputSource(c6.slots[1]);
+        c6.outputs[2] = c6.outputs[3] = zero;
+        for (Ymf262Channel* c : {&c7, &c8}) {
+            c->outputs[0] = c->outputs[1] = Ymf262SlotOutputSource(c->slots[0]);
+            c->outputs[2] = c->outputs[3] = Ymf262SlotOutputSource(c->slots[1]);
+        }
+        for (Ymf262Channel* c : {&c6, &c7, &c8}) {
+            c->kind = kYmf262Rhythm;
+            SetupConnections(state, *c);
+        }
+        SetDrumKey(state.slots[c7.slots[0]], state.rhythm & 0x01); // hi-hat
+        SetDrumKey(state.slots[c8.slots[1]], state.rhythm & 0x02); // top cymbal
+        SetDrumKey(state.slots[c8.slots[0]], state.rhythm & 0x04); // tom-tom
+        SetDrumKey(state.slots[c7.slots[1]], state.rhythm & 0x08); // snare
+        SetDrumKey(state.slots[c6.slots[0]], state.rhythm & 0x10); // bass drum
+        SetDrumKey(state.slots[c6.slots[1]], state.rhythm & 0x10);
+    } else {
+        for (Ymf262Channel* c : {&c6, &c7, &c8}) {
+            c->kind = kYmf262TwoOp;
+            SetupConnections(state, *c);
+            SetDrumKey(state.slots[c->slots[0]], false);
+            SetDrumKey(state.slots[c->slots[1]], false);
+        }
+    }
+}
+
+void WriteSlotRegister(Ymf262State& state, Ymf262Slot& slot, int group, std::uint8_t value) {
+    switch (group) {
+    case 0x20:
+        slot.tremoloSource = (value & 0x80) ? kYmf262TremoloState : kYmf262TremoloZero;
+        slot.vibrato = (value >> 6) & 1;
+        slot.envelopeType = (value >> 5) & 1;
+        slot.keyScaleRate = (value >> 4) & 1;
+        slot.multiplier = value & 0x0F;
+        break;
+    case 0x40:
+        slot.keyScaleLevel = (value >> 6) & 3;
+        slot.totalLevel = value & 0x3F;
+        UpdateKeyScaleAttenuation(state, slot);
+        break;
+    case 0x60:
+        slot.attack = value >> 4;
+        slot.decay = value & 0x0F;
+        break;
+    case 0x80:
+        slot.sustainLevel = value >> 4;
+        if (slot.sustainLevel == 0x0F) {
+            slot.sustainLevel = 0x1F;
+        }
+        slot.release = value & 0x0F;
+        break;
+    default: // 0xE0
+        slot.waveform = value & (state.opl3Mode ? 7 : 3);
+        break;
+    }
+}
+
+void WriteChannelRegister(Ymf262State& state, Ymf262Channel& channel, int group, std::uint8_t value) {
+    switch (group) {
+    case 0xA0:
+        channel.fnumberRegister = static_cast<std::uint16_t>((channel.fnumberRegister & 0x300) | value);
+        ApplyFrequency(state, channel);
+        break;
+    case 0xB0:
+        channel.fnumberRegister =
+            static_cast<std::uint16_t>((channel.fnumberRegister & 0xFF) | ((value & 3) << 8));
+        channel.blockRegister = (value >> 2) & 7;
+        ApplyFrequency(state, channel);
+        SetKey(state, channel, (value & 0x20) != 0);
+        break;
+    default: // 0xC0
+        channel.feedback = (value >> 1) & 7;
+        channel.connection = value & 1;
+        UpdateAlgorithm(state, channel);
+        if (state.opl3Mode) {
+            for (int i = 0; i < 4; ++i) {
+                channel.masks[i] = ((value >> (4 + i)) & 1) ? 0xFFFF : 0;
+            }
+        } else {
+            channel.masks[0] = channel.masks[1] = 0xFFFF;
+            channel.masks[2] = channel.masks[3] = 0;
+        }
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frame side
+
+inline void ProcessEnvelope(Ymf262State& state, Ymf262Slot& slot, const Ymf262Channel& channel) {
+    const int tremolo = slot.tremoloSource == kYmf262TremoloState ? state.tremolo : state.zero;
+    slot.envelopeOutput = static_cast<std::uint16_t>(
+        slot.envelopeLevel + slot.totalLevel * 4 +
+        (slot.keyScaleAttenuation >> kKeyScaleLevelShift[slot.keyScaleLevel]) + tremolo);
+
+    int rateRegister;
+    bool reset = false;
+    if (slot.key != 0 && slot.envelopeStage == kYmf262Release) {
+        rateRegister = slot.attack;
+        reset = true;
+    } else {
+        switch (slot.envelopeStage) {
+        case kYmf262Attack:
+            rateRegister = slot.attack;
+            break;
+        case kYmf262Decay:
+            rateRegister = slot.decay;
+            break;
+        case kYmf262Sustain:
+            rateRegister = slot.envelopeType ? 0 : slot.release;
+            break;
+        default:
+            rateRegister = slot.release;
+            break;
+        }
+    }
+    slot.phaseReset = reset;
+
+    const int ks = channel.keyScaleValue >> (slot.keyScaleRate ? 0 : 2);
+    int rateHigh = rateRegister + (ks >> 2);
+    if (rateHigh >= 16) {
+        rateHigh = 15;
+    }
+    const int rateLow = ks & 3;
+
+    int step = 0;
+    if (rateRegister != 0) {
+        if (rateHigh < 12) {
+            if (state.envelopePhase) {
+                switch (rateHigh + state.envelopeAdd) {
+                case 12:
+                    step = 1;
+                    break;
+                case 13:
+                    step = (rateLow >> 1) & 1;
+                    break;
+                case 14:
+                    step = rateLow & 1;
+                    break;
+                default:
+                    break;
+                }
+            }
+        } else {
+            step = (rateHigh & 3) + kEnvelopeIncrementStep[rateLow][state.envelopeTimerLow];
+            if (step >= 4) {
+                step = 3;
+            }
+            if (step == 0) {
+                step = state.envelopePhase;
+            }
+        }
+    }
+
+    const int level = slot.envelopeLevel;
+    int newLevel = level;
+    if (reset && rateHigh == 15) {
+        newLevel = 0;
+    }
+    const bool off = (level & 0x1F8) == 0x1F8;
+    if (slot.envelopeStage != kYmf262Attack && !reset && off) {
+        newLevel = 0x1FF;
+    }
+    int increment = 0;
+    switch (slot.envelopeStage) {
+    case kYmf262Attack:
+        if (level == 0) {
+            slot.envelopeStage = kYmf262Decay;
+        } else if (slot.key != 0 && step > 0 && rateHigh != 15) {
+            increment = (-(level + 1)) >> (4 - step);
+        }
+        break;
+    case kYmf262Decay:
+        if ((level >> 4) == slot.sustainLevel) {
+            slot.envelopeStage = kYmf262Sustain;
+        } else if (!off && !reset && step > 0) {
+            increment = 1 << (step - 1);
+        }
+        break;
+    default:
+        if (!off && !reset && step > 0) {
+            increment = 1 << (step - 1);
+        }
+        break;
+    }
+    slot.envelopeLevel = static_cast<std::uint16_t>((newLevel + increment) & 0x1FF);
+    if (reset) {
+        slot.envelopeStage = kYmf262Attack;
+    }
+    if (slot.key == 0) {
+        slot.envelopeStage = kYmf262Release;
+    }
+}
+
+inline void StepNoise(Ymf262State& state) {
+    const std::uint32_t bit = (state.noise ^ (state.noise >> 14)) & 1;
+    state.noise = (state.noise >> 1) | (bit << 22);
+}
+
+inline void ProcessPhase(Ymf262State& state, Ymf262Slot& slot, const Ymf262Channel& channel) {
+    int f = channel.fnumber;
+    if (slot.vibrato) {
+        int range = (f >> 7) & 7;
+        const int position = state.vibratoPosition;
+        if ((position & 3) == 0) {
+            range = 0;
+        } else if (position & 1) {
+            range >>= 1;
+        }
+        range >>= state.vibratoShift;
+        if (position & 4) {
+            range = -range;
+        }
+        f += range;
+    }
+    const std::uint32_t base = (static_cast<std::uint32_t>(f) << channel.block) >> 1;
+    const std::uint16_t phaseOutput = static_cast<std::uint16_t>(slot.phase >> 9);
+    if (slot.phaseReset) {
+        slot.phase = 0;
+    }
+    slot.phase += (base * kMultiplier[slot.multiplier]) >> 1;
+    slot.phaseOutput = phaseOutput;
+
+    const int number = slot.number;
+    if (number == 13 || number == 16 || number == 17) {
+        std::uint8_t* bits = state.rhythmPhaseBits;
+        if (number == 13) {
+            bits[kYmf262HiHatBit2] = (phaseOutput >> 2) & 1;
+            bits[kYmf262HiHatBit3] = (phaseOutput >> 3) & 1;
+            bits[kYmf262HiHatBit7] = (phaseOutput >> 7) & 1;
+            bits[kYmf262HiHatBit8] = (phaseOutput >> 8) & 1;
+        }
+        if (number == 17 && (state.rhythm & 0x20)) {
+            bits[kYmf262CymbalBit3] = (phaseOutput >> 3) & 1;
+            bits[kYmf262CymbalBit5] = (phaseOutput >> 5) & 1;
+        }
+        if (state.rhythm & 0x20) {
+            const int x = (bits[kYmf262HiHatBit2] ^ bits[kYmf262HiHatBit7]) |
+                          (bits[kYmf262HiHatBit3] ^ bits[kYmf262CymbalBit5]) |
+                          (bits[kYmf262CymbalBit3] ^ bits[kYmf262CymbalBit5]);
+            const int noiseBit = state.noise & 1;
+            const int hh8 = bits[kYmf262HiHatBit8];
+            if (number == 13) {
+                slot.phaseOutput = static_cast<std::uint16_t>((x << 9) | ((x ^ noiseBit) ? 0xD0 : 0x34));
+            } else if (number == 16) {
+                slot.phaseOutput = static_cast<std::uint16_t>((hh8 << 9) | ((hh8 ^ noiseBit) << 8));
+            } else {
+                slot.phaseOutput = static_cast<std::uint16_t>((x << 9) | 0x80);
+            }
+        }
+    }
+    StepNoise(state);
+}
+
+inline void ProcessSlot(Ymf262State& state, Ymf262Slot& slot) {
+    const Ymf262Channel& channel = state.channels[slot.channel];
+    if (channel.feedback != 0) {
+        slot.feedbackInput =
+            static_cast<std::int16_t>((slot.previousOutput + slot.output) >> (9 - channel.feedback));
+    } else {
+        slot.feedbackInput = 0;
+    }
+    slot.previousOutput = slot.output;
+
+    ProcessEnvelope(state, slot, channel);
+    ProcessPhase(state, slot, channel);
+
+    const int phase = (slot.phaseOutput + Ymf262ReadSource(state, slot.modulation)) & 0x3FF;
+    const std::uint16_t entry = kWaveTable[slot.waveform][phase];
+    int x = (entry & 0x7FFF) + slot.envelopeOutput * 8;
+    if (x > kExpTableSize - 1) {
+        x = kExpTableSize - 1;
+    }
+    const std::int16_t magnitude = kExpTable[x];
+    slot.output = (entry & 0x8000) ? static_cast<std::int16_t>(~magnitude) : magnitude;
+}
+
+inline void ProcessSlots(Ymf262State& state, int first, int last) {
+    for (int i = first; i <= last; ++i) {
+        ProcessSlot(state, state.slots[i]);
+    }
+}
+
+inline void MixChannels(Ymf262State& state, int maskFirst, int maskSecond) {
+    std::int32_t first = 0;
+    std::int32_t second = 0;
+    for (const Ymf262Channel& channel : state.channels) {
+        const int sum =
+            Ymf262ReadSource(state, channel.outputs[0]) + Ymf262ReadSource(state, channel.outputs[1]) +
+            Ymf262ReadSource(state, channel.outputs[2]) + Ymf262ReadSource(state, channel.outputs[3]);
+        const auto wrapped = static_cast<std::int16_t>(sum);
+        first += static_cast<std::int16_t>(wrapped & channel.masks[maskFirst]);
+        second += static_cast<std::int16_t>(wrapped & channel.masks[maskSecond]);
+    }
+    state.mix[maskFirst] = first;
+    state.mix[maskSecond] = second;
+}
+
+} // namespace
+
+Ymf262Source Ymf262ZeroSource() {
+    return {static_cast<std::uint16_t>(offsetof(Ymf262State, zero))};
+}
+
+Ymf262Source Ymf262SlotOutputSource(int slot) {
+    return {static_cast<std::uint16_t>(offsetof(Ymf262State, slots) + slot * sizeof(Ymf262Slot) +
+                                       offsetof(Ymf262Slot, output))};
+}
+
+Ymf262Source Ymf262SlotFeedbackSource(int slot) {
+    return {static_cast<std::uint16_t>(offsetof(Ymf262State, slots) + slot * sizeof(Ymf262Slot) +
+                                       offsetof(Ymf262Slot, feedbackInput))};
+}
+
+void Ymf262Reset(Ymf262State& state) {
+    std::memset(&state, 0, sizeof state);
+    const Ymf262Source zero = Ymf262ZeroSource();
+    for (int i = 0; i < kYmf262SlotCount; ++i) {
+        Ymf262Slot& slot = state.slots[i];
+        slot.modulation = zero;
+        slot.tremoloSource = kYmf262TremoloZero;
+        slot.envelopeLevel = 0x1FF;
+        slot.envelopeOutput = 0x1FF;
+        slot.envelopeStage = kYmf262Release;
+        slot.number = static_cast<std::uint8_t>(i);
+    }
+    for (int c = 0; c < kYmf262ChannelCount; ++c) {
+        Ymf262Channel& channel = state.channels[c];
+        channel.slots[0] = kChannelFirstSlot[c];
+        channel.slots[1] = static_cast<std::uint8_t>(kChannelFirstSlot[c] + 3);
+        state.slots[channel.slots[0]].channel = static_cast<std::uint8_t>(c);
+        state.slots[channel.slots[1]].channel = static_cast<std::uint8_t>(c);
+        const int inBank = c % 9;
+        if (inBank < 3) {
+            channel.partner = static_cast<std::uint8_t>(c + 3);
+        } else if (inBank < 6) {
+            channel.partner = static_cast<std::uint8_t>(c - 3);
+        } else {
+            channel.partner = kYmf262NoPartner;
+        }
+        for (Ymf262Source& out : channel.outputs) {
+            out = zero;
+        }
+        channel.kind = kYmf262TwoOp;
+        channel.masks[0] = channel.masks[1] = 0xFFFF;
+        channel.masks[2] = channel.masks[3] = 0;
+        channel.number = static_cast<std::uint8_t>(c);
+        SetupConnections(state, channel);
+    }
+    state.noise = 1;
+    state.tremoloShift = 4;
+    state.vibratoShift = 1;
+}
+
+void Ymf262Write(Ymf262State& state, std::uint16_t reg, std::uint8_t value) {
+    const int bank = (reg >> 8) & 1;
+    const int low = reg & 0xFF;
+    const int group = low & 0xF0;
+    switch (group) {
+    case 0x00:
+        if (bank == 0 && low == 0x08) {
+            state.noteSelect = (value >> 6) & 1;
+        } else if (bank == 1 && low == 0x04) {
+            WriteFourOpPairing(state, value);
+        } else if (bank == 1 && low == 0x05) {
+            state.opl3Mode = value & 1;
+        }
+        break;
+    case 0x20:
+    case 0x30:
+    case 0x40:
+    case 0x50:
+    case 0x60:
+    case 0x70:
+    case 0x80:
+    case 0x90:
+    case 0xE0:
+    case 0xF0: {
+        const int slot = kRegisterSlot[low & 0x1F];
+        if (slot >= 0) {
+            WriteSlotRegister(state, state.slots[18 * bank + slot], group & 0xE0, value);
+        }
+        break;
+    }
+    case 0xA0:
+    case 0xB0:
+    case 0xC0:
+        if (bank == 0 && low == 0xBD) {
+            WriteRhythm(state, value);
+        } else if ((low & 0x0F) <= 8) {
+            WriteChannelRegister(state, state.channels[9 * bank + (low & 0x0F)], group, value);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void Ymf262QueueWrite(Ymf262State& state, std::uint16_t reg, std::uint8_t value) {
+    Ymf262QueuedWrite& entry = state.writeQueue[state.queueTail];
+    if (entry.reg & kPendingBit) {
+        // Full: the oldest write goes to the chip now rather than the new one being lost.
+        Ymf262Write(state, entry.reg & 0x1FF, entry.value);
+        state.queueHead = (state.queueTail + 1) % kYmf262QueueSize;
+        state.queueTime = entry.time;
+    }
+    entry.reg = static_cast<std::uint16_t>((reg & 0x1FF) | kPendingBit);
+    entry.value = value;
+    std::uint64_t time = state.queueLastTime + 2;
+    if (time < state.queueTime) {
+        time = state.queueTime;
+    }
+    entry.time = time;
+    state.queueLastTime = time;
+    state.queueTail = (state.queueTail + 1) % kYmf262QueueSize;
+}
+
+void Ymf262Render4(Ymf262State& state, std::int16_t out[4]) {
+    out[1] = Clip(state.mix[1]);
+    out[3] = Clip(state.mix[3]);
+    ProcessSlots(state, 0, 14);
+    MixChannels(state, 0, 2);
+    ProcessSlots(state, 15, 17);
+    out[0] = Clip(state.mix[0]);
+    out[2] = Clip(state.mix[2]);
+    ProcessSlots(state, 18, 32);
+    MixChannels(state, 1, 3);
+    ProcessSlots(state, 33, 35);
+
+    if ((state.frameCounter & 63) == 63) {
+        state.tremoloPosition = static_cast<std::uint8_t>((state.tremoloPosition + 1) % 210);
+    }
+    if (state.tremoloPosition < 105) {
+        state.tremolo = static_cast<std::uint8_t>(state.tremoloPosition >> state.tremoloShift);
+    } else {
+        state.tremolo = static_cast<std::uint8_t>((210 - state.tremoloPosition) >> state.tremoloShift);
+    }
+    if ((state.frameCounter & 1023) == 1023) {
+        state.vibratoPosition = (state.vibratoPosition + 1) & 7;
+    }
+    ++state.frameCounter;
+
+    if (state.envelopePhase) {
+        int shift = 0;
+        while (shift < 13 && ((state.envelopeTimer >> shift) & 1) == 0) {
+            ++shift;
+        }
+        state.envelopeAdd = static_cast<std::uint8_t>(shift > 12 ? 0 : shift + 1);
+        state.envelopeTimerLow = static_cast<std::uint8_t>(state.envelopeTimer & 3);
+    }
+    if (state.envelopeTimerOverflow || state.envelopePhase) {
+        if (state.envelopeTimer == (std::uint64_t{1} << 36) - 1) {
+            state.envelopeTimer = 0;
+            state.envelopeTimerOverflow = 1;
+        } else {
+            ++state.envelopeTimer;
+            state.envelopeTimerOverflow = 0;
+        }
+    }
+    state.envelopePhase ^= 1;
+
+    for (;;) {
+        Ymf262QueuedWrite& entry = state.writeQueue[state.queueHead];
+        if (!(entry.reg & kPendingBit) || entry.time > state.queueTime) {
+            break;
+        }
+        entry.reg &= static_cast<std::uint16_t>(~kPendingBit);
+        Ymf262Write(state, entry.reg, entry.value);
+        state.queueHead = (state.queueHead + 1) % kYmf262QueueSize;
+    }
+    ++state.queueTime;
+}
+
+void Ymf262RenderStereo(Ymf262State& state, std::int16_t out[2]) {
+    std::int16_t four[4];
+    Ymf262Render4(state, four);
+    out[0] = four[0];
+    out[1] = four[1];
+}
