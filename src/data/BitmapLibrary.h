@@ -1,0 +1,69 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <vector>
+
+// One picture record of an Amiga bitmap library (28 bytes in the file, big-endian).
+struct BitmapEntry_t {
+    uint16_t width = 0;  // pixels per row; a planar row holds width / 8 bytes
+    uint16_t height = 0; // rows
+    uint8_t depth = 0;   // bit planes
+    uint8_t unknown1 = 0;
+    uint8_t markers[16] = {}; // run-length marker bytes, ended by the first 0
+    uint32_t offset = 0;      // from the start of the packed data area
+    uint16_t sizePacked = 0;
+};
+
+inline constexpr uint32_t kBitmapEntrySize = 28;
+
+// The index of a library; a picture's number is its position in `entries`.
+struct BitmapLibrary {
+    uint16_t count = 0;
+    std::vector<BitmapEntry_t> entries;
+};
+
+// Bytes of the unpacked planes: width x height x depth / 8.
+constexpr uint64_t PlanarSize(const BitmapEntry_t& e) {
+    return uint64_t{e.width} * e.height * e.depth / 8;
+}
+
+// No Amiga could hold a picture beyond its 2 MiB of chip memory, so a record that claims
+// more (one plane counted even for depth 0, which still has width x height pixels) is damaged
+// and must not make us allocate for it.
+inline constexpr uint64_t kMaxPictureBytes = uint64_t{2} << 20;
+constexpr bool PictureSizeIsReal(const BitmapEntry_t& e) {
+    const uint64_t planes = e.depth == 0 ? 1 : e.depth;
+    return uint64_t{e.width} * e.height * planes / 8 <= kMaxPictureBytes;
+}
+
+// The error of a picture whose bytes are not in the library.
+inline constexpr const char* kPictureOutsideLibrary =
+    "Can't read data because offset is larger than data size.";
+
+// Reads the count and every record; a short file throws "Read beyond vector bounds".
+BitmapLibrary ReadBitmapLibrary(const std::vector<unsigned char>& bytes);
+
+// Cuts out the packed bytes of one picture of a library whose index holds `count` records.
+// Throws "Can't read data because offset is larger than data size." when they are not all
+// inside the file.
+std::vector<unsigned char> ReadBitmapData(const std::vector<unsigned char>& bytes, const BitmapEntry_t& entry,
+                                          uint16_t count);
+
+// The picture's planar bytes, unpacked with the run-length table of the Amiga libraries.
+std::vector<unsigned char> DecodeLibPEntry(const std::vector<unsigned char>& bytes,
+                                           const BitmapEntry_t& entry, uint16_t count);
+
+// Writing libraries: used by the tools and by the test fixtures.
+void WriteU16BE(std::vector<unsigned char>& out, uint16_t value);
+void WriteU32BE(std::vector<unsigned char>& out, uint32_t value);
+void WriteBitmapEntry(std::vector<unsigned char>& out, const BitmapEntry_t& entry);
+
+// Returns a copy of the library with the given pictures (by number) replaced by new planar
+// data, repacked; the other pictures keep their packed bytes.
+std::vector<unsigned char>
+RebuildBitmapLibrary(const std::vector<unsigned char>& library,
+                     const std::map<int, std::vector<unsigned char>>& replacements);
+
+// Text dumps on standard output for looking into a library by hand.
+void DumpBitmapEntry(int number, const BitmapEntry_t& entry);
+void DumpBitmapBytes(const std::vector<unsigned char>& bytes, int n, int a, int b);
