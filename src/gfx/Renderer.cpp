@@ -4,5 +4,9 @@ namespace {
 SDL_Renderer* g_renderer = nullptr;
 }
 
-SDL_Renderer* GetRenderer() { return g_renderer; }
-void SetRenderer(SDL_Renderer* renderer) { g_renderer = renderer; }
+SDL_Renderer* GetRenderer() {
+    return g_renderer;
+}
+void SetRenderer(SDL_Renderer* renderer) {
+    g_renderer = renderer;
+}

@@ -1,0 +1,389 @@
+#include "gfx/Bitmap.h"
+
+#include "gfx/Renderer.h"
+
+#include <SDL_image.h>
+#include <lodepng.h>
+
+#include <cassert>
+#include <cstring>
+
+namespace {
+
+Uint32 ReadPixel32(const SDL_Surface* s, int x, int y) {
+    return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch)[x];
+}
+
+void WritePixel32(SDL_Surface* s, int x, int y, Uint32 v) {
+    reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x] = v;
+}
+
+// Locks only the surfaces that need it and unlocks them when leaving the scope.
+class SurfaceLock {
+  public:
+    explicit SurfaceLock(SDL_Surface* s) : s_(SDL_MUSTLOCK(s) ? s : nullptr) {
+        if (s_)
+            SDL_LockSurface(s_);
+    }
+    ~SurfaceLock() {
+        if (s_)
+            SDL_UnlockSurface(s_);
+    }
+    SurfaceLock(const SurfaceLock&) = delete;
+    SurfaceLock& operator=(const SurfaceLock&) = delete;
+
+  private:
+    SDL_Surface* s_;
+};
+
+SDL_Surface* Duplicate(const SDL_Surface* s) {
+    return s ? SDL_ConvertSurface(const_cast<SDL_Surface*>(s), s->format, 0) : nullptr;
+}
+
+} // namespace
+
+Bitmap::Bitmap() {
+    visible = true;
+}
+
+Bitmap::Bitmap(int w, int h, int depth) {
+    visible = true;
+    surface_ = SDL_CreateRGBSurface(0, w, h, depth, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
+    MakeTexture();
+    rect_ = {0, 0, w, h};
+    source_ = {0, 0, w, h};
+}
+
+Bitmap::Bitmap(const Bitmap& other) : IDrawable(other) {
+    rect_ = other.rect_;
+    source_ = other.source_;
+    surface_ = Duplicate(other.surface_);
+    MakeTexture();
+}
+
+Bitmap& Bitmap::operator=(const Bitmap& other) {
+    if (this != &other)
+        CopyFrom(&other);
+    return *this;
+}
+
+Bitmap::~Bitmap() {
+    ReleaseTexture();
+    SDL_FreeSurface(surface_);
+}
+
+void Bitmap::CopyFrom(const Bitmap* other) {
+    if (!other || other == this)
+        return;
+    visible = other->visible;
+    rect_ = other->rect_;
+    source_ = other->source_;
+    ReleaseTexture();
+    SDL_FreeSurface(surface_);
+    surface_ = Duplicate(other->surface_);
+    MakeTexture();
+}
+
+void Bitmap::ReleaseTexture() {
+    if (texture_)
+        SDL_DestroyTexture(texture_);
+    texture_ = nullptr;
+}
+
+void Bitmap::MakeTexture() {
+    ReleaseTexture();
+    SDL_Renderer* renderer = GetRenderer();
+    if (surface_ && renderer)
+        texture_ = SDL_CreateTextureFromSurface(renderer, surface_);
+}
+
+void Bitmap::UpdateTexture() {
+    MakeTexture();
+    if (texture_)
+        SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
+}
+
+void Bitmap::LoadBitmap(const std::string& path) {
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded) {
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Bitmap::LoadBitmap error, could not load surface %s\n",
+                    path.c_str());
+        return;
+    }
+    SDL_FreeSurface(surface_);
+    surface_ = loaded;
+    MakeTexture();
+    rect_ = {0, 0, loaded->w, loaded->h};
+    source_ = rect_;
+    SDL_LogDebug(SDL_LOG_CATEGORY_APPLICATION, "Loaded bitmap %s, size %d x %d\n", path.c_str(), loaded->w,
+                 loaded->h);
+}
+
+void Bitmap::LoadFromSurface(const SDL_Surface* source) {
+    if (!source) {
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Source surface is null!");
+        return;
+    }
+    SDL_Surface* copy = SDL_CreateRGBSurfaceWithFormat(0, source->w, source->h, source->format->BitsPerPixel,
+                                                       source->format->format);
+    if (!copy) {
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Could not create surface: %s", SDL_GetError());
+        return;
+    }
+    // Copy the pixels as they are, alpha included, rather than blending them onto the copy.
+    SDL_Surface* src = const_cast<SDL_Surface*>(source);
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    SDL_GetSurfaceBlendMode(src, &mode);
+    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+    if (source->format->palette && copy->format->palette)
+        SDL_SetPaletteColors(copy->format->palette, source->format->palette->colors, 0,
+                             source->format->palette->ncolors);
+    const int rc = SDL_BlitSurface(src, nullptr, copy, nullptr);
+    SDL_SetSurfaceBlendMode(src, mode);
+    if (rc != 0) {
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Could not copy surface: %s", SDL_GetError());
+        SDL_FreeSurface(copy);
+        return;
+    }
+    SDL_FreeSurface(surface_);
+    surface_ = copy;
+    MakeTexture();
+    if (!texture_ && GetRenderer())
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Could not create SDL texture: %s", SDL_GetError());
+    rect_ = {0, 0, copy->w, copy->h};
+    source_ = rect_;
+}
+
+void Bitmap::LoadFromColors(const std::vector<BitmapColor>& colors, int w, int h, bool opaque, bool keepBlack,
+                            bool useAlpha) {
+    if (w < 0 || h < 0 || colors.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION,
+                     "The size of the color vector does not match the specified width and height.");
+        return;
+    }
+    SDL_Surface* s = SDL_CreateRGBSurface(0, w, h, 32, 0xFF000000, 0x00FF0000, 0x0000FF00, 0x000000FF);
+    if (!s) {
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Could not create SDL surface: %s", SDL_GetError());
+        return;
+    }
+    {
+        SurfaceLock lock(s);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const BitmapColor& c = colors[static_cast<std::size_t>(y) * w + x];
+                Uint8 alpha;
+                if (opaque)
+                    alpha = 255;
+                else if (useAlpha)
+                    alpha = c.a;
+                else if (keepBlack)
+                    alpha = 255;
+                else
+                    alpha = (c.r == 0 && c.g == 0 && c.b == 0) ? 0 : 255;
+                WritePixel32(s, x, y, SDL_MapRGBA(s->format, c.r, c.g, c.b, alpha));
+            }
+        }
+    }
+    SDL_FreeSurface(surface_);
+    surface_ = s;
+    UpdateTexture();
+    if (!texture_ && GetRenderer())
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Could not create SDL texture: %s", SDL_GetError());
+    source_ = {0, 0, w, h};
+}
+
+void Bitmap::SetSurface(SDL_Surface* surface) {
+    if (surface != surface_)
+        SDL_FreeSurface(surface_);
+    surface_ = surface;
+    UpdateTexture();
+}
+
+void Bitmap::Crop(const SDL_Rect& rect) {
+    if (!surface_)
+        return;
+    const SDL_PixelFormat* f = surface_->format;
+    SDL_Surface* cropped =
+        SDL_CreateRGBSurface(0, rect.w, rect.h, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, f->Amask);
+    if (!cropped) {
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "SDL_CreateRGBSurface failed: %s", SDL_GetError());
+        return;
+    }
+    SDL_Rect src = rect;
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    SDL_GetSurfaceBlendMode(surface_, &mode);
+    SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_NONE);
+    SDL_BlitSurface(surface_, &src, cropped, nullptr);
+    SDL_FreeSurface(surface_);
+    surface_ = cropped;
+    MakeTexture();
+}
+
+void Bitmap::CreateMask(SDL_Surface* mask, SDL_Surface* target, int x, int y, int w, int h) const {
+    if (!surface_ || !mask || !target)
+        return;
+    const int srcBpp = surface_->format->BytesPerPixel;
+    const int maskBpp = mask->format->BytesPerPixel;
+    const int targetBpp = target->format->BytesPerPixel;
+    if (srcBpp != 4 || maskBpp != 4 || targetBpp != 4) {
+        SDL_LogError(
+            SDL_LOG_CATEGORY_APPLICATION, "CreateMask requires 32bpp surfaces (src %d, mask %d, target %d)",
+            surface_->format->BitsPerPixel, mask->format->BitsPerPixel, target->format->BitsPerPixel);
+        return;
+    }
+    if (x < 0 || y < 0 || x + w > surface_->w || y + h > surface_->h) {
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Rectangle exceeds the bounds of the surface surface!\n");
+        return;
+    }
+    if (mask->w < w || mask->h < h) {
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Mask dimensions are smaller than the rectangle area!\n");
+        return;
+    }
+    // The target is written at (0..w, 0..h); a smaller target would be written past its end.
+    if (target->w < w || target->h < h) {
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Rectangle exceeds the bounds of the surface surface!\n");
+        return;
+    }
+    SurfaceLock l1(surface_), l2(mask), l3(target);
+    int matched = 0;
+    for (int j = 0; j < h; ++j) {
+        for (int i = 0; i < w; ++i) {
+            Uint8 r, g, b;
+            SDL_GetRGB(ReadPixel32(mask, i, j), mask->format, &r, &g, &b);
+            if (r == 128 && g == 16 && b == 0) {
+                Uint8 sr, sg, sb;
+                SDL_GetRGB(ReadPixel32(surface_, x + i, y + j), surface_->format, &sr, &sg, &sb);
+                WritePixel32(target, i, j, SDL_MapRGBA(target->format, sr, sg, sb, 255));
+                ++matched;
+            } else {
+                WritePixel32(target, i, j, SDL_MapRGBA(target->format, 0, 0, 0, 0));
+            }
+        }
+    }
+    if (matched == 0)
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
+                    "CreateMask: no mask-coloured pixels in %dx%d mask - result is fully transparent",
+                    mask->w, mask->h);
+}
+
+void Bitmap::CopyRegionWithMask(const std::function<bool(int, int)>& predicate, SDL_Surface* target, int x,
+                                int y, int w, int h) const {
+    assert(surface_ && target);
+    assert(surface_->format->BytesPerPixel == 4 && target->format->BytesPerPixel == 4);
+    assert(x >= 0 && y >= 0 && x + w <= surface_->w && y + h <= surface_->h);
+    assert(w <= target->w && h <= target->h);
+    SurfaceLock l1(surface_), l2(target);
+    for (int j = 0; j < h; ++j) {
+        for (int i = 0; i < w; ++i) {
+            Uint8 r, g, b;
+            SDL_GetRGB(ReadPixel32(surface_, x + i, y + j), surface_->format, &r, &g, &b);
+            const Uint8 a = predicate(i, j) ? 255 : 0;
+            WritePixel32(target, i, j, SDL_MapRGBA(target->format, r, g, b, a));
+        }
+    }
+}
+
+void Bitmap::ApplyBumperOverlay(const Bitmap* overlay, int dx, int dy) {
+    if (!surface_ || !overlay || !overlay->surface_) {
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "ApplyBumperOverlay: Invalid surfaces");
+        return;
+    }
+    SDL_Surface* src = overlay->surface_;
+    {
+        SurfaceLock l1(surface_), l2(src);
+        const int bpp = surface_->format->BytesPerPixel;
+        const int srcBpp = src->format->BytesPerPixel;
+        for (int j = 0; j < src->h; ++j) {
+            const int ty = dy + j;
+            if (ty >= surface_->h)
+                break;
+            if (ty < 0)
+                continue;
+            for (int i = 0; i < src->w; ++i) {
+                const int tx = dx + i;
+                if (tx >= surface_->w)
+                    break;
+                if (tx < 0)
+                    continue;
+                Uint32 pixel = 0;
+                std::memcpy(&pixel, static_cast<const Uint8*>(src->pixels) + j * src->pitch + i * srcBpp,
+                            static_cast<std::size_t>(srcBpp > 4 ? 4 : srcBpp));
+                Uint8 r, g, b, a;
+                SDL_GetRGBA(pixel, src->format, &r, &g, &b, &a);
+                const Uint32 out = a != 0 ? SDL_MapRGBA(surface_->format, r, g, b, a)
+                                          : SDL_MapRGBA(surface_->format, 0, 0, 0, 0);
+                std::memcpy(static_cast<Uint8*>(surface_->pixels) + ty * surface_->pitch + tx * bpp, &out,
+                            static_cast<std::size_t>(bpp > 4 ? 4 : bpp));
+            }
+        }
+    }
+    UpdateTexture();
+    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Applied bumper overlay at offset (%d, %d)", dx, dy);
+}
+
+SDL_Rect Bitmap::GetSurfaceRect() const {
+    if (!surface_)
+        return {0, 0, 0, 0};
+    return {0, 0, surface_->w, surface_->h};
+}
+
+void Bitmap::SetSize(int w, int h) {
+    rect_.w = w;
+    rect_.h = h;
+}
+
+void Bitmap::SetPosition(int x, int y) {
+    rect_.x = x;
+    rect_.y = y;
+}
+
+void Bitmap::AlignVertically(int edge, bool withMargin) {
+    const int margin = withMargin ? 10 : 0;
+    rect_.y = edge == 1 ? margin : 200 - rect_.h - margin;
+}
+
+void Bitmap::PlaceAbove(const Bitmap& other) {
+    rect_.y = other.rect_.y - rect_.h;
+}
+
+void Bitmap::Draw() {
+    if (!visible || !texture_)
+        return;
+    SDL_Renderer* renderer = GetRenderer();
+    if (!renderer)
+        return;
+    const bool useSource = source_.w > 0 && source_.h > 0;
+    SDL_RenderCopy(renderer, texture_, useSource ? &source_ : nullptr, &rect_);
+}
+
+void Bitmap::DrawRegion(const SDL_Rect& src, const SDL_Rect& dst) {
+    SDL_Renderer* renderer = GetRenderer();
+    if (!texture_ || !renderer || src.w <= 0 || src.h <= 0)
+        return;
+    SDL_RenderCopy(renderer, texture_, &src, &dst);
+}
+
+void Bitmap::SaveSpritePng(int n) const {
+    if (!surface_)
+        return;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface_, SDL_PIXELFORMAT_ABGR8888, 0);
+    if (!rgba) {
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Failed to convert surface: %s", SDL_GetError());
+        return;
+    }
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(rgba->w) * rgba->h * 4);
+    {
+        SurfaceLock lock(rgba);
+        for (int y = 0; y < rgba->h; ++y)
+            std::memcpy(pixels.data() + static_cast<std::size_t>(y) * rgba->w * 4,
+                        static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch,
+                        static_cast<std::size_t>(rgba->w) * 4);
+    }
+    const unsigned w = static_cast<unsigned>(rgba->w), h = static_cast<unsigned>(rgba->h);
+    SDL_FreeSurface(rgba);
+    char name[64];
+    SDL_snprintf(name, sizeof name, "sprite_%d.png", n);
+    const unsigned error = lodepng_encode32_file(name, pixels.data(), w, h);
+    if (error)
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Failed to save PNG file: %s", lodepng_error_text(error));
+}

@@ -1,0 +1,80 @@
+#pragma once
+// One editable picture (an SDL surface) paired with the texture the renderer draws.
+// Every change of the surface rebuilds the texture, so the two never disagree.
+#include "gfx/IDrawable.h"
+
+#include <SDL.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct SDLSurfaceDeleter {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+struct SDLTextureDeleter {
+    void operator()(SDL_Texture* t) const {
+        if (t)
+            SDL_DestroyTexture(t);
+    }
+};
+
+// A decoded colour as the picture readers hand it over: r, g, b, a bytes.
+struct BitmapColor {
+    Uint8 r = 0, g = 0, b = 0, a = 255;
+};
+
+class Bitmap : public IDrawable {
+  public:
+    Bitmap();
+    Bitmap(int w, int h, int depth);
+    Bitmap(const Bitmap& other);
+    Bitmap& operator=(const Bitmap& other);
+    ~Bitmap() override;
+
+    void CopyFrom(const Bitmap* other);
+    void LoadBitmap(const std::string& path);
+    void LoadFromSurface(const SDL_Surface* surface);
+    void LoadFromColors(const std::vector<BitmapColor>& colors, int w, int h, bool opaque, bool keepBlack,
+                        bool useAlpha);
+    void SetSurface(SDL_Surface* surface);
+    void Crop(const SDL_Rect& rect);
+
+    // Cuts the rectangle (x, y, w, h) of this picture through a mask: target pixels
+    // under mask colour (128, 16, 0) take this picture's colour, all others clear.
+    void CreateMask(SDL_Surface* mask, SDL_Surface* target, int x, int y, int w, int h) const;
+    // For internal callers that pass 32-bit surfaces and rectangles inside both.
+    void CopyRegionWithMask(const std::function<bool(int, int)>& predicate, SDL_Surface* target, int x, int y,
+                            int w, int h) const;
+    // Overwrites the region at (dx, dy) with the overlay; its clear pixels clear the picture.
+    void ApplyBumperOverlay(const Bitmap* overlay, int dx, int dy);
+
+    SDL_Surface* GetSurface() const { return surface_; }
+    SDL_Texture* GetTexture() const { return texture_; }
+    SDL_Rect GetRect() const { return rect_; }
+    SDL_Rect GetSurfaceRect() const;
+    void SetSourceRect(const SDL_Rect& rect) { source_ = rect; }
+    SDL_Rect GetPictureRect() const { return source_; }
+
+    void SetVisible(bool visible) override { this->visible = visible; }
+    virtual void SetSize(int w, int h);
+    virtual void SetPosition(int x, int y);
+    virtual bool IsVisible() const { return visible; }
+
+    void AlignVertically(int edge, bool withMargin);
+    void PlaceAbove(const Bitmap& other);
+
+    void Draw() override;
+    void DrawRegion(const SDL_Rect& src, const SDL_Rect& dst);
+    void UpdateTexture();
+    void SaveSpritePng(int n) const;
+
+  protected:
+    void ReleaseTexture();
+    void MakeTexture();
+
+    SDL_Rect rect_{0, 0, 0, 0};
+    SDL_Texture* texture_ = nullptr;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Rect source_{0, 0, 0, 0};
+};

@@ -1,0 +1,160 @@
+#include "gfx/Bitmap.h"
+
+#include "support/DrawFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::AlphaAt;
+using testsupport::ColorAt;
+
+SDL_Surface* Surface32(int w, int h, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, r, g, b, a));
+    return s;
+}
+
+void Put(SDL_Surface* s, int x, int y, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
+    SDL_Rect px{x, y, 1, 1};
+    SDL_FillRect(s, &px, SDL_MapRGBA(s->format, r, g, b, a));
+}
+
+TEST(Bitmap, LoadFromColorsAlphaRules) {
+    const std::vector<BitmapColor> colors = {{0, 0, 0, 255}, {10, 0, 0, 255}, {20, 30, 40, 7}};
+    struct Case {
+        const char* name;
+        bool opaque, keepBlack, useAlpha;
+        Uint8 alphas[3];
+    } cases[] = {
+        {"black is transparent", false, false, false, {0, 255, 255}},
+        {"keep black", false, true, false, {255, 255, 255}},
+        {"own alpha", false, false, true, {255, 255, 7}},
+        {"opaque wins over own alpha", true, false, true, {255, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bitmap bitmap;
+        bitmap.LoadFromColors(colors, 3, 1, c.opaque, c.keepBlack, c.useAlpha);
+        ASSERT_NE(bitmap.GetSurface(), nullptr);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(AlphaAt(bitmap.GetSurface(), i, 0), c.alphas[i]) << "pixel " << i;
+        EXPECT_EQ(ColorAt(bitmap.GetSurface(), 2, 0).b, 40);
+        EXPECT_EQ(bitmap.GetPictureRect().w, 3);
+    }
+    Bitmap wrong;
+    wrong.LoadFromColors(colors, 2, 2, false, false, false);
+    EXPECT_EQ(wrong.GetSurface(), nullptr);
+}
+
+TEST(Bitmap, CreateMaskCutsTheMaskColouredPixels) {
+    Bitmap picture;
+    picture.SetSurface(Surface32(6, 6, 50, 60, 70, 255));
+    SDL_Surface* mask = Surface32(2, 2, 0, 0, 0, 255);
+    Put(mask, 1, 0, 128, 16, 0, 255);
+    SDL_Surface* target = Surface32(2, 2, 9, 9, 9, 9);
+
+    picture.CreateMask(mask, target, 3, 3, 2, 2);
+    EXPECT_EQ(AlphaAt(target, 0, 0), 0);
+    EXPECT_EQ(AlphaAt(target, 1, 0), 255);
+    EXPECT_EQ(ColorAt(target, 1, 0).g, 60);
+    EXPECT_EQ(AlphaAt(target, 1, 1), 0);
+
+    // No mask colour at all: fully transparent result.
+    SDL_FillRect(mask, nullptr, SDL_MapRGBA(mask->format, 128, 16, 1, 255));
+    picture.CreateMask(mask, target, 0, 0, 2, 2);
+    EXPECT_EQ(AlphaAt(target, 1, 0), 0);
+
+    // Refusals leave the target as it was.
+    SDL_FillRect(target, nullptr, SDL_MapRGBA(target->format, 1, 2, 3, 200));
+    picture.CreateMask(mask, target, 5, 5, 2, 2); // outside the picture
+    picture.CreateMask(mask, target, 0, 0, 3, 3); // mask too small
+    SDL_Surface* small = Surface32(1, 1, 1, 2, 3, 200);
+    picture.CreateMask(mask, small, 0, 0, 2, 2); // target too small
+    EXPECT_EQ(AlphaAt(small, 0, 0), 200);
+    EXPECT_EQ(AlphaAt(target, 0, 0), 200);
+    SDL_FreeSurface(small);
+    SDL_FreeSurface(mask);
+    SDL_FreeSurface(target);
+}
+
+TEST(Bitmap, BumperOverlayReplacesTheRegionInsideThePicture) {
+    Bitmap car;
+    car.SetSurface(Surface32(4, 4, 100, 100, 100, 255));
+    Bitmap overlay;
+    overlay.SetSurface(Surface32(3, 3, 200, 0, 0, 255));
+    Put(overlay.GetSurface(), 2, 1, 0, 0, 0, 0); // a clear pixel clears the picture
+
+    car.ApplyBumperOverlay(&overlay, -1, 2);
+    // Overlay columns 1..2 land on picture columns 0..1, rows 0..1 on rows 2..3.
+    EXPECT_EQ(ColorAt(car.GetSurface(), 0, 2).r, 200);
+    EXPECT_EQ(ColorAt(car.GetSurface(), 0, 3).r, 200);
+    EXPECT_EQ(AlphaAt(car.GetSurface(), 1, 3), 0);
+    EXPECT_EQ(ColorAt(car.GetSurface(), 2, 2).r, 100);
+    EXPECT_EQ(ColorAt(car.GetSurface(), 0, 1).r, 100);
+
+    car.ApplyBumperOverlay(nullptr, 0, 0); // logged, harmless
+}
+
+TEST(Bitmap, CopiesOwnTheirPixelsAndCropKeepsTheRects) {
+    Bitmap original;
+    original.SetSurface(Surface32(5, 4, 1, 2, 3, 255));
+    original.SetPosition(7, 8);
+    original.SetSize(5, 4);
+    Bitmap copy(original);
+    Put(original.GetSurface(), 0, 0, 99, 99, 99, 255);
+    EXPECT_EQ(ColorAt(copy.GetSurface(), 0, 0).r, 1);
+    EXPECT_EQ(copy.GetRect().x, 7);
+    copy = copy;
+    copy.CopyFrom(nullptr);
+    EXPECT_NE(copy.GetSurface(), nullptr);
+
+    original.Crop({1, 1, 3, 2});
+    EXPECT_EQ(original.GetSurfaceRect().w, 3);
+    EXPECT_EQ(original.GetSurfaceRect().h, 2);
+    EXPECT_EQ(original.GetRect().w, 5);
+
+    Bitmap empty;
+    EXPECT_EQ(empty.GetSurfaceRect().w, 0);
+    Bitmap fromEmpty(empty);
+    EXPECT_EQ(fromEmpty.GetSurface(), nullptr);
+}
+
+TEST(Bitmap, DrawsTheSourcePartOrTheWholeTexture) {
+    testsupport::SoftwareCanvas canvas(8, 2);
+    canvas.Clear(0, 0, 0);
+    SDL_Surface* s = Surface32(2, 1, 255, 0, 0, 255);
+    Put(s, 1, 0, 0, 0, 255, 255);
+    Bitmap bitmap;
+    bitmap.SetSurface(s);
+    bitmap.SetPosition(0, 0);
+    bitmap.SetSize(4, 1);
+
+    bitmap.SetSourceRect({1, 0, 0, 1}); // no width: the whole texture
+    bitmap.Draw();
+    EXPECT_EQ(canvas.Pixel(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(canvas.Pixel(3, 0), 0xFF0000FFu);
+
+    bitmap.SetSourceRect({1, 0, 1, 1});
+    bitmap.Draw();
+    EXPECT_EQ(canvas.Pixel(0, 0), 0xFF0000FFu);
+
+    bitmap.SetVisible(false);
+    canvas.Clear(0, 0, 0);
+    bitmap.Draw();
+    EXPECT_EQ(canvas.Pixel(0, 0), 0xFF000000u);
+    bitmap.DrawRegion({0, 0, 1, 1}, {4, 1, 1, 1}); // ignores the visible flag
+    EXPECT_EQ(canvas.Pixel(4, 1), 0xFFFF0000u);
+}
+
+TEST(Bitmap, AlignmentHelpers) {
+    Bitmap a(10, 20, 32), b(10, 5, 32);
+    a.AlignVertically(1, true);
+    EXPECT_EQ(a.GetRect().y, 10);
+    a.AlignVertically(0, false);
+    EXPECT_EQ(a.GetRect().y, 180);
+    b.PlaceAbove(a);
+    EXPECT_EQ(b.GetRect().y, 175);
+}
+
+} // namespace
