@@ -1,15 +1,9 @@
 #include "gfx/AssetLookups.h"
 
-#include "data/AssetManager.h"
-#include "game/State.h"
 #include "gfx/EmbeddedImages.h"
 
 namespace {
 SFont_Font* g_testMainFont = nullptr;
-
-AssetManager* Assets() {
-    return GetState().GetAssetManager();
-}
 } // namespace
 
 void SetMainFontForTesting(SFont_Font* font) {
@@ -31,9 +25,8 @@ SFont_Font* LookUpDebugFont() {
 
 Bitmap* LookUpAsset(const Asset& asset) {
     (void)asset;
-    if (!Assets())
-        return nullptr;
-    // Wired to AssetManager::GetAsset when the asset manager decodes pictures.
+    // Wired to AssetManager::GetAsset (through GetState().GetAssetManager(), which may be
+    // null) when the asset manager decodes pictures.
     return nullptr;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// The first scene until the town scenes exist: a plain backdrop.
+// The first scene until the town scenes exist: a plain street with one hot spot.
 #include "scene/Scene.h"
 
 class PlaceholderScene : public Scene {
-public:
+  public:
+    PlaceholderScene();
     void Draw() override;
 };
