@@ -163,11 +163,11 @@ constexpr const char* kOpNames[kOpCount] = {
 } // namespace
 
 struct Cpu6502::Impl {
-    // The registers while instructions run. PC and the per-instruction flags are copied
+    // The registers while instructions run. PC, P and the per-instruction flags are copied
     // into a local for the step loop so that they stay in machine registers across the bus
     // callbacks, which could otherwise alias the processor and force a reload after every
-    // memory access. The other registers are used in place: copying them as well costs more
-    // in register pressure than it saves.
+    // memory access. A, X, Y and S are used in place: copying them as well costs more in
+    // register pressure than it saves.
     struct Regs {
         uint16_t pc;
         bool pageCrossed;
@@ -176,7 +176,7 @@ struct Cpu6502::Impl {
         uint8_t& x;
         uint8_t& y;
         uint8_t& s;
-        uint8_t& p;
+        uint8_t p;
     };
 
     static Regs Load(Cpu6502& c) {
@@ -186,12 +186,13 @@ struct Cpu6502::Impl {
         c.pc_ = r.pc;
         c.pageCrossed_ = r.pageCrossed;
         c.branchTaken_ = r.branchTaken;
+        c.p_ = r.p;
     }
 
     static uint8_t Read(Cpu6502& c, uint16_t address) { return c.read_(address); }
     static void Write(Cpu6502& c, uint16_t address, uint8_t value) { c.write_(address, value); }
-    static uint8_t Fetch(Cpu6502& c, Regs& r) { return c.read_(r.pc++); }
-    static uint16_t FetchWord(Cpu6502& c, Regs& r) {
+    [[gnu::always_inline]] static uint8_t Fetch(Cpu6502& c, Regs& r) { return c.read_(r.pc++); }
+    [[gnu::always_inline]] static uint16_t FetchWord(Cpu6502& c, Regs& r) {
         const uint8_t lo = c.read_(r.pc);
         const uint8_t hi = c.read_(static_cast<uint16_t>(r.pc + 1));
         r.pc = static_cast<uint16_t>(r.pc + 2);
@@ -200,29 +201,29 @@ struct Cpu6502::Impl {
     static uint16_t ReadVector(Cpu6502& c, uint16_t at) {
         return static_cast<uint16_t>(c.read_(at) | (c.read_(static_cast<uint16_t>(at + 1)) << 8));
     }
-    static void Push(Cpu6502& c, Regs& r, uint8_t value) {
+    [[gnu::always_inline]] static void Push(Cpu6502& c, Regs& r, uint8_t value) {
         c.write_(static_cast<uint16_t>(0x100 + r.s), value);
         --r.s;
     }
-    static uint8_t Pull(Cpu6502& c, Regs& r) {
+    [[gnu::always_inline]] static uint8_t Pull(Cpu6502& c, Regs& r) {
         ++r.s;
         return c.read_(static_cast<uint16_t>(0x100 + r.s));
     }
-    static void SetNZ(Regs& r, uint8_t v) {
+    [[gnu::always_inline]] static void SetNZ(Regs& r, uint8_t v) {
         r.p = static_cast<uint8_t>((r.p & ~(kFlagN | kFlagZ)) | (v & kFlagN) | (v == 0 ? kFlagZ : 0));
     }
-    static void SetFlag(Regs& r, uint8_t flag, bool on) {
+    [[gnu::always_inline]] static void SetFlag(Regs& r, uint8_t flag, bool on) {
         r.p = static_cast<uint8_t>(on ? (r.p | flag) : (r.p & ~flag));
     }
     // PLP and RTI: bits 4 and 5 are not stored in the chip, so they keep their values.
-    static void PullStatus(Cpu6502& c, Regs& r) {
+    [[gnu::always_inline]] static void PullStatus(Cpu6502& c, Regs& r) {
         const uint8_t kept = kFlagB | kFlagU;
         r.p = static_cast<uint8_t>((r.p & kept) | (Pull(c, r) & ~kept));
     }
 
     // --- Addressing modes --------------------------------------------------------------
 
-    template <Mode M> static uint16_t Address(Cpu6502& c, Regs& r) {
+    template <Mode M> [[gnu::always_inline]] static uint16_t Address(Cpu6502& c, Regs& r) {
         if constexpr (M == IMP || M == ACC) {
             return 0;
         } else if constexpr (M == IMM) {
@@ -265,7 +266,7 @@ struct Cpu6502::Impl {
 
     // --- Operation helpers -------------------------------------------------------------
 
-    static void Adc(Regs& r, unsigned m) {
+    [[gnu::always_inline]] static void Adc(Regs& r, unsigned m) {
         const unsigned a = r.a;
         const unsigned carry = r.p & kFlagC;
         const unsigned sum = a + m + carry;
@@ -290,7 +291,7 @@ struct Cpu6502::Impl {
         r.a = static_cast<uint8_t>(adjusted);
     }
 
-    static void Sbc(Regs& r, int m) {
+    [[gnu::always_inline]] static void Sbc(Regs& r, int m) {
         const int a = r.a;
         const int borrow = (r.p & kFlagC) ? 0 : 1;
         const int t = a - m - borrow;
@@ -314,7 +315,7 @@ struct Cpu6502::Impl {
         r.a = static_cast<uint8_t>(adjusted);
     }
 
-    static uint8_t ShiftLeft(Regs& r, uint8_t v, bool rotate) {
+    [[gnu::always_inline]] static uint8_t ShiftLeft(Regs& r, uint8_t v, bool rotate) {
         const uint8_t in = (rotate && (r.p & kFlagC)) ? 0x01 : 0;
         SetFlag(r, kFlagC, (v & 0x80) != 0);
         const auto result = static_cast<uint8_t>((v << 1) | in);
@@ -322,7 +323,7 @@ struct Cpu6502::Impl {
         return result;
     }
 
-    static uint8_t ShiftRight(Regs& r, uint8_t v, bool rotate) {
+    [[gnu::always_inline]] static uint8_t ShiftRight(Regs& r, uint8_t v, bool rotate) {
         const uint8_t in = (rotate && (r.p & kFlagC)) ? 0x80 : 0;
         SetFlag(r, kFlagC, (v & 0x01) != 0);
         const auto result = static_cast<uint8_t>((v >> 1) | in);
@@ -330,12 +331,12 @@ struct Cpu6502::Impl {
         return result;
     }
 
-    static void Compare(Regs& r, uint8_t reg, uint8_t operand) {
+    [[gnu::always_inline]] static void Compare(Regs& r, uint8_t reg, uint8_t operand) {
         SetFlag(r, kFlagC, reg >= operand);
         SetNZ(r, static_cast<uint8_t>(reg - operand));
     }
 
-    static void Branch(Regs& r, bool condition, uint16_t target) {
+    [[gnu::always_inline]] static void Branch(Regs& r, bool condition, uint16_t target) {
         if (condition) {
             r.pc = target;
             r.branchTaken = true;
@@ -346,7 +347,7 @@ struct Cpu6502::Impl {
 
     // --- Operations --------------------------------------------------------------------
 
-    template <Op O> static void Operate(Cpu6502& c, Regs& r, uint16_t address) {
+    template <Op O> [[gnu::always_inline]] static void Operate(Cpu6502& c, Regs& r, uint16_t address) {
         if constexpr (O == ADC) {
             Adc(r, Read(c, address));
         } else if constexpr (O == SBC) {
@@ -544,10 +545,11 @@ struct Cpu6502::Impl {
     QUILL_CPU_CASE(h + 0x0)                                                                                  \
     QUILL_CPU_CASE(h + 0x1)                                                                                  \
     QUILL_CPU_CASE(h + 0x2)                                                                                  \
-    QUILL_CPU_CASE(h + 0x3) QUILL_CPU_CASE(h + 0x4) QUILL_CPU_CASE(h + 0x5) QUILL_CPU_CASE(h + 0x6)          \
-        QUILL_CPU_CASE(h + 0x7) QUILL_CPU_CASE(h + 0x8) QUILL_CPU_CASE(h + 0x9) QUILL_CPU_CASE(h + 0xA)      \
-            QUILL_CPU_CASE(h + 0xB) QUILL_CPU_CASE(h + 0xC) QUILL_CPU_CASE(h + 0xD) QUILL_CPU_CASE(h + 0xE)  \
-                QUILL_CPU_CASE(h + 0xF)
+    QUILL_CPU_CASE(h + 0x3)                                                                                  \
+    QUILL_CPU_CASE(h + 0x4)                                                                                  \
+    QUILL_CPU_CASE(h + 0x5) QUILL_CPU_CASE(h + 0x6) QUILL_CPU_CASE(h + 0x7) QUILL_CPU_CASE(h + 0x8)          \
+        QUILL_CPU_CASE(h + 0x9) QUILL_CPU_CASE(h + 0xA) QUILL_CPU_CASE(h + 0xB) QUILL_CPU_CASE(h + 0xC)      \
+            QUILL_CPU_CASE(h + 0xD) QUILL_CPU_CASE(h + 0xE) QUILL_CPU_CASE(h + 0xF)
         switch (opcode) {
             QUILL_CPU_CASES16(0x00)
             QUILL_CPU_CASES16(0x10)
@@ -582,6 +584,7 @@ struct Cpu6502::Impl {
                 if (c.CheckInterrupts())
                     cycles += 6;
                 r.pc = c.pc_;
+                r.p = c.p_;
             }
             const uint8_t opcode = c.read_(r.pc++);
             const uint32_t spent = Dispatch(c, r, opcode);
@@ -596,6 +599,7 @@ struct Cpu6502::Impl {
                 for (uint32_t i = 0; i < baseCycles; ++i)
                     c.cycle_(&c);
                 r.pc = c.pc_;
+                r.p = c.p_;
             }
         }
         Store(c, r);
