@@ -3,6 +3,7 @@
 #include "audio/Ymf262Tables.h"
 
 #include <array>
+#include <bit>
 #include <type_traits>
 
 using namespace ymf262;
@@ -47,10 +48,57 @@ std::int16_t Clip(std::int32_t value) {
 // ---------------------------------------------------------------------------------------------
 // Register side
 
+constexpr std::uint8_t kRateZeroIndex = 64;
+
+std::uint8_t RateIndex(int rateRegister, int ks) {
+    if (rateRegister == 0) {
+        return kRateZeroIndex;
+    }
+    int rateHigh = rateRegister + (ks >> 2);
+    rateHigh = rateHigh > 15 ? 15 : rateHigh;
+    return static_cast<std::uint8_t>(rateHigh * 4 + (ks & 3));
+}
+
+void RefreshSlot(const Ymf262State& state, Ymf262Slot& slot) {
+    const Ymf262Channel& channel = state.channels[slot.channel];
+    const int ks = channel.keyScaleValue >> (slot.keyScaleRate ? 0 : 2);
+    slot.rateIndex[kYmf262Attack] = RateIndex(slot.attack, ks);
+    slot.rateIndex[kYmf262Decay] = RateIndex(slot.decay, ks);
+    slot.rateIndex[kYmf262Sustain] = RateIndex(slot.envelopeType ? 0 : slot.release, ks);
+    slot.rateIndex[kYmf262Release] = RateIndex(slot.release, ks);
+    slot.attenuationBase = static_cast<std::uint16_t>(
+        slot.totalLevel * 4 + (slot.keyScaleAttenuation >> kKeyScaleLevelShift[slot.keyScaleLevel]));
+
+    int f = channel.fnumber;
+    if (slot.vibrato) {
+        int range = (f >> 7) & 7;
+        const int position = state.vibratoPosition;
+        if ((position & 3) == 0) {
+            range = 0;
+        } else if (position & 1) {
+            range >>= 1;
+        }
+        range >>= state.vibratoShift;
+        if (position & 4) {
+            range = -range;
+        }
+        f += range;
+    }
+    const std::uint32_t base = (static_cast<std::uint32_t>(f) << channel.block) >> 1;
+    slot.phaseIncrement = (base * kMultiplier[slot.multiplier]) >> 1;
+}
+
+void RefreshAllSlots(Ymf262State& state) {
+    for (Ymf262Slot& slot : state.slots) {
+        RefreshSlot(state, slot);
+    }
+}
+
 void UpdateKeyScaleAttenuation(Ymf262State& state, Ymf262Slot& slot) {
     const Ymf262Channel& channel = state.channels[slot.channel];
     const int attenuation = kKeyScaleLevel[channel.fnumber >> 6] * 4 - (8 - channel.block) * 32;
     slot.keyScaleAttenuation = static_cast<std::uint8_t>(attenuation < 0 ? 0 : attenuation);
+    RefreshSlot(state, slot);
 }
 
 void SetActiveFrequency(Ymf262State& state, Ymf262Channel& channel, std::uint16_t fnumber,
@@ -223,6 +271,7 @@ void SetDrumKey(Ymf262Slot& slot, bool on) {
 void WriteRhythm(Ymf262State& state, std::uint8_t value) {
     state.tremoloShift = (value & 0x80) ? 2 : 4;
     state.vibratoShift = (value & 0x40) ? 0 : 1;
+    RefreshAllSlots(state);
     state.rhythm = value & 0x3F;
     Ymf262Channel& c6 = state.channels[6];
     Ymf262Channel& c7 = state.channels[7];
@@ -284,6 +333,7 @@ void WriteSlotRegister(Ymf262State& state, Ymf262Slot& slot, int group, std::uin
         slot.waveform = value & (state.opl3Mode ? 7 : 3);
         break;
     }
+    RefreshSlot(state, slot);
 }
 
 void WriteChannelRegister(Ymf262State& state, Ymf262Channel& channel, int group, std::uint8_t value) {
@@ -317,198 +367,165 @@ void WriteChannelRegister(Ymf262State& state, Ymf262Channel& channel, int group,
 
 // ---------------------------------------------------------------------------------------------
 // Frame side
+//
+// The per-slot work runs 1.8 million times a second per chip, so everything that depends only on
+// the frame's global counters is looked up from tables generated at compile time, and the
+// per-slot path avoids unpredictable branches. Each step keeps the exact arithmetic of the chip.
 
-inline void ProcessEnvelope(Ymf262State& state, Ymf262Slot& slot, const Ymf262Channel& channel) {
-    const int tremolo = slot.tremoloSource == kYmf262TremoloState ? state.tremolo : state.zero;
-    slot.envelopeOutput = static_cast<std::uint16_t>(
-        slot.envelopeLevel + slot.totalLevel * 4 +
-        (slot.keyScaleAttenuation >> kKeyScaleLevelShift[slot.keyScaleLevel]) + tremolo);
+#define YMF262_ALWAYS_INLINE [[gnu::always_inline]] inline
 
-    int rateRegister;
-    bool reset = false;
-    if (slot.key != 0 && slot.envelopeStage == kYmf262Release) {
-        rateRegister = slot.attack;
-        reset = true;
-    } else {
-        switch (slot.envelopeStage) {
-        case kYmf262Attack:
-            rateRegister = slot.attack;
-            break;
-        case kYmf262Decay:
-            rateRegister = slot.decay;
-            break;
-        case kYmf262Sustain:
-            rateRegister = slot.envelopeType ? 0 : slot.release;
-            break;
-        default:
-            rateRegister = slot.release;
-            break;
-        }
-    }
-    slot.phaseReset = reset;
-
-    const int ks = channel.keyScaleValue >> (slot.keyScaleRate ? 0 : 2);
-    int rateHigh = rateRegister + (ks >> 2);
-    if (rateHigh >= 16) {
-        rateHigh = 15;
-    }
-    const int rateLow = ks & 3;
-
-    int step = 0;
-    if (rateRegister != 0) {
-        if (rateHigh < 12) {
-            if (state.envelopePhase) {
-                switch (rateHigh + state.envelopeAdd) {
-                case 12:
-                    step = 1;
-                    break;
-                case 13:
-                    step = (rateLow >> 1) & 1;
-                    break;
-                case 14:
-                    step = rateLow & 1;
-                    break;
-                default:
-                    break;
+// Envelope step size by [envelope phase][envelope add][envelope timer low][rate index]; the last
+// index stands for a rate register of 0, which never steps.
+constexpr auto kStepTables = [] {
+    std::array<std::array<std::array<std::array<std::uint8_t, kRateZeroIndex + 1>, 4>, 14>, 2> tables{};
+    for (int phase = 0; phase < 2; ++phase) {
+        for (int add = 0; add < 14; ++add) {
+            for (int timerLow = 0; timerLow < 4; ++timerLow) {
+                for (int rateHigh = 0; rateHigh < 16; ++rateHigh) {
+                    for (int rateLow = 0; rateLow < 4; ++rateLow) {
+                        int step = 0;
+                        if (rateHigh < 12) {
+                            if (phase) {
+                                const int shift = rateHigh + add;
+                                step = shift == 12   ? 1
+                                       : shift == 13 ? (rateLow >> 1) & 1
+                                       : shift == 14 ? rateLow & 1
+                                                     : 0;
+                            }
+                        } else {
+                            step = (rateHigh & 3) + kEnvelopeIncrementStep[rateLow][timerLow];
+                            if (step >= 4) {
+                                step = 3;
+                            }
+                            if (step == 0) {
+                                step = phase;
+                            }
+                        }
+                        tables[phase][add][timerLow][rateHigh * 4 + rateLow] =
+                            static_cast<std::uint8_t>(step);
+                    }
                 }
             }
-        } else {
-            step = (rateHigh & 3) + kEnvelopeIncrementStep[rateLow][state.envelopeTimerLow];
-            if (step >= 4) {
-                step = 3;
-            }
-            if (step == 0) {
-                step = state.envelopePhase;
-            }
         }
     }
+    return tables;
+}();
+
+struct FrameContext {
+    const std::uint8_t* steps;
+    int tremolo;
+};
+
+YMF262_ALWAYS_INLINE void ProcessEnvelope(const FrameContext& frame, Ymf262Slot& slot) {
+    const int tremolo = frame.tremolo & -static_cast<int>(slot.tremoloSource);
+    slot.envelopeOutput = static_cast<std::uint16_t>(slot.envelopeLevel + slot.attenuationBase + tremolo);
+
+    const int stage = slot.envelopeStage;
+    const bool keyed = slot.key != 0;
+    const bool reset = keyed && stage == kYmf262Release;
+    const int rateIndex = slot.rateIndex[reset ? kYmf262Attack : stage];
+    slot.phaseReset = reset;
+    const int step = frame.steps[rateIndex];
+    const bool rateIsMax = (rateIndex >> 2) == 15;
 
     const int level = slot.envelopeLevel;
     int newLevel = level;
-    if (reset && rateHigh == 15) {
+    if (reset && rateIsMax) {
         newLevel = 0;
     }
     const bool off = (level & 0x1F8) == 0x1F8;
-    if (slot.envelopeStage != kYmf262Attack && !reset && off) {
+    if (stage != kYmf262Attack && !reset && off) {
         newLevel = 0x1FF;
     }
     int increment = 0;
-    switch (slot.envelopeStage) {
-    case kYmf262Attack:
+    int newStage = stage;
+    if (stage == kYmf262Attack) {
         if (level == 0) {
-            slot.envelopeStage = kYmf262Decay;
-        } else if (slot.key != 0 && step > 0 && rateHigh != 15) {
+            newStage = kYmf262Decay;
+        } else if (keyed && step > 0 && !rateIsMax) {
             increment = (-(level + 1)) >> (4 - step);
         }
-        break;
-    case kYmf262Decay:
-        if ((level >> 4) == slot.sustainLevel) {
-            slot.envelopeStage = kYmf262Sustain;
-        } else if (!off && !reset && step > 0) {
-            increment = 1 << (step - 1);
-        }
-        break;
-    default:
-        if (!off && !reset && step > 0) {
-            increment = 1 << (step - 1);
-        }
-        break;
+    } else if (stage == kYmf262Decay && (level >> 4) == slot.sustainLevel) {
+        newStage = kYmf262Sustain;
+    } else if (!off && !reset && step > 0) {
+        increment = 1 << (step - 1);
     }
     slot.envelopeLevel = static_cast<std::uint16_t>((newLevel + increment) & 0x1FF);
     if (reset) {
-        slot.envelopeStage = kYmf262Attack;
+        newStage = kYmf262Attack;
     }
-    if (slot.key == 0) {
-        slot.envelopeStage = kYmf262Release;
+    if (!keyed) {
+        newStage = kYmf262Release;
     }
+    slot.envelopeStage = static_cast<std::uint8_t>(newStage);
 }
 
-inline void StepNoise(Ymf262State& state) {
-    const std::uint32_t bit = (state.noise ^ (state.noise >> 14)) & 1;
-    state.noise = (state.noise >> 1) | (bit << 22);
+// k (at most 9) steps of the noise register at once: for that many steps every new bit still comes
+// from bits of the starting value.
+YMF262_ALWAYS_INLINE std::uint32_t AdvanceNoise(std::uint32_t noise, int k) {
+    const std::uint32_t bits = (noise ^ (noise >> 14)) & ((1u << k) - 1);
+    return (noise >> k) | (bits << (23 - k));
 }
 
-inline void ProcessPhase(Ymf262State& state, Ymf262Slot& slot, const Ymf262Channel& channel) {
-    int f = channel.fnumber;
-    if (slot.vibrato) {
-        int range = (f >> 7) & 7;
-        const int position = state.vibratoPosition;
-        if ((position & 3) == 0) {
-            range = 0;
-        } else if (position & 1) {
-            range >>= 1;
-        }
-        range >>= state.vibratoShift;
-        if (position & 4) {
-            range = -range;
-        }
-        f += range;
-    }
-    const std::uint32_t base = (static_cast<std::uint32_t>(f) << channel.block) >> 1;
+template <int kRhythmSlot> YMF262_ALWAYS_INLINE void ProcessPhase(Ymf262State& state, Ymf262Slot& slot) {
     const std::uint16_t phaseOutput = static_cast<std::uint16_t>(slot.phase >> 9);
-    if (slot.phaseReset) {
-        slot.phase = 0;
-    }
-    slot.phase += (base * kMultiplier[slot.multiplier]) >> 1;
+    const std::uint32_t phase = slot.phaseReset ? 0 : slot.phase;
+    slot.phase = phase + slot.phaseIncrement;
     slot.phaseOutput = phaseOutput;
 
-    const int number = slot.number;
-    if (number == 13 || number == 16 || number == 17) {
+    if constexpr (kRhythmSlot != 0) {
         std::uint8_t* bits = state.rhythmPhaseBits;
-        if (number == 13) {
+        if constexpr (kRhythmSlot == 13) {
             bits[kYmf262HiHatBit2] = (phaseOutput >> 2) & 1;
             bits[kYmf262HiHatBit3] = (phaseOutput >> 3) & 1;
             bits[kYmf262HiHatBit7] = (phaseOutput >> 7) & 1;
             bits[kYmf262HiHatBit8] = (phaseOutput >> 8) & 1;
         }
-        if (number == 17 && (state.rhythm & 0x20)) {
-            bits[kYmf262CymbalBit3] = (phaseOutput >> 3) & 1;
-            bits[kYmf262CymbalBit5] = (phaseOutput >> 5) & 1;
-        }
         if (state.rhythm & 0x20) {
+            if constexpr (kRhythmSlot == 17) {
+                bits[kYmf262CymbalBit3] = (phaseOutput >> 3) & 1;
+                bits[kYmf262CymbalBit5] = (phaseOutput >> 5) & 1;
+            }
             const int x = (bits[kYmf262HiHatBit2] ^ bits[kYmf262HiHatBit7]) |
                           (bits[kYmf262HiHatBit3] ^ bits[kYmf262CymbalBit5]) |
                           (bits[kYmf262CymbalBit3] ^ bits[kYmf262CymbalBit5]);
             const int noiseBit = state.noise & 1;
             const int hh8 = bits[kYmf262HiHatBit8];
-            if (number == 13) {
+            if constexpr (kRhythmSlot == 13) {
                 slot.phaseOutput = static_cast<std::uint16_t>((x << 9) | ((x ^ noiseBit) ? 0xD0 : 0x34));
-            } else if (number == 16) {
+            } else if constexpr (kRhythmSlot == 16) {
                 slot.phaseOutput = static_cast<std::uint16_t>((hh8 << 9) | ((hh8 ^ noiseBit) << 8));
             } else {
                 slot.phaseOutput = static_cast<std::uint16_t>((x << 9) | 0x80);
             }
         }
     }
-    StepNoise(state);
 }
 
-inline void ProcessSlot(Ymf262State& state, Ymf262Slot& slot) {
+// kRhythmSlot: 13, 16 or 17 for the slots whose phase rhythm mode replaces, else 0.
+template <int kRhythmSlot = 0>
+YMF262_ALWAYS_INLINE void ProcessSlot(Ymf262State& state, const FrameContext& frame, Ymf262Slot& slot) {
     const Ymf262Channel& channel = state.channels[slot.channel];
-    if (channel.feedback != 0) {
-        slot.feedbackInput =
-            static_cast<std::int16_t>((slot.previousOutput + slot.output) >> (9 - channel.feedback));
-    } else {
-        slot.feedbackInput = 0;
-    }
+    const int feedback = channel.feedback;
+    const int sum = slot.previousOutput + slot.output;
+    slot.feedbackInput = static_cast<std::int16_t>(feedback != 0 ? sum >> (9 - feedback) : 0);
     slot.previousOutput = slot.output;
 
-    ProcessEnvelope(state, slot, channel);
-    ProcessPhase(state, slot, channel);
+    ProcessEnvelope(frame, slot);
+    ProcessPhase<kRhythmSlot>(state, slot);
 
     const int phase = (slot.phaseOutput + Ymf262ReadSource(state, slot.modulation)) & 0x3FF;
-    const std::uint16_t entry = kWaveTable[slot.waveform][phase];
+    const std::uint16_t entry = kWaveTable[slot.waveform][static_cast<std::size_t>(phase)];
     int x = (entry & 0x7FFF) + slot.envelopeOutput * 8;
-    if (x > kExpTableSize - 1) {
-        x = kExpTableSize - 1;
-    }
-    const std::int16_t magnitude = kExpTable[x];
-    slot.output = (entry & 0x8000) ? static_cast<std::int16_t>(~magnitude) : magnitude;
+    x = x > kExpTableSize - 1 ? kExpTableSize - 1 : x;
+    const int magnitude = kExpTable[static_cast<std::size_t>(x)];
+    // The chip complements negative values, so a silent negative half gives -1.
+    slot.output = static_cast<std::int16_t>(magnitude ^ -static_cast<int>(entry >> 15));
 }
 
-inline void ProcessSlots(Ymf262State& state, int first, int last) {
+YMF262_ALWAYS_INLINE void ProcessSlots(Ymf262State& state, const FrameContext& frame, int first, int last) {
     for (int i = first; i <= last; ++i) {
-        ProcessSlot(state, state.slots[i]);
+        ProcessSlot(state, frame, state.slots[i]);
     }
 }
 
@@ -581,6 +598,7 @@ void Ymf262Reset(Ymf262State& state) {
     state.noise = 1;
     state.tremoloShift = 4;
     state.vibratoShift = 1;
+    RefreshAllSlots(state);
 }
 
 void Ymf262Write(Ymf262State& state, std::uint16_t reg, std::uint8_t value) {
@@ -649,14 +667,28 @@ void Ymf262QueueWrite(Ymf262State& state, std::uint16_t reg, std::uint8_t value)
 void Ymf262Render4(Ymf262State& state, std::int16_t out[4]) {
     out[1] = Clip(state.mix[1]);
     out[3] = Clip(state.mix[3]);
-    ProcessSlots(state, 0, 14);
+    const FrameContext frame = {
+        kStepTables[state.envelopePhase & 1][state.envelopeAdd][state.envelopeTimerLow & 3].data(),
+        state.tremolo,
+    };
+    // The noise register steps once per slot; only the rhythm slots look at it, so it is advanced in
+    // runs up to them.
+    ProcessSlots(state, frame, 0, 12);
+    state.noise = AdvanceNoise(AdvanceNoise(state.noise, 9), 4);
+    ProcessSlot<13>(state, frame, state.slots[13]);
+    ProcessSlot(state, frame, state.slots[14]);
     MixChannels(state, 0, 2);
-    ProcessSlots(state, 15, 17);
+    ProcessSlot(state, frame, state.slots[15]);
+    state.noise = AdvanceNoise(state.noise, 3);
+    ProcessSlot<16>(state, frame, state.slots[16]);
+    state.noise = AdvanceNoise(state.noise, 1);
+    ProcessSlot<17>(state, frame, state.slots[17]);
     out[0] = Clip(state.mix[0]);
     out[2] = Clip(state.mix[2]);
-    ProcessSlots(state, 18, 32);
+    ProcessSlots(state, frame, 18, 32);
     MixChannels(state, 1, 3);
-    ProcessSlots(state, 33, 35);
+    ProcessSlots(state, frame, 33, 35);
+    state.noise = AdvanceNoise(AdvanceNoise(AdvanceNoise(state.noise, 9), 9), 1);
 
     if ((state.frameCounter & 63) == 63) {
         state.tremoloPosition = static_cast<std::uint8_t>((state.tremoloPosition + 1) % 210);
@@ -668,15 +700,13 @@ void Ymf262Render4(Ymf262State& state, std::int16_t out[4]) {
     }
     if ((state.frameCounter & 1023) == 1023) {
         state.vibratoPosition = (state.vibratoPosition + 1) & 7;
+        RefreshAllSlots(state);
     }
     ++state.frameCounter;
 
     if (state.envelopePhase) {
-        int shift = 0;
-        while (shift < 13 && ((state.envelopeTimer >> shift) & 1) == 0) {
-            ++shift;
-        }
-        state.envelopeAdd = static_cast<std::uint8_t>(shift > 12 ? 0 : shift + 1);
+        const auto low = static_cast<unsigned>(state.envelopeTimer & 0x1FFF);
+        state.envelopeAdd = static_cast<std::uint8_t>(low == 0 ? 0 : std::countr_zero(low) + 1);
         state.envelopeTimerLow = static_cast<std::uint8_t>(state.envelopeTimer & 3);
     }
     if (state.envelopeTimerOverflow || state.envelopePhase) {

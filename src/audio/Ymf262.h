@@ -90,6 +90,13 @@ struct Ymf262Slot {
     std::uint32_t phase;
     std::uint16_t phaseOutput;
     std::uint8_t number;
+
+    // Derived from the fields above, the channel's active frequency and the vibrato position; kept
+    // up to date by every write and frame that changes their inputs, so the frame generator does
+    // not recompute them 36 times a frame.
+    std::uint8_t rateIndex[4];     // per stage: step-table index (rate high * 4 + rate low), 64 = rate 0
+    std::uint16_t attenuationBase; // total level * 4 + the shifted key-scale attenuation
+    std::uint32_t phaseIncrement;  // added to the phase each frame (vibrato included)
 };
 
 struct Ymf262QueuedWrite {

@@ -669,6 +669,40 @@ std::vector<Write> BusyScript() {
     return w;
 }
 
+// Random writes to every kind of register, at least three frames apart, over a base of keyed
+// notes: pins the exact output across paths the hand-written scripts do not reach.
+std::vector<Write> FuzzScript() {
+    std::vector<Write> w = BusyScript();
+    std::uint32_t seed = 0x5EED1234u;
+    const auto next = [&seed](std::uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % range;
+    };
+    static const std::uint16_t groups[] = {0x20, 0x40, 0x60, 0x80, 0xE0, 0xA0, 0xB0, 0xC0};
+    for (int frame = 10; frame < 39000; frame += 3 + static_cast<int>(next(40))) {
+        const std::uint16_t bank = static_cast<std::uint16_t>(next(2) << 8);
+        std::uint16_t reg = 0;
+        switch (next(12)) {
+        case 0:
+            reg = 0xBD;
+            break;
+        case 1:
+            reg = 0x104;
+            break;
+        case 2:
+            reg = next(4) == 0 ? 0x105 : 0x08;
+            break;
+        default: {
+            const std::uint16_t group = groups[next(8)];
+            reg = static_cast<std::uint16_t>(bank | group | next(group >= 0xA0 ? 16 : 32));
+            break;
+        }
+        }
+        w.push_back({frame, reg, static_cast<std::uint8_t>(next(256))});
+    }
+    return w;
+}
+
 std::vector<Golden> Goldens() {
     std::vector<Golden> g;
     g.push_back({"note", NoteScript, 36000, [](const std::vector<Frame>& f) {
@@ -731,6 +765,27 @@ std::vector<Golden> Goldens() {
     g.push_back({"keyscale", KeyScaleScript, 20000, [](const std::vector<Frame>& f) {
                      ExpectPitch(f, 2000, 8000, Hz(0x3FF, 6));
                      ExpectSilentEnd(f, 2000);
+                 }});
+    g.push_back({"fuzz", FuzzScript, 40000, [](const std::vector<Frame>& f) {
+                     EXPECT_GT(Peak(Output(f, 0)), 1000);
+                     // The same writes through the queue, each sent one frame early, land before the
+                     // same frames.
+                     auto chip = MakeChip();
+                     const auto script = FuzzScript();
+                     std::size_t next = 0;
+                     Frame frame{};
+                     for (int i = 0; i < static_cast<int>(f.size()); ++i) {
+                         while (next < script.size() && script[next].frame == 0) {
+                             Ymf262Write(*chip, script[next].reg, script[next].value);
+                             ++next;
+                         }
+                         if (next < script.size() && script[next].frame == i + 1) {
+                             Ymf262QueueWrite(*chip, script[next].reg, script[next].value);
+                             ++next;
+                         }
+                         Ymf262Render4(*chip, frame.data());
+                         ASSERT_EQ(frame, f[static_cast<std::size_t>(i)]) << "frame " << i;
+                     }
                  }});
     g.push_back({"busy", BusyScript, 20000, [](const std::vector<Frame>& f) {
                      for (int out = 0; out < 4; ++out) {
