@@ -1,0 +1,236 @@
+#include "ui/Dialog.h"
+
+#include "gfx/Checkbox.h"
+#include "gfx/DosColors.h"
+#include "support/DrawFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+SDL_Event Key(SDL_Keycode key) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = key;
+    return e;
+}
+
+SDL_Event Mouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = button;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+// A quit-style dialog: "Quit" (id 0, default) and "Forget it" (id 1, cancel).
+struct Answers {
+    std::vector<int> pressed;
+    int closed = 0;
+};
+
+DialogConfig QuitConfig(Answers& answers, bool withCancel = true) {
+    DialogConfig config;
+    config.rect = {80, 77, 160, 46};
+    config.fillColor = {144, 144, 144, 255};
+    config.panels = {{80, 77, 160, 46}};
+    config.texts = {{{80, 83, 160, 10}, "Really quit?", {255, 255, 255, 255}, true}};
+    ButtonConfig quit;
+    quit.rect = {88, 101, 66, 16};
+    quit.text = "Quit";
+    quit.id = 0;
+    quit.isDefault = true;
+    ButtonConfig forget = quit;
+    forget.rect = {166, 101, 66, 16};
+    forget.text = "Forget it";
+    forget.id = 1;
+    forget.isDefault = false;
+    forget.isCancel = withCancel;
+    config.buttons = {quit, forget};
+    config.onButtonPressed = [&answers](int id) { answers.pressed.push_back(id); };
+    config.onClose = [&answers] { ++answers.closed; };
+    return config;
+}
+
+class DialogTest : public ::testing::Test {
+  protected:
+    testsupport::SoftwareCanvas canvas;
+};
+
+TEST_F(DialogTest, KeysAndClicksReportTheButtons) {
+    struct Case {
+        const char* name;
+        std::vector<SDL_Event> events;
+        std::vector<int> pressed;
+        int closed;
+    } cases[] = {
+        {"Enter activates the default button", {Key(SDLK_RETURN)}, {0}, 0},
+        {"Escape activates the cancel button", {Key(SDLK_ESCAPE)}, {1}, 0},
+        {"a click reports its button once",
+         {Mouse(SDL_MOUSEBUTTONDOWN, 170, 105), Mouse(SDL_MOUSEBUTTONUP, 170, 105)},
+         {1},
+         0},
+        {"press inside, release outside",
+         {Mouse(SDL_MOUSEBUTTONDOWN, 90, 105), Mouse(SDL_MOUSEBUTTONUP, 90, 90)},
+         {},
+         0},
+        {"a right press outside closes once", {Mouse(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_RIGHT)}, {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Answers answers;
+        Dialog dialog(QuitConfig(answers));
+        EXPECT_FALSE(dialog.HandleEvent(Key(SDLK_RETURN))) << "closed dialogs take nothing";
+        dialog.Show();
+        for (const SDL_Event& e : c.events)
+            EXPECT_TRUE(dialog.HandleEvent(e));
+        EXPECT_EQ(answers.pressed, c.pressed);
+        EXPECT_EQ(answers.closed, c.closed);
+    }
+}
+
+TEST_F(DialogTest, EscapeWithoutCancelButtonClosesAndOtherKeysPassOn) {
+    Answers answers;
+    Dialog dialog(QuitConfig(answers, false));
+    dialog.Show();
+    EXPECT_TRUE(dialog.HandleEvent(Key(SDLK_ESCAPE)));
+    EXPECT_EQ(answers.closed, 1);
+    EXPECT_TRUE(answers.pressed.empty());
+    EXPECT_FALSE(dialog.HandleEvent(Key(SDLK_a)));
+
+    DialogConfig bare;
+    bare.rect = {0, 0, 10, 10};
+    ButtonConfig hot;
+    hot.rect = {0, 0, 5, 5};
+    hot.hotkey = SDLK_RETURN;
+    hot.id = 7;
+    std::vector<int> pressed;
+    bare.buttons = {hot};
+    bare.onButtonPressed = [&](int id) { pressed.push_back(id); };
+    Dialog plain(bare);
+    plain.Show();
+    EXPECT_TRUE(plain.HandleEvent(Key(SDLK_RETURN)));
+    EXPECT_TRUE(plain.HandleEvent(Key(SDLK_ESCAPE))) << "consumed even with nothing to do";
+    EXPECT_EQ(pressed, std::vector<int>{7});
+    EXPECT_TRUE(plain.HandleEvent(Mouse(SDL_MOUSEBUTTONDOWN, 50, 50))) << "no onClose: only consumed";
+}
+
+TEST_F(DialogTest, ZonesTheFirstEnabledZoneGetsClickAndHover) {
+    DialogConfig config;
+    config.rect = {0, 0, 320, 200};
+    config.zones = {Zone("off", "", 0, 0, 50, 50, false), Zone("a", "", 0, 0, 50, 50, true),
+                    Zone("b", "", 0, 0, 100, 100, true)};
+    std::vector<std::string> clicked, hovered;
+    config.onZoneClick = [&](Zone& z) { clicked.push_back(z.GetId()); };
+    config.onZoneHover = [&](Zone& z) { hovered.push_back(z.GetId()); };
+    Dialog dialog(config);
+    dialog.Show();
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = 10;
+    motion.motion.y = 10;
+    EXPECT_TRUE(dialog.HandleEvent(motion));
+    EXPECT_TRUE(dialog.HandleEvent(Mouse(SDL_MOUSEBUTTONDOWN, 10, 10)));
+    EXPECT_TRUE(dialog.HandleEvent(Mouse(SDL_MOUSEBUTTONDOWN, 70, 70)));
+    EXPECT_EQ(clicked, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(hovered, std::vector<std::string>{"a"});
+    EXPECT_EQ(dialog.GetNavRects().size(), 2u);
+}
+
+TEST_F(DialogTest, DrawsPanelsImagesByLayerButtonsAndText) {
+    Answers answers;
+    DialogConfig config = QuitConfig(answers);
+    Bitmap red(1, 1, 32), blue(1, 1, 32);
+    SDL_FillRect(red.GetSurface(), nullptr, 0xFFFF0000);
+    SDL_FillRect(blue.GetSurface(), nullptr, 0xFF0000FF);
+    red.UpdateTexture();
+    blue.UpdateTexture();
+    config.images["z-red"] = {&red, {10, 10, 4, 4}, 0, {0, 0, 0, 0}};
+    config.images["a-blue"] = {&blue, {10, 10, 4, 4}, 2, {0, 0, 0, 0}};
+    Dialog dialog(config);
+    canvas.Clear(0, 0, 0);
+    dialog.Draw();
+    EXPECT_EQ(canvas.Pixel(100, 90), 0xFF000000u) << "a closed dialog draws nothing";
+    dialog.Show();
+    dialog.Draw();
+    EXPECT_EQ(canvas.Pixel(100, 90), 0xFF909090u) << "panel face";
+    EXPECT_EQ(canvas.Pixel(81, 78), 0xFFFFFFFFu) << "panel border";
+    EXPECT_EQ(canvas.Pixel(11, 11), 0xFF0000FFu) << "layer 2 over layer 0";
+    EXPECT_EQ(canvas.Pixel(89, 102), 0xFFFFFFFFu) << "default button border";
+}
+
+TEST_F(DialogTest, AHandlerMayDestroyTheDialog) {
+    std::unique_ptr<Dialog> dialog;
+    DialogConfig config;
+    config.rect = {0, 0, 100, 100};
+    ButtonConfig ok;
+    ok.rect = {0, 0, 20, 20};
+    ok.isDefault = true;
+    ok.onClick = [&dialog] { dialog.reset(); };
+    config.buttons = {ok};
+    dialog = std::make_unique<Dialog>(config);
+    dialog->Show();
+    EXPECT_TRUE(dialog->HandleEvent(Key(SDLK_RETURN)));
+    EXPECT_EQ(dialog, nullptr);
+
+    dialog = std::make_unique<Dialog>(config);
+    dialog->Show();
+    dialog->HandleEvent(Mouse(SDL_MOUSEBUTTONDOWN, 5, 5));
+    EXPECT_TRUE(dialog->HandleEvent(Mouse(SDL_MOUSEBUTTONUP, 5, 5)));
+    EXPECT_EQ(dialog, nullptr);
+}
+
+TEST_F(DialogTest, ExtraButtonsAreOwnedAndClipping) {
+    bool flag = false;
+    DialogConfig config;
+    config.rect = {0, 0, 100, 100};
+    CheckboxConfig box;
+    box.rect = {0, 0, 14, 14};
+    box.value = &flag;
+    config.extraButtons = {new Checkbox(box)};
+    Dialog dialog(config);
+    dialog.Show();
+    dialog.HandleEvent(Mouse(SDL_MOUSEBUTTONDOWN, 3, 3));
+    dialog.HandleEvent(Mouse(SDL_MOUSEBUTTONUP, 3, 3));
+    EXPECT_TRUE(flag);
+
+    DialogImage image;
+    ClipDialogImage(image, {10, 10, 20, 20}, {5, 15, 10, 10});
+    EXPECT_EQ(image.dest.x, 10);
+    EXPECT_EQ(image.dest.w, 5);
+    EXPECT_EQ(image.source.x, 5);
+    EXPECT_EQ(image.source.y, 0);
+    ClipDialogImage(image, {10, 10, 20, 20}, {50, 50, 10, 10});
+    EXPECT_EQ(image.dest.w, 0);
+    EXPECT_EQ(image.source.w, 0);
+}
+
+TEST(DialogColors, SchemesAndPalettes) {
+    EXPECT_EQ(GetDialogColorScheme(-1, {144, 144, 144, 255}), 15);
+    EXPECT_EQ(GetDialogColorScheme(-1, {96, 96, 96, 255}), 1);
+    EXPECT_EQ(GetDialogColorScheme(7, {144, 144, 144, 255}), 7);
+    EXPECT_FALSE(IsDialogGrey({144, 144, 144, 0})) << "alpha 0 is never a dialog colour";
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        const std::pair<int, SDL_Color> expected[] = {{1, {0, 0, 0, 255}},       {4, {255, 255, 255, 255}},
+                                                      {5, {170, 170, 170, 255}}, {9, {0, 170, 0, 255}},
+                                                      {13, {85, 255, 85, 255}},  {15, {255, 255, 85, 255}}};
+        for (const auto& [index, c] : expected) {
+            const SDL_Color got = GetPaletteColorForMode(index, mode);
+            EXPECT_EQ(got.r, c.r) << index;
+            EXPECT_EQ(got.g, c.g) << index;
+            EXPECT_EQ(got.b, c.b) << index;
+        }
+    }
+    // Amiga art: colours pass unchanged.
+    const SDL_Color odd{10, 10, 10, 255};
+    EXPECT_EQ(MapDialogTextColor(1, {0, 0, 0, 255}).r, 0);
+    EXPECT_EQ(MapButtonFaceColor({144, 144, 144, 255}).r, 144);
+    EXPECT_EQ(MapDialogBorderColor(1, odd).r, 10);
+}
+
+} // namespace
