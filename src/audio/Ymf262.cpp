@@ -503,17 +503,23 @@ template <int kRhythmSlot> YMF262_ALWAYS_INLINE void ProcessPhase(Ymf262State& s
 }
 
 // kRhythmSlot: 13, 16 or 17 for the slots whose phase rhythm mode replaces, else 0.
+// The first half of processing a slot: everything that depends on the slot alone (feedback,
+// envelope, phase). No slot reads another's results here, so all 36 run back to back before any
+// output is formed, which lets the processor overlap them. kRhythmSlot: 13, 16 or 17 for the
+// slots whose phase rhythm mode replaces, else 0.
 template <int kRhythmSlot = 0>
-YMF262_ALWAYS_INLINE void ProcessSlot(Ymf262State& state, const FrameContext& frame, Ymf262Slot& slot) {
-    const Ymf262Channel& channel = state.channels[slot.channel];
-    const int feedback = channel.feedback;
+YMF262_ALWAYS_INLINE void AdvanceSlot(Ymf262State& state, const FrameContext& frame, Ymf262Slot& slot) {
+    const int feedback = state.channels[slot.channel].feedback;
     const int sum = slot.previousOutput + slot.output;
     slot.feedbackInput = static_cast<std::int16_t>(feedback != 0 ? sum >> (9 - feedback) : 0);
     slot.previousOutput = slot.output;
-
     ProcessEnvelope(frame, slot);
     ProcessPhase<kRhythmSlot>(state, slot);
+}
 
+// The second half: the waveform of the modulated phase. Runs in slot order, so that a slot
+// modulated by an earlier slot sees that slot's output of this frame.
+YMF262_ALWAYS_INLINE void OutputSlot(Ymf262State& state, Ymf262Slot& slot) {
     const int phase = (slot.phaseOutput + Ymf262ReadSource(state, slot.modulation)) & 0x3FF;
     const std::uint16_t entry = kWaveTable[slot.waveform][static_cast<std::size_t>(phase)];
     int x = (entry & 0x7FFF) + slot.envelopeOutput * 8;
@@ -523,9 +529,15 @@ YMF262_ALWAYS_INLINE void ProcessSlot(Ymf262State& state, const FrameContext& fr
     slot.output = static_cast<std::int16_t>(magnitude ^ -static_cast<int>(entry >> 15));
 }
 
-YMF262_ALWAYS_INLINE void ProcessSlots(Ymf262State& state, const FrameContext& frame, int first, int last) {
+YMF262_ALWAYS_INLINE void AdvanceSlots(Ymf262State& state, const FrameContext& frame, int first, int last) {
     for (int i = first; i <= last; ++i) {
-        ProcessSlot(state, frame, state.slots[i]);
+        AdvanceSlot(state, frame, state.slots[i]);
+    }
+}
+
+YMF262_ALWAYS_INLINE void OutputSlots(Ymf262State& state, int first, int last) {
+    for (int i = first; i <= last; ++i) {
+        OutputSlot(state, state.slots[i]);
     }
 }
 
@@ -673,22 +685,25 @@ void Ymf262Render4(Ymf262State& state, std::int16_t out[4]) {
     };
     // The noise register steps once per slot; only the rhythm slots look at it, so it is advanced in
     // runs up to them.
-    ProcessSlots(state, frame, 0, 12);
+    AdvanceSlots(state, frame, 0, 12);
     state.noise = AdvanceNoise(AdvanceNoise(state.noise, 9), 4);
-    ProcessSlot<13>(state, frame, state.slots[13]);
-    ProcessSlot(state, frame, state.slots[14]);
-    MixChannels(state, 0, 2);
-    ProcessSlot(state, frame, state.slots[15]);
+    AdvanceSlot<13>(state, frame, state.slots[13]);
+    AdvanceSlots(state, frame, 14, 15);
     state.noise = AdvanceNoise(state.noise, 3);
-    ProcessSlot<16>(state, frame, state.slots[16]);
+    AdvanceSlot<16>(state, frame, state.slots[16]);
     state.noise = AdvanceNoise(state.noise, 1);
-    ProcessSlot<17>(state, frame, state.slots[17]);
+    AdvanceSlot<17>(state, frame, state.slots[17]);
+    AdvanceSlots(state, frame, 18, 35);
+    state.noise = AdvanceNoise(AdvanceNoise(AdvanceNoise(state.noise, 9), 9), 1);
+
+    OutputSlots(state, 0, 14);
+    MixChannels(state, 0, 2);
+    OutputSlots(state, 15, 17);
     out[0] = Clip(state.mix[0]);
     out[2] = Clip(state.mix[2]);
-    ProcessSlots(state, frame, 18, 32);
+    OutputSlots(state, 18, 32);
     MixChannels(state, 1, 3);
-    ProcessSlots(state, frame, 33, 35);
-    state.noise = AdvanceNoise(AdvanceNoise(AdvanceNoise(state.noise, 9), 9), 1);
+    OutputSlots(state, 33, 35);
 
     if ((state.frameCounter & 63) == 63) {
         state.tremoloPosition = static_cast<std::uint8_t>((state.tremoloPosition + 1) % 210);
