@@ -7,6 +7,7 @@
 #include "app/PlayClock.h"
 #include "app/Toast.h"
 #include "audio/AudioManager.h"
+#include "data/AssetManager.h"
 #include "game/State.h"
 #include "scene/Scene.h"
 
@@ -55,9 +56,8 @@ bool IsPaused() {
 }
 
 AudioManager* GetCurrentAudio() {
-    // The loaded game's sound front end is handed out by the asset manager once it
-    // owns one; until then the game runs silent.
-    return nullptr;
+    AssetManager* assets = GetState().GetAssetManager();
+    return assets ? assets->GetAudio() : nullptr;
 }
 
 void SetPaused(bool paused) {

@@ -1,13 +1,419 @@
 #include "data/AssetManager.h"
 
+#include "audio/AudioManager.h"
+#include "data/AdfReader.h"
+#include "data/BuiltinPalettes.h"
+#include "data/DosArtMode.h"
+#include "data/ExeFont.h"
+#include "data/ExeTables.h"
 #include "data/GameFiles.h"
+#include "data/GameTable.h"
+#include "data/GameTexts.h"
+#include "data/LibPRules.h"
+#include "data/PlanarPicture.h"
 #include "data/ZipReader.h"
+#include "gfx/AnimatedBitmap.h"
+#include "gfx/Bitmap.h"
+#include "gfx/EmbeddedImages.h"
+#include "gfx/SFont/SFont.h"
 
 #include <SDL.h>
 
 #include <fstream>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kLibPSource = 1;
+constexpr int kDecalPicture = 280;
+
+std::vector<BitmapColor> ToBitmapColors(const std::vector<VlLibColor>& colors) {
+    std::vector<BitmapColor> out(colors.size());
+    for (std::size_t i = 0; i < colors.size(); ++i)
+        out[i] = BitmapColor{colors[i].r, colors[i].g, colors[i].b, colors[i].a};
+    return out;
+}
+
+// A font made from one of the program's own pictures, owned by the caller.
+SFont_Font* LoadEmbeddedFontCopy(EmbeddedImage image, const char* loadError, const char* initError) {
+    SDL_Surface* surface = LoadEmbeddedImage(image);
+    if (!surface)
+        throw AssetLoadError(loadError);
+    SFont_Font* font = SFont_InitFont(surface);
+    if (!font) {
+        SDL_FreeSurface(surface);
+        throw AssetLoadError(initError);
+    }
+    return font;
+}
+
+} // namespace
+
+uint32_t HashPalette(const Palette12& palette) {
+    uint32_t h = 0;
+    for (Rgb12 c : palette)
+        h ^= static_cast<uint32_t>(c) + 0x9E3779B9u + (h << 6) + (h >> 2);
+    return h;
+}
+
+void NoteAmigaPictureInDosMode(const Asset& request, const char* label) {
+    static std::set<std::pair<int, int>> noted;
+    if (!IsDosArt() || request.source != kLibPSource)
+        return;
+    if (noted.insert({request.game, request.id}).second)
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "DOS mode, Amiga picture: game %d id %d (%s)", request.game,
+                    request.id, label);
+}
+
+AssetManager::AssetManager() = default;
+
+AssetManager::~AssetManager() {
+    SFont_FreeFont(mainFont_);
+    SFont_FreeFont(debugFont_);
+    SFont_FreeFont(newspaperFont_);
+}
+
+void AssetManager::Init(const fs::path& folder, bool muted, GameId game, bool useDosArt) {
+    try {
+        game_ = game;
+        useDosArt_ = useDosArt;
+        DosArtChosen = useDosArt;
+        gameFolder_ = folder;
+        folderCopy_ = gameFolder_;
+        LoadEmbeddedFonts();
+        std::string error;
+        if (!LoadGameData(game_, &error))
+            throw AssetLoadError(error);
+        LoadGameTexts(GetCurrentAmigaExe(), game_ == kGame2);
+        LoadAmigaExeFont();
+        InitStockPalettes();
+        InitAudio(muted);
+        LoadSettings();
+    } catch (const AssetLoadError& e) {
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Failed to initialize asset manager: %s", e.what());
+        throw;
+    }
+}
+
+void AssetManager::ReadAssets() {
+    try {
+        GameData& data = GetGameData(game_);
+        for (int i = 0; i < static_cast<int>(data.library.entries.size()); ++i)
+            UpdateAssetUnpainted(data.libP, i, game_);
+        // The DOS art, cursor pictures, DOS decals and car sets are loaded here once they exist.
+        LoadCarDecals();
+    } catch (const std::exception& e) {
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Failed to read assets: %s", e.what());
+        throw;
+    }
+}
+
+Bitmap* AssetManager::FindCached(const Asset& request) const {
+    for (const auto& [key, picture] : assetCache_)
+        if (key == request)
+            return picture.get();
+    return nullptr;
+}
+
+Bitmap* AssetManager::GetAsset(const Asset& request) {
+    // The DOS substitutes of pictures are looked up here once the DOS art is loaded.
+    NoteAmigaPictureInDosMode(request, "plain");
+    if (Bitmap* found = FindCached(request))
+        return found;
+    if (request.source == kLibPSource && IsGameLoaded(request.game)) {
+        // A picture is decoded under its own kind; asking for it under another kind must not
+        // decode and append it again on every call.
+        bool decodedUnderAnotherKind = false;
+        for (const auto& [key, picture] : assetCache_)
+            if (key.source == request.source && key.id == request.id && key.game == request.game)
+                decodedUnderAnotherKind = true;
+        if (!decodedUnderAnotherKind) {
+            UpdateAssetUnpainted(GetLibP(request.game), request.id, request.game);
+            if (Bitmap* found = FindCached(request))
+                return found;
+        }
+    }
+    SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Warning: Asset not found (wrong type of asset?): %d",
+                 request.id);
+    return nullptr;
+}
+
+std::unique_ptr<Bitmap> AssetManager::DecodePicture(const std::vector<unsigned char>& libP, int index,
+                                                    GameId game, const std::vector<VlLibColor>& paint,
+                                                    bool withCells) const {
+    const BitmapLibrary& library = FindGameData(game).library;
+    const BitmapEntry_t& entry = library.entries[static_cast<std::size_t>(index)];
+    const std::vector<unsigned char> planar = DecodeLibPEntry(libP, entry, library.count);
+    const Palette12 palette = SelectLibPPalette(kLibPSource, index, game, FindGameData(game).paletteTable);
+    const std::vector<VlLibColor> colors = MakeColorTable(palette, true);
+    const std::vector<VlLibColor> pixels =
+        PlanarToColors(planar, entry.width, entry.height, entry.depth, colors, paint, index, game);
+    const int kind = LibPAssetKind(kLibPSource, index, game);
+    const bool opaque = kind == kAssetOpaque;
+    const bool keepBlack = LibPKeepsBlack(kLibPSource, index, game);
+
+    std::unique_ptr<Bitmap> picture;
+    if (kind == kAssetAnimated && withCells)
+        picture = std::make_unique<AnimatedBitmap>();
+    else
+        picture = std::make_unique<Bitmap>();
+    picture->LoadFromColors(ToBitmapColors(pixels), entry.width, entry.height, opaque, keepBlack, false);
+    picture->SetSize(entry.width, entry.height);
+    if (kind == kAssetAnimated && withCells) {
+        const AnimationGrid grid = LibPAnimationFrames(kLibPSource, index, game);
+        if (grid.rows > 0 && grid.columns > 0)
+            static_cast<AnimatedBitmap*>(picture.get())->SetCellGrid(grid.rows, grid.columns);
+    }
+    return picture;
+}
+
+void AssetManager::UpdateAsset(const std::vector<unsigned char>& libP, int index,
+                               const std::vector<VlLibColor>& paint, GameId game) {
+    const std::size_t count = FindGameData(game).library.entries.size();
+    if (index < 0 || static_cast<std::size_t>(index) >= count) {
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "UpdateAsset: index %d outside lib.p (%zu entries)", index,
+                     count);
+        return;
+    }
+    Asset key;
+    key.kind = LibPAssetKind(kLibPSource, index, game);
+    key.source = kLibPSource;
+    key.id = index;
+    key.game = game;
+    assetCache_.emplace_back(key, DecodePicture(libP, index, game, paint, true));
+}
+
+void AssetManager::UpdateAssetUnpainted(const std::vector<unsigned char>& libP, int index, GameId game) {
+    UpdateAsset(libP, index, {}, game);
+}
+
+Bitmap* AssetManager::GetPaintedAsset(const std::vector<unsigned char>& libP, const Asset& request,
+                                      const Palette12& ramp) {
+    const PaintVariantKey key{request.id, HashPalette(ramp), request.game};
+    if (auto it = paintedCache_.find(key); it != paintedCache_.end())
+        return it->second.get();
+    NoteAmigaPictureInDosMode(request, "car paint");
+    CreateAndCachePaletteVariant(libP, request, ramp, key);
+    return paintedCache_[key].get();
+}
+
+void AssetManager::CreateAndCachePaletteVariant(const std::vector<unsigned char>& libP, const Asset& request,
+                                                const Palette12& ramp, const PaintVariantKey& key) {
+    const int index = request.id;
+    const std::size_t count = FindGameData(request.game).library.entries.size();
+    if (index < 0 || static_cast<std::size_t>(index) >= count) {
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION,
+                     "CreateAndCachePaletteVariant: index %d outside lib.p (%zu entries)", index, count);
+        return;
+    }
+    paintedCache_[key] = DecodePicture(libP, index, request.game, MakePaintColorTable(ramp), false);
+}
+
+Palette12 AssetManager::GetAssetPalette(const Asset& request) const {
+    return SelectLibPPalette(request.source, request.id, request.game,
+                             FindGameData(request.game).paletteTable);
+}
+
+void AssetManager::LoadEmbeddedFonts() {
+    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Loading fonts from embedded resources");
+    SFont_Font* newspaper =
+        LoadEmbeddedFontCopy(EmbeddedImage::BeeFont, "Failed to load embedded newspaper font",
+                             "Failed to initialize newspaper font");
+    SFont_Font* debug = nullptr;
+    try {
+        debug = LoadEmbeddedFontCopy(EmbeddedImage::DebugFont, "Failed to load embedded debug font",
+                                     "Failed to initialize debug font");
+    } catch (...) {
+        SFont_FreeFont(newspaper);
+        throw;
+    }
+    SFont_FreeFont(newspaperFont_);
+    SFont_FreeFont(debugFont_);
+    newspaperFont_ = newspaper;
+    debugFont_ = debug;
+    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Newspaper and debug fonts loaded from embedded resources");
+}
+
+void AssetManager::LoadAmigaExeFont() {
+    if (SFont_Font* font = ::LoadAmigaExeFont(GetCurrentAmigaExe(), game_ == kGame2)) {
+        SFont_FreeFont(mainFont_);
+        mainFont_ = font;
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Main font loaded from Amiga Vorlance executable");
+        return;
+    }
+    if (mainFont_)
+        return;
+    // Without a font of the game's own every text would vanish; the debug font's picture
+    // keeps them readable.
+    try {
+        mainFont_ = LoadEmbeddedFontCopy(EmbeddedImage::DebugFont, "Failed to load embedded debug font",
+                                         "Failed to initialize debug font");
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "No font in the game executable, texts use the debug font");
+    } catch (const AssetLoadError& e) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "No main font: %s", e.what());
+    }
+}
+
+void AssetManager::InitStockPalettes() {
+    for (int n : {0, 1, 4})
+        stockPalettes_[n] = MakeColorTable(GetBuiltinPalette(n), true);
+}
+
+std::vector<VlLibColor> AssetManager::GetStockPalette(int number) const {
+    auto it = stockPalettes_.find(number);
+    if (it != stockPalettes_.end())
+        return it->second;
+    SDL_LogError(SDL_LOG_CATEGORY_ERROR, "GetStockPalette: palette %d not found", number);
+    auto zero = stockPalettes_.find(0);
+    return zero != stockPalettes_.end() ? zero->second : std::vector<VlLibColor>{};
+}
+
+void AssetManager::InitAudio(bool muted) {
+    if (muted)
+        return;
+    auto audio = std::make_unique<AudioManager>();
+    audio->SetVl2(game_ == kGame2);
+    const GameData& data = FindGameData(game_);
+    if (!audio->Initialize(data.disk1Image.data(), data.disk1Image.size()))
+        return;
+    // The music, PC-speaker, AdLib and C64 sources are handed their data here once they exist.
+    audio_ = std::move(audio);
+}
+
+SettingsLinks AssetManager::MakeSettingsLinks() {
+    SettingsLinks links;
+    links.audio = audio_.get();
+    links.game = game_;
+    links.dos = useDosArt_;
+    return links;
+}
+
+void AssetManager::LoadSettings() {
+    LoadGameSettings(settings_, MakeSettingsLinks());
+}
+void AssetManager::SaveSettings() {
+    SaveGameSettings(settings_, MakeSettingsLinks());
+}
+
+void AssetManager::SetGameDirectory(const std::string& folder) {
+    gameFolder_ = folder;
+    folderCopy_ = gameFolder_;
+    LoadEmbeddedFonts();
+    std::string error;
+    if (!LoadGameData(game_, &error))
+        throw AssetLoadError(error);
+    LoadAmigaExeFont();
+    InitStockPalettes();
+}
+
+fs::path AssetManager::RequireGameFile(const std::string& name) const {
+    const fs::path path = gameFolder_ / name;
+    std::error_code ec;
+    if (!fs::exists(path, ec))
+        throw AssetLoadError("Required game file not found: " + path.string());
+    return path;
+}
+
+const AssetManager::GameData& AssetManager::FindGameData(GameId game) const {
+    static const GameData empty;
+    auto it = gameData_.find(game);
+    return it != gameData_.end() ? it->second : empty;
+}
+
+bool AssetManager::LoadGameData(GameId game, std::string* error) {
+    if (IsGameLoaded(game))
+        return true;
+    const GameTableEntry& entry = GetGameTableEntry(game);
+    const std::string disk1Name = GetDiskImageName(entry.disk1Image);
+    const std::string disk2Name = GetDiskImageName(entry.disk2Image);
+    const fs::path image1 = ResolveNoCase(gameFolder_ / disk1Name);
+    const fs::path image2 = ResolveNoCase(gameFolder_ / disk2Name);
+    const fs::path zip = ResolveNoCase(gameFolder_ / entry.zipName);
+    GameData data;
+
+    auto fail = [&](const std::string& message) {
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "%s: %s", entry.title, message.c_str());
+        if (error)
+            *error = std::string(entry.title) + ": " + message;
+        return false;
+    };
+
+    std::error_code ec;
+    if (fs::exists(image1, ec) && fs::exists(image2, ec)) {
+        const std::pair<fs::path, int32_t> images[] = {{image1, entry.disk1Image},
+                                                       {image2, entry.disk2Image}};
+        for (const auto& [path, index] : images) {
+            const std::optional<uint32_t> expected = GetExpectedDiskImageHash(index);
+            // Without a recorded hash a loose image must at least be readable and not empty.
+            const bool ok = expected ? CheckFileSignature(path, *expected) == 0
+                                     : HashFile(path) != 0 && fs::file_size(path, ec) > 0 && !ec;
+            if (!ok)
+                return fail(std::string(GetDiskImageName(index)) + " is corrupted (checksum mismatch)");
+        }
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Loading %s from ADF files in %s", entry.title,
+                    gameFolder_.string().c_str());
+        data.disk1Image = ReadWholeFile(image1);
+        data.disk2Image = ReadWholeFile(image2);
+    } else if (fs::exists(zip, ec)) {
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Loading %s from %s in %s", entry.title, entry.zipName,
+                    gameFolder_.string().c_str());
+        data.disk1Image = ZipExtractToMemory(zip, disk1Name);
+        data.disk2Image = ZipExtractToMemory(zip, disk2Name);
+    } else {
+        return fail("no " + disk1Name + " / " + disk2Name + " and no " + entry.zipName + " in " +
+                    gameFolder_.string());
+    }
+    if (data.disk1Image.empty() || data.disk2Image.empty())
+        return fail("could not read both disk images");
+
+    try {
+        data.amigaExe = ExtractFromAdf(data.disk1Image, "Vorlance");
+        data.libStart = ExtractFromAdf(data.disk1Image, "libstart.p");
+        data.libP = ExtractFromAdf(data.disk2Image, "lib.p");
+        data.dataFile = ExtractFromAdf(data.disk2Image, entry.dataFileName);
+    } catch (const AssetLoadError& e) {
+        return fail(e.what());
+    }
+    if (game == kGame2) {
+        try {
+            data.vl2End = ExtractFromAdf(data.disk1Image, "VL2_end");
+        } catch (const AssetLoadError& e) {
+            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "%s: %s, no ending", entry.title, e.what());
+        }
+    }
+    data.library = ReadBitmapLibrary(data.libP);
+    if (game == kGame2) {
+        data.paletteTable = ReadExePaletteTable(data.amigaExe);
+        if (data.paletteTable.empty())
+            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
+                        "%s: no palette table in the executable, using Vorlance's", entry.title);
+    }
+    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Loaded %s: %d lib.p assets", entry.title,
+                static_cast<int>(data.library.entries.size()));
+    gameData_[game] = std::move(data);
+    return true;
+}
+
+void AssetManager::LoadCarDecals() {
+    if (game_ == kGame2)
+        return;
+    if (!decalSource_) {
+        const int mode = GetDosArtMode();
+        SetDosArtMode(kAmigaArt);
+        Asset request;
+        request.kind = kAssetAnimated;
+        request.source = kLibPSource;
+        request.id = kDecalPicture;
+        request.game = kGame1;
+        decalSource_ = GetAsset(request);
+        SetDosArtMode(mode);
+        if (!decalSource_)
+            throw AssetLoadError("Failed to load car decals");
+        decalSource_->Crop(SDL_Rect{4, 9, 222, 51});
+    }
+    decalSheet_ = decalSource_;
+}
 
 std::vector<unsigned char> AssetManager::ReadGameFile(const fs::path& file, const fs::path& zip,
                                                       const std::string& member, const std::string& label) {

@@ -1,18 +1,135 @@
 #pragma once
+// Owner of everything the running game takes from the player's copy of a game: the game
+// files, the decoded pictures and their caches, the fonts, the stock palettes, the option
+// settings and the sound front end.
 #include "data/AssetLoadError.h"
+#include "data/BitmapLibrary.h"
+#include "data/GameFolder.h"
+#include "data/GameId.h"
+#include "data/GameSettings.h"
+#include "data/VlLibColor.h"
+#include "gfx/Asset.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
-// Owner of everything the running game takes from the player's copy of a game.
+class AudioManager;
+class Bitmap;
+struct SFont_Font;
+
+// The key of every cache of painted pictures.
+struct PaintVariantKey {
+    int32_t id = 0;
+    uint32_t paletteHash = 0;
+    int32_t game = 0;
+    friend bool operator<(const PaintVariantKey& a, const PaintVariantKey& b) {
+        if (a.id != b.id)
+            return a.id < b.id;
+        if (a.game != b.game)
+            return a.game < b.game;
+        return a.paletteHash < b.paletteHash;
+    }
+};
+
+uint32_t HashPalette(const Palette12& palette);
+
+// Logs, once per picture, which Amiga pictures the DOS art still shows.
+void NoteAmigaPictureInDosMode(const Asset& request, const char* label);
+
 class AssetManager {
   public:
-    AssetManager() = default;
+    using GameSearchPath = ::GameSearchPath;
+
+    // The game files of one game, as taken from its two Amiga disk images.
+    struct GameData {
+        std::vector<unsigned char> disk1Image;
+        std::vector<unsigned char> disk2Image;
+        std::vector<unsigned char> amigaExe;
+        std::vector<unsigned char> libStart;
+        std::vector<unsigned char> libP;
+        std::vector<unsigned char> dataFile;
+        std::vector<unsigned char> vl2End;
+        BitmapLibrary library;
+        std::vector<Palette12> paletteTable;
+    };
+
+    AssetManager();
+    ~AssetManager();
     AssetManager(const AssetManager&) = delete;
     AssetManager& operator=(const AssetManager&) = delete;
 
+    // Loads the chosen game's files, texts, fonts, palettes, sound and settings. Throws
+    // AssetLoadError when the game's data cannot be loaded.
+    void Init(const std::filesystem::path& folder, bool muted, GameId game, bool useDosArt);
+    // Decodes every picture of the game and builds the picture sets made from them.
+    void ReadAssets();
+
+    // Pictures.
+    Bitmap* GetAsset(const Asset& request);
+    void UpdateAsset(const std::vector<unsigned char>& libP, int index, const std::vector<VlLibColor>& paint,
+                     GameId game);
+    void UpdateAssetUnpainted(const std::vector<unsigned char>& libP, int index, GameId game);
+    Bitmap* GetPaintedAsset(const std::vector<unsigned char>& libP, const Asset& request,
+                            const Palette12& ramp);
+    void CreateAndCachePaletteVariant(const std::vector<unsigned char>& libP, const Asset& request,
+                                      const Palette12& ramp, const PaintVariantKey& key);
+    Palette12 GetAssetPalette(const Asset& request) const;
+    Bitmap* GetCarDecals() const { return decalSheet_; }
+
+    // Fonts, palettes, sound.
+    SFont_Font* GetMainFont() const { return mainFont_; }
+    SFont_Font* GetDebugFont() const { return debugFont_; }
+    SFont_Font* GetNewspaperFont() const { return newspaperFont_; }
+    std::vector<VlLibColor> GetStockPalette(int number) const;
+    AudioManager* GetAudio() const { return audio_.get(); }
+
+    // Options (references, so the settings dialog can write through them).
+    bool& ShowZoneOverlays() { return settings_.debugShowZoneOverlays; }
+    bool& HillOcclusion() { return settings_.hillOcclusion; }
+    bool& ExtraAnimations() { return settings_.extraAnimations; }
+    bool& BetterClickboxes() { return settings_.betterClickboxes; }
+    bool& AnalogSteering() { return settings_.analogSteering; }
+    bool& UncapTopSpeed() { return settings_.uncapTopSpeed; }
+    bool& Vl2FixBugs() { return settings_.vl2FixBugs; }
+    bool& SmoothRacing() { return settings_.smoothRacing; }
+    bool& SkipIntro() { return settings_.skipIntro; }
+    bool UsesDosArt() const { return useDosArt_; }
+    int GetRecordScale() const { return settings_.recordScale; }
     const std::filesystem::path& GetGameFolder() const { return gameFolder_; }
+    GameId GetGame() const { return game_; }
+
+    // Settings: read once at start, written at exit and by the settings dialogs.
+    void LoadSettings();
+    void SaveSettings();
+
+    // The game folder.
+    static std::vector<GameSearchPath> GetGameSearchPaths() { return ::GetGameSearchPaths(); }
+    void SetGameDirectory(const std::string& folder);
+    std::filesystem::path RequireGameFile(const std::string& name) const;
+
+    // A game's files; true when they are (now or already) loaded. On failure `error`, when
+    // given, receives "<title>: <reason>".
+    bool LoadGameData(GameId game, std::string* error);
+    GameData& GetGameData(GameId game) { return gameData_[game]; }
+    const GameData& FindGameData(GameId game) const;
+    bool IsGameLoaded(GameId game) const { return !FindGameData(game).libP.empty(); }
+    std::vector<unsigned char>& GetLibP(GameId game) { return GetGameData(game).libP; }
+    std::vector<unsigned char>& GetCurrentLibP() { return GetGameData(game_).libP; }
+    std::vector<unsigned char>& GetDataFile(GameId game) { return GetGameData(game).dataFile; }
+    std::vector<unsigned char>& GetCurrentDataFile() { return GetGameData(game_).dataFile; }
+    std::vector<unsigned char>& GetLibStart() { return GetGameData(game_).libStart; }
+    std::vector<unsigned char>& GetAmigaExe(GameId game) { return GetGameData(game).amigaExe; }
+    std::vector<unsigned char>& GetCurrentAmigaExe() { return GetGameData(game_).amigaExe; }
+    std::vector<unsigned char>& GetVl2End() { return GetGameData(game_).vl2End; }
+    BitmapLibrary& GetLibrary(GameId game) { return GetGameData(game).library; }
+    std::vector<Palette12>& GetPaletteTable() { return GetGameData(game_).paletteTable; }
+    const std::vector<unsigned char>& GetDisk2Image() const { return FindGameData(game_).disk2Image; }
 
     // An optional data file: the plain file wins over the same member of the zip; either
     // path is looked up without regard to the case of its file name. Empty when neither
@@ -21,6 +138,35 @@ class AssetManager {
                                                    const std::filesystem::path& zip,
                                                    const std::string& member, const std::string& label);
 
+    // How many pictures the asset cache holds (tests watch it stay flat).
+    std::size_t AssetCacheSize() const { return assetCache_.size(); }
+
   private:
+    void LoadEmbeddedFonts();
+    void LoadAmigaExeFont();
+    void InitStockPalettes();
+    void InitAudio(bool muted);
+    void LoadCarDecals();
+    SettingsLinks MakeSettingsLinks();
+    Bitmap* FindCached(const Asset& request) const;
+    std::unique_ptr<Bitmap> DecodePicture(const std::vector<unsigned char>& libP, int index, GameId game,
+                                          const std::vector<VlLibColor>& paint, bool withCells) const;
+
+    bool useDosArt_ = false;
+    GameSettings settings_;
     std::filesystem::path gameFolder_;
+    GameId game_ = kGame1;
+    std::filesystem::path folderCopy_;
+    std::vector<std::pair<Asset, std::unique_ptr<Bitmap>>> assetCache_;
+    std::map<PaintVariantKey, std::unique_ptr<Bitmap>> paintedCache_;
+    std::map<int, std::unique_ptr<Bitmap>> cursorPictures_;
+    Bitmap* decalSheet_ = nullptr;
+    SFont_Font* mainFont_ = nullptr;
+    SFont_Font* debugFont_ = nullptr;
+    SFont_Font* newspaperFont_ = nullptr;
+    std::map<GameId, GameData> gameData_;
+    std::vector<unsigned char> dosExe_;
+    std::map<int, std::vector<VlLibColor>> stockPalettes_;
+    std::unique_ptr<AudioManager> audio_;
+    Bitmap* decalSource_ = nullptr;
 };

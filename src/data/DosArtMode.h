@@ -10,3 +10,8 @@ void SetDosArtMode(int mode);
 int GetDosArtMode();
 bool IsGame1DosArt();
 bool IsGame2DosArt();
+inline bool IsDosArt() { return GetDosArtMode() != kAmigaArt; }
+
+// The player asked for the DOS art (whether or not its files are there). Wherever paint
+// colours are offered, picked or mapped it selects the DOS colour set.
+inline bool DosArtChosen = false;

@@ -1,9 +1,8 @@
 #include "game/State.h"
 
+#include "data/AssetManager.h"
 #include "scene/Scene.h"
 #include "scenes/PlaceholderScene.h"
-
-#include "data/Settings.h"
 
 #include <SDL.h>
 
@@ -16,11 +15,10 @@ State::State() = default;
 State::~State() = default;
 
 void State::Init(bool debug, const std::string& gameDir, bool mute, int game, bool dos) {
-    (void)gameDir;
-    (void)mute;
-    (void)game;
-    (void)dos;
     debug_ = debug;
+    assets_ = std::make_unique<AssetManager>();
+    assets_->Init(gameDir, mute, game, dos);
+    assets_->ReadAssets();
     placeholder_ = std::make_unique<PlaceholderScene>();
     placeholder_->Init(debug);
 }
@@ -37,7 +35,7 @@ void State::SetScene(int id) {
 }
 
 void State::AdvanceClock(std::uint64_t ms) {
-    const bool dosArt = false;
+    const bool dosArt = assets_ && assets_->UsesDosArt();
     const bool driving = sceneId_ == 3 || sceneId_ == 4;
     const bool town = sceneId_ == 0 || sceneId_ == 1 || sceneId_ == 2 || sceneId_ == 5 || sceneId_ == 13;
     if (!town && !(driving && dosArt))
@@ -49,11 +47,10 @@ void State::AdvanceClock(std::uint64_t ms) {
 }
 
 bool State::SkipIntro() const {
-    return ParseConfigInt(GetConfigValue("skip_intro")).value_or(0) != 0;
+    return assets_ && assets_->SkipIntro();
 }
 
 void State::SaveSettings() {
-    // Until the asset manager keeps the game's settings, writing back means keeping every
-    // stored key as it is, in the file's canonical order.
-    SaveConfig(LoadConfig());
+    if (assets_)
+        assets_->SaveSettings();
 }

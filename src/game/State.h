@@ -1,8 +1,8 @@
 #pragma once
 // The one global game object.
 //
-// Stand-in: it holds the current scene, the frame time and the game clock, which is
-// all the frame loop needs until the game state itself is built.
+// Stand-in: it holds the asset manager, the current scene, the frame time and the game
+// clock, which is all the frame loop needs until the game state itself is built.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,7 +25,7 @@ class State {
     std::uint64_t GetFrameDelta() const { return frameDelta_; }
     void AdvanceClock(std::uint64_t ms);
     std::int32_t GetElapsedTicks() const { return elapsedTicks_; }
-    AssetManager* GetAssetManager() const { return assets_; }
+    AssetManager* GetAssetManager() const { return assets_.get(); }
     bool IsDebug() const { return debug_; }
     // The "skip_intro" setting.
     bool SkipIntro() const;
@@ -42,7 +42,7 @@ class State {
     std::uint64_t frameDelta_ = 0;
     std::int32_t elapsedTicks_ = 0;
     std::uint64_t clockRemainder_ = 0;
-    AssetManager* assets_ = nullptr;
+    std::unique_ptr<AssetManager> assets_;
     std::unique_ptr<Scene> placeholder_;
 };
 

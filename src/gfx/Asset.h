@@ -13,4 +13,6 @@ struct Asset {
     std::int32_t source = 1;
     std::int32_t id = 0;
     std::int32_t game = 0;
+
+    friend bool operator==(const Asset&, const Asset&) = default;
 };

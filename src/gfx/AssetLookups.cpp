@@ -1,9 +1,25 @@
 #include "gfx/AssetLookups.h"
 
+#include "data/AssetManager.h"
+#include "data/DosArtMode.h"
+#include "game/State.h"
 #include "gfx/EmbeddedImages.h"
 
 namespace {
+
 SFont_Font* g_testMainFont = nullptr;
+
+AssetManager* Assets() {
+    return GetState().GetAssetManager();
+}
+
+std::vector<SDL_Color> ToSdlColors(const std::vector<VlLibColor>& colors) {
+    std::vector<SDL_Color> out(colors.size());
+    for (std::size_t i = 0; i < colors.size(); ++i)
+        out[i] = SDL_Color{colors[i].r, colors[i].g, colors[i].b, colors[i].a};
+    return out;
+}
+
 } // namespace
 
 void SetMainFontForTesting(SFont_Font* font) {
@@ -13,46 +29,46 @@ void SetMainFontForTesting(SFont_Font* font) {
 SFont_Font* LookUpMainFont() {
     if (g_testMainFont)
         return g_testMainFont;
-    // Stand-in until AssetManager::GetMainFont exists: the program's own small font,
-    // so the status line and buttons are readable before a game font is loaded.
+    if (AssetManager* assets = Assets(); assets && assets->GetMainFont())
+        return assets->GetMainFont();
+    // Before a game is loaded (the setup screens, tests) the program's own small font keeps
+    // the status line and buttons readable.
     return GetEmbeddedFont(EmbeddedFont::G1_7x8);
 }
 
 SFont_Font* LookUpDebugFont() {
-    // Stand-in until AssetManager::GetDebugFont exists: the same embedded picture it loads.
+    if (AssetManager* assets = Assets(); assets && assets->GetDebugFont())
+        return assets->GetDebugFont();
     return GetEmbeddedFont(EmbeddedFont::Debug);
 }
 
 Bitmap* LookUpAsset(const Asset& asset) {
-    (void)asset;
-    // Wired to AssetManager::GetAsset (through GetState().GetAssetManager(), which may be
-    // null) when the asset manager decodes pictures.
-    return nullptr;
+    AssetManager* assets = Assets();
+    return assets ? assets->GetAsset(asset) : nullptr;
 }
 
 std::vector<SDL_Color> LookUpStockPalette(int number) {
-    (void)number;
-    // Wired to AssetManager::GetStockPalette when the stock palettes exist.
-    return {};
+    AssetManager* assets = Assets();
+    return assets ? ToSdlColors(assets->GetStockPalette(number)) : std::vector<SDL_Color>{};
 }
 
 std::vector<SDL_Color> LookUpAssetColorTable(const Asset& asset) {
-    (void)asset;
-    // Wired to AssetManager::GetAssetPalette and MakeColorTable when they exist.
-    return {};
+    AssetManager* assets = Assets();
+    if (!assets)
+        return {};
+    return ToSdlColors(MakeColorTable(assets->GetAssetPalette(asset), true));
 }
 
 int LookUpBankroll() {
-    // Wired to State::GetBankroll when the game state holds money.
+    // The money lives in the game state, which does not keep it yet.
     return 0;
 }
 
 int LookUpDosArtMode() {
-    // Wired to the asset manager's DosArtMode when the DOS art is loaded.
-    return 0;
+    return GetDosArtMode();
 }
 
 bool LookUpZoneOverlaysOption() {
-    // Wired to the "debug_show_zone_overlays" option of the asset manager.
-    return false;
+    AssetManager* assets = Assets();
+    return assets && assets->ShowZoneOverlays();
 }

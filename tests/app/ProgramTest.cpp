@@ -1,8 +1,10 @@
+#include "support/GameFolderWriter.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -31,14 +33,11 @@ TEST(Program, HelpAndVersionNeedNoDisplay) {
     EXPECT_EQ(r.output.rfind("Usage: " QUILL_BINARY " [options]\n", 0), 0u) << r.output;
 }
 
-// The generated folder holds only what marks game 1's Amiga version; the settings go to
-// a folder of the test's own.
+// A generated game folder; the settings go to a folder of the test's own.
 class ProgramRun : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::filesystem::create_directories(game_.path());
-        std::ofstream(game_.path() / "VL1AMIGA_DISK1.adf") << "";
-        std::ofstream(game_.path() / "VL1AMIGA_DISK2.adf") << "";
+        testsupport::WriteGameFolder(game_.path(), {1, false, false, 300});
         options_.env["SDL_VIDEODRIVER"] = "offscreen";
         options_.env["SDL_AUDIODRIVER"] = "dummy";
         options_.env["XDG_DATA_HOME"] = home_.path().string();
@@ -65,17 +64,50 @@ TEST_F(ProgramRun, RunsFramesUntilSigtermAndWritesSettingsBack) {
     EXPECT_TRUE(r.aliveAtSignal) << "the frame loop should still be running when the signal comes\n"
                                  << r.output;
     EXPECT_EQ(r.exitStatus, 0) << r.output;
-    EXPECT_EQ(ReadText(ConfigFile()), "game_path=" + game_.path().string() + "\nzz_unknown=kept\n");
+    const std::string config = ReadText(ConfigFile());
+    std::vector<std::string> lines;
+    std::istringstream in(config);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    EXPECT_TRUE(std::is_sorted(lines.begin(), lines.end())) << config;
+    EXPECT_EQ(lines.back(), "zz_unknown=kept") << "keys the program does not know are kept";
+    EXPECT_NE(config.find("game_path=" + game_.path().string() + "\n"), std::string::npos);
+    EXPECT_NE(config.find("skip_intro=0\n"), std::string::npos) << "the game's own settings are written back";
 }
 
-TEST_F(ProgramRun, FindsTheGameFolderFromTheEnvironment) {
-    options_.env["VORLANCE_DATA"] = game_.path().string();
-    options_.terminateAfter = 800ms;
+TEST_F(ProgramRun, LoadsEachGameFromTheEnvironmentFolder) {
+    for (int game : {1, 2}) {
+        SCOPED_TRACE(game);
+        testsupport::TempDir folder("quill-game");
+        testsupport::WriteGameFolder(folder.path(), {game, false, false, 300});
+        std::filesystem::remove(ConfigFile());
+        options_.env["VORLANCE_DATA"] = folder.path().string();
+        options_.args = {game == 2 ? "--vl2" : "--vl1"};
+        options_.terminateAfter = 1000ms;
+        const auto r = testsupport::RunProcess(QUILL_BINARY, options_);
+        ASSERT_TRUE(r.exited) << r.output;
+        EXPECT_TRUE(r.aliveAtSignal) << r.output;
+        EXPECT_EQ(r.exitStatus, 0) << r.output;
+        const std::string config = ReadText(ConfigFile());
+        EXPECT_NE(config.find("game_path=" + folder.path().string() + "\n"), std::string::npos);
+        // The settings written back at exit carry the sound choices of the game that ran.
+        EXPECT_NE(config.find(game == 2 ? "vl2_amiga.music_source=" : "vl1_amiga.music_source="),
+                  std::string::npos)
+            << config;
+    }
+}
+
+TEST_F(ProgramRun, DamagedGameDataEndsWithAnError) {
+    testsupport::TempDir folder("quill-game");
+    std::ofstream(folder.path() / "VL1AMIGA_DISK1.adf") << "not a disk";
+    std::ofstream(folder.path() / "VL1AMIGA_DISK2.adf") << "not a disk";
+    options_.env["VORLANCE_DATA"] = folder.path().string();
     const auto r = testsupport::RunProcess(QUILL_BINARY, options_);
     ASSERT_TRUE(r.exited) << r.output;
-    EXPECT_TRUE(r.aliveAtSignal) << r.output;
-    EXPECT_EQ(r.exitStatus, 0) << r.output;
-    EXPECT_NE(ReadText(ConfigFile()).find("game_path=" + game_.path().string() + "\n"), std::string::npos);
+    EXPECT_EQ(r.exitStatus, 1) << r.output;
+    EXPECT_NE(r.output.find("Failed to initialize game state: Vorlance: Failed to extract Vorlance from ADF"),
+              std::string::npos)
+        << r.output;
 }
 
 TEST_F(ProgramRun, WithoutGameDataEndsCleanly) {

@@ -1,0 +1,304 @@
+#include "data/AssetManager.h"
+#include "data/GameTable.h"
+#include "data/GameTexts.h"
+#include "data/LibPRules.h"
+#include "gfx/Bitmap.h"
+#include "gfx/SFont/SFont.h"
+#include "support/AdfWriter.h"
+#include "support/GameFolderWriter.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+#include "support/ZipWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+using namespace testsupport;
+
+namespace {
+
+void WriteBytes(const fs::path& path, const std::vector<unsigned char>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The disks are made once: building a lib.p of 300 pictures is the slow part.
+const GameDisks& Disks(int game) {
+    static const GameDisks game1 = MakeGameDisks({1, false, false, 300});
+    static const GameDisks game2 = MakeGameDisks({2, false, false, 300});
+    return game == 2 ? game2 : game1;
+}
+
+AssetManager& Loaded(AssetManager& assets, const fs::path& folder, GameId game) {
+    assets.Init(folder, true, game, false);
+    return assets;
+}
+
+Asset Picture(int id, GameId game, int kind = -1) {
+    Asset a;
+    a.kind = kind >= 0 ? kind : LibPAssetKind(1, id, game);
+    a.source = 1;
+    a.id = id;
+    a.game = game;
+    return a;
+}
+
+struct LoadCase {
+    const char* name;
+    // Lays out the folder; the disks of game 1 are given.
+    std::function<void(const fs::path&, const GameDisks&)> layout;
+    bool loads;
+    const char* error; // part of the error text when it does not load
+};
+
+TEST(GameLoading, FromLooseImagesOrTheZip) {
+    const LoadCase cases[] = {
+        {"zip only",
+         [](const fs::path& dir, const GameDisks& d) {
+             ZipWriter()
+                 .Add("VL1AMIGA_DISK1.adf", d.disk1)
+                 .Add("VL1AMIGA_DISK2.adf", d.disk2)
+                 .WriteTo(dir / "vl1amiga.zip");
+         },
+         true, ""},
+        {"loose images in another case",
+         [](const fs::path& dir, const GameDisks& d) {
+             WriteBytes(dir / "vl1amiga_disk1.ADF", d.disk1);
+             WriteBytes(dir / "VL1AMIGA_DISK2.adf", d.disk2);
+         },
+         true, ""},
+        {"disk 2 damaged beside a good zip",
+         [](const fs::path& dir, const GameDisks& d) {
+             WriteBytes(dir / "VL1AMIGA_DISK1.adf", d.disk1);
+             WriteBytes(dir / "VL1AMIGA_DISK2.adf", {});
+             ZipWriter()
+                 .Add("VL1AMIGA_DISK1.adf", d.disk1)
+                 .Add("VL1AMIGA_DISK2.adf", d.disk2)
+                 .WriteTo(dir / "vl1amiga.zip");
+         },
+         false, "Vorlance: VL1AMIGA_DISK2.adf is corrupted (checksum mismatch)"},
+        {"disk 1 loose, disk 2 only in the zip",
+         [](const fs::path& dir, const GameDisks& d) {
+             WriteBytes(dir / "VL1AMIGA_DISK1.adf", std::vector<unsigned char>(100, 0xEE));
+             ZipWriter()
+                 .Add("VL1AMIGA_DISK1.adf", d.disk1)
+                 .Add("VL1AMIGA_DISK2.adf", d.disk2)
+                 .WriteTo(dir / "vl1amiga.zip");
+         },
+         true, ""},
+        {"zip without disk 2",
+         [](const fs::path& dir, const GameDisks& d) {
+             ZipWriter().Add("VL1AMIGA_DISK1.adf", d.disk1).WriteTo(dir / "vl1amiga.zip");
+         },
+         false, "Vorlance: could not read both disk images"},
+        {"nothing there", [](const fs::path&, const GameDisks&) {}, false,
+         "Vorlance: no VL1AMIGA_DISK1.adf / VL1AMIGA_DISK2.adf and no vl1amiga.zip in "},
+        {"disks swapped",
+         [](const fs::path& dir, const GameDisks& d) {
+             WriteBytes(dir / "VL1AMIGA_DISK1.adf", d.disk2);
+             WriteBytes(dir / "VL1AMIGA_DISK2.adf", d.disk1);
+         },
+         false, "Vorlance: Failed to extract Vorlance from ADF"},
+    };
+    for (const LoadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir("quill-load");
+        c.layout(dir.path(), Disks(1));
+        AssetManager assets;
+        if (c.loads) {
+            ASSERT_NO_THROW(Loaded(assets, dir.path(), kGame1));
+            EXPECT_TRUE(assets.IsGameLoaded(kGame1));
+            EXPECT_EQ(assets.GetLibrary(kGame1).entries.size(), 300u);
+            EXPECT_FALSE(assets.GetLibStart().empty());
+            EXPECT_EQ(assets.GetCurrentDataFile().size(), 4096u);
+        } else {
+            try {
+                Loaded(assets, dir.path(), kGame1);
+                ADD_FAILURE() << "loaded";
+            } catch (const AssetLoadError& e) {
+                EXPECT_EQ(std::string(e.what()).rfind(c.error, 0), 0u) << e.what();
+            }
+            EXPECT_FALSE(assets.IsGameLoaded(kGame1)) << "a failed load leaves no entry";
+        }
+    }
+}
+
+TEST(GameLoading, SecondLoadTouchesNoFile) {
+    TempDir dir("quill-load");
+    WriteGameFolder(dir.path(), {1, false, false, 300});
+    AssetManager assets;
+    Loaded(assets, dir.path(), kGame1);
+    fs::remove(dir / "vl1amiga.zip");
+    std::string error;
+    EXPECT_TRUE(assets.LoadGameData(kGame1, &error));
+    EXPECT_TRUE(error.empty());
+    EXPECT_FALSE(assets.LoadGameData(kGame2, &error));
+}
+
+TEST(GameLoading, Game2WithoutEndingStillLoads) {
+    TempDir dir("quill-load");
+    // Game 2's disk 1 with everything but the ending.
+    AdfWriter disk1(AdfFormat::kOfs);
+    disk1.AddFile("Vorlance", MakeAmigaExecutable(2));
+    disk1.AddFile("libstart.p", MakeLibP(0));
+    ZipWriter()
+        .Add("VL2AMIGA_DISK1.adf", disk1.Build())
+        .Add("VL2AMIGA_DISK2.adf", Disks(2).disk2)
+        .WriteTo(dir / "vl2amiga.zip");
+    LogCapture log;
+    AssetManager assets;
+    ASSERT_NO_THROW(Loaded(assets, dir.path(), kGame2));
+    EXPECT_TRUE(assets.GetVl2End().empty());
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "Vorlance 2: Failed to extract VL2_end from ADF, no ending"),
+              1);
+    EXPECT_EQ(assets.GetPaletteTable().size(), 9u) << "game 2's palette table comes from its executable";
+    EXPECT_TRUE(log.Contains("Loaded Vorlance 2: 300 lib.p assets"));
+}
+
+TEST(GameLoading, TextsAndFontComeFromTheExecutable) {
+    TempDir dir("quill-load");
+    WriteGameFolder(dir.path(), {2, false, false, 300});
+    AssetManager assets;
+    Loaded(assets, dir.path(), kGame2);
+    EXPECT_EQ(GetGameText(1), GeneratedGameText());
+    ASSERT_NE(assets.GetMainFont(), nullptr);
+    ASSERT_NE(assets.GetDebugFont(), nullptr);
+    ASSERT_NE(assets.GetNewspaperFont(), nullptr);
+    EXPECT_NE(assets.GetMainFont(), assets.GetDebugFont());
+    EXPECT_EQ(SFont_TextHeight(assets.GetMainFont()), 8);
+}
+
+TEST(GameLoading, ShortExecutableFallsBackToTheDebugFont) {
+    TempDir dir("quill-load");
+    std::vector<unsigned char> exe = MakeAmigaExecutable(1);
+    exe.resize(170341);
+    AdfWriter disk1(AdfFormat::kFfs);
+    disk1.AddFile("Vorlance", exe);
+    disk1.AddFile("libstart.p", MakeLibP(0));
+    ZipWriter()
+        .Add("VL1AMIGA_DISK1.adf", disk1.Build())
+        .Add("VL1AMIGA_DISK2.adf", Disks(1).disk2)
+        .WriteTo(dir / "vl1amiga.zip");
+    LogCapture log;
+    AssetManager assets;
+    Loaded(assets, dir.path(), kGame1);
+    EXPECT_TRUE(log.Contains(
+        "Amiga exe too small for embedded font (have 170341, need 170342), keeping embedded font"));
+    ASSERT_NE(assets.GetMainFont(), nullptr) << "texts must still draw";
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "debug font"), 1);
+}
+
+class PictureRequests : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        dir1_ = new TempDir("quill-pics1");
+        dir2_ = new TempDir("quill-pics2");
+        WriteGameFolder(dir1_->path(), {1, false, false, 300});
+        WriteGameFolder(dir2_->path(), {2, false, false, 300});
+    }
+    static void TearDownTestSuite() {
+        delete dir1_;
+        delete dir2_;
+    }
+    static TempDir* dir1_;
+    static TempDir* dir2_;
+};
+TempDir* PictureRequests::dir1_ = nullptr;
+TempDir* PictureRequests::dir2_ = nullptr;
+
+TEST_F(PictureRequests, CacheHitAndKindMismatchKeepMemoryFlat) {
+    AssetManager assets;
+    Loaded(assets, dir1_->path(), kGame1);
+    assets.ReadAssets();
+    const std::size_t decoded = assets.AssetCacheSize();
+    EXPECT_EQ(decoded, 300u);
+
+    Bitmap* first = assets.GetAsset(Picture(42, kGame1));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(assets.GetAsset(Picture(42, kGame1)), first);
+    EXPECT_EQ(first->GetSurface()->w, 64);
+
+    LogCapture log;
+    const int wrongKind = LibPAssetKind(1, 280, kGame1) == kAssetAnimated ? kAssetPlain : kAssetAnimated;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(assets.GetAsset(Picture(280, kGame1, wrongKind)), nullptr);
+    EXPECT_EQ(assets.AssetCacheSize(), decoded) << "a wrong-kind request must not decode again";
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_ERROR, "Warning: Asset not found (wrong type of asset?): 280"), 5);
+
+    // The decal sheet is cut out of picture 280 in place.
+    ASSERT_NE(assets.GetCarDecals(), nullptr);
+    EXPECT_EQ(assets.GetCarDecals()->GetSurface()->w, 222);
+    EXPECT_EQ(assets.GetCarDecals()->GetSurface()->h, 51);
+}
+
+TEST_F(PictureRequests, OtherGamesPicturesOnDemand) {
+    fs::copy(dir1_->path() / "vl1amiga.zip", dir2_->path() / "vl1amiga.zip",
+             fs::copy_options::overwrite_existing);
+    AssetManager assets;
+    Loaded(assets, dir2_->path(), kGame2);
+    EXPECT_EQ(assets.GetCarDecals(), nullptr) << "game 2 has no decal sheet";
+    EXPECT_EQ(assets.GetAsset(Picture(12, kGame1)), nullptr) << "game 1 not loaded yet";
+    ASSERT_TRUE(assets.LoadGameData(kGame1, nullptr));
+    Bitmap* picture = assets.GetAsset(Picture(12, kGame1));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(assets.GetAsset(Picture(12, kGame1)), picture);
+    fs::remove(dir2_->path() / "vl1amiga.zip");
+}
+
+TEST_F(PictureRequests, PaintedCopiesLiveInTheirOwnCache) {
+    AssetManager assets;
+    Loaded(assets, dir1_->path(), kGame1);
+    const Palette12 red(9, 0xF00);
+    const Palette12 blue(9, 0x00F);
+    Bitmap* plainBefore = assets.GetAsset(Picture(20, kGame1));
+    Bitmap* a = assets.GetPaintedAsset(assets.GetLibP(kGame1), Picture(20, kGame1), red);
+    Bitmap* b = assets.GetPaintedAsset(assets.GetLibP(kGame1), Picture(20, kGame1), blue);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(assets.GetPaintedAsset(assets.GetLibP(kGame1), Picture(20, kGame1), red), a);
+    EXPECT_EQ(assets.GetAsset(Picture(20, kGame1)), plainBefore) << "the plain picture stays what it was";
+    EXPECT_EQ(HashPalette({}), 0u);
+    EXPECT_NE(HashPalette(red), HashPalette(blue));
+
+    LogCapture log;
+    EXPECT_EQ(assets.GetPaintedAsset(assets.GetLibP(kGame1), Picture(999, kGame1), red), nullptr);
+    EXPECT_EQ(assets.GetPaintedAsset(assets.GetLibP(kGame1), Picture(999, kGame1), red), nullptr);
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_ERROR,
+                        "CreateAndCachePaletteVariant: index 999 outside lib.p (300 entries)"),
+              1);
+}
+
+TEST_F(PictureRequests, StockPalettes) {
+    AssetManager assets;
+    Loaded(assets, dir1_->path(), kGame1);
+    LogCapture log;
+    const auto zero = assets.GetStockPalette(0);
+    EXPECT_EQ(zero.size(), 64u) << "32 colours and their half-bright shades";
+    EXPECT_EQ(assets.GetStockPalette(4).size(), 64u);
+    EXPECT_EQ(log.lines().size(), 0u);
+    // This one line goes to SDL's error category, which shows only critical lines unless asked.
+    const SDL_LogPriority before = SDL_LogGetPriority(SDL_LOG_CATEGORY_ERROR);
+    SDL_LogSetPriority(SDL_LOG_CATEGORY_ERROR, SDL_LOG_PRIORITY_VERBOSE);
+    EXPECT_EQ(assets.GetStockPalette(2), zero);
+    SDL_LogSetPriority(SDL_LOG_CATEGORY_ERROR, before);
+    EXPECT_TRUE(log.Contains("GetStockPalette: palette 2 not found"));
+}
+
+TEST(DiskImageHash, ComparisonPath) {
+    TempDir dir("quill-hash");
+    WriteBytes(dir / "a.adf", {1, 2, 3});
+    const uint32_t h = HashFile(dir / "a.adf");
+    EXPECT_NE(h, 0u);
+    EXPECT_EQ(CheckFileSignature(dir / "a.adf", h), 0);
+    EXPECT_EQ(CheckFileSignature(dir / "a.adf", h + 1), 1);
+    EXPECT_EQ(CheckFileSignature(dir / "missing.adf", h), 2);
+    WriteBytes(dir / "b.adf", {1, 2, 4});
+    EXPECT_NE(HashFile(dir / "b.adf"), h);
+    EXPECT_EQ(GetGameTableEntry(kGame2).title, std::string("Vorlance 2"));
+    EXPECT_EQ(GetDiskImageName(GetGameTableEntry(kGame2).disk2Image), std::string("VL2AMIGA_DISK2.adf"));
+}
+
+} // namespace

@@ -1,0 +1,241 @@
+#include "GameFolderWriter.h"
+
+#include "AdfWriter.h"
+#include "LibraryWriter.h"
+#include "ZipWriter.h"
+
+#include "gfx/EmbeddedImages.h"
+#include "gfx/SFont/SFont.h"
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+namespace testsupport {
+namespace {
+
+// Where the games keep their font, texts and palettes in the Amiga executable.
+constexpr std::size_t kFontStrip = 169376;
+constexpr std::size_t kFontGlyphTable = 169792;
+constexpr std::size_t kFontCellTable = 170160;
+constexpr std::size_t kGame2Shift = 77212;
+constexpr int kStripWidth = 416;
+
+struct TextPlaces {
+    std::size_t messageTable;
+    std::size_t stringBase;
+    int messages;
+    std::array<std::size_t, 9> formats;
+    std::size_t stringArea; // where this writer puts the message strings
+    std::size_t size;
+};
+constexpr TextPlaces kTexts[2] = {
+    {168020,
+     164968,
+     96,
+     {182998, 183050, 183068, 183104, 183150, 183192, 32700, 171856, 171912},
+     175000,
+     184000},
+    {242938,
+     238500,
+     122,
+     {266466, 266518, 266536, 266572, 266708, 266750, 40385, 249320, 249376},
+     250000,
+     267000},
+};
+constexpr std::size_t kPaletteTable = 248068;
+
+void PutBE16(std::vector<unsigned char>& out, std::size_t at, unsigned v) {
+    out[at] = static_cast<unsigned char>(v >> 8);
+    out[at + 1] = static_cast<unsigned char>(v);
+}
+void PutBE32(std::vector<unsigned char>& out, std::size_t at, uint32_t v) {
+    PutBE16(out, at, v >> 16);
+    PutBE16(out, at + 2, v & 0xFFFF);
+}
+void PutString(std::vector<unsigned char>& out, std::size_t at, const std::string& text) {
+    std::copy(text.begin(), text.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
+    out[at + text.size()] = 0;
+}
+
+// The glyphs of the program's own debug font, packed into the games' 1-bit strip.
+void PutFont(std::vector<unsigned char>& exe, std::size_t base) {
+    SDL_Surface* picture = LoadEmbeddedImage(EmbeddedImage::DebugFont);
+    SFont_Font* font = SFont_InitFont(picture);
+    if (!font)
+        throw std::runtime_error("generated game folder: the debug font does not load");
+    int x = 0;
+    for (int j = 0; j < 90; ++j) {
+        const char text[2] = {static_cast<char>(33 + j), 0};
+        SDL_Surface* cell = SDL_CreateRGBSurfaceWithFormat(0, 16, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_FillRect(cell, nullptr, 0);
+        SFont_Write(cell, font, 0, 0, text);
+        int left = 16;
+        int right = -1;
+        for (int cx = 0; cx < 16; ++cx)
+            for (int cy = 0; cy < 8; ++cy)
+                if ((static_cast<const Uint32*>(cell->pixels)[cy * cell->pitch / 4 + cx] >> 24) >= 128) {
+                    left = std::min(left, cx);
+                    right = std::max(right, cx);
+                }
+        const int width = right < left ? 1 : std::min(right - left + 1, 6);
+        if (x + width > kStripWidth)
+            throw std::runtime_error("generated game folder: font strip overflow");
+        for (int cy = 0; cy < 7; ++cy)
+            for (int cx = 0; cx < width; ++cx) {
+                const Uint32 pixel =
+                    static_cast<const Uint32*>(cell->pixels)[cy * cell->pitch / 4 + left + cx];
+                if ((pixel >> 24) >= 128) {
+                    const int sx = x + cx;
+                    exe[base + kFontStrip + static_cast<std::size_t>(cy + 1) * 52 + sx / 8] |=
+                        static_cast<unsigned char>(0x80 >> (sx % 8));
+                }
+            }
+        PutBE16(exe, base + kFontGlyphTable + 4 * (j + 1), static_cast<unsigned>(x));
+        PutBE16(exe, base + kFontGlyphTable + 4 * (j + 1) + 2, static_cast<unsigned>(width));
+        PutBE16(exe, base + kFontCellTable + 2 * (j + 1), static_cast<unsigned>(width + 1));
+        x += width;
+        SDL_FreeSurface(cell);
+    }
+    SFont_FreeFont(font);
+}
+
+// Digits 0-9, 3 x 5 pixels, one row per 3 bits.
+constexpr std::array<std::array<uint8_t, 5>, 10> kDigits{{
+    {7, 5, 5, 5, 7},
+    {2, 6, 2, 2, 7},
+    {7, 1, 7, 4, 7},
+    {7, 1, 7, 1, 7},
+    {5, 5, 7, 1, 1},
+    {7, 4, 7, 1, 7},
+    {7, 4, 7, 5, 7},
+    {7, 1, 1, 1, 1},
+    {7, 5, 7, 5, 7},
+    {7, 5, 7, 1, 7},
+}};
+
+LibraryPicture NumberedPicture(int id) {
+    int width = 64;
+    int height = 32;
+    if (id < 10) {
+        width = 320;
+        height = 200;
+    } else if (id == 280) {
+        width = 240; // the decal sheet is cut out of it at (4, 9) 222 x 51
+        height = 64;
+    }
+    const int depth = 5;
+    const uint8_t ground = static_cast<uint8_t>(1 + id % 30);
+    const uint8_t ink = static_cast<uint8_t>(ground == 31 ? 1 : 31);
+    std::vector<uint8_t> indices(static_cast<std::size_t>(width) * height, ground);
+    for (int x = 0; x < width; ++x) {
+        indices[static_cast<std::size_t>(x)] = ink;
+        indices[static_cast<std::size_t>(height - 1) * width + x] = ink;
+    }
+    const std::string number = std::to_string(id);
+    const int scale = 2;
+    for (std::size_t d = 0; d < number.size(); ++d) {
+        const auto& glyph = kDigits[static_cast<std::size_t>(number[d] - '0')];
+        for (int gy = 0; gy < 5 * scale; ++gy)
+            for (int gx = 0; gx < 3 * scale; ++gx)
+                if (glyph[static_cast<std::size_t>(gy / scale)] & (4 >> (gx / scale))) {
+                    const int px = 4 + static_cast<int>(d) * 4 * scale + gx;
+                    const int py = 4 + gy;
+                    if (px < width && py < height)
+                        indices[static_cast<std::size_t>(py) * width + px] = ink;
+                }
+    }
+    return PictureFromIndices(width, height, depth, indices);
+}
+
+} // namespace
+
+const char* GeneratedGameText() {
+    return "WELCOME TO TOWN";
+}
+
+std::vector<unsigned char> MakeAmigaExecutable(int game) {
+    const TextPlaces& at = kTexts[game == 2 ? 1 : 0];
+    std::vector<unsigned char> exe(at.size, 0);
+    // A plausible hunk header, so the file looks like what it stands in for.
+    PutBE32(exe, 0, 0x3F3);
+    PutFont(exe, game == 2 ? kGame2Shift : 0);
+
+    std::size_t next = at.stringArea;
+    for (int i = 0; i < at.messages; ++i) {
+        const std::string text = i == 1 ? GeneratedGameText() : "MESSAGE " + std::to_string(i);
+        const std::size_t record = at.messageTable + 10 * static_cast<std::size_t>(i);
+        PutBE16(exe, record, 1);
+        PutBE32(exe, record + 2, static_cast<uint32_t>(next - at.stringBase));
+        PutString(exe, next, text);
+        next += text.size() + 1;
+    }
+    for (std::size_t k = 0; k < at.formats.size(); ++k)
+        PutString(exe, at.formats[k], "$100 FORMAT " + std::to_string(k));
+    if (game == 2)
+        for (int p = 0; p < 9; ++p)
+            for (int c = 0; c < 32; ++c)
+                PutBE16(exe, kPaletteTable + 2 * static_cast<std::size_t>(p * 32 + c),
+                        static_cast<unsigned>((c * 0x111 + p * 0x010) & 0xFFF));
+    return exe;
+}
+
+std::vector<unsigned char> MakeLibP(int pictures) {
+    std::vector<LibraryPicture> list;
+    for (int id = 0; id < pictures; ++id)
+        list.push_back(NumberedPicture(id));
+    return BuildBitmapLibrary(list);
+}
+
+GameDisks MakeGameDisks(const GameFolderOptions& options) {
+    if (options.pictures < 281)
+        throw std::runtime_error("generated game folder: lib.p needs at least 281 pictures");
+    const bool game2 = options.game == 2;
+    AdfWriter disk1(AdfFormat::kFfs, false, game2 ? "VL2_1" : "VL1_1");
+    disk1.AddFile("Vorlance", MakeAmigaExecutable(options.game));
+    std::vector<LibraryPicture> start;
+    for (int id = 0; id < 12; ++id)
+        start.push_back(NumberedPicture(id + 10));
+    disk1.AddFile("libstart.p", BuildBitmapLibrary(start));
+    if (game2) {
+        std::vector<LibraryPicture> ending;
+        for (int id = 0; id < 4; ++id)
+            ending.push_back(NumberedPicture(id + 10));
+        disk1.AddFile("VL2_end", BuildBitmapLibrary(ending));
+    }
+    AdfWriter disk2(AdfFormat::kFfs, false, game2 ? "VL2_2" : "VL1_2");
+    disk2.AddFile("lib.p", MakeLibP(options.pictures));
+    disk2.AddFile(game2 ? "VL2_data" : "VL_Data", std::vector<unsigned char>(4096, 0));
+    return {disk1.Build(), disk2.Build()};
+}
+
+void WriteGameFolder(const std::filesystem::path& folder, const GameFolderOptions& options) {
+    std::filesystem::create_directories(folder);
+    const bool game2 = options.game == 2;
+    const std::string prefix = game2 ? "VL2" : "VL1";
+    GameDisks disks = MakeGameDisks(options);
+    if (options.looseImages) {
+        for (auto [name, bytes] : {std::pair{prefix + "AMIGA_DISK1.adf", &disks.disk1},
+                                   std::pair{prefix + "AMIGA_DISK2.adf", &disks.disk2}}) {
+            std::ofstream out(folder / name, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(bytes->data()),
+                      static_cast<std::streamsize>(bytes->size()));
+        }
+    } else {
+        ZipWriter()
+            .Add(prefix + "AMIGA_DISK1.adf", std::move(disks.disk1))
+            .Add(prefix + "AMIGA_DISK2.adf", std::move(disks.disk2))
+            .WriteTo(folder / (game2 ? "vl2amiga.zip" : "vl1amiga.zip"));
+    }
+    if (options.dos) {
+        // What marks the DOS version: its picture library and data file.
+        std::ofstream(folder / "LIB1", std::ios::binary) << std::string(64, '\0');
+        std::ofstream(folder / (game2 ? "VL2_DATA" : "HOT_DATA"), std::ios::binary) << std::string(64, '\0');
+    }
+}
+
+} // namespace testsupport

@@ -1,0 +1,34 @@
+#pragma once
+// Writes a small but valid game folder, the way a player's copy is laid out: the game's
+// zip (or loose images) with both Amiga disk images holding the executable, the picture
+// libraries and the data file. Every file is made here; nothing comes from the games.
+#include <filesystem>
+#include <vector>
+
+namespace testsupport {
+
+struct GameFolderOptions {
+    int game = 1;             // 1 or 2
+    bool dos = false;         // also the files that mark the DOS version
+    bool looseImages = false; // the two .adf files beside each other instead of the zip
+    int pictures = 300;       // lib.p pictures (at least 281: the decal sheet is picture 280)
+};
+
+// The two disk images of a game.
+struct GameDisks {
+    std::vector<unsigned char> disk1;
+    std::vector<unsigned char> disk2;
+};
+
+// The executable "Vorlance" with the game's own font, texts and (game 2) palette table at
+// the places the program reads them from.
+std::vector<unsigned char> MakeAmigaExecutable(int game);
+// lib.p: picture n is filled with a colour of its own and shows its number.
+std::vector<unsigned char> MakeLibP(int pictures);
+GameDisks MakeGameDisks(const GameFolderOptions& options);
+void WriteGameFolder(const std::filesystem::path& folder, const GameFolderOptions& options);
+
+// The text the generated executable holds for game text id 1, and the first format string.
+const char* GeneratedGameText();
+
+} // namespace testsupport

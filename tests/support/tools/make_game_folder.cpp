@@ -1,0 +1,36 @@
+// Writes a generated game folder: make_game_folder DIR --game 1|2 [--dos] [--loose]
+#include "support/GameFolderWriter.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s DIR --game 1|2 [--dos] [--loose]\n", argv[0]);
+        return 2;
+    }
+    testsupport::GameFolderOptions options;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--game") == 0 && i + 1 < argc) {
+            options.game = std::stoi(argv[++i]) == 2 ? 2 : 1;
+        } else if (std::strcmp(argv[i], "--dos") == 0) {
+            options.dos = true;
+        } else if (std::strcmp(argv[i], "--loose") == 0) {
+            options.looseImages = true;
+        } else {
+            std::fprintf(stderr, "unknown option %s\n", argv[i]);
+            return 2;
+        }
+    }
+    try {
+        testsupport::WriteGameFolder(argv[1], options);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "make_game_folder: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
