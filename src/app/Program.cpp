@@ -8,6 +8,7 @@
 #include "app/Toast.h"
 #include "data/AssetLoadError.h"
 #include "data/GameFolder.h"
+#include "data/GameTable.h"
 #include "data/Settings.h"
 #include "game/SaveSelfTest.h"
 #include "game/State.h"
@@ -197,7 +198,7 @@ int RunProgram(int argc, char** argv) {
         return 0;
     }
     choice = ResolveGameChoice(choice, pickerRuns, have);
-    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Playing %s, %s version", GameTitle(choice.game),
+    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Playing %s, %s version", GetGameTableEntry(choice.game).title,
                 choice.dos ? "DOS" : "Amiga");
 
     LoadAspectSetting(choice.dos);

@@ -79,12 +79,7 @@ void AssetManager::Init(const fs::path& folder, bool muted, GameId game, bool us
         game_ = game;
         useDosArt_ = useDosArt;
         DosArtChosen = useDosArt;
-        gameFolder_ = folder;
-        folderCopy_ = gameFolder_;
-        LoadEmbeddedFonts();
-        std::string error;
-        if (!LoadGameData(game_, &error))
-            throw AssetLoadError(error);
+        OpenFolder(folder);
         LoadGameTexts(GetCurrentAmigaExe(), game_ == kGame2);
         LoadAmigaExeFont();
         InitStockPalettes();
@@ -296,13 +291,17 @@ void AssetManager::SaveSettings() {
     SaveGameSettings(settings_, MakeSettingsLinks());
 }
 
-void AssetManager::SetGameDirectory(const std::string& folder) {
+void AssetManager::OpenFolder(const fs::path& folder) {
     gameFolder_ = folder;
     folderCopy_ = gameFolder_;
     LoadEmbeddedFonts();
     std::string error;
     if (!LoadGameData(game_, &error))
         throw AssetLoadError(error);
+}
+
+void AssetManager::SetGameDirectory(const std::string& folder) {
+    OpenFolder(folder);
     LoadAmigaExeFont();
     InitStockPalettes();
 }

@@ -142,6 +142,8 @@ class AssetManager {
     std::size_t AssetCacheSize() const { return assetCache_.size(); }
 
   private:
+    // The folder, the embedded fonts and the current game's files (Init and SetGameDirectory).
+    void OpenFolder(const std::filesystem::path& folder);
     void LoadEmbeddedFonts();
     void LoadAmigaExeFont();
     void InitStockPalettes();

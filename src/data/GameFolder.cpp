@@ -2,6 +2,7 @@
 
 #include "data/AssetLoadError.h"
 #include "data/GameFiles.h"
+#include "data/GameTable.h"
 #include "data/Settings.h"
 #include "data/ZipReader.h"
 
@@ -14,6 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The Amiga names come from the game table; the DOS version is marked by these.
 struct GameFolderNames {
     const char* disk1;
     const char* disk2;
@@ -23,13 +25,18 @@ struct GameFolderNames {
     const char* dosZipMember;
 };
 
-constexpr GameFolderNames kNames[] = {
-    {"VL1AMIGA_DISK1.adf", "VL1AMIGA_DISK2.adf", "vl1amiga.zip", "HOT_DATA", "vl1pc.zip", "VL1/HOT_DATA"},
-    {"VL2AMIGA_DISK1.adf", "VL2AMIGA_DISK2.adf", "vl2amiga.zip", "VL2_DATA", "vl2pc.zip", "VL2_DATA"},
-};
-
 const GameFolderNames* NamesOf(GameId game) {
-    return game == kGame1 || game == kGame2 ? &kNames[game] : nullptr;
+    if (game != kGame1 && game != kGame2)
+        return nullptr;
+    static const GameFolderNames names[] = {
+        {GetDiskImageName(GetGameTableEntry(kGame1).disk1Image),
+         GetDiskImageName(GetGameTableEntry(kGame1).disk2Image), GetGameTableEntry(kGame1).zipName,
+         "HOT_DATA", "vl1pc.zip", "VL1/HOT_DATA"},
+        {GetDiskImageName(GetGameTableEntry(kGame2).disk1Image),
+         GetDiskImageName(GetGameTableEntry(kGame2).disk2Image), GetGameTableEntry(kGame2).zipName,
+         "VL2_DATA", "vl2pc.zip", "VL2_DATA"},
+    };
+    return &names[game];
 }
 
 bool Has(const fs::path& folder, const char* name) {

@@ -1,5 +1,7 @@
 #include "data/ZipReader.h"
 
+#include "data/GameTable.h"
+
 #include "data/GameFiles.h"
 
 #include <SDL.h>
@@ -114,10 +116,16 @@ bool ZipContains(const std::filesystem::path& zipPath, const std::string& member
 }
 
 const std::vector<ZipPack>& GetKnownZipPacks() {
-    static const std::vector<ZipPack> packs = {
-        {"vl1amiga.zip", true, {"VL1AMIGA_DISK1.adf", "VL1AMIGA_DISK2.adf"}},
-        {"vl2amiga.zip", true, {"VL2AMIGA_DISK1.adf", "VL2AMIGA_DISK2.adf"}},
-        {"vlsepc.zip", false, {}},
-    };
+    static const std::vector<ZipPack> packs = [] {
+        std::vector<ZipPack> list;
+        for (GameId game : {kGame1, kGame2}) {
+            const GameTableEntry& entry = GetGameTableEntry(game);
+            list.push_back({entry.zipName,
+                            true,
+                            {GetDiskImageName(entry.disk1Image), GetDiskImageName(entry.disk2Image)}});
+        }
+        list.push_back({"vlsepc.zip", false, {}});
+        return list;
+    }();
     return packs;
 }
