@@ -26,10 +26,6 @@
 
 namespace {
 
-const char* GameTitle(GameId game) {
-    return game == kGame2 ? "Vorlance 2" : "Vorlance";
-}
-
 // A failed start is logged at error priority so that it is never silent.
 void LogFatal(const char* format, const char* detail) {
     SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, format, detail);

@@ -1,8 +1,7 @@
 #include "data/ZipReader.h"
 
-#include "data/GameTable.h"
-
 #include "data/GameFiles.h"
+#include "data/GameTable.h"
 
 #include <SDL.h>
 #include <zip.h>
