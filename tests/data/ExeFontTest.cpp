@@ -67,7 +67,9 @@ TEST(ExeFont, AmigaGlyphDecodesToItsPixels) {
 
 TEST(ExeFont, AmigaExecutableMustHoldTheFont) {
     EXPECT_EQ(LoadAmigaExeFont(AmigaExe(170341), false), nullptr);
-    EXPECT_EQ(LoadAmigaExeFont(AmigaExe(170342 + 77211, 77212), true), nullptr);
+    std::vector<unsigned char> shortGame2 = AmigaExe(170342 + 77212, 77212);
+    shortGame2.pop_back();
+    EXPECT_EQ(LoadAmigaExeFont(shortGame2, true), nullptr);
     SFont_Font* game2 = LoadAmigaExeFont(AmigaExe(170342 + 77212, 77212), true);
     EXPECT_NE(game2, nullptr);
     SFont_FreeFont(game2);
