@@ -66,7 +66,9 @@ TEST(ExeFont, AmigaGlyphDecodesToItsPixels) {
 }
 
 TEST(ExeFont, AmigaExecutableMustHoldTheFont) {
-    EXPECT_EQ(LoadAmigaExeFont(AmigaExe(170341), false), nullptr);
+    std::vector<unsigned char> shortGame1 = AmigaExe(170342);
+    shortGame1.pop_back();
+    EXPECT_EQ(LoadAmigaExeFont(shortGame1, false), nullptr);
     std::vector<unsigned char> shortGame2 = AmigaExe(170342 + 77212, 77212);
     shortGame2.pop_back();
     EXPECT_EQ(LoadAmigaExeFont(shortGame2, true), nullptr);
