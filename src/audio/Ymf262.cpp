@@ -49,6 +49,8 @@ std::int16_t Clip(std::int32_t value) {
 // Register side
 
 constexpr std::uint8_t kRateZeroIndex = 64;
+// Never a quiet rate: its entry in every step table is non-zero.
+constexpr std::uint8_t kBusyRateIndex = 65;
 
 std::uint8_t RateIndex(int rateRegister, int ks) {
     if (rateRegister == 0) {
@@ -59,8 +61,37 @@ std::uint8_t RateIndex(int rateRegister, int ks) {
     return static_cast<std::uint8_t>(rateHigh * 4 + (ks & 3));
 }
 
+// Whether a frame whose step is 0 would leave the level and stage as they are: no stage ends, no
+// key-on reset, no jump to silence.
+bool EnvelopeQuietWithoutStep(const Ymf262Slot& slot) {
+    const bool keyed = slot.key != 0;
+    const int level = slot.envelopeLevel;
+    const bool jumpsToSilence = (level & 0x1F8) == 0x1F8 && level != 0x1FF;
+    switch (slot.envelopeStage) {
+    case kYmf262Attack:
+        return keyed && level != 0;
+    case kYmf262Decay:
+        return keyed && (level >> 4) != slot.sustainLevel && !jumpsToSilence;
+    case kYmf262Sustain:
+        return keyed && !jumpsToSilence;
+    default:
+        return !keyed && !jumpsToSilence;
+    }
+}
+
+void RefreshEnvelope(Ymf262Slot& slot) {
+    const int stage = slot.envelopeStage;
+    const bool reset = slot.key != 0 && stage == kYmf262Release;
+    slot.envelopeRate = slot.rateIndex[reset ? int{kYmf262Attack} : stage];
+    slot.quietRate = EnvelopeQuietWithoutStep(slot) ? slot.envelopeRate : kBusyRateIndex;
+    slot.envelopeBase = static_cast<std::uint16_t>(slot.envelopeLevel + slot.attenuationBase);
+}
+
 void RefreshSlot(const Ymf262State& state, Ymf262Slot& slot) {
     const Ymf262Channel& channel = state.channels[slot.channel];
+    slot.tremoloMask = slot.tremoloSource == kYmf262TremoloState ? 0xFF : 0;
+    slot.feedbackShift = static_cast<std::uint8_t>(9 - channel.feedback);
+    slot.feedbackMask = static_cast<std::int16_t>(channel.feedback != 0 ? -1 : 0);
     const int ks = channel.keyScaleValue >> (slot.keyScaleRate ? 0 : 2);
     slot.rateIndex[kYmf262Attack] = RateIndex(slot.attack, ks);
     slot.rateIndex[kYmf262Decay] = RateIndex(slot.decay, ks);
@@ -86,6 +117,7 @@ void RefreshSlot(const Ymf262State& state, Ymf262Slot& slot) {
     }
     const std::uint32_t base = (static_cast<std::uint32_t>(f) << channel.block) >> 1;
     slot.phaseIncrement = (base * kMultiplier[slot.multiplier]) >> 1;
+    RefreshEnvelope(slot);
 }
 
 void RefreshAllSlots(Ymf262State& state) {
@@ -131,6 +163,7 @@ void SetKey(Ymf262State& state, const Ymf262Channel& channel, bool on) {
             } else {
                 state.slots[s].key &= static_cast<std::uint8_t>(~kYmf262NoteKey);
             }
+            RefreshEnvelope(state.slots[s]);
         }
     };
     switch (channel.kind) {
@@ -266,6 +299,7 @@ void SetDrumKey(Ymf262Slot& slot, bool on) {
     } else {
         slot.key &= static_cast<std::uint8_t>(~kYmf262DrumKey);
     }
+    RefreshEnvelope(slot);
 }
 
 void WriteRhythm(Ymf262State& state, std::uint8_t value) {
@@ -301,6 +335,24 @@ void WriteRhythm(Ymf262State& state, std::uint8_t value) {
             SetDrumKey(state.slots[c->slots[0]], false);
             SetDrumKey(state.slots[c->slots[1]], false);
         }
+    }
+}
+
+void RebuildMixSources(Ymf262State& state) {
+    const std::uint16_t zero = Ymf262ZeroSource().offset;
+    for (int out = 0; out < 4; ++out) {
+        int count = 0;
+        for (const Ymf262Channel& channel : state.channels) {
+            if (channel.masks[out] == 0) {
+                continue;
+            }
+            for (Ymf262Source source : channel.outputs) {
+                if (source.offset != zero) {
+                    state.mixSources[out][count++] = source;
+                }
+            }
+        }
+        state.mixSourceCount[out] = static_cast<std::uint8_t>(count);
     }
 }
 
@@ -352,6 +404,8 @@ void WriteChannelRegister(Ymf262State& state, Ymf262Channel& channel, int group,
     default: // 0xC0
         channel.feedback = (value >> 1) & 7;
         channel.connection = value & 1;
+        RefreshSlot(state, state.slots[channel.slots[0]]);
+        RefreshSlot(state, state.slots[channel.slots[1]]);
         UpdateAlgorithm(state, channel);
         if (state.opl3Mode) {
             for (int i = 0; i < 4; ++i) {
@@ -374,10 +428,10 @@ void WriteChannelRegister(Ymf262State& state, Ymf262Channel& channel, int group,
 
 #define YMF262_ALWAYS_INLINE [[gnu::always_inline]] inline
 
-// Envelope step size by [envelope phase][envelope add][envelope timer low][rate index]; the last
-// index stands for a rate register of 0, which never steps.
+// Envelope step size by [envelope phase][envelope add][envelope timer low][rate index]; index 64
+// stands for a rate register of 0, which never steps, and index 65 for a slot that is not quiet.
 constexpr auto kStepTables = [] {
-    std::array<std::array<std::array<std::array<std::uint8_t, kRateZeroIndex + 1>, 4>, 14>, 2> tables{};
+    std::array<std::array<std::array<std::array<std::uint8_t, kBusyRateIndex + 1>, 4>, 14>, 2> tables{};
     for (int phase = 0; phase < 2; ++phase) {
         for (int add = 0; add < 14; ++add) {
             for (int timerLow = 0; timerLow < 4; ++timerLow) {
@@ -405,6 +459,7 @@ constexpr auto kStepTables = [] {
                             static_cast<std::uint8_t>(step);
                     }
                 }
+                tables[phase][add][timerLow][kBusyRateIndex] = 0xFF;
             }
         }
     }
@@ -416,14 +471,13 @@ struct FrameContext {
     int tremolo;
 };
 
-YMF262_ALWAYS_INLINE void ProcessEnvelope(const FrameContext& frame, Ymf262Slot& slot) {
-    const int tremolo = frame.tremolo & -static_cast<int>(slot.tremoloSource);
-    slot.envelopeOutput = static_cast<std::uint16_t>(slot.envelopeLevel + slot.attenuationBase + tremolo);
-
+// A frame in which the envelope steps or changes stage: the full rules. Rare enough (a few frames
+// per note for fast rates, one in many for slow ones) to stay out of line.
+[[gnu::noinline]] void StepEnvelope(const FrameContext& frame, Ymf262Slot& slot) {
     const int stage = slot.envelopeStage;
     const bool keyed = slot.key != 0;
     const bool reset = keyed && stage == kYmf262Release;
-    const int rateIndex = slot.rateIndex[reset ? kYmf262Attack : stage];
+    const int rateIndex = slot.envelopeRate;
     slot.phaseReset = reset;
     const int step = frame.steps[rateIndex];
     const bool rateIsMax = (rateIndex >> 2) == 15;
@@ -458,6 +512,16 @@ YMF262_ALWAYS_INLINE void ProcessEnvelope(const FrameContext& frame, Ymf262Slot&
         newStage = kYmf262Release;
     }
     slot.envelopeStage = static_cast<std::uint8_t>(newStage);
+    RefreshEnvelope(slot);
+}
+
+YMF262_ALWAYS_INLINE void ProcessEnvelope(const FrameContext& frame, Ymf262Slot& slot) {
+    slot.envelopeOutput = static_cast<std::uint16_t>(slot.envelopeBase + (frame.tremolo & slot.tremoloMask));
+    if (frame.steps[slot.quietRate] == 0) [[likely]] {
+        slot.phaseReset = 0;
+        return;
+    }
+    StepEnvelope(frame, slot);
 }
 
 // k (at most 9) steps of the noise register at once: for that many steps every new bit still comes
@@ -469,7 +533,7 @@ YMF262_ALWAYS_INLINE std::uint32_t AdvanceNoise(std::uint32_t noise, int k) {
 
 template <int kRhythmSlot> YMF262_ALWAYS_INLINE void ProcessPhase(Ymf262State& state, Ymf262Slot& slot) {
     const std::uint16_t phaseOutput = static_cast<std::uint16_t>(slot.phase >> 9);
-    const std::uint32_t phase = slot.phaseReset ? 0 : slot.phase;
+    const std::uint32_t phase = slot.phase & (static_cast<std::uint32_t>(slot.phaseReset) - 1);
     slot.phase = phase + slot.phaseIncrement;
     slot.phaseOutput = phaseOutput;
 
@@ -509,9 +573,8 @@ template <int kRhythmSlot> YMF262_ALWAYS_INLINE void ProcessPhase(Ymf262State& s
 // slots whose phase rhythm mode replaces, else 0.
 template <int kRhythmSlot = 0>
 YMF262_ALWAYS_INLINE void AdvanceSlot(Ymf262State& state, const FrameContext& frame, Ymf262Slot& slot) {
-    const int feedback = state.channels[slot.channel].feedback;
     const int sum = slot.previousOutput + slot.output;
-    slot.feedbackInput = static_cast<std::int16_t>(feedback != 0 ? sum >> (9 - feedback) : 0);
+    slot.feedbackInput = static_cast<std::int16_t>((sum >> slot.feedbackShift) & slot.feedbackMask);
     slot.previousOutput = slot.output;
     ProcessEnvelope(frame, slot);
     ProcessPhase<kRhythmSlot>(state, slot);
@@ -541,19 +604,13 @@ YMF262_ALWAYS_INLINE void OutputSlots(Ymf262State& state, int first, int last) {
     }
 }
 
-inline void MixChannels(Ymf262State& state, int maskFirst, int maskSecond) {
-    std::int32_t first = 0;
-    std::int32_t second = 0;
-    for (const Ymf262Channel& channel : state.channels) {
-        const int sum =
-            Ymf262ReadSource(state, channel.outputs[0]) + Ymf262ReadSource(state, channel.outputs[1]) +
-            Ymf262ReadSource(state, channel.outputs[2]) + Ymf262ReadSource(state, channel.outputs[3]);
-        const auto wrapped = static_cast<std::int16_t>(sum);
-        first += static_cast<std::int16_t>(wrapped & channel.masks[maskFirst]);
-        second += static_cast<std::int16_t>(wrapped & channel.masks[maskSecond]);
+YMF262_ALWAYS_INLINE std::int32_t MixOutput(const Ymf262State& state, int out) {
+    std::int32_t sum = 0;
+    const int count = state.mixSourceCount[out];
+    for (int i = 0; i < count; ++i) {
+        sum += Ymf262ReadSource(state, state.mixSources[out][i]);
     }
-    state.mix[maskFirst] = first;
-    state.mix[maskSecond] = second;
+    return sum;
 }
 
 } // namespace
@@ -611,6 +668,7 @@ void Ymf262Reset(Ymf262State& state) {
     state.tremoloShift = 4;
     state.vibratoShift = 1;
     RefreshAllSlots(state);
+    RebuildMixSources(state);
 }
 
 void Ymf262Write(Ymf262State& state, std::uint16_t reg, std::uint8_t value) {
@@ -623,6 +681,7 @@ void Ymf262Write(Ymf262State& state, std::uint16_t reg, std::uint8_t value) {
             state.noteSelect = (value >> 6) & 1;
         } else if (bank == 1 && low == 0x04) {
             WriteFourOpPairing(state, value);
+            RebuildMixSources(state);
         } else if (bank == 1 && low == 0x05) {
             state.opl3Mode = value & 1;
         }
@@ -648,8 +707,12 @@ void Ymf262Write(Ymf262State& state, std::uint16_t reg, std::uint8_t value) {
     case 0xC0:
         if (bank == 0 && low == 0xBD) {
             WriteRhythm(state, value);
+            RebuildMixSources(state);
         } else if ((low & 0x0F) <= 8) {
             WriteChannelRegister(state, state.channels[9 * bank + (low & 0x0F)], group, value);
+            if (group == 0xC0) {
+                RebuildMixSources(state);
+            }
         }
         break;
     default:
@@ -697,12 +760,14 @@ void Ymf262Render4(Ymf262State& state, std::int16_t out[4]) {
     state.noise = AdvanceNoise(AdvanceNoise(AdvanceNoise(state.noise, 9), 9), 1);
 
     OutputSlots(state, 0, 14);
-    MixChannels(state, 0, 2);
+    state.mix[0] = MixOutput(state, 0);
+    state.mix[2] = MixOutput(state, 2);
     OutputSlots(state, 15, 17);
     out[0] = Clip(state.mix[0]);
     out[2] = Clip(state.mix[2]);
     OutputSlots(state, 18, 32);
-    MixChannels(state, 1, 3);
+    state.mix[1] = MixOutput(state, 1);
+    state.mix[3] = MixOutput(state, 3);
     OutputSlots(state, 33, 35);
 
     if ((state.frameCounter & 63) == 63) {

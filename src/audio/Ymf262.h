@@ -97,6 +97,15 @@ struct Ymf262Slot {
     std::uint8_t rateIndex[4];     // per stage: step-table index (rate high * 4 + rate low), 64 = rate 0
     std::uint16_t attenuationBase; // total level * 4 + the shifted key-scale attenuation
     std::uint32_t phaseIncrement;  // added to the phase each frame (vibrato included)
+    // The envelope of most slots stands still for most frames: it moves only on a frame where its
+    // rate steps, or when its stage is about to change. These let the frame generator tell such
+    // frames apart with one table look-up; they follow the level, stage, key and rates.
+    std::uint8_t envelopeRate;  // rateIndex of the stage in force (attack on a key-on reset)
+    std::uint8_t quietRate;     // envelopeRate while a frame without a step changes nothing, else busy
+    std::uint16_t envelopeBase; // envelope level + attenuationBase
+    std::uint8_t tremoloMask;   // 0xFF when the tremolo source is the state's tremolo, else 0
+    std::uint8_t feedbackShift; // 9 - the channel's feedback (any value when the feedback is 0)
+    std::int16_t feedbackMask;  // -1 when the channel's feedback is not 0, else 0
 };
 
 struct Ymf262QueuedWrite {
@@ -140,6 +149,13 @@ struct Ymf262State {
     std::uint32_t queueTail;
     std::uint64_t queueLastTime;
     Ymf262QueuedWrite writeQueue[kYmf262QueueSize];
+
+    // Derived from the channels' output sources and masks, rebuilt by the writes that change them:
+    // for outputs A, B, C, D, the sources to add up, one entry per channel output that feeds it.
+    // Every source is a slot output of at most 4095 in size, so a channel's 16-bit sum never wraps
+    // and the mix is the plain sum of these.
+    std::uint8_t mixSourceCount[4];
+    Ymf262Source mixSources[4][kYmf262ChannelCount * 4];
 };
 
 // Sources as the register logic hands them out.
