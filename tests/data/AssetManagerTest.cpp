@@ -3,7 +3,9 @@
 #include "support/TempDir.h"
 #include "support/ZipWriter.h"
 
+#include "support/LogCapture.h"
 #include <SDL.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,23 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class LogCapture {
-  public:
-    LogCapture() {
-        SDL_LogGetOutputFunction(&previous_, &previousData_);
-        SDL_LogSetOutputFunction(&Collect, this);
-        SDL_LogSetAllPriority(SDL_LOG_PRIORITY_VERBOSE);
-    }
-    ~LogCapture() { SDL_LogSetOutputFunction(previous_, previousData_); }
-    std::vector<std::string> lines;
-
-  private:
-    static void Collect(void* self, int, SDL_LogPriority, const char* message) {
-        static_cast<LogCapture*>(self)->lines.emplace_back(message);
-    }
-    SDL_LogOutputFunction previous_ = nullptr;
-    void* previousData_ = nullptr;
-};
+using testsupport::LogCapture;
 
 Bytes B(const std::string& s) {
     return Bytes(s.begin(), s.end());
@@ -85,7 +71,7 @@ TEST(ReadGameFile, PlainFileWinsOverZipMember) {
                 line.replace(at, 4, (dir / "vl1pc.zip").string());
             expectedLog.push_back(line);
         }
-        EXPECT_EQ(log.lines, expectedLog);
+        EXPECT_EQ(log.Texts(), expectedLog);
     }
 }
 
@@ -95,14 +81,14 @@ TEST(ReadGameFile, PlainFileThatCannotBeReadIsReportedNotReplaced) {
     fs::create_directory(dir / "decals"); // a folder where the file should be
     LogCapture log;
     EXPECT_TRUE(AssetManager::ReadGameFile(dir / "decals", dir / "se.zip", "decals", "SE decals").empty());
-    EXPECT_EQ(log.lines,
+    EXPECT_EQ(log.Texts(),
               std::vector<std::string>{"Failed to open SE decals at " + (dir / "decals").string()});
 
     // An empty file is a file: nothing read, nothing to report, the zip not asked.
     Write(dir / "empty", "");
-    log.lines.clear();
+    log.clear();
     EXPECT_TRUE(AssetManager::ReadGameFile(dir / "empty", dir / "se.zip", "decals", "SE decals").empty());
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log.lines().empty());
 }
 
 } // namespace

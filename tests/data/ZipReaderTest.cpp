@@ -3,7 +3,9 @@
 #include "support/TempDir.h"
 #include "support/ZipWriter.h"
 
+#include "support/LogCapture.h"
 #include <SDL.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -19,24 +21,7 @@ using Bytes = std::vector<unsigned char>;
 
 namespace {
 
-// Collects what the code under test logs through SDL.
-class LogCapture {
-  public:
-    LogCapture() {
-        SDL_LogGetOutputFunction(&previous_, &previousData_);
-        SDL_LogSetOutputFunction(&Collect, this);
-        SDL_LogSetAllPriority(SDL_LOG_PRIORITY_VERBOSE);
-    }
-    ~LogCapture() { SDL_LogSetOutputFunction(previous_, previousData_); }
-    std::vector<std::string> lines;
-
-  private:
-    static void Collect(void* self, int, SDL_LogPriority, const char* message) {
-        static_cast<LogCapture*>(self)->lines.emplace_back(message);
-    }
-    SDL_LogOutputFunction previous_ = nullptr;
-    void* previousData_ = nullptr;
-};
+using testsupport::LogCapture;
 
 Bytes Pattern(std::size_t size, unsigned seed) {
     std::mt19937 rng(seed);
@@ -82,10 +67,10 @@ TEST(ZipReader, FindsMembersWithoutRegardToCase) {
         EXPECT_EQ(ZipContains(zip, c.member), c.expected != nullptr);
         EXPECT_EQ(ZipExtractToMemory(zip, c.member), c.expected ? *c.expected : Bytes{});
         if (c.expected)
-            EXPECT_TRUE(log.lines.empty());
+            EXPECT_TRUE(log.lines().empty());
         else
-            EXPECT_EQ(log.lines, std::vector<std::string>{"ZipExtractToMemory: '" + std::string(c.member) +
-                                                          "' not found in " + zip.string()});
+            EXPECT_EQ(log.Texts(), std::vector<std::string>{"ZipExtractToMemory: '" + std::string(c.member) +
+                                                            "' not found in " + zip.string()});
     }
     // The archive's own name may come in any case too.
     EXPECT_EQ(ZipExtractToMemory(dir / "VL1.ZIP", "vl1/hot_data"), data);
@@ -97,8 +82,8 @@ TEST(ZipReader, MissingOrTruncatedZipGivesNothing) {
         LogCapture log;
         EXPECT_TRUE(ZipExtractToMemory(dir / "none.zip", "a").empty());
         EXPECT_FALSE(ZipContains(dir / "none.zip", "a"));
-        EXPECT_EQ(log.lines, std::vector<std::string>{"ZipExtractToMemory: cannot open zip: " +
-                                                      (dir / "none.zip").string()});
+        EXPECT_EQ(log.Texts(), std::vector<std::string>{"ZipExtractToMemory: cannot open zip: " +
+                                                        (dir / "none.zip").string()});
     }
     const Bytes payload = Pattern(2000, 3);
     const Bytes zip = ZipWriter().Add("a", payload).Add("b", payload, ZipMethod::kStored).Build();
@@ -108,7 +93,7 @@ TEST(ZipReader, MissingOrTruncatedZipGivesNothing) {
         LogCapture log;
         EXPECT_TRUE(ZipExtractToMemory(dir / "cut.zip", "a").empty());
         EXPECT_TRUE(ZipExtractToMemory(dir / "cut.zip", "b").empty());
-        EXPECT_EQ(log.lines.size(), 2u);
+        EXPECT_EQ(log.lines().size(), 2u);
     }
 }
 
@@ -155,7 +140,7 @@ TEST(ZipReader, MembersWhoseHeadersLieAreRefused) {
             const std::string expected =
                 c.refusedAtOpen ? "ZipExtractToMemory: cannot open zip: " + (dir / "bad.zip").string()
                                 : "ZipExtractToMemory: extraction failed for 'member'";
-            EXPECT_EQ(log.lines, std::vector<std::string>{expected});
+            EXPECT_EQ(log.Texts(), std::vector<std::string>{expected});
         }
     }
 }

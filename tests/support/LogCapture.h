@@ -29,6 +29,13 @@ class LogCapture {
     LogCapture& operator=(const LogCapture&) = delete;
 
     const std::vector<Line>& lines() const { return lines_; }
+    // The texts alone, in order.
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> texts;
+        for (const Line& line : lines_)
+            texts.push_back(line.text);
+        return texts;
+    }
     void clear() { lines_.clear(); }
 
     // Lines at `priority` that contain `part`.
