@@ -339,20 +339,18 @@ void WriteRhythm(Ymf262State& state, std::uint8_t value) {
 }
 
 void RebuildMixSources(Ymf262State& state) {
-    const std::uint16_t zero = Ymf262ZeroSource().offset;
-    for (int out = 0; out < 4; ++out) {
-        int count = 0;
-        for (const Ymf262Channel& channel : state.channels) {
-            if (channel.masks[out] == 0) {
-                continue;
-            }
-            for (Ymf262Source source : channel.outputs) {
-                if (source.offset != zero) {
-                    state.mixSources[out][count++] = source;
+    std::memset(state.mixWeights, 0, sizeof state.mixWeights);
+    for (const Ymf262Channel& channel : state.channels) {
+        for (Ymf262Source source : channel.outputs) {
+            for (int slot = 0; slot < kYmf262SlotCount; ++slot) {
+                if (source.offset != Ymf262SlotOutputSource(slot).offset) {
+                    continue;
+                }
+                for (int out = 0; out < 4; ++out) {
+                    state.mixWeights[out][slot] += channel.masks[out] != 0 ? 1 : 0;
                 }
             }
         }
-        state.mixSourceCount[out] = static_cast<std::uint8_t>(count);
     }
 }
 
@@ -566,11 +564,8 @@ template <int kRhythmSlot> YMF262_ALWAYS_INLINE void ProcessPhase(Ymf262State& s
     }
 }
 
-// kRhythmSlot: 13, 16 or 17 for the slots whose phase rhythm mode replaces, else 0.
-// The first half of processing a slot: everything that depends on the slot alone (feedback,
-// envelope, phase). No slot reads another's results here, so all 36 run back to back before any
-// output is formed, which lets the processor overlap them. kRhythmSlot: 13, 16 or 17 for the
-// slots whose phase rhythm mode replaces, else 0.
+// Everything of a slot that depends on the slot alone: feedback, envelope, phase. kRhythmSlot: 13,
+// 16 or 17 for the slots whose phase rhythm mode replaces, else 0.
 template <int kRhythmSlot = 0>
 YMF262_ALWAYS_INLINE void AdvanceSlot(Ymf262State& state, const FrameContext& frame, Ymf262Slot& slot) {
     const int sum = slot.previousOutput + slot.output;
@@ -580,8 +575,7 @@ YMF262_ALWAYS_INLINE void AdvanceSlot(Ymf262State& state, const FrameContext& fr
     ProcessPhase<kRhythmSlot>(state, slot);
 }
 
-// The second half: the waveform of the modulated phase. Runs in slot order, so that a slot
-// modulated by an earlier slot sees that slot's output of this frame.
+// The waveform of the modulated phase.
 YMF262_ALWAYS_INLINE void OutputSlot(Ymf262State& state, Ymf262Slot& slot) {
     const int phase = (slot.phaseOutput + Ymf262ReadSource(state, slot.modulation)) & 0x3FF;
     const std::uint16_t entry = kWaveTable[slot.waveform][static_cast<std::size_t>(phase)];
@@ -590,25 +584,27 @@ YMF262_ALWAYS_INLINE void OutputSlot(Ymf262State& state, Ymf262Slot& slot) {
     const int magnitude = kExpTable[static_cast<std::size_t>(x)];
     // The chip complements negative values, so a silent negative half gives -1.
     slot.output = static_cast<std::int16_t>(magnitude ^ -static_cast<int>(entry >> 15));
+    state.slotOutputs[slot.number] = slot.output;
 }
 
-YMF262_ALWAYS_INLINE void AdvanceSlots(Ymf262State& state, const FrameContext& frame, int first, int last) {
-    for (int i = first; i <= last; ++i) {
-        AdvanceSlot(state, frame, state.slots[i]);
-    }
+// A slot's own state advances before its output is formed; the outputs are formed in slot order,
+// so that a slot modulated by an earlier slot sees that slot's output of this frame.
+template <int kRhythmSlot = 0>
+YMF262_ALWAYS_INLINE void ProcessSlot(Ymf262State& state, const FrameContext& frame, Ymf262Slot& slot) {
+    AdvanceSlot<kRhythmSlot>(state, frame, slot);
+    OutputSlot(state, slot);
 }
 
-YMF262_ALWAYS_INLINE void OutputSlots(Ymf262State& state, int first, int last) {
+YMF262_ALWAYS_INLINE void ProcessSlots(Ymf262State& state, const FrameContext& frame, int first, int last) {
     for (int i = first; i <= last; ++i) {
-        OutputSlot(state, state.slots[i]);
+        ProcessSlot(state, frame, state.slots[i]);
     }
 }
 
 YMF262_ALWAYS_INLINE std::int32_t MixOutput(const Ymf262State& state, int out) {
     std::int32_t sum = 0;
-    const int count = state.mixSourceCount[out];
-    for (int i = 0; i < count; ++i) {
-        sum += Ymf262ReadSource(state, state.mixSources[out][i]);
+    for (int i = 0; i < kYmf262MixLanes; ++i) {
+        sum += state.slotOutputs[i] * state.mixWeights[out][i];
     }
     return sum;
 }
@@ -748,27 +744,24 @@ void Ymf262Render4(Ymf262State& state, std::int16_t out[4]) {
     };
     // The noise register steps once per slot; only the rhythm slots look at it, so it is advanced in
     // runs up to them.
-    AdvanceSlots(state, frame, 0, 12);
+    ProcessSlots(state, frame, 0, 12);
     state.noise = AdvanceNoise(AdvanceNoise(state.noise, 9), 4);
-    AdvanceSlot<13>(state, frame, state.slots[13]);
-    AdvanceSlots(state, frame, 14, 15);
-    state.noise = AdvanceNoise(state.noise, 3);
-    AdvanceSlot<16>(state, frame, state.slots[16]);
-    state.noise = AdvanceNoise(state.noise, 1);
-    AdvanceSlot<17>(state, frame, state.slots[17]);
-    AdvanceSlots(state, frame, 18, 35);
-    state.noise = AdvanceNoise(AdvanceNoise(AdvanceNoise(state.noise, 9), 9), 1);
-
-    OutputSlots(state, 0, 14);
+    ProcessSlot<13>(state, frame, state.slots[13]);
+    ProcessSlot(state, frame, state.slots[14]);
     state.mix[0] = MixOutput(state, 0);
     state.mix[2] = MixOutput(state, 2);
-    OutputSlots(state, 15, 17);
+    ProcessSlot(state, frame, state.slots[15]);
+    state.noise = AdvanceNoise(state.noise, 3);
+    ProcessSlot<16>(state, frame, state.slots[16]);
+    state.noise = AdvanceNoise(state.noise, 1);
+    ProcessSlot<17>(state, frame, state.slots[17]);
     out[0] = Clip(state.mix[0]);
     out[2] = Clip(state.mix[2]);
-    OutputSlots(state, 18, 32);
+    ProcessSlots(state, frame, 18, 32);
     state.mix[1] = MixOutput(state, 1);
     state.mix[3] = MixOutput(state, 3);
-    OutputSlots(state, 33, 35);
+    ProcessSlots(state, frame, 33, 35);
+    state.noise = AdvanceNoise(AdvanceNoise(AdvanceNoise(state.noise, 9), 9), 1);
 
     if ((state.frameCounter & 63) == 63) {
         state.tremoloPosition = static_cast<std::uint8_t>((state.tremoloPosition + 1) % 210);

@@ -14,6 +14,7 @@ inline constexpr int kYmf262ChannelCount = 18;
 inline constexpr int kYmf262SlotCount = 36;
 inline constexpr int kYmf262QueueSize = 1024;
 inline constexpr std::uint8_t kYmf262NoPartner = 0xFF;
+inline constexpr int kYmf262MixLanes = 40;
 
 // Where a slot takes its modulation from, or a channel one of its outputs: the byte offset of a
 // signed 16-bit value inside the owning Ymf262State (a slot's output or feedback input, or the
@@ -150,12 +151,12 @@ struct Ymf262State {
     std::uint64_t queueLastTime;
     Ymf262QueuedWrite writeQueue[kYmf262QueueSize];
 
-    // Derived from the channels' output sources and masks, rebuilt by the writes that change them:
-    // for outputs A, B, C, D, the sources to add up, one entry per channel output that feeds it.
-    // Every source is a slot output of at most 4095 in size, so a channel's 16-bit sum never wraps
-    // and the mix is the plain sum of these.
-    std::uint8_t mixSourceCount[4];
-    Ymf262Source mixSources[4][kYmf262ChannelCount * 4];
+    // Derived, for the mixer: a packed copy of every slot's output, and for outputs A, B, C, D how
+    // many times each slot's output is summed into it (rebuilt by the writes that change the
+    // channels' output sources or masks). Every output lies within +-4085, so a channel's 16-bit
+    // sum of four never wraps and a mix is this weighted sum. Padded to whole vectors.
+    alignas(16) std::int16_t slotOutputs[kYmf262MixLanes];
+    alignas(16) std::int16_t mixWeights[4][kYmf262MixLanes];
 };
 
 // Sources as the register logic hands them out.
