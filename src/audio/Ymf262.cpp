@@ -513,13 +513,15 @@ struct FrameContext {
     RefreshEnvelope(slot);
 }
 
-YMF262_ALWAYS_INLINE void ProcessEnvelope(const FrameContext& frame, Ymf262Slot& slot) {
+// Returns the slot's phase reset.
+YMF262_ALWAYS_INLINE bool ProcessEnvelope(const FrameContext& frame, Ymf262Slot& slot) {
     slot.envelopeOutput = static_cast<std::uint16_t>(slot.envelopeBase + (frame.tremolo & slot.tremoloMask));
     if (frame.steps[slot.quietRate] == 0) [[likely]] {
         slot.phaseReset = 0;
-        return;
+        return false;
     }
     StepEnvelope(frame, slot);
+    return slot.phaseReset != 0;
 }
 
 // k (at most 9) steps of the noise register at once: for that many steps every new bit still comes
@@ -529,9 +531,10 @@ YMF262_ALWAYS_INLINE std::uint32_t AdvanceNoise(std::uint32_t noise, int k) {
     return (noise >> k) | (bits << (23 - k));
 }
 
-template <int kRhythmSlot> YMF262_ALWAYS_INLINE void ProcessPhase(Ymf262State& state, Ymf262Slot& slot) {
+template <int kRhythmSlot>
+YMF262_ALWAYS_INLINE void ProcessPhase(Ymf262State& state, Ymf262Slot& slot, bool reset) {
     const std::uint16_t phaseOutput = static_cast<std::uint16_t>(slot.phase >> 9);
-    const std::uint32_t phase = slot.phase & (static_cast<std::uint32_t>(slot.phaseReset) - 1);
+    const std::uint32_t phase = reset ? 0 : slot.phase;
     slot.phase = phase + slot.phaseIncrement;
     slot.phaseOutput = phaseOutput;
 
@@ -571,12 +574,12 @@ YMF262_ALWAYS_INLINE void AdvanceSlot(Ymf262State& state, const FrameContext& fr
     const int sum = slot.previousOutput + slot.output;
     slot.feedbackInput = static_cast<std::int16_t>((sum >> slot.feedbackShift) & slot.feedbackMask);
     slot.previousOutput = slot.output;
-    ProcessEnvelope(frame, slot);
-    ProcessPhase<kRhythmSlot>(state, slot);
+    ProcessPhase<kRhythmSlot>(state, slot, ProcessEnvelope(frame, slot));
 }
 
 // The waveform of the modulated phase.
-YMF262_ALWAYS_INLINE void OutputSlot(Ymf262State& state, Ymf262Slot& slot) {
+YMF262_ALWAYS_INLINE void OutputSlot(Ymf262State& state, int index) {
+    Ymf262Slot& slot = state.slots[index];
     const int phase = (slot.phaseOutput + Ymf262ReadSource(state, slot.modulation)) & 0x3FF;
     const std::uint16_t entry = kWaveTable[slot.waveform][static_cast<std::size_t>(phase)];
     int x = (entry & 0x7FFF) + slot.envelopeOutput * 8;
@@ -584,20 +587,20 @@ YMF262_ALWAYS_INLINE void OutputSlot(Ymf262State& state, Ymf262Slot& slot) {
     const int magnitude = kExpTable[static_cast<std::size_t>(x)];
     // The chip complements negative values, so a silent negative half gives -1.
     slot.output = static_cast<std::int16_t>(magnitude ^ -static_cast<int>(entry >> 15));
-    state.slotOutputs[slot.number] = slot.output;
+    state.slotOutputs[index] = slot.output;
 }
 
 // A slot's own state advances before its output is formed; the outputs are formed in slot order,
 // so that a slot modulated by an earlier slot sees that slot's output of this frame.
 template <int kRhythmSlot = 0>
-YMF262_ALWAYS_INLINE void ProcessSlot(Ymf262State& state, const FrameContext& frame, Ymf262Slot& slot) {
-    AdvanceSlot<kRhythmSlot>(state, frame, slot);
-    OutputSlot(state, slot);
+YMF262_ALWAYS_INLINE void ProcessSlot(Ymf262State& state, const FrameContext& frame, int index) {
+    AdvanceSlot<kRhythmSlot>(state, frame, state.slots[index]);
+    OutputSlot(state, index);
 }
 
 YMF262_ALWAYS_INLINE void ProcessSlots(Ymf262State& state, const FrameContext& frame, int first, int last) {
     for (int i = first; i <= last; ++i) {
-        ProcessSlot(state, frame, state.slots[i]);
+        ProcessSlot(state, frame, i);
     }
 }
 
@@ -746,15 +749,15 @@ void Ymf262Render4(Ymf262State& state, std::int16_t out[4]) {
     // runs up to them.
     ProcessSlots(state, frame, 0, 12);
     state.noise = AdvanceNoise(AdvanceNoise(state.noise, 9), 4);
-    ProcessSlot<13>(state, frame, state.slots[13]);
-    ProcessSlot(state, frame, state.slots[14]);
+    ProcessSlot<13>(state, frame, 13);
+    ProcessSlot(state, frame, 14);
     state.mix[0] = MixOutput(state, 0);
     state.mix[2] = MixOutput(state, 2);
-    ProcessSlot(state, frame, state.slots[15]);
+    ProcessSlot(state, frame, 15);
     state.noise = AdvanceNoise(state.noise, 3);
-    ProcessSlot<16>(state, frame, state.slots[16]);
+    ProcessSlot<16>(state, frame, 16);
     state.noise = AdvanceNoise(state.noise, 1);
-    ProcessSlot<17>(state, frame, state.slots[17]);
+    ProcessSlot<17>(state, frame, 17);
     out[0] = Clip(state.mix[0]);
     out[2] = Clip(state.mix[2]);
     ProcessSlots(state, frame, 18, 32);
