@@ -604,6 +604,10 @@ YMF262_ALWAYS_INLINE void ProcessSlots(Ymf262State& state, const FrameContext& f
     }
 }
 
+// The weighted sum stands for the chip's wrapping 16-bit channel sums only while four outputs of
+// the largest size cannot wrap.
+static_assert(4 * (kExponent[0] * 2 + 1) <= 32767, "a channel's sum of four outputs must not wrap");
+
 YMF262_ALWAYS_INLINE std::int32_t MixOutput(const Ymf262State& state, int out) {
     std::int32_t sum = 0;
     for (int i = 0; i < kYmf262MixLanes; ++i) {
