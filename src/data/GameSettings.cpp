@@ -49,7 +49,7 @@ void ReadFlag(const ConfigMap& config, const char* key, bool& flag) {
         flag = ReadInt(config, key).value_or(0) != 0;
 }
 
-const char* OnOff(bool on) {
+std::string OnOff(bool on) {
     return on ? "1" : "0";
 }
 
