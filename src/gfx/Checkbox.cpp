@@ -26,8 +26,9 @@ void Checkbox::Toggle() {
     else
         own_ = now;
     UpdateImage();
-    if (onChange_)
-        onChange_(now);
+    // Run a copy: the handler may destroy the dialog that owns this checkbox.
+    if (auto onChange = onChange_)
+        onChange(now);
 }
 
 void Checkbox::SetChecked(bool checked) {

@@ -105,8 +105,9 @@ int Dialog::GetColorScheme() const {
 }
 
 void Dialog::NotifyButtonPressed(int id) {
-    if (config_.onButtonPressed)
-        config_.onButtonPressed(id);
+    // Run a copy: the handler may destroy this dialog, and with it the original.
+    if (auto onButtonPressed = config_.onButtonPressed)
+        onButtonPressed(id);
 }
 
 DialogImage* Dialog::FindImage(const std::string& name) {

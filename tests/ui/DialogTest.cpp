@@ -184,6 +184,50 @@ TEST_F(DialogTest, AHandlerMayDestroyTheDialog) {
     EXPECT_EQ(dialog, nullptr);
 }
 
+TEST_F(DialogTest, ResultHandlersMayDestroyTheDialogAndStillUseWhatTheyHold) {
+    // The handlers hold more than fits in the function object itself, so what they read
+    // after destroying the dialog lives in the dialog's memory unless they run from a copy.
+    const std::string tag(64, 'x');
+    std::unique_ptr<Dialog> dialog;
+    std::string seen;
+    DialogConfig config;
+    config.rect = {0, 0, 100, 100};
+    ButtonConfig ok;
+    ok.rect = {0, 0, 20, 20};
+    ok.isDefault = true;
+    config.buttons = {ok};
+    config.onButtonPressed = [&dialog, &seen, tag](int) {
+        dialog.reset();
+        seen = tag;
+    };
+    CheckboxConfig box;
+    box.rect = {30, 0, 14, 14};
+    box.onChange = [&dialog, &seen, tag](bool) {
+        dialog.reset();
+        seen = tag;
+    };
+    struct Case {
+        const char* name;
+        std::vector<SDL_Event> events;
+    } cases[] = {
+        {"onButtonPressed from Enter", {Key(SDLK_RETURN)}},
+        {"onChange from a checkbox click",
+         {Mouse(SDL_MOUSEBUTTONDOWN, 33, 3), Mouse(SDL_MOUSEBUTTONUP, 33, 3)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seen.clear();
+        config.extraButtons = {new Checkbox(box)};
+        dialog = std::make_unique<Dialog>(config);
+        dialog->Show();
+        for (const SDL_Event& e : c.events)
+            if (dialog)
+                EXPECT_TRUE(dialog->HandleEvent(e));
+        EXPECT_EQ(dialog, nullptr);
+        EXPECT_EQ(seen, tag);
+    }
+}
+
 TEST_F(DialogTest, ExtraButtonsAreOwnedAndClipping) {
     bool flag = false;
     DialogConfig config;
