@@ -96,8 +96,9 @@ void AssetManager::ReadAssets() {
         GameData& data = GetGameData(game_);
         for (int i = 0; i < static_cast<int>(data.library.entries.size()); ++i)
             UpdateAssetUnpainted(data.libP, i, game_);
-        // The DOS art, cursor pictures, DOS decals and car sets are loaded here once they exist.
+        // The DOS art is loaded here once it exists.
         LoadCarDecals();
+        // Then the cursor pictures, the DOS decals and the car sets, once they exist.
     } catch (const std::exception& e) {
         SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Failed to read assets: %s", e.what());
         throw;
@@ -134,19 +135,20 @@ Bitmap* AssetManager::GetAsset(const Asset& request) {
     return nullptr;
 }
 
-std::unique_ptr<Bitmap> AssetManager::DecodePicture(const std::vector<unsigned char>& libP, int index,
-                                                    GameId game, const std::vector<VlLibColor>& paint,
+std::unique_ptr<Bitmap> AssetManager::DecodePicture(const std::vector<unsigned char>& libP, int source,
+                                                    int index, GameId game,
+                                                    const std::vector<VlLibColor>& paint,
                                                     bool withCells) const {
     const BitmapLibrary& library = FindGameData(game).library;
     const BitmapEntry_t& entry = library.entries[static_cast<std::size_t>(index)];
     const std::vector<unsigned char> planar = DecodeLibPEntry(libP, entry, library.count);
-    const Palette12 palette = SelectLibPPalette(kLibPSource, index, game, FindGameData(game).paletteTable);
+    const Palette12 palette = SelectLibPPalette(source, index, game, FindGameData(game).paletteTable);
     const std::vector<VlLibColor> colors = MakeColorTable(palette, true);
     const std::vector<VlLibColor> pixels =
         PlanarToColors(planar, entry.width, entry.height, entry.depth, colors, paint, index, game);
-    const int kind = LibPAssetKind(kLibPSource, index, game);
+    const int kind = LibPAssetKind(source, index, game);
     const bool opaque = kind == kAssetOpaque;
-    const bool keepBlack = LibPKeepsBlack(kLibPSource, index, game);
+    const bool keepBlack = LibPKeepsBlack(source, index, game);
 
     std::unique_ptr<Bitmap> picture;
     if (kind == kAssetAnimated && withCells)
@@ -156,7 +158,7 @@ std::unique_ptr<Bitmap> AssetManager::DecodePicture(const std::vector<unsigned c
     picture->LoadFromColors(ToBitmapColors(pixels), entry.width, entry.height, opaque, keepBlack, false);
     picture->SetSize(entry.width, entry.height);
     if (kind == kAssetAnimated && withCells) {
-        const AnimationGrid grid = LibPAnimationFrames(kLibPSource, index, game);
+        const AnimationGrid grid = LibPAnimationFrames(source, index, game);
         if (grid.rows > 0 && grid.columns > 0)
             static_cast<AnimatedBitmap*>(picture.get())->SetCellGrid(grid.rows, grid.columns);
     }
@@ -176,7 +178,7 @@ void AssetManager::UpdateAsset(const std::vector<unsigned char>& libP, int index
     key.source = kLibPSource;
     key.id = index;
     key.game = game;
-    assetCache_.emplace_back(key, DecodePicture(libP, index, game, paint, true));
+    assetCache_.emplace_back(key, DecodePicture(libP, kLibPSource, index, game, paint, true));
 }
 
 void AssetManager::UpdateAssetUnpainted(const std::vector<unsigned char>& libP, int index, GameId game) {
@@ -202,7 +204,8 @@ void AssetManager::CreateAndCachePaletteVariant(const std::vector<unsigned char>
                      "CreateAndCachePaletteVariant: index %d outside lib.p (%zu entries)", index, count);
         return;
     }
-    paintedCache_[key] = DecodePicture(libP, index, request.game, MakePaintColorTable(ramp), false);
+    paintedCache_[key] =
+        DecodePicture(libP, request.source, index, request.game, MakePaintColorTable(ramp), false);
 }
 
 Palette12 AssetManager::GetAssetPalette(const Asset& request) const {

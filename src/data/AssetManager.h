@@ -151,8 +151,9 @@ class AssetManager {
     void LoadCarDecals();
     SettingsLinks MakeSettingsLinks();
     Bitmap* FindCached(const Asset& request) const;
-    std::unique_ptr<Bitmap> DecodePicture(const std::vector<unsigned char>& libP, int index, GameId game,
-                                          const std::vector<VlLibColor>& paint, bool withCells) const;
+    std::unique_ptr<Bitmap> DecodePicture(const std::vector<unsigned char>& libP, int source, int index,
+                                          GameId game, const std::vector<VlLibColor>& paint,
+                                          bool withCells) const;
 
     bool useDosArt_ = false;
     GameSettings settings_;

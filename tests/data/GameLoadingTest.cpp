@@ -1,4 +1,5 @@
 #include "data/AssetManager.h"
+#include "data/DosArtMode.h"
 #include "data/GameTable.h"
 #include "data/GameTexts.h"
 #include "data/LibPRules.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -34,6 +36,17 @@ const GameDisks& Disks(int game) {
 AssetManager& Loaded(AssetManager& assets, const fs::path& folder, GameId game) {
     assets.Init(folder, true, game, false);
     return assets;
+}
+
+SDL_Color PixelAt(const Bitmap* picture, int x, int y) {
+    SDL_Surface* s = picture->GetSurface();
+    Uint32 value = 0;
+    SDL_LockSurface(s);
+    std::memcpy(&value, static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4, 4);
+    SDL_UnlockSurface(s);
+    SDL_Color c{};
+    SDL_GetRGBA(value, s->format, &c.r, &c.g, &c.b, &c.a);
+    return c;
 }
 
 Asset Picture(int id, GameId game, int kind = -1) {
@@ -269,6 +282,45 @@ TEST_F(PictureRequests, PaintedCopiesLiveInTheirOwnCache) {
     EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_ERROR,
                         "CreateAndCachePaletteVariant: index 999 outside lib.p (300 entries)"),
               1);
+}
+
+TEST_F(PictureRequests, PaintedPictureTakesThePaletteOfTheRequestedSource) {
+    // Picture 11's ground is colour 12: 0x730 in its own library palette, 0xCCC in palette 0,
+    // which is what a picture from any other source is shown in.
+    struct Case {
+        int source;
+        SDL_Color ground;
+    };
+    for (const Case& c : {Case{1, {112, 48, 0, 255}}, Case{0, {192, 192, 192, 255}}}) {
+        SCOPED_TRACE(c.source);
+        AssetManager assets;
+        Loaded(assets, dir1_->path(), kGame1);
+        Asset request = Picture(11, kGame1);
+        request.source = c.source;
+        const Bitmap* painted = assets.GetPaintedAsset(assets.GetLibP(kGame1), request, {});
+        ASSERT_NE(painted, nullptr);
+        const SDL_Color ground = PixelAt(painted, 1, 1);
+        EXPECT_EQ(int{ground.r}, int{c.ground.r});
+        EXPECT_EQ(int{ground.g}, int{c.ground.g});
+        EXPECT_EQ(int{ground.b}, int{c.ground.b});
+    }
+}
+
+TEST_F(PictureRequests, DosArtNotesEachAmigaPictureOnce) {
+    AssetManager assets;
+    Loaded(assets, dir1_->path(), kGame1);
+    LogCapture log;
+    assets.GetAsset(Picture(14, kGame1));
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_INFO, "DOS mode"), 0) << "the Amiga art notes nothing";
+    SetDosArtMode(kGame1DosArt);
+    assets.GetAsset(Picture(15, kGame1));
+    assets.GetAsset(Picture(15, kGame1));
+    assets.GetPaintedAsset(assets.GetLibP(kGame1), Picture(15, kGame1), {});
+    assets.GetPaintedAsset(assets.GetLibP(kGame1), Picture(16, kGame1), {});
+    SetDosArtMode(kAmigaArt);
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_INFO, "DOS mode, Amiga picture: game 0 id 15 (plain)"), 1);
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_INFO, "DOS mode, Amiga picture: game 0 id 15"), 1);
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_INFO, "DOS mode, Amiga picture: game 0 id 16 (car paint)"), 1);
 }
 
 TEST_F(PictureRequests, StockPalettes) {
