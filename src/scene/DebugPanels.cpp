@@ -27,7 +27,7 @@ void DebugOverlay::Refresh() {
     const int textHeight = static_cast<int>(lines_.size()) * lineHeight;
     const int width = textWidth > 200 ? textWidth : 200;
     // The panel does not shrink for small changes.
-    if (width >= width_ || width < width_ * 7 / 10)
+    if (width >= width_ || width * 10 < width_ * 7)
         width_ = width;
     const int w = width_ + 2 * margin_;
     const int h = textHeight + 2 * margin_;

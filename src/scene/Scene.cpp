@@ -2,6 +2,8 @@
 
 #include "app/MouseCursor.h"
 #include "app/PlayClock.h"
+#include "data/AssetManager.h"
+#include "game/State.h"
 #include "gfx/AssetLookups.h"
 #include "gfx/Bitmap.h"
 #include "gfx/Renderer.h"
@@ -9,6 +11,8 @@
 
 #include <SDL_image.h>
 
+#include <cstdlib>
+#include <cxxabi.h>
 #include <typeinfo>
 
 namespace {
@@ -18,6 +22,15 @@ SDL_BlendMode MinimumBlendMode() {
         SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_MINIMUM,
                                    SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_MINIMUM);
     return mode;
+}
+
+// The readable class name ("GarageScene", not the compiler's mangled form).
+std::string ClassName(const std::type_info& type) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string result = status == 0 && name ? name : type.name();
+    std::free(name);
+    return result;
 }
 
 bool IsLeftClick(const SDL_Event& e) {
@@ -340,7 +353,7 @@ void Scene::ToggleDebugOverlay() {
 void Scene::UpdateDebugInfo() {
     debugLines_.clear();
     debugRows_.clear();
-    AddDebugRow("scene", typeid(*this).name());
+    AddDebugRow("scene", ClassName(typeid(*this)));
     AddDebugRow("zones", std::to_string(zones_.size()));
     AddDebugRow("buttons", std::to_string(buttons_.size()));
     AddDebugRow("bubbles", std::to_string(bubbles_.size()));
@@ -369,7 +382,10 @@ std::vector<DebugPanel> Scene::GetDebugPanels() {
     panel.title = "Scene";
     panel.lines = debugLines_;
     panel.rows = debugRows_;
-    static bool showZoneOverlays = false;
-    panel.toggles.push_back({"Show zone overlays", &showZoneOverlays});
+    // The toggle writes the option DrawZoneOverlays reads; before a game is loaded there
+    // is no option to write, so it flips a flag of its own.
+    static bool noAssetsFlag = false;
+    AssetManager* assets = GetState().GetAssetManager();
+    panel.toggles.push_back({"Show zone overlays", assets ? &assets->ShowZoneOverlays() : &noAssetsFlag});
     return {panel};
 }
