@@ -1,5 +1,6 @@
 #include "ui/Dialog.h"
 
+#include "data/DosArtMode.h"
 #include "gfx/Checkbox.h"
 #include "gfx/DosColors.h"
 #include "support/DrawFixtures.h"
@@ -220,9 +221,11 @@ TEST_F(DialogTest, ResultHandlersMayDestroyTheDialogAndStillUseWhatTheyHold) {
         config.extraButtons = {new Checkbox(box)};
         dialog = std::make_unique<Dialog>(config);
         dialog->Show();
-        for (const SDL_Event& e : c.events)
-            if (dialog)
+        for (const SDL_Event& e : c.events) {
+            if (dialog) {
                 EXPECT_TRUE(dialog->HandleEvent(e));
+            }
+        }
         EXPECT_EQ(dialog, nullptr);
         EXPECT_EQ(seen, tag);
     }
@@ -251,6 +254,49 @@ TEST_F(DialogTest, ExtraButtonsAreOwnedAndClipping) {
     ClipDialogImage(image, {10, 10, 20, 20}, {50, 50, 10, 10});
     EXPECT_EQ(image.dest.w, 0);
     EXPECT_EQ(image.source.w, 0);
+}
+
+TEST_F(DialogTest, DosArtRecoloursGreyDialogsAndTheirButtons) {
+    SFont_Font* font = testsupport::MakeBlockFont(std::vector<int>(94, 3), 4);
+    struct Case {
+        int dosArt;
+        bool panels;
+        Uint32 face, border, white, odd, button, defaultBorder, otherBorder;
+    } cases[] = {
+        // Amiga art: every colour as the config gives it.
+        {0, true, 0xFF909090, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF0A0A0A, 0xFF909090, 0xFFFFFFFF, 0xFF000000},
+        // DOS art, grey dialog (scheme 15): black text on light grey, white borders.
+        {1, true, 0xFFAAAAAA, 0xFFFFFFFF, 0xFF000000, 0xFF0A0A0A, 0xFFAAAAAA, 0xFFFFFFFF, 0xFF000000},
+        {2, true, 0xFFAAAAAA, 0xFFFFFFFF, 0xFF000000, 0xFF0A0A0A, 0xFFAAAAAA, 0xFFFFFFFF, 0xFF000000},
+        // Without panels the texts keep their colours.
+        {1, false, 0, 0, 0xFFFFFFFF, 0xFF0A0A0A, 0xFFAAAAAA, 0xFFFFFFFF, 0xFF000000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "art " << c.dosArt << " panels " << c.panels);
+        SetDosArtMode(c.dosArt);
+        Answers answers;
+        DialogConfig config = QuitConfig(answers);
+        config.font = font;
+        if (!c.panels)
+            config.panels.clear();
+        config.texts = {{{10, 10, 0, 0}, "!", {255, 255, 255, 255}, false},
+                        {{20, 10, 0, 0}, "!", {10, 10, 10, 255}, false}};
+        Dialog dialog(config);
+        dialog.Show();
+        canvas.Clear(0, 0, 255);
+        dialog.Draw();
+        if (c.panels) {
+            EXPECT_EQ(canvas.Pixel(100, 90), c.face) << "panel face";
+            EXPECT_EQ(canvas.Pixel(81, 78), c.border) << "panel border";
+        }
+        EXPECT_EQ(canvas.Pixel(11, 11), c.white) << "white text";
+        EXPECT_EQ(canvas.Pixel(21, 11), c.odd) << "other text colours stay";
+        EXPECT_EQ(canvas.Pixel(88, 101), c.button) << "button face";
+        EXPECT_EQ(canvas.Pixel(89, 102), c.defaultBorder) << "default button border";
+        EXPECT_EQ(canvas.Pixel(167, 102), c.otherBorder) << "other button border";
+    }
+    SetDosArtMode(0);
+    SFont_FreeFont(font);
 }
 
 TEST(DialogColors, SchemesAndPalettes) {
