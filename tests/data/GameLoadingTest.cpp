@@ -8,6 +8,7 @@
 #include "support/AdfWriter.h"
 #include "support/GameFolderWriter.h"
 #include "support/LogCapture.h"
+#include "support/Process.h"
 #include "support/TempDir.h"
 #include "support/ZipWriter.h"
 
@@ -337,6 +338,34 @@ TEST_F(PictureRequests, StockPalettes) {
     EXPECT_EQ(assets.GetStockPalette(2), zero);
     SDL_LogSetPriority(SDL_LOG_CATEGORY_ERROR, before);
     EXPECT_TRUE(log.Contains("GetStockPalette: palette 2 not found"));
+}
+
+TEST(GameFolderTool, WritesAFolderEachGameLoadsFrom) {
+    const fs::path tool = fs::path(QUILL_BUILD_DIR) / "make_game_folder";
+    if (!fs::exists(tool))
+        GTEST_SKIP() << "make_game_folder is not built";
+    TempDir dir("quill-tool");
+    for (GameId game : {kGame1, kGame2}) {
+        SCOPED_TRACE(game);
+        const fs::path folder = dir / (game == kGame2 ? "g2" : "g1");
+        ProcessOptions options;
+        options.args = {folder.string(), "--game", game == kGame2 ? "2" : "1", "--loose"};
+        const ProcessResult r = RunProcess(tool.string(), options);
+        ASSERT_TRUE(r.exited) << r.output;
+        ASSERT_EQ(r.exitStatus, 0) << r.output;
+        AssetManager assets;
+        ASSERT_NO_THROW(Loaded(assets, folder, game));
+        EXPECT_EQ(assets.GetLibrary(game).entries.size(), 300u);
+    }
+    for (const char* wrong : {"x", "3", ""}) {
+        SCOPED_TRACE(wrong);
+        ProcessOptions options;
+        options.args = {(dir / "bad").string(), "--game", wrong};
+        const ProcessResult r = RunProcess(tool.string(), options);
+        ASSERT_TRUE(r.exited) << r.output;
+        EXPECT_EQ(r.exitStatus, 2) << r.output;
+        EXPECT_FALSE(fs::exists(dir / "bad"));
+    }
 }
 
 TEST(DiskImageHash, ComparisonPath) {

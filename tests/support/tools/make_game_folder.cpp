@@ -16,7 +16,12 @@ int main(int argc, char** argv) {
     testsupport::GameFolderOptions options;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--game") == 0 && i + 1 < argc) {
-            options.game = std::stoi(argv[++i]) == 2 ? 2 : 1;
+            const std::string game = argv[++i];
+            if (game != "1" && game != "2") {
+                std::fprintf(stderr, "--game takes 1 or 2, not %s\n", game.c_str());
+                return 2;
+            }
+            options.game = game == "2" ? 2 : 1;
         } else if (std::strcmp(argv[i], "--dos") == 0) {
             options.dos = true;
         } else if (std::strcmp(argv[i], "--loose") == 0) {
