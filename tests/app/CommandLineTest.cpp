@@ -112,6 +112,23 @@ TEST(CommandLine, FlagsAndTexts) {
               std::string::npos);
     EXPECT_NE(usage.find("  --help, -h       Show this help message\n"), std::string::npos);
     EXPECT_EQ(std::count(usage.begin(), usage.end(), '\n'), 14);
+    EXPECT_EQ(usage,
+              "Usage: qv [options]\n"
+              "Options:\n"
+              "  --scale N        Window scale, 320x200 times N (default 4, or the largest that fits)\n"
+              "  --original-size  Same as --scale 1\n"
+              "  --fullscreen     Start fullscreen\n"
+              "  --windowed       Start in a window\n"
+              "  --mute           Mute all audio\n"
+              "  --selftest-save  Save/load round-trip check, then exit (0 = pass)\n"
+              "  --vl1            Start Vorlance without asking\n"
+              "  --vl2            Start Vorlance 2 without asking\n"
+              "  --dos            With --vl1 / --vl2: the DOS version\n"
+              "  -config          Show setup screen\n"
+              "  --version        Print version and exit\n"
+              "  --help, -h       Show this help message\n");
+    EXPECT_EQ(UsageText("a%sb"), "Usage: a%sb [options]\n" + usage.substr(usage.find("Options:")))
+        << "the program name is printed as it is";
 }
 
 } // namespace

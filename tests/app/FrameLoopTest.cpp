@@ -28,9 +28,17 @@ SDL_Event Key(Uint32 type, SDL_Keycode key, bool repeat = false) {
     return e;
 }
 
+// The quit dialog is built once and answers through the flags it was first given, so the
+// tests share one loop state that lives for the whole run, as the program's does.
+FrameLoopState& SharedLoop() {
+    static FrameLoopState loop;
+    return loop;
+}
+
 class FrameLoopTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        loop_ = FrameLoopState{};
         SetTickSourceForTesting([this] { return now_; });
         SDL_StopTextInput();
     }
@@ -41,7 +49,7 @@ class FrameLoopTest : public ::testing::Test {
     void Send(SDL_Event e) { RouteEvent(e, loop_, &scene_, nullptr); }
 
     std::uint64_t now_ = 1000;
-    FrameLoopState loop_;
+    FrameLoopState& loop_ = SharedLoop();
     FakeScene scene_;
 };
 
@@ -128,6 +136,18 @@ TEST_F(FrameLoopTest, EscapeOpensQuitDialogUnlessConsumedOrRepeated) {
     Send(Key(SDL_KEYDOWN, SDLK_RETURN));
     EXPECT_FALSE(loop_.quitDialogOpen);
     EXPECT_TRUE(loop_.quitRequested) << "Return activates Quit";
+}
+
+TEST_F(FrameLoopTest, ClosingTheWindowQuitsEvenWithTheQuitDialogOpen) {
+    Send(Key(SDL_KEYDOWN, SDLK_ESCAPE));
+    ASSERT_TRUE(loop_.quitDialogOpen);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    Send(quit);
+    EXPECT_TRUE(loop_.quitRequested);
+    EXPECT_EQ(scene_.seen.back(), static_cast<Uint32>(SDL_QUIT)) << "the scene hears of the quit too";
+    Send(Key(SDL_KEYDOWN, SDLK_ESCAPE));
+    EXPECT_FALSE(loop_.quitDialogOpen) << "the dialog still answers after the quit";
 }
 
 TEST_F(FrameLoopTest, ScreenshotOnF5Release) {

@@ -36,6 +36,12 @@ TEST(Program, HelpAndVersionNeedNoDisplay) {
     r = testsupport::RunProcess(QUILL_BINARY, options);
     EXPECT_EQ(r.exitStatus, 0);
     EXPECT_EQ(r.output.rfind("Usage: " QUILL_BINARY " [options]\n", 0), 0u) << r.output;
+
+    // The same environment stops a real start, and says so at error priority.
+    options.args = {"--bogus"};
+    r = testsupport::RunProcess(QUILL_BINARY, options);
+    EXPECT_EQ(r.exitStatus, 1) << r.output;
+    EXPECT_NE(r.output.find("ERROR: error initializing SDL: "), std::string::npos) << r.output;
 }
 
 // A generated game folder; the settings go to a folder of the test's own.
@@ -79,6 +85,18 @@ TEST_F(ProgramRun, RunsFramesUntilSigtermAndWritesSettingsBack) {
     EXPECT_EQ(lines.back(), "zz_unknown=kept") << "keys the program does not know are kept";
     EXPECT_NE(config.find("game_path=" + game_.path().string() + "\n"), std::string::npos);
     EXPECT_NE(config.find("skip_intro=0\n"), std::string::npos) << "the game's own settings are written back";
+}
+
+TEST_F(ProgramRun, SelfTestEndsByItselfAndLeavesTheSettingsFile) {
+    std::filesystem::create_directories(ConfigFile().parent_path());
+    const std::string before = "zz_unknown=kept\ngame_path=" + game_.path().string() + "\n";
+    std::ofstream(ConfigFile()) << before;
+    options_.args = {"--selftest-save"};
+    options_.timeout = 15000ms;
+    const auto r = testsupport::RunProcess(QUILL_BINARY, options_);
+    ASSERT_TRUE(r.exited) << "the self-test must not enter the frame loop\n" << r.output;
+    EXPECT_TRUE(r.exitStatus == 0 || r.exitStatus == 1) << r.output;
+    EXPECT_EQ(ReadText(ConfigFile()), before) << "the settings are not written back";
 }
 
 TEST_F(ProgramRun, LoadsEachGameFromTheEnvironmentFolder) {
