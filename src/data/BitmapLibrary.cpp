@@ -132,10 +132,10 @@ void DumpBitmapBytes(const std::vector<unsigned char>& bytes, int n, int a, int 
     const int64_t total = std::min<int64_t>(std::max<int64_t>(wanted, 0), static_cast<int64_t>(bytes.size()));
     for (int64_t i = 0; i < total; ++i) {
         std::printf("%02x", bytes[static_cast<std::size_t>(i)]);
+        if ((i + 1) % 4 == 0)
+            std::printf(" ");
         if ((i + 1) % 32 == 0)
             std::printf("\n");
-        else if ((i + 1) % 4 == 0)
-            std::printf(" ");
     }
     if (total % 32 != 0)
         std::printf("\n");

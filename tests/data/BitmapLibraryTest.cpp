@@ -251,7 +251,11 @@ TEST(BitmapLibrary, DumpsRecordsAndBytes) {
     testing::internal::CaptureStdout();
     DumpBitmapBytes(bytes, 34, 1, 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "00010203 04050607 08090a0b 0c0d0e0f 10111213 14151617 18191a1b 1c1d1e1f\n2021\n");
+              "00010203 04050607 08090a0b 0c0d0e0f 10111213 14151617 18191a1b 1c1d1e1f \n2021\n");
+    // Every fourth byte is followed by a blank, also the last one of a line or of the dump.
+    testing::internal::CaptureStdout();
+    DumpBitmapBytes(bytes, 2, 2, 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "00010203 \n");
 }
 
 } // namespace

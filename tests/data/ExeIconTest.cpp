@@ -53,23 +53,37 @@ TEST(ExeIcon, TooShortOrImpossibleGivesNothing) {
 }
 
 TEST(ExeIcon, RowsOfTheExecutable) {
-    // Row 2 is 11 x 16 at 31528 with grey colours; put a value-3 pixel at its top left.
+    struct Row {
+        std::size_t offset, width, height;
+        std::array<Rgb12, 3> colors;
+    };
+    const Row rows[kExeIconRows] = {
+        {31400, 16, 16, {0x950, 0xc71, 0xf96}}, {31472, 16, 12, {0x950, 0xc71, 0xf96}},
+        {31528, 11, 16, {0xccc, 0x888, 0xfff}}, {31600, 16, 14, {0x0f0, 0x0b0, 0x950}},
+        {31664, 16, 17, {0x330, 0x970, 0x860}}, {31740, 16, 17, {0x330, 0x970, 0x860}},
+    };
+    // The top row of every icon shows pixel values 1, 2, 3; everything else is 0, so a wrong
+    // offset, size or colour shows at once.
     Bytes exe(31808, 0);
-    exe[31528] = 0x80;
-    exe[31530] = 0x80;
-    std::vector<VlLibColor> out;
-    DecodeExeIconByRow(exe, 2, out);
-    ASSERT_EQ(out.size(), 11u * 16);
-    EXPECT_EQ(out[0], Rgb12ToColor(0xfff));
-    EXPECT_EQ(out[1], kNone);
-
-    const std::size_t sizes[] = {256, 192, 176, 224, 272, 272};
-    for (int row = 0; row < kExeIconRows; ++row) {
-        DecodeExeIconByRow(exe, row, out);
-        EXPECT_EQ(out.size(), sizes[row]) << row;
+    for (const Row& r : rows) {
+        exe[r.offset] = 0xA0;
+        exe[r.offset + 2] = 0x60;
     }
-    DecodeExeIconByRow(exe, 6, out);
-    EXPECT_TRUE(out.empty());
+    std::vector<VlLibColor> out;
+    for (int row = 0; row < kExeIconRows; ++row) {
+        SCOPED_TRACE(row);
+        const Row& r = rows[row];
+        DecodeExeIconByRow(exe, row, out);
+        ASSERT_EQ(out.size(), r.width * r.height);
+        for (std::size_t p = 0; p < out.size(); ++p) {
+            const VlLibColor expected = p < 3 ? Rgb12ToColor(r.colors[p]) : kNone;
+            EXPECT_EQ(out[p], expected) << "pixel " << p;
+        }
+    }
+    for (int row : {-1, kExeIconRows}) {
+        DecodeExeIconByRow(exe, row, out);
+        EXPECT_TRUE(out.empty()) << row;
+    }
     // Row 5 ends at 31740 + 68 = 31808, past this executable.
     exe.resize(31807);
     DecodeExeIconByRow(exe, 5, out);
