@@ -1,6 +1,7 @@
 #include "gfx/Bitmap.h"
 
 #include "support/DrawFixtures.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -60,19 +61,33 @@ TEST(Bitmap, CreateMaskCutsTheMaskColouredPixels) {
     EXPECT_EQ(ColorAt(target, 1, 0).g, 60);
     EXPECT_EQ(AlphaAt(target, 1, 1), 0);
 
-    // No mask colour at all: fully transparent result.
+    // No mask colour at all: fully transparent result, with a warning.
+    testsupport::LogCapture log;
     SDL_FillRect(mask, nullptr, SDL_MapRGBA(mask->format, 128, 16, 1, 255));
     picture.CreateMask(mask, target, 0, 0, 2, 2);
     EXPECT_EQ(AlphaAt(target, 1, 0), 0);
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN,
+                        "CreateMask: no mask-coloured pixels in 2x2 mask - result is fully transparent"),
+              1);
 
     // Refusals leave the target as it was.
     SDL_FillRect(target, nullptr, SDL_MapRGBA(target->format, 1, 2, 3, 200));
+    log.clear();
     picture.CreateMask(mask, target, 5, 5, 2, 2); // outside the picture
     picture.CreateMask(mask, target, 0, 0, 3, 3); // mask too small
     SDL_Surface* small = Surface32(1, 1, 1, 2, 3, 200);
     picture.CreateMask(mask, small, 0, 0, 2, 2); // target too small
+    SDL_Surface* deep = SDL_CreateRGBSurfaceWithFormat(0, 2, 2, 16, SDL_PIXELFORMAT_RGB565);
+    picture.CreateMask(deep, target, 0, 0, 2, 2); // not 32 bits
+    EXPECT_EQ(log.Texts(),
+              (std::vector<std::string>{"Rectangle exceeds the bounds of the surface surface!",
+                                        "Mask dimensions are smaller than the rectangle area!",
+                                        "Rectangle exceeds the bounds of the surface surface!",
+                                        "CreateMask requires 32bpp surfaces (src 32, mask 16, target 32)"}));
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_ERROR), 4);
     EXPECT_EQ(AlphaAt(small, 0, 0), 200);
     EXPECT_EQ(AlphaAt(target, 0, 0), 200);
+    SDL_FreeSurface(deep);
     SDL_FreeSurface(small);
     SDL_FreeSurface(mask);
     SDL_FreeSurface(target);

@@ -1,5 +1,7 @@
 #include "scene/SceneLayout.h"
 
+#include "support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,13 +17,15 @@ TEST(SceneLayout, LoadsZonesInOrderAndStopsAtTheFirstFault) {
         const char* name;
         std::string text;
         std::vector<std::string> ids;
+        bool warns = true;
     } cases[] = {
-        {"valid", two, {"call", "background"}},
-        {"no zones key", "title = \"garage\"\n", {}},
-        {"empty text", "", {}},
+        {"valid", two, {"call", "background"}, false},
+        {"no zones key", "title = \"garage\"\n", {}, false},
+        {"empty text", "", {}, false},
         {"five numbers use the first four",
          "[[zones]]\nid = \"a\"\ntext = \"A\"\nrect = [1, 2, 3, 4, 5]\n",
-         {"a"}},
+         {"a"},
+         false},
         {"three numbers end the load",
          "[[zones]]\nid = \"a\"\ntext = \"A\"\nrect = [1, 2, 3, 4]\n[[zones]]\nid = \"b\"\ntext = "
          "\"B\"\nrect = [1, "
@@ -38,6 +42,7 @@ TEST(SceneLayout, LoadsZonesInOrderAndStopsAtTheFirstFault) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        testsupport::LogCapture log;
         const std::vector<Zone> zones = SceneLayout::Load(c.text);
         std::vector<std::string> ids;
         for (const Zone& z : zones) {
@@ -46,6 +51,8 @@ TEST(SceneLayout, LoadsZonesInOrderAndStopsAtTheFirstFault) {
             EXPECT_FALSE(z.onClick);
         }
         EXPECT_EQ(ids, c.ids);
+        EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "SceneLayout::Load failed: "), c.warns ? 1 : 0);
+        EXPECT_EQ(log.lines().size(), c.warns ? 1u : 0u);
     }
     const std::vector<Zone> zones = SceneLayout::Load(two);
     ASSERT_EQ(zones.size(), 2u);

@@ -7,6 +7,7 @@
 #include "gfx/SFont/SFont.h"
 #include "scene/SceneLayout.h"
 #include "support/DrawFixtures.h"
+#include "support/LogCapture.h"
 #include "ui/Dialog.h"
 
 #include <gtest/gtest.h>
@@ -190,8 +191,11 @@ TEST_F(SceneTest, HoverShowsTheFirstZoneTextAndClearsOffZones) {
     ASSERT_EQ(nav.size(), 2u);
     EXPECT_EQ(nav[0].w, 100);
     EXPECT_EQ(nav[1].w, 0);
+    testsupport::LogCapture log;
     EXPECT_EQ(scene.GetZone("missing").GetId(), "");
     scene.SetZoneText("missing", "x");
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{"Scene::GetZone: Zone not found: missing"});
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN), 1);
 }
 
 TEST_F(SceneTest, ClickRuleActsOnThePressOnly) {
