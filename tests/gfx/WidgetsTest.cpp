@@ -1,4 +1,5 @@
 #include "app/PlayClock.h"
+#include "game/State.h"
 #include "gfx/AssetLookups.h"
 #include "gfx/Bubble.h"
 #include "gfx/Button.h"
@@ -7,6 +8,8 @@
 #include "gfx/Label.h"
 #include "gfx/Rectangle.h"
 #include "support/DrawFixtures.h"
+#include "support/GameFolderWriter.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -189,8 +192,40 @@ TEST_F(WidgetsTest, BubbleWithoutItsPictureStillShowsTheText) {
     EXPECT_EQ(canvas.Pixel(r.x + 1, r.y + 6), 0xFF000000u) << "black text";
 }
 
+TEST_F(WidgetsTest, BubbleSitsOnItsPictureWithTheTextCentredOnIt) {
+    // Loads a game for the rest of this process: keep it after the tests that need none.
+    testsupport::TempDir dir;
+    testsupport::WriteGameFolder(dir.path(), {1, false, false, 300});
+    GetState().Init(false, dir.path().string(), true, 0, false);
+    // The generated pictures 0 to 2 are 320 wide; "!!" is 6 wide and "!" 3.
+    struct Case {
+        int style;
+        SDL_Rect text;
+    } cases[] = {
+        {0, {80, 30, 320, 24}}, {1, {72, 30, 320, 24}}, {2, {80, 20, 320, 24}}, {7, {80, 30, 320, 24}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        Bubble bubble("!!\n!", c.style, true);
+        const SDL_Rect r = bubble.GetTextRect();
+        EXPECT_EQ(r.x, c.text.x);
+        EXPECT_EQ(r.y, c.text.y);
+        EXPECT_EQ(r.w, c.text.w);
+        EXPECT_EQ(r.h, c.text.h);
+        SDL_Surface* text = bubble.GetTextSurface();
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(InkRow(text, 6).find('#'), 157u);
+        EXPECT_EQ(InkRow(text, 15).find('#'), 158u);
+        canvas.Clear(0, 0, 255);
+        bubble.Draw();
+        EXPECT_NE(canvas.Pixel(c.text.x, c.text.y + 1), 0xFF0000FFu) << "the picture under the text";
+        EXPECT_EQ(canvas.Pixel(c.text.x + 157, c.text.y + 6), 0xFF000000u) << "black text";
+    }
+}
+
 TEST_F(WidgetsTest, HudWritesTheBankrollAndTheText) {
-    HUD hud(std::vector<SDL_Color>(64, SDL_Color{10, 20, 30, 255}), 20, 3);
+    std::vector<SDL_Color> palette(64, SDL_Color{10, 20, 30, 255});
+    palette[3] = {200, 100, 50, 255};
+    HUD hud(palette, 20, 3);
     hud.SetVisible(true);
     hud.SetText("!");
     SDL_Surface* line = hud.GetTextLine().GetSurface();
@@ -207,6 +242,8 @@ TEST_F(WidgetsTest, HudWritesTheBankrollAndTheText) {
     canvas.Clear(0, 0, 0);
     hud.Draw();
     EXPECT_EQ(canvas.Pixel(200, 190), 0xFF0A141Eu) << "the background colour from the palette";
+    EXPECT_EQ(canvas.Pixel(2, 191), 0xFFC86432u) << "text in the text colour";
+    EXPECT_EQ(canvas.Pixel(5, 191), 0xFF0A141Eu);
 }
 
 TEST_F(WidgetsTest, RectangleBorderInsets) {
