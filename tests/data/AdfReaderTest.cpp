@@ -377,33 +377,74 @@ TEST(AdfReader, ReadsImageFilesByPath) {
     free_adf_file_list(nullptr);
 }
 
-// What our writer makes must be what an independent reader sees.
+// What our writer makes must be what an independent reader sees. Asking it for files by name in
+// another case goes through its own name hashing, so that checks our hash too.
 TEST(AdfWriter, AgreesWithUnadf) {
     if (std::system("command -v unadf >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "unadf is not installed; the disk-image writer was not checked against it";
     for (AdfFormat format : {AdfFormat::kOfs, AdfFormat::kFfs}) {
-        SCOPED_TRACE(format == AdfFormat::kOfs ? "OFS" : "FFS");
-        testsupport::TempDir dir;
-        AdfWriter writer(format);
-        unsigned seed = 1;
-        for (const auto& [name, size] : kFiles)
-            writer.AddFile(name, Pattern(size, seed++));
-        writer.AddDirectory("saves");
-        writer.WriteTo(dir / "disk.adf");
-        const std::string out = (dir / "out").string();
-        std::filesystem::create_directory(out);
-        const std::string command =
-            "unadf '" + (dir / "disk.adf").string() + "' -d '" + out + "' >/dev/null 2>&1";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-        seed = 1;
-        for (const auto& [name, size] : kFiles) {
-            SCOPED_TRACE(name);
-            std::ifstream in(dir / "out" / name, std::ios::binary);
-            ASSERT_TRUE(in) << "unadf did not extract it";
-            const Bytes got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            EXPECT_EQ(got, Pattern(size, seed++));
+        for (bool international : {false, true}) {
+            SCOPED_TRACE(std::string(format == AdfFormat::kOfs ? "OFS" : "FFS") +
+                         (international ? " international" : " plain"));
+            testsupport::TempDir dir;
+            AdfWriter writer(format, international);
+            unsigned seed = 1;
+            for (const auto& [name, size] : kFiles)
+                writer.AddFile(name, Pattern(size, seed++));
+            writer.AddFile("r\xe4tt.sav", "accented");
+            writer.AddDirectory("saves");
+            const std::string image = (dir / "disk.adf").string();
+            writer.WriteTo(image);
+            const Bytes built = writer.Build();
+
+            const std::string listed = (dir / "listing").string();
+            ASSERT_EQ(std::system(("unadf -l '" + image + "' >'" + listed + "' 2>&1").c_str()), 0);
+            std::ifstream listedIn(listed);
+            const std::string listing((std::istreambuf_iterator<char>(listedIn)),
+                                      std::istreambuf_iterator<char>());
+            for (const auto& [name, size] : kFiles)
+                EXPECT_NE(listing.find("  " + name + "\n"), std::string::npos) << name;
+            EXPECT_NE(listing.find("  saves/\n"), std::string::npos) << listing;
+
+            const std::string out = (dir / "out").string();
+            std::filesystem::create_directory(out);
+            const std::string command = "unadf '" + image + "' -d '" + out + "' >/dev/null 2>&1";
+            ASSERT_EQ(std::system(command.c_str()), 0);
+            seed = 1;
+            for (const auto& [name, size] : kFiles) {
+                SCOPED_TRACE(name);
+                std::ifstream in(dir / "out" / name, std::ios::binary);
+                ASSERT_TRUE(in) << "unadf did not extract it";
+                const Bytes got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                EXPECT_EQ(got, Pattern(size, seed++));
+            }
+            EXPECT_TRUE(std::filesystem::is_directory(dir / "out" / "saves"));
+
+            // By name, in capitals: found only when both sides hash the name the same way. The
+            // accented capital folds to the small letter only on international disks.
+            struct Lookup {
+                std::string asked;
+                std::size_t size;
+                bool found;
+            };
+            for (const Lookup& lookup :
+                 {Lookup{"LIB.P", kFiles[1].second, true}, Lookup{"vl_data", kFiles[6].second, true},
+                  Lookup{"R\xc4TT.SAV", 8, international}}) {
+                SCOPED_TRACE(lookup.asked);
+                const std::string one = (dir / "one").string();
+                std::filesystem::remove_all(one);
+                std::filesystem::create_directory(one);
+                std::system(("unadf '" + image + "' '" + lookup.asked + "' -d '" + one + "' >/dev/null 2>&1")
+                                .c_str());
+                std::error_code ec;
+                // unadf leaves an empty file behind for a name it cannot find.
+                const auto size = std::filesystem::file_size(dir / "one" / lookup.asked, ec);
+                EXPECT_EQ(!ec && size == lookup.size, lookup.found);
+                testing::internal::CaptureStderr();
+                EXPECT_EQ(Extract(built, lookup.asked.c_str()) != nullptr, lookup.found);
+                testing::internal::GetCapturedStderr();
+            }
         }
-        EXPECT_TRUE(std::filesystem::is_directory(dir / "out" / "saves"));
     }
 }
 

@@ -72,6 +72,8 @@ TEST(ReadGameFile, PlainFileWinsOverZipMember) {
             expectedLog.push_back(line);
         }
         EXPECT_EQ(log.Texts(), expectedLog);
+        // The zip reader warns; what this reader itself says is only information.
+        EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_INFO), c.log.empty() ? 0 : 1);
     }
 }
 

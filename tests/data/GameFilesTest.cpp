@@ -1,5 +1,6 @@
 #include "data/GameFiles.h"
 
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,18 @@ TEST(ReadWholeFile, ReadsBytesAndGivesEmptyForWhatIsNotAFile) {
     EXPECT_TRUE(ReadWholeFile(dir / "empty").empty());
     EXPECT_TRUE(ReadWholeFile(dir / "missing").empty());
     EXPECT_TRUE(ReadWholeFile(dir.path()).empty());
+}
+
+// A file that ends before the size it claims must not pass for a whole one.
+TEST(ReadWholeFile, AShortReadGivesNothingAndAWarning) {
+    // Kernel attribute files claim a page but hold a few bytes: a real short read.
+    const fs::path attribute = "/sys/devices/system/cpu/online";
+    std::error_code ec;
+    if (!fs::is_regular_file(attribute, ec) || fs::file_size(attribute, ec) != 4096)
+        GTEST_SKIP() << "no kernel attribute file to read short from";
+    testsupport::LogCapture log;
+    EXPECT_TRUE(ReadWholeFile(attribute).empty());
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "ReadWholeFile: short read of " + attribute.string()), 1);
 }
 
 } // namespace

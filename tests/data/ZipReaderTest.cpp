@@ -71,6 +71,7 @@ TEST(ZipReader, FindsMembersWithoutRegardToCase) {
         else
             EXPECT_EQ(log.Texts(), std::vector<std::string>{"ZipExtractToMemory: '" + std::string(c.member) +
                                                             "' not found in " + zip.string()});
+        EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN), static_cast<int>(log.lines().size()));
     }
     // The archive's own name may come in any case too.
     EXPECT_EQ(ZipExtractToMemory(dir / "VL1.ZIP", "vl1/hot_data"), data);
@@ -84,6 +85,7 @@ TEST(ZipReader, MissingOrTruncatedZipGivesNothing) {
         EXPECT_FALSE(ZipContains(dir / "none.zip", "a"));
         EXPECT_EQ(log.Texts(), std::vector<std::string>{"ZipExtractToMemory: cannot open zip: " +
                                                         (dir / "none.zip").string()});
+        EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN), 1);
     }
     const Bytes payload = Pattern(2000, 3);
     const Bytes zip = ZipWriter().Add("a", payload).Add("b", payload, ZipMethod::kStored).Build();
@@ -141,6 +143,7 @@ TEST(ZipReader, MembersWhoseHeadersLieAreRefused) {
                 c.refusedAtOpen ? "ZipExtractToMemory: cannot open zip: " + (dir / "bad.zip").string()
                                 : "ZipExtractToMemory: extraction failed for 'member'";
             EXPECT_EQ(log.Texts(), std::vector<std::string>{expected});
+            EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN), 1);
         }
     }
 }
