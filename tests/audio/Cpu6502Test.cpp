@@ -795,6 +795,55 @@ TEST_F(Cpu6502Test, NmiIsEdgeTriggeredAndEndsWithRti) {
     EXPECT_EQ(cpu.GetPC(), 0x0301);
 }
 
+TEST_F(Cpu6502Test, NmiServiceHoldsOffIrqAndNewNmiEdgesUntilRti) {
+    Cpu6502 cpu(BusRead, BusWrite);
+    Poke(0xFFFA, {0x00, 0x70});
+    Poke(0xFFFE, {0x00, 0x60});
+    Poke(0x0300, {0xEA, 0xEA});
+    Poke(0x7000, {0xEA, 0xEA, 0x40}); // NOP, NOP, RTI
+    Poke(0x6000, {0xEA});
+    cpu.SetPC(0x0300);
+    cpu.SetS(0xFF);
+    cpu.SetP(U | B | D);
+    cpu.SetIrqLine(0);
+    cpu.SetNmiLine(0);
+    EXPECT_EQ(Step(cpu), 6u + 2u) << "the NMI wins over the IRQ";
+    EXPECT_EQ(cpu.GetPC(), 0x7001);
+    EXPECT_EQ(gMemory[0x01FD], U | D) << "bit 4 clear, D pushed as it was";
+    EXPECT_EQ(cpu.GetP(), U | B | D | I) << "D is left set";
+
+    cpu.SetNmiLine(1);
+    cpu.SetNmiLine(0); // a new edge while the NMI is in service is not remembered
+    cpu.SetP(cpu.GetP() & ~I);
+    EXPECT_EQ(Step(cpu), 2u) << "no IRQ while the NMI is in service, even with I clear";
+    EXPECT_EQ(cpu.GetPC(), 0x7002);
+    EXPECT_EQ(Step(cpu), 6u) << "RTI";
+    EXPECT_EQ(cpu.GetPC(), 0x0300);
+    EXPECT_EQ(cpu.GetP(), U | B | D);
+    EXPECT_EQ(Step(cpu), 6u + 2u) << "the IRQ once the service has ended";
+    EXPECT_EQ(cpu.GetPC(), 0x6001);
+}
+
+TEST_F(Cpu6502Test, CycleCallbackSeesOnlyBaseCycles) {
+    // Interrupt entry and page-crossing cycles are counted but do not call the callback.
+    Cpu6502 cpu(BusRead, BusWrite, CountCycle);
+    Poke(0xFFFE, {0x00, 0x60});
+    Poke(0x6000, {0xBD, 0xF0, 0x12}); // LDA $12F0,X across a page
+    Poke(0x6003, {0xD0, 0x80});       // BNE -128 across a page
+    cpu.SetPC(0x0300);
+    cpu.SetS(0xFF);
+    cpu.SetP(U | B);
+    cpu.SetX(0x20);
+    gMemory[0x1310] = 0x01;
+    cpu.SetIrqLine(0);
+    EXPECT_EQ(Step(cpu), 6u + 5u);
+    EXPECT_EQ(gCycleCalls, 4);
+    cpu.SetIrqLine(1);
+    EXPECT_EQ(Step(cpu), 4u);
+    EXPECT_EQ(cpu.GetPC(), 0x5F85);
+    EXPECT_EQ(gCycleCalls, 6);
+}
+
 // --- Run, stop, reset and the start-up state -------------------------------------------
 
 TEST_F(Cpu6502Test, StartsWithDefinedRegisters) {
