@@ -304,6 +304,9 @@ void AssetManager::OpenFolder(const fs::path& folder) {
 }
 
 void AssetManager::SetGameDirectory(const std::string& folder) {
+    if (!ValidateGamePath(folder))
+        throw AssetLoadError("Selected folder does not contain required game files");
+    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Using game directory: %s", folder.c_str());
     OpenFolder(folder);
     LoadAmigaExeFont();
     InitStockPalettes();
@@ -311,10 +314,10 @@ void AssetManager::SetGameDirectory(const std::string& folder) {
 
 fs::path AssetManager::RequireGameFile(const std::string& name) const {
     const fs::path path = gameFolder_ / name;
-    std::error_code ec;
-    if (!fs::exists(path, ec))
+    const fs::path found = FindFileNoCase(gameFolder_, name);
+    if (found.empty())
         throw AssetLoadError("Required game file not found: " + path.string());
-    return path;
+    return found;
 }
 
 const AssetManager::GameData& AssetManager::FindGameData(GameId game) const {

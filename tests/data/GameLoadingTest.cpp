@@ -383,3 +383,32 @@ TEST(DiskImageHash, ComparisonPath) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(GameFolderSwitch, RefusesAFolderWithoutAGameAndLoadsAnother) {
+    TempDir first("quill-switch1");
+    TempDir second("quill-switch2");
+    TempDir empty("quill-switch3");
+    WriteGameFolder(first.path(), {1, false, false, 300});
+    WriteGameFolder(second.path(), {1, false, true, 300});
+    AssetManager assets;
+    Loaded(assets, first.path(), kGame1);
+    try {
+        assets.SetGameDirectory(empty.path().string());
+        ADD_FAILURE() << "switched to an empty folder";
+    } catch (const AssetLoadError& e) {
+        EXPECT_STREQ(e.what(), "Selected folder does not contain required game files");
+    }
+    EXPECT_EQ(assets.GetGameFolder(), first.path()) << "a refused folder changes nothing";
+
+    LogCapture log;
+    assets.SetGameDirectory(second.path().string());
+    EXPECT_EQ(assets.GetGameFolder(), second.path());
+    EXPECT_TRUE(log.Contains("Using game directory: " + second.path().string()));
+    // Game files are found whatever their case.
+    EXPECT_EQ(assets.RequireGameFile("vl1amiga_disk1.ADF"), second.path() / "VL1AMIGA_DISK1.adf");
+    EXPECT_THROW(assets.RequireGameFile("VL2_DATA"), AssetLoadError);
+}
+
+} // namespace
