@@ -17,7 +17,7 @@ struct LoopSong {
 } // namespace pcspk
 
 class AudioManager {
-public:
+  public:
     enum class MusicSource : int { None = 0, PcSpeaker = 1, Amiga = 2, Adlib = 3, C64 = 4 };
     enum class EngineSource : int { Amiga = 0, Adlib = 1, PcSpeaker = 2, C64 = 3 };
     enum class SfxSource : int { Amiga = 0, PcSpeaker = 1, Adlib = 2, C64 = 3 };
@@ -70,7 +70,7 @@ public:
     void SetEnginePeriod(std::int16_t period, int volume);
     void SetLoopSpeed(int speed) { loopSpeed = speed; }
 
-private:
+  private:
     MusicSource musicSource = MusicSource::None;
     int sfxVolume = 8;
     int musicVolume = 8;

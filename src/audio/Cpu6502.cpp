@@ -548,9 +548,10 @@ struct Cpu6502::Impl {
     QUILL_CPU_CASE(h + 0x3)                                                                                  \
     QUILL_CPU_CASE(h + 0x4)                                                                                  \
     QUILL_CPU_CASE(h + 0x5)                                                                                  \
-    QUILL_CPU_CASE(h + 0x6) QUILL_CPU_CASE(h + 0x7) QUILL_CPU_CASE(h + 0x8) QUILL_CPU_CASE(h + 0x9)          \
-        QUILL_CPU_CASE(h + 0xA) QUILL_CPU_CASE(h + 0xB) QUILL_CPU_CASE(h + 0xC) QUILL_CPU_CASE(h + 0xD)      \
-            QUILL_CPU_CASE(h + 0xE) QUILL_CPU_CASE(h + 0xF)
+    QUILL_CPU_CASE(h + 0x6)                                                                                  \
+    QUILL_CPU_CASE(h + 0x7) QUILL_CPU_CASE(h + 0x8) QUILL_CPU_CASE(h + 0x9) QUILL_CPU_CASE(h + 0xA)          \
+        QUILL_CPU_CASE(h + 0xB) QUILL_CPU_CASE(h + 0xC) QUILL_CPU_CASE(h + 0xD) QUILL_CPU_CASE(h + 0xE)      \
+            QUILL_CPU_CASE(h + 0xF)
         switch (opcode) {
             QUILL_CPU_CASES16(0x00)
             QUILL_CPU_CASES16(0x10)

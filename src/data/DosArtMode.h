@@ -10,7 +10,9 @@ void SetDosArtMode(int mode);
 int GetDosArtMode();
 bool IsGame1DosArt();
 bool IsGame2DosArt();
-inline bool IsDosArt() { return GetDosArtMode() != kAmigaArt; }
+inline bool IsDosArt() {
+    return GetDosArtMode() != kAmigaArt;
+}
 
 // The player asked for the DOS art (whether or not its files are there). Wherever paint
 // colours are offered, picked or mapped it selects the DOS colour set.

@@ -8,7 +8,7 @@ namespace testsupport {
 // A fresh folder under the system's temporary folder, removed with everything in it
 // when the object goes away.
 class TempDir {
-public:
+  public:
     explicit TempDir(const std::string& prefix = "quill") {
         std::random_device rd;
         auto base = std::filesystem::temp_directory_path();
@@ -28,7 +28,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
