@@ -120,15 +120,7 @@ void LoadAspectSetting(bool dos) {
 }
 
 int LoadWindowScaleSetting() {
-    const std::string text = GetConfigValue("window_scale");
-    if (text.empty())
-        return 0;
-    try {
-        std::size_t used = 0;
-        return std::stoi(text, &used, 10);
-    } catch (const std::exception&) {
-        return 0;
-    }
+    return ParseConfigInt(GetConfigValue("window_scale")).value_or(0);
 }
 
 bool LoadFullscreenSetting() {

@@ -117,18 +117,13 @@ Bitmap* AssetManager::GetAsset(const Asset& request) {
     NoteAmigaPictureInDosMode(request, "plain");
     if (Bitmap* found = FindCached(request))
         return found;
-    if (request.source == kLibPSource && IsGameLoaded(request.game)) {
-        // A picture is decoded under its own kind; asking for it under another kind must not
-        // decode and append it again on every call.
-        bool decodedUnderAnotherKind = false;
-        for (const auto& [key, picture] : assetCache_)
-            if (key.source == request.source && key.id == request.id && key.game == request.game)
-                decodedUnderAnotherKind = true;
-        if (!decodedUnderAnotherKind) {
-            UpdateAssetUnpainted(GetLibP(request.game), request.id, request.game);
-            if (Bitmap* found = FindCached(request))
-                return found;
-        }
+    // A picture is always decoded under its own kind, so a request naming another kind can
+    // never be answered by decoding; doing it anyway would append a copy on every call.
+    if (request.source == kLibPSource && IsGameLoaded(request.game) &&
+        request.kind == LibPAssetKind(request.source, request.id, request.game)) {
+        UpdateAssetUnpainted(GetLibP(request.game), request.id, request.game);
+        if (Bitmap* found = FindCached(request))
+            return found;
     }
     SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Warning: Asset not found (wrong type of asset?): %d",
                  request.id);

@@ -162,13 +162,11 @@ class AssetManager {
     std::filesystem::path folderCopy_;
     std::vector<std::pair<Asset, std::unique_ptr<Bitmap>>> assetCache_;
     std::map<PaintVariantKey, std::unique_ptr<Bitmap>> paintedCache_;
-    std::map<int, std::unique_ptr<Bitmap>> cursorPictures_;
     Bitmap* decalSheet_ = nullptr;
     SFont_Font* mainFont_ = nullptr;
     SFont_Font* debugFont_ = nullptr;
     SFont_Font* newspaperFont_ = nullptr;
     std::map<GameId, GameData> gameData_;
-    std::vector<unsigned char> dosExe_;
     std::map<int, std::vector<VlLibColor>> stockPalettes_;
     std::unique_ptr<AudioManager> audio_;
     Bitmap* decalSource_ = nullptr;

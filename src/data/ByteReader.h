@@ -35,6 +35,9 @@ inline unsigned ReadBE16(const unsigned char* data, std::size_t pos) {
 inline int ReadBE16Signed(const unsigned char* data, std::size_t pos) {
     return static_cast<int16_t>(static_cast<uint16_t>(ReadBE16(data, pos)));
 }
+inline uint32_t ReadBE32(const unsigned char* data, std::size_t pos) {
+    return (uint32_t{ReadBE16(data, pos)} << 16) | ReadBE16(data, pos + 2);
+}
 inline unsigned ReadBE16(const std::vector<unsigned char>& data, std::size_t pos) {
     return ReadBE16(data.data(), pos);
 }

@@ -26,10 +26,6 @@ constexpr std::size_t kGame2Shift = 77212;
 constexpr int kDosStride = 720;
 constexpr uint32_t kDosBlockSize = 819;
 
-unsigned U16BE(std::span<const unsigned char> bytes, std::size_t at) {
-    return (unsigned{bytes[at]} << 8) | bytes[at + 1];
-}
-
 } // namespace
 
 SFont_Font* LoadAmigaExeFont(std::span<const unsigned char> exe, bool game2) {
@@ -51,9 +47,9 @@ SFont_Font* LoadAmigaExeFont(std::span<const unsigned char> exe, bool game2) {
     std::array<int, kGlyphs> widths{};
     std::array<int, kGlyphs> cells{};
     for (std::size_t j = 0; j < kGlyphs; ++j) {
-        offsets[j] = static_cast<int>(U16BE(exe, base + kAmigaGlyphTable + 4 * (j + 1)));
-        widths[j] = static_cast<int>(U16BE(exe, base + kAmigaGlyphTable + 4 * (j + 1) + 2));
-        cells[j] = static_cast<int>(U16BE(exe, base + kAmigaCellTable + 2 * (j + 1)));
+        offsets[j] = static_cast<int>(ReadBE16(exe.data(), base + kAmigaGlyphTable + 4 * (j + 1)));
+        widths[j] = static_cast<int>(ReadBE16(exe.data(), base + kAmigaGlyphTable + 4 * (j + 1) + 2));
+        cells[j] = static_cast<int>(ReadBE16(exe.data(), base + kAmigaCellTable + 2 * (j + 1)));
     }
     SFont_Font* font = SFont_InitFontDirect(pixels, kAmigaStride, offsets, widths, cells, kFirst, kGlyphs,
                                             kHeight, 255, 255, 255);

@@ -1,5 +1,7 @@
 #include "data/ExeTables.h"
 
+#include "data/ByteReader.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -15,13 +17,6 @@ constexpr uint64_t kPaletteTable = 248068;
 constexpr int kPalettes = 9;
 constexpr int kPaletteColors = 32;
 
-uint32_t BE16(std::span<const unsigned char> b, uint64_t at) {
-    return (uint32_t{b[at]} << 8) | b[at + 1];
-}
-uint32_t BE32(std::span<const unsigned char> b, uint64_t at) {
-    return (BE16(b, at) << 16) | BE16(b, at + 2);
-}
-
 } // namespace
 
 std::vector<std::vector<std::string>> ReadExeTextTable(std::span<const unsigned char> exe) {
@@ -30,9 +25,9 @@ std::vector<std::vector<std::string>> ReadExeTextTable(std::span<const unsigned 
     std::vector<std::vector<std::string>> table(kTextRecords);
     for (int r = 0; r < kTextRecords; ++r) {
         const uint64_t record = kTextTable + r * kTextRecordSize;
-        const int strings = BE16(exe, record) == kTwoStrings ? 2 : 1;
+        const int strings = ReadBE16(exe.data(), record) == kTwoStrings ? 2 : 1;
         for (int s = 0; s < strings; ++s) {
-            const uint32_t address = BE32(exe, record + 2 + 4 * s);
+            const uint32_t address = ReadBE32(exe.data(), record + 2 + 4 * s);
             const uint64_t at = uint64_t{address} + kTextAddressBase;
             if (address == 0 || at >= exe.size())
                 break;
@@ -49,7 +44,7 @@ std::vector<Palette12> ReadExePaletteTable(std::span<const unsigned char> exe) {
     std::vector<Palette12> palettes(kPalettes, Palette12(kPaletteColors));
     for (int p = 0; p < kPalettes; ++p) {
         for (int c = 0; c < kPaletteColors; ++c) {
-            const uint32_t value = BE16(exe, kPaletteTable + 2 * (p * kPaletteColors + c));
+            const uint32_t value = ReadBE16(exe.data(), kPaletteTable + 2 * (p * kPaletteColors + c));
             if (value > 0xFFF)
                 return {};
             palettes[p][c] = static_cast<Rgb12>(value);

@@ -23,12 +23,7 @@ struct VlCarSpecEntry {
     unsigned PartBits8() const { return (PartWord() >> 8) & 3; }
     unsigned PartBits10() const { return (PartWord() >> 10) & 3; }
     unsigned PartBits13() const { return (PartWord() >> 13) & 7; }
-    uint32_t NamePointer() const { return ReadU32BEAt(6); }
-
-  private:
-    uint32_t ReadU32BEAt(std::size_t at) const {
-        return (uint32_t{ReadBE16(raw.data(), at)} << 16) | ReadBE16(raw.data(), at + 2);
-    }
+    uint32_t NamePointer() const { return ReadBE32(raw.data(), 6); }
 };
 
 // One driver: the 10 bytes as stored.
@@ -37,9 +32,7 @@ struct VlDriverData {
 
     // The stored value is the picture id plus one, so 0 (no face) gives -1.
     int FacePictureId() const { return static_cast<int>(ReadBE16(raw.data(), 4)) - 1; }
-    uint32_t NamePointer() const {
-        return (uint32_t{ReadBE16(raw.data(), 6)} << 16) | ReadBE16(raw.data(), 8);
-    }
+    uint32_t NamePointer() const { return ReadBE32(raw.data(), 6); }
 };
 
 // One course segment. The program keeps the extents in sixteenths; the game works in whole units.

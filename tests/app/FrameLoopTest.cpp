@@ -3,6 +3,8 @@
 #include "app/PlayClock.h"
 #include "scene/Scene.h"
 
+#include "support/Events.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -20,13 +22,7 @@ class FakeScene : public Scene {
     SDL_Keycode consumeKey = SDLK_UNKNOWN;
 };
 
-SDL_Event Key(Uint32 type, SDL_Keycode key, bool repeat = false) {
-    SDL_Event e{};
-    e.type = type;
-    e.key.keysym.sym = key;
-    e.key.repeat = repeat ? 1 : 0;
-    return e;
-}
+using testsupport::Key;
 
 // The quit dialog is built once and answers through the flags it was first given, so the
 // tests share one loop state that lives for the whole run, as the program's does.

@@ -8,6 +8,7 @@
 #include "gfx/Label.h"
 #include "gfx/Rectangle.h"
 #include "support/DrawFixtures.h"
+#include "support/Events.h"
 #include "support/GameFolderWriter.h"
 #include "support/TempDir.h"
 
@@ -20,14 +21,7 @@ namespace {
 
 using testsupport::AlphaAt;
 
-SDL_Event Mouse(Uint32 type, int x, int y) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.x = x;
-    e.button.y = y;
-    return e;
-}
+using testsupport::Mouse;
 
 class WidgetsTest : public ::testing::Test {
   protected:

@@ -4,6 +4,7 @@
 #include "gfx/Checkbox.h"
 #include "gfx/DosColors.h"
 #include "support/DrawFixtures.h"
+#include "support/Events.h"
 
 #include <gtest/gtest.h>
 
@@ -12,21 +13,9 @@
 
 namespace {
 
-SDL_Event Key(SDL_Keycode key) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.sym = key;
-    return e;
-}
+using testsupport::Key;
 
-SDL_Event Mouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.button = button;
-    e.button.x = x;
-    e.button.y = y;
-    return e;
-}
+using testsupport::Mouse;
 
 // A quit-style dialog: "Quit" (id 0, default) and "Forget it" (id 1, cancel).
 struct Answers {

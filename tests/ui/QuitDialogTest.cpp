@@ -1,6 +1,7 @@
 #include "app/Overlays.h"
 
 #include "support/DrawFixtures.h"
+#include "support/Events.h"
 #include "ui/Dialog.h"
 
 #include <gtest/gtest.h>
@@ -9,12 +10,7 @@
 
 namespace {
 
-SDL_Event Key(SDL_Keycode key) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.sym = key;
-    return e;
-}
+using testsupport::Key;
 
 TEST(QuitDialog, AnswersThroughTheFrameLoopFlags) {
     testsupport::SoftwareCanvas canvas;
