@@ -1,18 +1,17 @@
 #include "scene/SceneLayout.h"
 
+#include "data/TomlGuard.h"
+
 #include <SDL.h>
 
-#include <sstream>
 #include <stdexcept>
-#include <toml.hpp>
 
 namespace SceneLayout {
 
 std::vector<Zone> Load(const std::string& text) {
     std::vector<Zone> zones;
     try {
-        std::istringstream stream(text);
-        const toml::value doc = toml::parse(stream, "unknown file");
+        const toml::value doc = ParseTomlText(text, "unknown file");
         if (!doc.contains("zones"))
             return zones;
         for (const toml::value& entry : toml::find(doc, "zones").as_array()) {

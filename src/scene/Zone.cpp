@@ -1,5 +1,6 @@
 #include "scene/Zone.h"
 
+#include <cstdint>
 #include <utility>
 
 Zone::Zone(std::string id, std::string text, int x, int y, int w, int h, bool enabled)
@@ -13,5 +14,7 @@ void Zone::SetRect(int x, int y, int w, int h) {
 }
 
 bool Zone::Contains(int px, int py) const {
-    return enabled_ && px >= x_ && px < x_ + w_ && py >= y_ && py < y_ + h_;
+    // In 64 bits: a layout may place a zone near the end of the int range.
+    return enabled_ && px >= x_ && int64_t{px} < int64_t{x_} + w_ && py >= y_ &&
+           int64_t{py} < int64_t{y_} + h_;
 }

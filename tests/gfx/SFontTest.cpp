@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -143,6 +145,16 @@ TEST(SFont, DirectFontRejectsBadArguments) {
         EXPECT_EQ(
             SFont_InitFontDirect(c.bytes, 4, c.offsets, four, four, c.first, c.count, c.height, 1, 1, 1),
             nullptr);
+    }
+}
+
+TEST(SFont, DirectFontRefusesCellsNearTheIntLimit) {
+    // Two cells of INT_MAX each would wrap a 32-bit picture width back to a small one.
+    const std::vector<unsigned char> strip(16, 1);
+    const std::vector<int> offsets{0, 0}, widths{1, 1};
+    for (const std::vector<int>& cells : {std::vector<int>{INT_MAX, INT_MAX}, std::vector<int>{INT_MAX, 1}}) {
+        SCOPED_TRACE(cells[1]);
+        EXPECT_EQ(SFont_InitFontDirect(strip, 4, offsets, widths, cells, 33, 2, 4, 1, 1, 1), nullptr);
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <string>
 #include <vector>
 
@@ -39,6 +41,10 @@ TEST(SceneLayout, LoadsZonesInOrderAndStopsAtTheFirstFault) {
         {"missing key", "[[zones]]\nid = \"a\"\nrect = [1, 2, 3, 4]\n", {}},
         {"zones not tables", "zones = 3\n", {}},
         {"syntax error", "[[zones]\nid = \"a\"\n", {}},
+        // The TOML library reads past the text on invalid UTF-8 inside a literal string and
+        // recurses once per nesting level; the layout never reaches it.
+        {"invalid UTF-8 in a literal string", "a = '\xFF'\n", {}},
+        {"nesting without end", "a = " + std::string(100000, '['), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -74,6 +80,16 @@ TEST(Zone, ContainsOnlyWhenEnabledAndInside) {
     EXPECT_FALSE(z.Contains(12, 12));
     Zone empty("e", "", 0, 0, 0, 0, true);
     EXPECT_FALSE(empty.Contains(0, 0));
+
+    // A layout may place a zone at the end of the int range; its right and bottom edges lie
+    // past INT_MAX and must not wrap around.
+    Zone far("f", "", INT_MAX - 5, INT_MAX - 5, 10, 10, true);
+    EXPECT_TRUE(far.Contains(INT_MAX - 1, INT_MAX - 1));
+    EXPECT_TRUE(far.Contains(INT_MAX, INT_MAX));
+    EXPECT_FALSE(far.Contains(INT_MAX - 6, INT_MAX - 1));
+    Zone wide("w", "", INT_MIN, 0, INT_MAX, 1, true);
+    EXPECT_TRUE(wide.Contains(-2, 0));
+    EXPECT_FALSE(wide.Contains(-1, 0));
 }
 
 } // namespace

@@ -149,7 +149,7 @@ SFont_Font* SFont_InitFontDirect(std::span<const unsigned char> bytes, int strid
 
     std::int64_t width = 1;
     for (std::size_t i = 0; i < n; ++i)
-        width += (cells[i] > 0 ? cells[i] : 0) + 1;
+        width += std::int64_t{cells[i] > 0 ? cells[i] : 0} + 1;
     // A picture past SDL's comfortable size means the table is garbage.
     if (width > 65535 || height > 4096)
         return nullptr;

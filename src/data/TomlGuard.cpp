@@ -1,0 +1,120 @@
+#include "data/TomlGuard.h"
+
+#include <sstream>
+#include <stdexcept>
+
+bool IsValidUtf8(std::string_view text, std::size_t* badAt) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    auto bad = [&] {
+        if (badAt)
+            *badAt = i;
+        return false;
+    };
+    while (i < n) {
+        const unsigned char c = s[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            if (c == 0xE0)
+                low = 0xA0; // overlong below U+0800
+            else if (c == 0xED)
+                high = 0x9F; // surrogates
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            if (c == 0xF0)
+                low = 0x90; // overlong below U+10000
+            else if (c == 0xF4)
+                high = 0x8F; // past U+10FFFF
+        } else {
+            return bad();
+        }
+        if (n - i < length)
+            return bad();
+        if (s[i + 1] < low || s[i + 1] > high)
+            return bad();
+        for (std::size_t k = 2; k < length; ++k)
+            if (s[i + k] < 0x80 || s[i + k] > 0xBF)
+                return bad();
+        i += length;
+    }
+    return true;
+}
+
+namespace {
+
+// The deepest nesting of the text: open arrays and inline tables, plus the dots of the key
+// being written (each dot opens one more table). Strings and comments are skipped; the scan
+// does not judge the syntax, the parser does that afterwards.
+bool NestingWithin(std::string_view t, int limit, std::size_t& at) {
+    const std::size_t n = t.size();
+    int brackets = 0;
+    int dots = 0;
+    auto starts = [&](std::size_t i, std::string_view token) { return t.substr(i, token.size()) == token; };
+    for (std::size_t i = 0; i < n; ++i) {
+        const char c = t[i];
+        at = i;
+        if (c == '#') {
+            while (i < n && t[i] != '\n')
+                ++i;
+            dots = 0;
+        } else if (c == '"' || c == '\'') {
+            const bool basic = c == '"';
+            const std::string_view triple = basic ? "\"\"\"" : "'''";
+            if (starts(i, triple)) {
+                i += 3;
+                while (i < n && !starts(i, triple))
+                    i += basic && t[i] == '\\' ? 2 : 1;
+                i += 2; // the loop's ++i steps over the third quote
+            } else {
+                ++i;
+                while (i < n && t[i] != c && t[i] != '\n')
+                    i += basic && t[i] == '\\' ? 2 : 1;
+            }
+        } else if (c == '[' || c == '{') {
+            ++brackets;
+            dots = 0;
+        } else if (c == ']' || c == '}') {
+            if (brackets > 0)
+                --brackets;
+            dots = 0;
+        } else if (c == '.') {
+            ++dots;
+        } else if (c == '=' || c == ',' || c == '\n') {
+            dots = 0;
+        }
+        if (brackets + dots > limit)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string CheckTomlText(std::string_view text) {
+    if (text.size() > kMaxTomlTextBytes)
+        return "TOML text is larger than " + std::to_string(kMaxTomlTextBytes) + " bytes";
+    std::size_t at = 0;
+    if (!IsValidUtf8(text, &at))
+        return "TOML text is not valid UTF-8 at byte " + std::to_string(at);
+    if (!NestingWithin(text, kMaxTomlNesting, at))
+        return "TOML text nests deeper than " + std::to_string(kMaxTomlNesting) + " levels at byte " +
+               std::to_string(at);
+    return {};
+}
+
+toml::value ParseTomlText(std::string_view text, const std::string& sourceName) {
+    if (std::string reason = CheckTomlText(text); !reason.empty())
+        throw std::runtime_error(reason);
+    std::istringstream stream{std::string(text)};
+    return toml::parse(stream, sourceName);
+}

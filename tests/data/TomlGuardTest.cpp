@@ -1,0 +1,102 @@
+#include "data/TomlGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+TEST(TomlGuard, Utf8Validation) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool valid;
+        std::size_t badAt = 0;
+    } cases[] = {
+        {"ascii", "a = 1\n", true},
+        {"two, three and four bytes", "\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF", true},
+        {"stray continuation", "ab\x80", false, 2},
+        {"0xFF", "'\xFF'", false, 1},
+        {"overlong two bytes", "\xC0\xAF", false, 0},
+        {"overlong three bytes", "x\xE0\x80\xAF", false, 1},
+        {"overlong four bytes", "\xF0\x8F\xBF\xBF", false, 0},
+        {"surrogate", "\xED\xA0\x80", false, 0},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", false, 0},
+        {"cut short at the end", "ok\xE2\x82", false, 2},
+        {"bad second continuation", "\xE2\x82x", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t at = 99;
+        EXPECT_EQ(IsValidUtf8(c.text, &at), c.valid);
+        if (!c.valid) {
+            EXPECT_EQ(at, c.badAt);
+        }
+    }
+}
+
+TEST(TomlGuard, RefusesWhatTheParserMustNotSee) {
+    const std::string deep = "a = " + std::string(65, '[') + std::string(65, ']') + "\n";
+    const std::string dotted = std::string(200, 'k') + "." + [] {
+        std::string keys;
+        for (int i = 0; i < 70; ++i)
+            keys += "k.";
+        return keys;
+    }() + "k = 1\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string reason; // empty: passed on to the parser
+    } cases[] = {
+        {"plain document", "[[zones]]\nid = \"a\"\nrect = [[1, 2], [3.5, 4.25, 5.0]]\n", ""},
+        {"64 levels", "a = " + std::string(64, '[') + std::string(64, ']') + "\n", ""},
+        {"65 levels", deep, "TOML text nests deeper than 64 levels at byte 68"},
+        {"dotted key of 72 tables", dotted, "TOML text nests deeper than 64 levels"},
+        {"brackets inside strings and comments do not count",
+         "a = \"" + std::string(100, '[') + "\"\nb = '" + std::string(100, '{') + "'\n# " +
+             std::string(100, '[') + "\nc = \"\"\"\n" + std::string(100, '[') + "\"\"\"\nd = '''" +
+             std::string(100, '.') + "'''\n",
+         ""},
+        {"floats in one array do not add up",
+         "a = [" +
+             [] {
+                 std::string v;
+                 for (int i = 0; i < 100; ++i)
+                     v += "1.5, ";
+                 return v;
+             }() +
+             "2.5]\n",
+         ""},
+        {"invalid UTF-8", "a = '\xFF'\n", "TOML text is not valid UTF-8 at byte 5"},
+        {"too large", std::string(kMaxTomlTextBytes + 1, '#'), "TOML text is larger than 4194304 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string reason = CheckTomlText(c.text);
+        if (c.reason.empty())
+            EXPECT_EQ(reason, "");
+        else
+            EXPECT_EQ(reason.substr(0, c.reason.size()), c.reason);
+    }
+}
+
+TEST(TomlGuard, ParsesCheckedTextAndThrowsTheReason) {
+    const toml::value doc = ParseTomlText("money = 1500\nname = \"Vorlance\"\n", "save.toml");
+    EXPECT_EQ(toml::find<int>(doc, "money"), 1500);
+    try {
+        ParseTomlText("name = '\xFF'\n", "save.toml");
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "TOML text is not valid UTF-8 at byte 8");
+    }
+    // Syntax errors are still the parser's, naming the source.
+    try {
+        ParseTomlText("a = [1,\n", "save.toml");
+        FAIL() << "no exception";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("save.toml"), std::string::npos) << e.what();
+    }
+}
+
+} // namespace
