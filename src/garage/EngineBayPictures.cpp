@@ -1,0 +1,37 @@
+#include "garage/EngineBayPictures.h"
+
+namespace {
+
+int EngineClassOf(int engineType) {
+    if (engineType >= 0 && engineType <= 7) {
+        return engineType % 3;
+    }
+    return 2;
+}
+
+} // namespace
+
+int EnginePictureId(int engineType) {
+    return 289 + EngineClassOf(engineType);
+}
+
+int ManifoldPictureId(int manifoldKind, int engineType) {
+    switch (manifoldKind) {
+    case 0:
+        return EngineClassOf(engineType) == 0 ? 332 : 331;
+    case 1:
+        return 330;
+    case 2:
+        return 329;
+    case 3:
+        return 333;
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+        return 328;
+    default:
+        return 331;
+    }
+}
