@@ -1,23 +1,15 @@
 #include "gfx/DosColors.h"
 
+#include "data/DosLibrary.h"
 #include "gfx/AssetLookups.h"
+
+#include <vector>
 
 namespace {
 
-constexpr SDL_Color kDefaultDos[16] = {
-    {0, 0, 0, 255},       {0, 0, 0, 255},       {85, 85, 85, 255},  {170, 170, 170, 255},
-    {255, 255, 255, 255}, {170, 170, 170, 255}, {85, 85, 255, 255}, {0, 0, 170, 255},
-    {0, 170, 170, 255},   {0, 170, 0, 255},     {170, 0, 0, 255},   {255, 85, 85, 255},
-    {170, 0, 170, 255},   {85, 255, 85, 255},   {170, 85, 0, 255},  {255, 255, 85, 255}};
-
-constexpr SDL_Color kEga[16] = {
-    {0, 0, 0, 255},     {0, 0, 170, 255},    {0, 170, 0, 255},    {0, 170, 170, 255},
-    {170, 0, 0, 255},   {170, 0, 170, 255},  {170, 85, 0, 255},   {170, 170, 170, 255},
-    {85, 85, 85, 255},  {85, 85, 255, 255},  {85, 255, 85, 255},  {85, 255, 255, 255},
-    {255, 85, 85, 255}, {255, 85, 255, 255}, {255, 255, 85, 255}, {255, 255, 255, 255}};
-
-// The colour-index table every unit shares.
-constexpr int kColorIndexTable[16] = {0, 0, 8, 13, 15, 7, 0, 0, 1, 2, 9, 12, 5, 10, 6, 14};
+SDL_Color ToSdl(const VlLibColor& c) {
+    return SDL_Color{c.r, c.g, c.b, c.a};
+}
 
 } // namespace
 
@@ -51,9 +43,9 @@ SchemeIndices GetSchemePaletteIndices(int scheme) {
 
 SDL_Color GetPaletteColorForMode(int index, int dosArtMode) {
     const int i = index & 15;
-    if (dosArtMode == 2)
-        return kEga[kColorIndexTable[i] & 15];
-    return kDefaultDos[i];
+    static const std::vector<VlLibColor> game2 = MakeEgaPalette(kDosColorIndexTable);
+    static const std::vector<VlLibColor> game1 = MakeDefaultDosPalette(0);
+    return ToSdl(dosArtMode == 2 ? game2[static_cast<std::size_t>(i)] : game1[static_cast<std::size_t>(i)]);
 }
 
 SDL_Color GetPaletteColor(int index) {

@@ -1,5 +1,7 @@
 #include "LibraryWriter.h"
 
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 #include "data/Rle.h"
@@ -88,6 +90,99 @@ std::vector<LibraryPicture> TypicalLibraryPictures(int count, uint32_t seed) {
         pictures.push_back(PictureFromIndices(s.width, s.height, kDepth, indices));
     }
     return pictures;
+}
+
+} // namespace testsupport
+
+namespace testsupport {
+namespace {
+
+constexpr uint8_t kSingleZeroMarker = 0xAB;
+constexpr uint8_t kSingleFfMarker = 0xCD;
+
+void PutLE16(std::vector<unsigned char>& out, unsigned v) {
+    out.push_back(static_cast<unsigned char>(v & 0xFF));
+    out.push_back(static_cast<unsigned char>((v >> 8) & 0xFF));
+}
+
+} // namespace
+
+DosLibraryPicture DosPictureFromIndices(int width, int height, uint8_t flag,
+                                        const std::vector<uint8_t>& indices) {
+    DosLibraryPicture pic;
+    pic.width = static_cast<uint16_t>(width);
+    pic.height = static_cast<uint16_t>(height);
+    pic.flag = flag;
+    pic.planar = IndicesToPlanar(indices, width, height, flag == 2 ? 1 : 4);
+    return pic;
+}
+
+std::vector<unsigned char> PackDosPicture(const std::vector<unsigned char>& planar, bool game2Form,
+                                          uint8_t (&markers)[16]) {
+    std::fill(std::begin(markers), std::end(markers), 0);
+    if (game2Form) {
+        markers[0] = kSingleZeroMarker;
+        markers[1] = kSingleFfMarker;
+    }
+    std::vector<unsigned char> out = {0xBC};
+    std::size_t i = 0;
+    while (i < planar.size()) {
+        const unsigned char b = planar[i];
+        if (b == 0x00 || b == 0xFF) {
+            std::size_t run = 1;
+            while (i + run < planar.size() && planar[i + run] == b && run < 256)
+                ++run;
+            if (game2Form && run == 1) {
+                out.push_back(b == 0x00 ? kSingleZeroMarker : kSingleFfMarker);
+            } else {
+                out.push_back(b);
+                out.push_back(static_cast<unsigned char>(run - 1));
+            }
+            i += run;
+        } else if (game2Form && (b == kSingleZeroMarker || b == kSingleFfMarker)) {
+            out.push_back(b == kSingleZeroMarker ? 0x00 : 0xFF);
+            out.push_back(0x00);
+            ++i;
+        } else {
+            out.push_back(b);
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::vector<unsigned char> BuildDosBitmapLibrary(const std::vector<DosLibraryPicture>& pictures,
+                                                 bool game2Form) {
+    std::vector<unsigned char> records;
+    std::vector<unsigned char> data;
+    for (const DosLibraryPicture& pic : pictures) {
+        uint8_t markers[16];
+        const std::vector<unsigned char> packed = PackDosPicture(pic.planar, game2Form, markers);
+        if (packed.size() > 0xFFFF)
+            throw std::invalid_argument("BuildDosBitmapLibrary: picture packs to more than 65535 bytes");
+        PutLE16(records, pic.width);
+        PutLE16(records, pic.height);
+        if (game2Form) {
+            records.push_back(pic.flag == 2 ? 1 : 4);
+            records.push_back(pic.flag);
+            records.insert(records.end(), std::begin(markers), std::end(markers));
+        } else {
+            PutLE16(records, static_cast<unsigned>(pic.planar.size() & 0xFFFF));
+            records.push_back(pic.flag);
+            records.insert(records.end(), std::begin(markers), std::end(markers));
+            records.push_back(pic.extra);
+        }
+        const uint32_t offset = static_cast<uint32_t>(data.size());
+        PutLE16(records, offset & 0xFFFF);
+        PutLE16(records, offset >> 16);
+        PutLE16(records, static_cast<unsigned>(packed.size()));
+        data.insert(data.end(), packed.begin(), packed.end());
+    }
+    std::vector<unsigned char> out;
+    PutLE16(out, static_cast<unsigned>(pictures.size()));
+    out.insert(out.end(), records.begin(), records.end());
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
 }
 
 } // namespace testsupport

@@ -31,3 +31,29 @@ std::vector<unsigned char> BuildBitmapLibrary(const std::vector<LibraryPicture>&
 std::vector<LibraryPicture> TypicalLibraryPictures(int count, uint32_t seed = 1);
 
 } // namespace testsupport
+
+namespace testsupport {
+
+// One picture of a generated DOS library: planar data of DosPlanes(flag) planes.
+struct DosLibraryPicture {
+    uint16_t width = 0;
+    uint16_t height = 0;
+    uint8_t flag = 0;
+    uint8_t extra = 0;
+    std::vector<unsigned char> planar;
+};
+
+DosLibraryPicture DosPictureFromIndices(int width, int height, uint8_t flag,
+                                        const std::vector<uint8_t>& indices);
+
+// Packs planar bytes the DOS way: 0xBC, then runs of 0x00 and 0xFF and literal bytes. The
+// 28-byte form (game 2) also uses markers 0 and 1 for single 0x00 and 0xFF bytes and escapes
+// literal bytes equal to them; `markers` receives the record's marker list.
+std::vector<unsigned char> PackDosPicture(const std::vector<unsigned char>& planar, bool game2Form,
+                                          uint8_t (&markers)[16]);
+
+// A whole DOS library in the 28-byte (game 2) or 30-byte (game 1) record form.
+std::vector<unsigned char> BuildDosBitmapLibrary(const std::vector<DosLibraryPicture>& pictures,
+                                                 bool game2Form);
+
+} // namespace testsupport
