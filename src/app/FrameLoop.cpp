@@ -3,6 +3,7 @@
 #include "app/Display.h"
 #include "app/Gamepad.h"
 #include "app/MouseCursor.h"
+#include "app/OnScreenKeyboard.h"
 #include "app/Overlays.h"
 #include "app/PlayClock.h"
 #include "app/Toast.h"

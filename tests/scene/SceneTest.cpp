@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,13 @@ class SceneTest : public ::testing::Test {
 };
 
 TEST_F(SceneTest, FadeInStepsEvery35MsAndCompletesOnce) {
+    // The cursor only takes a type it has a picture for.
+    std::map<int, std::unique_ptr<Bitmap>> pictures;
+    pictures[3] = std::make_unique<Bitmap>(2, 2, 32);
+    GetMouseCursor().LoadCursorTextures(pictures);
+    struct ReleaseCursor {
+        ~ReleaseCursor() { GetMouseCursor().ReleaseTextures(); }
+    } releaseCursor;
     ProbeScene scene;
     scene.Init(false);
     EXPECT_FALSE(GetMouseCursor().IsVisible());
