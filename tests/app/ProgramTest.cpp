@@ -134,11 +134,37 @@ TEST_F(ProgramRun, DamagedGameDataEndsWithAnError) {
         << r.output;
 }
 
-TEST_F(ProgramRun, WithoutGameDataEndsCleanly) {
+TEST_F(ProgramRun, WithoutGameDataStaysOnTheSetupScreen) {
+    options_.terminateAfter = 1500ms;
     const auto r = testsupport::RunProcess(QUILL_BINARY, options_);
     ASSERT_TRUE(r.exited) << r.output;
+    EXPECT_TRUE(r.aliveAtSignal) << "the setup screen waits for the player\n" << r.output;
     EXPECT_EQ(r.exitStatus, 0) << r.output;
-    EXPECT_NE(r.output.find("VORLANCE_DATA"), std::string::npos) << "the player is told where to point";
+    EXPECT_EQ(ReadText(ConfigFile()).find("game_path="), std::string::npos)
+        << "nothing chosen, nothing stored";
+}
+
+TEST_F(ProgramRun, BothGamesInTheFolderAskWhichOne) {
+    testsupport::WriteGameFolder(game_.path(), {2, false, false, 300});
+    std::filesystem::create_directories(ConfigFile().parent_path());
+    const std::string before = "zz_unknown=kept\ngame_path=" + game_.path().string() + "\n";
+    std::ofstream(ConfigFile()) << before;
+    options_.terminateAfter = 1500ms;
+    auto r = testsupport::RunProcess(QUILL_BINARY, options_);
+    ASSERT_TRUE(r.exited) << r.output;
+    EXPECT_TRUE(r.aliveAtSignal) << "the picker waits for the player\n" << r.output;
+    EXPECT_EQ(r.exitStatus, 0) << r.output;
+    EXPECT_EQ(ReadText(ConfigFile()), before) << "closing the picker writes no settings";
+
+    options_.args = {"--vl1"};
+    r = testsupport::RunProcess(QUILL_BINARY, options_);
+    ASSERT_TRUE(r.exited) << r.output;
+    EXPECT_TRUE(r.aliveAtSignal) << r.output;
+    EXPECT_EQ(r.exitStatus, 0) << r.output;
+    const std::string config = ReadText(ConfigFile());
+    EXPECT_NE(config.find("vl1_amiga.music_source="), std::string::npos)
+        << "game 1 ran and wrote its settings\n"
+        << config;
 }
 
 } // namespace
