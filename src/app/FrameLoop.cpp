@@ -6,7 +6,7 @@
 #include "app/OnScreenKeyboard.h"
 #include "app/Overlays.h"
 #include "app/PlayClock.h"
-#include "app/Toast.h"
+#include "app/Recording.h"
 #include "audio/AudioManager.h"
 #include "data/AssetManager.h"
 #include "game/State.h"
@@ -20,7 +20,7 @@ bool IsKeyEvent(const SDL_Event& e) {
     return e.type == SDL_KEYDOWN || e.type == SDL_KEYUP;
 }
 
-void HandleGlobalKey(const SDL_Event& event, FrameLoopState& loop, SDL_Renderer* renderer) {
+void HandleGlobalKey(const SDL_Event& event, FrameLoopState& loop) {
     const SDL_Keycode key = event.key.keysym.sym;
     const bool down = event.type == SDL_KEYDOWN;
     const bool fresh = down && !event.key.repeat;
@@ -33,7 +33,7 @@ void HandleGlobalKey(const SDL_Event& event, FrameLoopState& loop, SDL_Renderer*
     } else if (key == SDLK_F5 && !down) {
         loop.screenshotRequested = true;
     } else if (key == SDLK_F6 && fresh) {
-        ToggleRecording(renderer);
+        ToggleRecording();
     }
 }
 
@@ -74,7 +74,7 @@ void SetPaused(bool paused) {
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Pause: %s", paused ? "ON" : "OFF");
 }
 
-void RouteEvent(SDL_Event& event, FrameLoopState& loop, Scene* scene, SDL_Renderer* renderer) {
+void RouteEvent(SDL_Event& event, FrameLoopState& loop, Scene* scene, SDL_Renderer* /*renderer*/) {
     if (GetLogicalHeight() != 200)
         MapMouseToLogical(event, SDL_Rect{0, 0, 320, GetLogicalHeight()});
     GetGamepad().HandleDeviceEvent(event);
@@ -101,7 +101,7 @@ void RouteEvent(SDL_Event& event, FrameLoopState& loop, Scene* scene, SDL_Render
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Quitting");
     } else if (IsKeyEvent(event)) {
         if (!consumed)
-            HandleGlobalKey(event, loop, renderer);
+            HandleGlobalKey(event, loop);
     } else if (PassesToCursor(event.type)) {
         GetMouseCursor().OnEvent(event, scene);
     }

@@ -4,8 +4,8 @@
 #include "app/FrameLoop.h"
 #include "app/Gamepad.h"
 #include "app/MouseCursor.h"
+#include "app/Recording.h"
 #include "app/SteamDeck.h"
-#include "app/Toast.h"
 #include "data/AssetLoadError.h"
 #include "data/GameFolder.h"
 #include "data/GameTable.h"
@@ -172,7 +172,7 @@ int RunProgram(int argc, char** argv) {
         }
     }
     if (showSetup) {
-        const std::string chosen = RunConfigScreen(video.renderer);
+        const std::filesystem::path chosen = RunConfigScreen(video.renderer);
         if (chosen.empty()) {
             video.Shutdown();
             return 0;
