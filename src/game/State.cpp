@@ -1,10 +1,27 @@
 #include "game/State.h"
 
 #include "data/AssetManager.h"
+#include "data/GameCalendar.h"
+#include "game/Bets.h"
+#include "garage/Garage.h"
+#include "race/Driving.h"
+#include "race/RaceTables.h"
 #include "scene/Scene.h"
-#include "scenes/PlaceholderScene.h"
+#include "scenes/Diner.h"
+#include "scenes/Ending.h"
+#include "scenes/GameOverMenu.h"
+#include "scenes/GasStation.h"
+#include "scenes/GrudgeNight.h"
+#include "scenes/Intro.h"
+#include "scenes/KingOfCounty.h"
+#include "scenes/NameEntry.h"
+#include "scenes/Newspaper.h"
+#include "scenes/SaveLoadScene.h"
+#include "scenes/Vl2Ending.h"
 
 #include <SDL.h>
+
+#include <exception>
 
 State& GetState() {
     static State state;
@@ -12,38 +29,122 @@ State& GetState() {
 }
 
 State::State() = default;
+
+// The members end in reverse order: the scene objects before the asset manager whose
+// pictures they show.
 State::~State() = default;
 
-void State::Init(bool debug, const std::string& gameDir, bool mute, int game, bool dos) {
-    debug_ = debug;
-    assets_ = std::make_unique<AssetManager>();
-    assets_->Init(gameDir, mute, game, dos);
-    assets_->ReadAssets();
-    placeholder_ = std::make_unique<PlaceholderScene>();
-    placeholder_->Init(debug);
+bool State::IsGame2() const {
+    return assets_ && assets_->GetGame() == kGame2;
 }
 
-void State::SetScene(int id) {
-    if (currentScene_)
-        currentScene_->OnSceneExit();
-    sceneId_ = id;
-    currentScene_ = placeholder_.get();
-    if (currentScene_) {
-        currentScene_->OnSceneEnter();
-        currentScene_->StartFadeIn();
+void State::SetPlayerName(const std::string& name) {
+    playerName_ = name.empty() ? "Player" : name;
+}
+
+void State::SetPendingRace(int type, int bet, bool pinkSlip) {
+    pendingRaceType_ = type;
+    pendingBet_ = bet;
+    pendingPinkSlip_ = pinkSlip;
+}
+
+void State::SetTrackVariant(int variant) {
+    trackVariant_ = ((variant % 10) + 10) % 10;
+}
+
+namespace {
+
+void WarnUnlessLoaded(bool loaded, const char* warning) {
+    if (!loaded)
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "%s", warning);
+}
+
+} // namespace
+
+void State::Init(bool debug, const std::string& gameDir, bool mute, int game, bool dos) {
+    try {
+        debug_ = debug;
+        // A second start (tests) drops the scenes before the assets they show.
+        currentScene_ = nullptr;
+        garage_.reset();
+        diner_.reset();
+        gasStation_.reset();
+        driving_.reset();
+        newspaper_.reset();
+        kingOfCounty_.reset();
+        nameEntry_.reset();
+        saveLoad_.reset();
+        gameOverMenu_.reset();
+        ending_.reset();
+        vl2Ending_.reset();
+        intro_.reset();
+        grudgeNight_.reset();
+        assets_ = std::make_unique<AssetManager>();
+        assets_->Init(gameDir, mute, game, dos);
+        assets_->ReadAssets();
+
+        const bool game2 = IsGame2();
+        ReadOwnCarSpecs(game2);
+        LoadBetTables(assets_->GetCurrentDataFile());
+
+        const std::vector<unsigned char>& exe = assets_->GetCurrentAmigaExe();
+        WarnUnlessLoaded(LoadPhysicsTables(exe, game2),
+                         "Physics tables not found in the executable, using built-in fallbacks");
+        WarnUnlessLoaded(LoadScoringTables(exe, game2),
+                         "Scoring tables not found in the executable, using built-in fallbacks");
+        WarnUnlessLoaded(LoadTrackVariantTable(exe, game2),
+                         "Track variant table not found in the executable, using built-in fallbacks");
+        if (game2) {
+            WarnUnlessLoaded(LoadSineTable(exe),
+                             "Sine table not found in the executable, using computed values");
+            WarnUnlessLoaded(LoadAqueductShapeTable(exe),
+                             "Aqueduct shape table not found in the executable, using built-in copy");
+            WarnUnlessLoaded(LoadAqueductStarTable(exe),
+                             "Aqueduct star table not found in the executable, using built-in copy");
+        }
+
+        SetUpCarsAndOpponents();
+        CreateScenes();
+    } catch (const std::exception& e) {
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Failed to initialize game state: %s", e.what());
+        throw;
     }
 }
 
-void State::AdvanceClock(std::uint64_t ms) {
-    const bool dosArt = assets_ && assets_->UsesDosArt();
-    const bool driving = sceneId_ == 3 || sceneId_ == 4;
-    const bool town = sceneId_ == 0 || sceneId_ == 1 || sceneId_ == 2 || sceneId_ == 5 || sceneId_ == 13;
-    if (!town && !(driving && dosArt))
-        return;
-    const std::uint64_t rate = dosArt ? 30 : 25;
-    clockRemainder_ += ms * rate;
-    elapsedTicks_ += static_cast<std::int32_t>(clockRemainder_ / 3000);
-    clockRemainder_ %= 3000;
+void State::CreateScenes() {
+    garage_ = std::make_unique<Garage>();
+    diner_ = std::make_unique<Diner>();
+    gasStation_ = std::make_unique<GasStation>();
+    driving_ = std::make_unique<Driving>();
+    newspaper_ = std::make_unique<Newspaper>();
+    nameEntry_ = std::make_unique<NameEntry>();
+    saveLoad_ = std::make_unique<SaveLoadScene>();
+    gameOverMenu_ = std::make_unique<GameOverMenu>();
+    ending_ = std::make_unique<Ending>();
+    vl2Ending_ = std::make_unique<Vl2Ending>();
+    intro_ = std::make_unique<Intro>();
+    grudgeNight_ = std::make_unique<GrudgeNight>();
+
+    garage_->Init(debug_);
+    diner_->Init(debug_);
+    gasStation_->Init(debug_);
+    newspaper_->Init(debug_);
+    driving_->Init(debug_);
+    nameEntry_->Init(debug_);
+    saveLoad_->Init(debug_);
+    gameOverMenu_->Init(debug_);
+    ending_->Init(debug_);
+    vl2Ending_->Init(debug_);
+    intro_->Init(debug_);
+    grudgeNight_->Init(debug_);
+}
+
+std::string State::GetDateString() const {
+    return FormatGameDate(static_cast<std::uint32_t>(elapsedTicks_), IsGame2() ? 1969 : 1963);
+}
+
+std::string State::GetClockString() const {
+    return FormatGameClock(static_cast<std::uint32_t>(elapsedTicks_));
 }
 
 bool State::SkipIntro() const {

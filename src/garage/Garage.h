@@ -1,0 +1,9 @@
+#pragma once
+// The workshop: the player's cars, parts and repairs.
+// For now it shows its background and name until its own screen is built.
+#include "scenes/StandInScene.h"
+
+class Garage : public StandInScene {
+  public:
+    Garage();
+};

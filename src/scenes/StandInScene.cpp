@@ -1,0 +1,35 @@
+#include "scenes/StandInScene.h"
+
+#include "data/AssetManager.h"
+#include "data/LibPRules.h"
+#include "game/State.h"
+
+#include <utility>
+
+StandInScene::StandInScene(std::string name, int background, int game) : name_(std::move(name)) {
+    picture_[0] = picture_[1] = background;
+    pictureGame_[0] = pictureGame_[1] = game;
+}
+
+StandInScene::StandInScene(std::string name, int game1Background, int game2Background, bool)
+    : name_(std::move(name)) {
+    picture_[0] = game1Background;
+    picture_[1] = game2Background;
+}
+
+void StandInScene::Init(bool debug) {
+    backgroundAsset_ = Asset{kAssetPlain, 1, 0, 0};
+    if (AssetManager* assets = GetState().GetAssetManager()) {
+        const int slot = assets->GetGame() == kGame2 ? 1 : 0;
+        const int id = picture_[slot];
+        const GameId game = pictureGame_[slot] == 1 ? kGame2 : kGame1;
+        // A picture the game's library lacks leaves the scene black rather than asking
+        // the asset manager for it on every frame.
+        if (id > 0 && assets->IsGameLoaded(game) &&
+            static_cast<std::size_t>(id) < assets->FindGameData(game).library.entries.size())
+            backgroundAsset_ = Asset{LibPAssetKind(1, id, game), 1, id, game};
+    }
+    Scene::Init(debug);
+    if (hud_)
+        hud_->SetPlainText(name_);
+}

@@ -1,0 +1,24 @@
+#pragma once
+// What the town scenes, the garage and the ending scenes show until their own screens
+// exist: their background picture (when the game's library holds it) and their name on
+// the status line.
+#include "scene/Scene.h"
+
+#include <string>
+
+class StandInScene : public Scene {
+  public:
+    // `background` is a lib.p picture of `game` (0 game 1, 1 game 2); id 0 means none.
+    StandInScene(std::string name, int background, int game);
+    // The same scene with one picture per game (game 1's, game 2's).
+    StandInScene(std::string name, int game1Background, int game2Background, bool perGame);
+
+    void Init(bool debug) override;
+
+    const std::string& GetName() const { return name_; }
+
+  private:
+    std::string name_;
+    int picture_[2] = {0, 0};
+    int pictureGame_[2] = {0, 1};
+};
