@@ -16,6 +16,7 @@
 #include "gfx/Bitmap.h"
 #include "gfx/EmbeddedImages.h"
 #include "gfx/SFont/SFont.h"
+#include "race/RaceSettings.h"
 
 #include <SDL.h>
 
@@ -279,6 +280,10 @@ SettingsLinks AssetManager::MakeSettingsLinks() {
     links.audio = audio_.get();
     links.game = game_;
     links.dos = useDosArt_;
+    links.setUncapTopSpeed = SetUncapTopSpeed;
+    links.setVl2FixBugs = SetVl2FixBugs;
+    links.setRaceSpeed = SetRaceSpeed;
+    links.getRaceSpeed = GetRaceSpeed;
     return links;
 }
 
