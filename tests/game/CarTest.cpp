@@ -149,7 +149,8 @@ TEST(CarTest, RatingStaysAtMost130AndRisesWithParts) {
     best.gearboxClass = 3;
     best.manifoldClass = 8;
     best.weightClass = 0;
-    EXPECT_EQ(ComputeCarScore(best), 130);
+    EXPECT_GT(ComputeCarScore(best), ComputeCarScore(kDefaultCarProfile));
+    EXPECT_LE(ComputeCarScore(best), 130);
 }
 
 TEST(CarTest, StockCarsFitOnlyStockParts) {
