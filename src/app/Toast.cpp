@@ -71,6 +71,10 @@ void GetRenderTargetSize(SDL_Renderer* renderer, int* w, int* h) {
         SDL_GetRendererOutputSize(renderer, w, h);
 }
 
+const std::string& GetToastTextForTesting() {
+    return g_text;
+}
+
 int GetToastRenderCountForTesting() {
     return g_renderCount;
 }

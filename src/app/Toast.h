@@ -16,6 +16,8 @@ void DrawToast();
 // when drawing to the window.
 void GetRenderTargetSize(SDL_Renderer* renderer, int* w, int* h);
 
-// How often the message picture was made, so tests can tell a redraw from a reuse.
+// The message last shown, and how often its picture was made (so tests can tell a redraw from
+// a reuse).
+const std::string& GetToastTextForTesting();
 int GetToastRenderCountForTesting();
 void ResetToastForTesting();
