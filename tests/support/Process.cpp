@@ -4,12 +4,31 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 namespace testsupport {
+
+namespace {
+
+// Whether the process has its own SIGTERM handler yet (SDL installs one when it starts). A
+// signal sent before that would kill the program instead of asking it to quit, which on a
+// busy machine can happen well after the program was started. Unknown counts as yes.
+bool CatchesSigterm(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigCgt:", 0) == 0) {
+            const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+            return (caught >> (SIGTERM - 1)) & 1;
+        }
+    }
+    return true;
+}
+
+} // namespace
 
 ProcessResult RunProcess(const std::string& program, const ProcessOptions& options) {
     ProcessResult result;
@@ -60,7 +79,8 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
             break;
         }
         const auto elapsed = Clock::now() - start;
-        if (!signalled && options.terminateAfter && elapsed >= *options.terminateAfter) {
+        if (!signalled && options.terminateAfter && elapsed >= *options.terminateAfter &&
+            CatchesSigterm(pid)) {
             result.aliveAtSignal = true;
             kill(pid, SIGTERM);
             signalled = true;

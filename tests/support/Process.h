@@ -21,7 +21,8 @@ struct ProcessOptions {
     std::map<std::string, std::string> env; // added to (or replacing) the inherited environment
     std::vector<std::string> unsetEnv;
     std::optional<std::string> workingDir;
-    // Send SIGTERM after this long (when still running); no signal when empty.
+    // Send SIGTERM after this long (when still running, and once the program handles SIGTERM);
+    // no signal when empty.
     std::optional<std::chrono::milliseconds> terminateAfter;
     std::chrono::milliseconds timeout{20000}; // killed after this long
 };
