@@ -4,6 +4,8 @@
 #include "data/GameCalendar.h"
 #include "game/Bets.h"
 #include "garage/Garage.h"
+#include "race/CarPerformance.h"
+#include "race/CourseBuilder.h"
 #include "race/Driving.h"
 #include "race/RaceTables.h"
 #include "scene/Scene.h"

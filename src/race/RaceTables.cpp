@@ -1,19 +1,7 @@
 #include "race/RaceTables.h"
 
-// The race simulation does not read the executable's tables yet: every loader reports the
+// The aqueduct race does not read the executable's tables yet: every loader reports its
 // table as missing, so the built-in values are used.
-
-bool LoadPhysicsTables(const std::vector<unsigned char>&, bool) {
-    return false;
-}
-
-bool LoadScoringTables(const std::vector<unsigned char>&, bool) {
-    return false;
-}
-
-bool LoadTrackVariantTable(const std::vector<unsigned char>&, bool) {
-    return false;
-}
 
 bool LoadSineTable(const std::vector<unsigned char>&) {
     return false;
