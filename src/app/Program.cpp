@@ -7,6 +7,7 @@
 #include "app/Recording.h"
 #include "app/SteamDeck.h"
 #include "data/AssetLoadError.h"
+#include "data/AssetManager.h"
 #include "data/GameFolder.h"
 #include "data/GameTable.h"
 #include "data/Settings.h"
@@ -203,9 +204,7 @@ int RunProgram(int argc, char** argv) {
     State& state = GetState();
     try {
         state.Init(options.debug, gameDir.string(), mute, choice.game, choice.dos);
-        // The cursor pictures come from the game's icon map once the asset manager loads
-        // it; until then the cursor draws its plain arrow.
-        GetMouseCursor().LoadCursorTextures({});
+        GetMouseCursor().LoadCursorTextures(state.GetAssetManager()->GetIcons());
         GetMouseCursor().SetCursorType(1);
         state.SetScene(state.SkipIntro() || options.selfTest ? 7 : 12);
         if (options.selfTest) {

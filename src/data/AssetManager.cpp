@@ -27,7 +27,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kLibPSource = 1;
-constexpr int kDecalPicture = 280;
 
 std::vector<BitmapColor> ToBitmapColors(const std::vector<VlLibColor>& colors) {
     std::vector<BitmapColor> out(colors.size());
@@ -97,9 +96,11 @@ void AssetManager::ReadAssets() {
         GameData& data = GetGameData(game_);
         for (int i = 0; i < static_cast<int>(data.library.entries.size()); ++i)
             UpdateAssetUnpainted(data.libP, i, game_);
-        // The DOS art is loaded here once it exists.
+        LoadDosArt();
         LoadCarDecals();
-        // Then the cursor pictures, the DOS decals and the car sets, once they exist.
+        LoadIconStrips();
+        LoadDosDecals();
+        // Then the car sets, once they exist.
     } catch (const std::exception& e) {
         SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Failed to read assets: %s", e.what());
         throw;
@@ -114,7 +115,9 @@ Bitmap* AssetManager::FindCached(const Asset& request) const {
 }
 
 Bitmap* AssetManager::GetAsset(const Asset& request) {
-    // The DOS substitutes of pictures are looked up here once the DOS art is loaded.
+    if (request.source == kLibPSource && ((IsGame1DosArt() && request.game == kGame1) || IsGame2DosArt()))
+        if (Bitmap* substitute = GetDosSubstitute(request))
+            return substitute;
     NoteAmigaPictureInDosMode(request, "plain");
     if (Bitmap* found = FindCached(request))
         return found;
@@ -400,26 +403,6 @@ bool AssetManager::LoadGameData(GameId game, std::string* error) {
     return true;
 }
 
-void AssetManager::LoadCarDecals() {
-    if (game_ == kGame2)
-        return;
-    if (!decalSource_) {
-        const int mode = GetDosArtMode();
-        SetDosArtMode(kAmigaArt);
-        Asset request;
-        request.kind = kAssetAnimated;
-        request.source = kLibPSource;
-        request.id = kDecalPicture;
-        request.game = kGame1;
-        decalSource_ = GetAsset(request);
-        SetDosArtMode(mode);
-        if (!decalSource_)
-            throw AssetLoadError("Failed to load car decals");
-        decalSource_->Crop(SDL_Rect{4, 9, 222, 51});
-    }
-    decalSheet_ = decalSource_;
-}
-
 std::vector<unsigned char> AssetManager::ReadGameFile(const fs::path& file, const fs::path& zip,
                                                       const std::string& member, const std::string& label) {
     std::error_code ec;
@@ -440,6 +423,12 @@ std::vector<unsigned char> AssetManager::ReadGameFile(const fs::path& file, cons
         }
         return bytes;
     }
+    return ReadZipMember(file, zip, member, label);
+}
+
+std::vector<unsigned char> AssetManager::ReadZipMember(const fs::path& file, const fs::path& zip,
+                                                       const std::string& member, const std::string& label) {
+    std::error_code ec;
     const fs::path archive = ResolveNoCase(zip);
     if (fs::exists(archive, ec)) {
         std::vector<unsigned char> bytes = ZipExtractToMemory(archive, member);

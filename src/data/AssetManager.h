@@ -4,6 +4,7 @@
 // settings and the sound front end.
 #include "data/AssetLoadError.h"
 #include "data/BitmapLibrary.h"
+#include "data/DosLibrary.h"
 #include "data/GameFolder.h"
 #include "data/GameId.h"
 #include "data/GameSettings.h"
@@ -82,6 +83,33 @@ class AssetManager {
     Palette12 GetAssetPalette(const Asset& request) const;
     Bitmap* GetCarDecals() const { return decalSheet_; }
 
+    // DOS art: pictures of the DOS versions' libraries (ids are library x 1000 + picture).
+    // `ramp` and `colors` may be null; `slotA`/`slotB` are the DOS colours the ramp's shades
+    // 2 and 6 replace.
+    std::unique_ptr<Bitmap> MakeDosPicture(const std::vector<unsigned char>& bytes,
+                                           const DosBitmapLibrary& index, int picture, const Palette12* ramp,
+                                           bool animated, int slotA, int slotB,
+                                           const std::vector<VlLibColor>* colors) const;
+    Bitmap* GetDosSubstitute(const Asset& request);
+    Bitmap* GetDosLib2Picture(int picture, const Palette12& ramp, bool fromGame1);
+    std::unique_ptr<Bitmap> MakeDosPictureById(int id, const Palette12& ramp, int slotA, int slotB,
+                                               bool fromGame1) const;
+    std::unique_ptr<Bitmap> MakeLib1Picture(int picture, const std::vector<VlLibColor>& colors) const;
+    std::vector<uint8_t> GetDosPictureIndices(int id, int& width, int& height) const;
+    Bitmap* GetMaskedLib2Picture(int picture, int maskPicture);
+    std::vector<bool> GetLib2Mask(int picture) const;
+    std::vector<unsigned char> GetDosExeData(uint32_t segment, uint32_t offset, uint32_t length) const;
+    Bitmap* GetDosDecal(int i) const;
+    bool HasDosDecals() const { return !dosDecals_.empty(); }
+    const std::map<int, std::unique_ptr<Bitmap>>& GetIcons() const { return icons_; }
+    const std::vector<unsigned char>& GetVl2Shp() const { return vl2Shp_; }
+    const std::vector<unsigned char>& GetDosDataFile() const { return dosDataFile_; }
+    const DosBitmapLibrary& GetLib2Index() const { return lib2Index_; }
+    const std::vector<unsigned char>& GetDosExe() const { return dosExe_; }
+    const DosBitmapLibrary& GetGame1Lib2Index() const { return game1Lib2Index_; }
+    const std::vector<unsigned char>& GetGame1HotData() const { return game1HotData_; }
+    bool HasGame1DosCars() const;
+
     // Fonts, palettes, sound.
     SFont_Font* GetMainFont() const { return mainFont_; }
     SFont_Font* GetDebugFont() const { return debugFont_; }
@@ -137,6 +165,10 @@ class AssetManager {
     static std::vector<unsigned char> ReadGameFile(const std::filesystem::path& file,
                                                    const std::filesystem::path& zip,
                                                    const std::string& member, const std::string& label);
+    // The zip half of ReadGameFile alone (`file` only names the plain file in the message).
+    static std::vector<unsigned char> ReadZipMember(const std::filesystem::path& file,
+                                                    const std::filesystem::path& zip,
+                                                    const std::string& member, const std::string& label);
 
     // How many pictures the asset cache holds (tests watch it stay flat).
     std::size_t AssetCacheSize() const { return assetCache_.size(); }
@@ -148,7 +180,19 @@ class AssetManager {
     void LoadAmigaExeFont();
     void InitStockPalettes();
     void InitAudio(bool muted);
+    // DOS art, decals and cursor pictures (AssetManagerDos.cpp).
+    void LoadDosArt();
     void LoadCarDecals();
+    void LoadIconStrips();
+    void LoadDosDecals();
+    void ClearDosArt();
+    static const char* DosZipName(GameId game);
+    std::vector<unsigned char> ReadDosFile(GameId game, const std::string& name,
+                                           const std::string& label) const;
+    bool ReadDosIndex(const std::vector<unsigned char>& bytes, bool game2Form, DosBitmapLibrary& index,
+                      const char* what) const;
+    std::pair<const std::vector<unsigned char>*, const DosBitmapLibrary*>
+    SelectDosLibrary(int id, bool fromGame1) const;
     SettingsLinks MakeSettingsLinks();
     Bitmap* FindCached(const Asset& request) const;
     std::unique_ptr<Bitmap> DecodePicture(const std::vector<unsigned char>& libP, int source, int index,
@@ -170,4 +214,26 @@ class AssetManager {
     std::map<int, std::vector<VlLibColor>> stockPalettes_;
     std::unique_ptr<AudioManager> audio_;
     Bitmap* decalSource_ = nullptr;
+    std::map<int, std::unique_ptr<Bitmap>> icons_;
+    std::vector<unsigned char> dosExe_;
+
+    // DOS art.
+    std::vector<unsigned char> decalLibrary_;
+    std::vector<unsigned char> lib1_;
+    std::vector<unsigned char> lib2_;
+    DosBitmapLibrary lib1Index_;
+    DosBitmapLibrary lib2Index_;
+    std::vector<unsigned char> lib3_;
+    std::vector<unsigned char> vl2Shp_;
+    DosBitmapLibrary lib3Index_;
+    std::vector<unsigned char> dosDataFile_;
+    std::vector<unsigned char> game1Lib2_;
+    DosBitmapLibrary game1Lib2Index_;
+    std::vector<unsigned char> game1HotData_;
+    std::map<PaintVariantKey, std::unique_ptr<Bitmap>> game1Lib2Cache_;
+    std::map<int, std::unique_ptr<Bitmap>> dosSubstituteCache_;
+    std::map<PaintVariantKey, std::unique_ptr<Bitmap>> lib2Cache_;
+    std::map<std::pair<int, int>, std::unique_ptr<Bitmap>> maskedLib2Cache_;
+    DosBitmapLibrary decalIndex_;
+    std::vector<std::unique_ptr<Bitmap>> dosDecals_;
 };

@@ -50,3 +50,9 @@ void DecodeExeIconByRow(std::span<const unsigned char> exe, int row, std::vector
     const IconRow& r = kIconRows[row];
     DecodeExeIcon(exe, r.offset, r.colors, r.width, r.height, out);
 }
+
+ExeIconSize GetExeIconSize(int row) {
+    if (row < 0 || row >= kExeIconRows)
+        return {};
+    return {kIconRows[row].width, kIconRows[row].height};
+}

@@ -17,3 +17,10 @@ void DecodeExeIcon(std::span<const unsigned char> exe, uint64_t offset, const st
 // from byte 11012 on); any other row gives nothing.
 inline constexpr int kExeIconRows = 6;
 void DecodeExeIconByRow(std::span<const unsigned char> exe, int row, std::vector<VlLibColor>& out);
+
+// The size of the icon of a row (0 x 0 for any other row).
+struct ExeIconSize {
+    int width = 0;
+    int height = 0;
+};
+ExeIconSize GetExeIconSize(int row);

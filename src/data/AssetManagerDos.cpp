@@ -1,0 +1,474 @@
+// The DOS art: the DOS versions' picture libraries standing in for the Amiga pictures, the
+// DOS font, game 1's decal sheet, the DOS decals and the cursor pictures.
+#include "data/AssetManager.h"
+
+#include "data/DosArtMode.h"
+#include "data/DosLibrary.h"
+#include "data/ExeBlock.h"
+#include "data/ExeFont.h"
+#include "data/ExeIcon.h"
+#include "data/Exepack.h"
+#include "data/GameFiles.h"
+#include "data/GameFolder.h"
+#include "data/LibPRules.h"
+#include "data/ZipReader.h"
+#include "gfx/AnimatedBitmap.h"
+#include "gfx/Bitmap.h"
+#include "gfx/SFont/SFont.h"
+#include "race/RaceSettings.h"
+
+#include <SDL.h>
+
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kLibPSource = 1;
+constexpr int kDecalPicture = 280;
+constexpr int kFirstDosDecal = 186;
+constexpr int kDosDecals = 8;
+constexpr int kCursorStrip = 1;
+constexpr int kPaintSlotA = 7;
+constexpr int kPaintSlotB = 6;
+// Game 2's icons sit this far into its Amiga executable.
+constexpr std::size_t kGame2IconBase = 11012;
+// The one picture of game 2's DOS art drawn with colours of its own.
+constexpr int kOwnColoursPicture = 1209;
+const std::vector<uint8_t> kOwnColours = {9, 1, 8, 0, 15, 7, 11, 3, 14, 2, 4, 12, 13, 10, 6, 14};
+
+std::vector<BitmapColor> ToBitmapColors(const std::vector<VlLibColor>& colors) {
+    std::vector<BitmapColor> out(colors.size());
+    for (std::size_t i = 0; i < colors.size(); ++i)
+        out[i] = BitmapColor{colors[i].r, colors[i].g, colors[i].b, colors[i].a};
+    return out;
+}
+
+// Clears the alpha bits of every pixel where `keep` says false (row-major over w x h).
+template <typename Keep> void ClearAlphaWhere(Bitmap& picture, int w, int h, Keep keep) {
+    SDL_Surface* s = picture.GetSurface();
+    if (!s || s->format->BytesPerPixel != 4)
+        return;
+    if (SDL_LockSurface(s) != 0)
+        return;
+    const int rows = std::min(h, s->h);
+    const int columns = std::min(w, s->w);
+    for (int y = 0; y < rows; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) +
+                                              static_cast<std::ptrdiff_t>(y) * s->pitch);
+        for (int x = 0; x < columns; ++x)
+            if (!keep(x, y))
+                row[x] &= ~s->format->Amask;
+    }
+    SDL_UnlockSurface(s);
+    picture.UpdateTexture();
+}
+
+} // namespace
+
+const char* AssetManager::DosZipName(GameId game) {
+    return game == kGame2 ? "vl2pc.zip" : "vl1pc.zip";
+}
+
+std::vector<unsigned char> AssetManager::ReadDosFile(GameId game, const std::string& name,
+                                                     const std::string& label) const {
+    // Both games' DOS files share their names; a loose one belongs to a game only when that
+    // game's DOS data file lies beside it, else the game's own zip is asked.
+    const bool g2 = game == kGame2;
+    const fs::path zip = gameFolder_ / DosZipName(game);
+    const std::string member = g2 ? name : "VL1/" + name;
+    if (!FindFileNoCase(gameFolder_, g2 ? "VL2_DATA" : "HOT_DATA").empty())
+        return ReadGameFile(gameFolder_ / name, zip, member, label);
+    return ReadZipMember(gameFolder_ / name, zip, member, label);
+}
+
+bool AssetManager::ReadDosIndex(const std::vector<unsigned char>& bytes, bool game2Form,
+                                DosBitmapLibrary& index, const char* what) const {
+    try {
+        index = ReadDosBitmapLibrary(bytes, game2Form);
+        return true;
+    } catch (const std::exception& e) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "AssetManager: %s is unusable: %s", what, e.what());
+        index = {};
+        return false;
+    }
+}
+
+void AssetManager::ClearDosArt() {
+    lib1_.clear();
+    lib2_.clear();
+    lib3_.clear();
+    vl2Shp_.clear();
+    dosDataFile_.clear();
+    lib1Index_ = {};
+    lib2Index_ = {};
+    lib3Index_ = {};
+}
+
+void AssetManager::LoadDosArt() {
+    SetDosArtMode(kAmigaArt);
+    SetVl2DosMode(false);
+    if (!useDosArt_ || (game_ != kGame1 && game_ != kGame2))
+        return;
+    const bool g2 = game_ == kGame2;
+    const char* zipName = DosZipName(game_);
+    const std::string label = "DOS art";
+    lib1_ = ReadDosFile(game_, "LIB1", label);
+    lib2_ = ReadDosFile(game_, "LIB2", label);
+    lib3_ = g2 ? ReadDosFile(game_, "LIB3", label) : std::vector<unsigned char>{};
+    dosDataFile_ = ReadDosFile(game_, g2 ? "VL2_DATA" : "HOT_DATA", label);
+    vl2Shp_ = g2 ? ReadDosFile(game_, "VL2_SHP", label) : std::vector<unsigned char>{};
+
+    const std::string from = std::string(" (") + zipName + " or the game folder)";
+    const bool complete =
+        !lib1_.empty() && !lib2_.empty() && !dosDataFile_.empty() && (!g2 || !lib3_.empty());
+    const bool readable = complete && ReadDosIndex(lib1_, g2, lib1Index_, ("LIB1" + from).c_str()) &&
+                          ReadDosIndex(lib2_, g2, lib2Index_, ("LIB2" + from).c_str()) &&
+                          (!g2 || ReadDosIndex(lib3_, true, lib3Index_, ("LIB3" + from).c_str()));
+    if (!readable) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "DOS graphics need %s, using the Amiga art", zipName);
+        ClearDosArt();
+        return;
+    }
+
+    game1Lib2_.clear();
+    game1HotData_.clear();
+    game1Lib2Index_ = {};
+    if (g2 && HasDosGame(gameFolder_, kGame1)) {
+        const std::string cars = "Vorlance DOS cars";
+        game1Lib2_ = ReadDosFile(kGame1, "LIB2", cars);
+        game1HotData_ = ReadDosFile(kGame1, "HOT_DATA", cars);
+        if (!game1Lib2_.empty() && !ReadDosIndex(game1Lib2_, false, game1Lib2Index_, "LIB2 of vl1pc.zip"))
+            game1Lib2_.clear();
+    }
+
+    if (g2 || dosExe_.empty()) {
+        const exepack::UnpackResult result = exepack::Unpack(ReadDosFile(game_, "VL.EXE", label));
+        if (ExepackResultOk(result))
+            dosExe_ = result.bytes;
+    }
+
+    SetDosArtMode(g2 ? kGame2DosArt : kGame1DosArt);
+    SetVl2DosMode(g2);
+
+    if (SFont_Font* font = g2 ? LoadDosExeFont(dosExe_, 9958, 6) : LoadDosExeFont(dosExe_, 3743, 0)) {
+        SFont_FreeFont(mainFont_);
+        mainFont_ = font;
+    }
+    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "DOS art: LIB1 %d, LIB2 %d, LIB3 %d pictures", lib1Index_.count,
+                lib2Index_.count, g2 ? lib3Index_.count : 0);
+}
+
+std::unique_ptr<Bitmap> AssetManager::MakeDosPicture(const std::vector<unsigned char>& bytes,
+                                                     const DosBitmapLibrary& index, int picture,
+                                                     const Palette12* ramp, bool animated, int slotA,
+                                                     int slotB, const std::vector<VlLibColor>* colors) const {
+    if (picture < 0 || picture >= index.count || static_cast<std::size_t>(picture) >= index.entries.size())
+        return nullptr;
+    const DOSBitmapEntry_t& entry = index.entries[static_cast<std::size_t>(picture)];
+    std::vector<unsigned char> planar;
+    try {
+        planar = DecodeDosEntry(bytes, entry);
+    } catch (const std::exception& e) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "AssetManager::MakeDosPicture: picture %d: %s", picture,
+                    e.what());
+        return nullptr;
+    }
+    std::vector<VlLibColor> palette;
+    if (colors)
+        palette = *colors;
+    else if (ramp)
+        palette = MakeDosPaintPalette(entry.flag, *ramp, slotA, slotB);
+    else
+        palette = MakeDefaultDosPalette(entry.flag);
+    if (!colors && IsGame2DosArt() && &bytes != &lib3_ && &bytes != &game1Lib2_) {
+        const std::vector<VlLibColor> ega = MakeEgaPalette(kDosColorIndexTable);
+        for (std::size_t i = 1; i < 16 && i < palette.size(); ++i)
+            if (i != 6 && i != 7)
+                palette[i] = ega[i];
+    }
+    const std::vector<VlLibColor> pixels =
+        DosPlanarToColors(planar, entry.width, entry.height, entry.flag, palette);
+    std::unique_ptr<Bitmap> result =
+        animated ? std::make_unique<AnimatedBitmap>() : std::make_unique<Bitmap>();
+    result->LoadFromColors(ToBitmapColors(pixels), entry.width, entry.height, false, true, false);
+    const uint64_t fourPlanes = 4 * (uint64_t{entry.width} / 8) * entry.height;
+    if (entry.flag == kDosFlagTransparent && result->GetSurface() && planar.size() >= fourPlanes)
+        ClearAlphaWhere(*result, entry.width, entry.height, [&](int x, int y) {
+            return DosPixelIndex(planar, entry.width, entry.height, 4, x, y) != 0;
+        });
+    return result;
+}
+
+std::pair<const std::vector<unsigned char>*, const DosBitmapLibrary*>
+AssetManager::SelectDosLibrary(int id, bool fromGame1) const {
+    switch (id / 1000) {
+    case 0:
+        return {&lib1_, &lib1Index_};
+    case 1:
+        return fromGame1 ? std::pair{&game1Lib2_, &game1Lib2Index_} : std::pair{&lib2_, &lib2Index_};
+    default:
+        return {&lib3_, &lib3Index_};
+    }
+}
+
+Bitmap* AssetManager::GetDosSubstitute(const Asset& request) {
+    const int key = request.game * 1000 + request.id;
+    if (auto it = dosSubstituteCache_.find(key); it != dosSubstituteCache_.end())
+        return it->second.get();
+    int id = request.game == kGame2 ? DosIdForGame2Picture(request.id)
+             : IsGame2DosArt()      ? DosIdForGame1PictureInVl2Dos(request.id)
+                                    : DosIdForGame1Picture(request.id);
+    bool fromGame1 = false;
+    if (id < 0 && request.game == kGame1 && IsGame2DosArt() && HasGame1DosCars()) {
+        id = DosIdForGame1Picture(request.id);
+        fromGame1 = id >= 1000 && id < 2000;
+        if (!fromGame1)
+            id = -1;
+    }
+    if (id < 0)
+        return nullptr;
+    const auto [bytes, index] = SelectDosLibrary(id, fromGame1);
+    const int picture = id % 1000;
+    const bool animated = LibPAssetKind(kLibPSource, request.id, request.game) == kAssetAnimated;
+    const std::vector<VlLibColor> own = MakeEgaPalette(kOwnColours);
+    const bool ownColours = IsGame2DosArt() && id == kOwnColoursPicture;
+    std::unique_ptr<Bitmap> result = MakeDosPicture(*bytes, *index, picture, nullptr, animated, kPaintSlotA,
+                                                    kPaintSlotB, ownColours ? &own : nullptr);
+    if (!result)
+        return nullptr;
+    const DOSBitmapEntry_t& entry = index->entries[static_cast<std::size_t>(picture)];
+    result->SetSize(entry.width, entry.height);
+    if (animated) {
+        const AnimationGrid grid = LibPAnimationFrames(kLibPSource, request.id, request.game);
+        if (grid.rows > 0 && grid.columns > 0)
+            static_cast<AnimatedBitmap*>(result.get())->SetCellGrid(grid.rows, grid.columns);
+    }
+    Bitmap* out = result.get();
+    dosSubstituteCache_[key] = std::move(result);
+    return out;
+}
+
+Bitmap* AssetManager::GetDosLib2Picture(int picture, const Palette12& ramp, bool fromGame1) {
+    auto& cache = fromGame1 ? game1Lib2Cache_ : lib2Cache_;
+    const PaintVariantKey key{picture, ramp.empty() ? 0u : HashPalette(ramp), 0};
+    if (auto it = cache.find(key); it != cache.end())
+        return it->second.get();
+    const auto [bytes, index] = SelectDosLibrary(1000 + picture, fromGame1);
+    std::unique_ptr<Bitmap> result = MakeDosPicture(*bytes, *index, picture, ramp.empty() ? nullptr : &ramp,
+                                                    false, kPaintSlotA, kPaintSlotB, nullptr);
+    if (!result)
+        return nullptr;
+    const DOSBitmapEntry_t& entry = index->entries[static_cast<std::size_t>(picture)];
+    result->SetSize(entry.width, entry.height);
+    Bitmap* out = result.get();
+    cache[key] = std::move(result);
+    return out;
+}
+
+std::unique_ptr<Bitmap> AssetManager::MakeDosPictureById(int id, const Palette12& ramp, int slotA, int slotB,
+                                                         bool fromGame1) const {
+    const auto [bytes, index] = SelectDosLibrary(id, fromGame1);
+    const int picture = id % 1000;
+    std::unique_ptr<Bitmap> result =
+        MakeDosPicture(*bytes, *index, picture, ramp.empty() ? nullptr : &ramp, false, slotA, slotB, nullptr);
+    if (result) {
+        const DOSBitmapEntry_t& entry = index->entries[static_cast<std::size_t>(picture)];
+        result->SetSize(entry.width, entry.height);
+    }
+    return result;
+}
+
+std::unique_ptr<Bitmap> AssetManager::MakeLib1Picture(int picture,
+                                                      const std::vector<VlLibColor>& colors) const {
+    std::unique_ptr<Bitmap> result =
+        MakeDosPicture(lib1_, lib1Index_, picture, nullptr, false, kPaintSlotA, kPaintSlotB, &colors);
+    if (result) {
+        const DOSBitmapEntry_t& entry = lib1Index_.entries[static_cast<std::size_t>(picture)];
+        result->SetSize(entry.width, entry.height);
+    }
+    return result;
+}
+
+std::vector<uint8_t> AssetManager::GetDosPictureIndices(int id, int& width, int& height) const {
+    const auto [bytes, index] = SelectDosLibrary(id, false);
+    const int picture = id % 1000;
+    if (picture < 0 || static_cast<std::size_t>(picture) >= index->entries.size())
+        return {};
+    const DOSBitmapEntry_t& entry = index->entries[static_cast<std::size_t>(picture)];
+    std::vector<unsigned char> planar;
+    try {
+        planar = DecodeDosEntry(*bytes, entry);
+    } catch (const std::exception&) {
+        return {};
+    }
+    if (planar.size() < 4 * (uint64_t{entry.width} / 8) * entry.height)
+        return {};
+    std::vector<uint8_t> out(std::size_t{entry.width} * entry.height);
+    for (int y = 0; y < entry.height; ++y)
+        for (int x = 0; x < entry.width; ++x)
+            out[static_cast<std::size_t>(y) * entry.width + x] =
+                DosPixelIndex(planar, entry.width, entry.height, 4, x, y);
+    width = entry.width;
+    height = entry.height;
+    return out;
+}
+
+std::vector<bool> AssetManager::GetLib2Mask(int picture) const {
+    if (picture < 0 || static_cast<std::size_t>(picture) >= lib2Index_.entries.size())
+        return {};
+    const DOSBitmapEntry_t& entry = lib2Index_.entries[static_cast<std::size_t>(picture)];
+    std::vector<unsigned char> planar;
+    try {
+        planar = DecodeDosEntry(lib2_, entry);
+    } catch (const std::exception&) {
+        return {};
+    }
+    std::vector<bool> mask(std::size_t{entry.width} * entry.height);
+    for (int y = 0; y < entry.height; ++y)
+        for (int x = 0; x < entry.width; ++x) {
+            const uint64_t at =
+                (uint64_t{entry.width} * static_cast<uint64_t>(y) + static_cast<uint64_t>(x)) / 8;
+            mask[static_cast<std::size_t>(y) * entry.width + x] =
+                at < planar.size() && !((planar[at] >> (7 - x % 8)) & 1);
+        }
+    return mask;
+}
+
+Bitmap* AssetManager::GetMaskedLib2Picture(int picture, int maskPicture) {
+    const std::pair<int, int> key{picture, maskPicture};
+    if (auto it = maskedLib2Cache_.find(key); it != maskedLib2Cache_.end())
+        return it->second.get();
+    if (maskPicture < 0 || maskPicture >= lib2Index_.count)
+        return nullptr;
+    std::unique_ptr<Bitmap> result =
+        MakeDosPicture(lib2_, lib2Index_, picture, nullptr, false, kPaintSlotA, kPaintSlotB, nullptr);
+    if (!result)
+        return nullptr;
+    const std::vector<bool> mask = GetLib2Mask(maskPicture);
+    const DOSBitmapEntry_t& maskEntry = lib2Index_.entries[static_cast<std::size_t>(maskPicture)];
+    if (!mask.empty())
+        ClearAlphaWhere(*result, maskEntry.width, maskEntry.height, [&](int x, int y) {
+            return mask[static_cast<std::size_t>(y) * maskEntry.width + x];
+        });
+    const DOSBitmapEntry_t& entry = lib2Index_.entries[static_cast<std::size_t>(picture)];
+    result->SetSize(entry.width, entry.height);
+    Bitmap* out = result.get();
+    maskedLib2Cache_[key] = std::move(result);
+    return out;
+}
+
+std::vector<unsigned char> AssetManager::GetDosExeData(uint32_t segment, uint32_t offset,
+                                                       uint32_t length) const {
+    return ReadExeBlock(dosExe_, segment, offset, length);
+}
+
+Bitmap* AssetManager::GetDosDecal(int i) const {
+    if (i < 0 || static_cast<std::size_t>(i) >= dosDecals_.size())
+        return nullptr;
+    return dosDecals_[static_cast<std::size_t>(i)].get();
+}
+
+bool AssetManager::HasGame1DosCars() const {
+    return !game1Lib2_.empty() && !game1HotData_.empty();
+}
+
+void AssetManager::LoadCarDecals() {
+    if (game_ == kGame2)
+        return;
+    if (!decalSource_) {
+        const int mode = GetDosArtMode();
+        SetDosArtMode(kAmigaArt);
+        Asset request;
+        request.kind = kAssetAnimated;
+        request.source = kLibPSource;
+        request.id = kDecalPicture;
+        request.game = kGame1;
+        decalSource_ = GetAsset(request);
+        SetDosArtMode(mode);
+        if (!decalSource_)
+            throw AssetLoadError("Failed to load car decals");
+        decalSource_->Crop(SDL_Rect{4, 9, 222, 51});
+    }
+    decalSheet_ = decalSource_;
+}
+
+void AssetManager::LoadIconStrips() {
+    const std::vector<unsigned char>& amigaExe = GetCurrentAmigaExe();
+    const bool g2 = game_ == kGame2;
+    // Game 2's icons start 11012 bytes in; a shorter executable has none.
+    std::span<const unsigned char> exe(amigaExe);
+    if (g2)
+        exe = amigaExe.size() >= kGame2IconBase ? exe.subspan(kGame2IconBase)
+                                                : std::span<const unsigned char>{};
+    icons_.clear();
+    for (int i = 0; i < kExeIconRows; ++i) {
+        const int row = g2 && i == 2 ? 1 : i;
+        std::vector<VlLibColor> pixels;
+        DecodeExeIconByRow(exe, row, pixels);
+        const ExeIconSize size = GetExeIconSize(row);
+        if (pixels.empty())
+            continue; // no picture rather than one of missing pixels
+        auto picture = std::make_unique<Bitmap>();
+        picture->LoadFromColors(ToBitmapColors(pixels), size.width, size.height, false, false, false);
+        picture->SetSize(size.width, size.height);
+        icons_[i] = std::move(picture);
+    }
+    if (!IsDosArt())
+        return;
+    const int count = IsGame2DosArt() ? 3 : 4;
+    const int width = IsGame2DosArt() ? 16 : 24;
+    std::unique_ptr<Bitmap> strip =
+        MakeDosPicture(lib1_, lib1Index_, kCursorStrip, nullptr, false, kPaintSlotA, kPaintSlotB, nullptr);
+    for (int j = 0; j < count && strip && strip->GetSurface(); ++j) {
+        auto cursor = std::make_unique<Bitmap>(width, 16, 32);
+        if (!cursor->GetSurface())
+            break;
+        SDL_Rect from{0, 16 * j, width, 16};
+        SDL_SetSurfaceBlendMode(strip->GetSurface(), SDL_BLENDMODE_NONE);
+        SDL_BlitSurface(strip->GetSurface(), &from, cursor->GetSurface(), nullptr);
+        cursor->UpdateTexture();
+        cursor->SetSize(width, 16);
+        icons_[j] = std::move(cursor);
+    }
+    if (auto it = icons_.find(1); it != icons_.end() && it->second) {
+        icons_[4] = std::make_unique<Bitmap>(*it->second);
+        icons_[5] = std::make_unique<Bitmap>(*it->second);
+    }
+}
+
+void AssetManager::LoadDosDecals() {
+    dosDecals_.clear();
+    decalLibrary_ =
+        ReadGameFile(gameFolder_ / "VLSE" / "LIB2", gameFolder_ / "vlsepc.zip", "VLSE/LIB2", "SE decals");
+    const char* source = "VLSE/LIB2";
+    if (decalLibrary_.empty()) {
+        decalLibrary_ = ReadDosFile(kGame1, "LIB2", "DOS decals");
+        source = "game 1's LIB2";
+    }
+    if (decalLibrary_.empty())
+        return;
+    if (!ReadDosIndex(decalLibrary_, false, decalIndex_, source)) {
+        decalLibrary_.clear();
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "AssetManager::LoadDosDecals: no DOS decals");
+        return;
+    }
+    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "LIB2: parsed %d entries", decalIndex_.count);
+    for (int i = 0; i < kDosDecals; ++i) {
+        const int picture = kFirstDosDecal + i;
+        std::unique_ptr<Bitmap> decal = MakeDosPicture(decalLibrary_, decalIndex_, picture, nullptr, false,
+                                                       kPaintSlotA, kPaintSlotB, nullptr);
+        if (decal) {
+            const DOSBitmapEntry_t& entry = decalIndex_.entries[static_cast<std::size_t>(picture)];
+            SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "LIB2: loaded DOS decal %d (%dx%d)", i, entry.width,
+                        entry.height);
+        } else {
+            SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION,
+                        "LIB2: decal index %d out of range (%d entries), skipping", picture,
+                        decalIndex_.count);
+        }
+        dosDecals_.push_back(std::move(decal));
+    }
+    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Loaded %zu DOS decals from LIB2", dosDecals_.size());
+}
