@@ -139,7 +139,8 @@ void AssetManager::LoadDosArt() {
         const std::string cars = "Vorlance DOS cars";
         game1Lib2_ = ReadDosFile(kGame1, "LIB2", cars);
         game1HotData_ = ReadDosFile(kGame1, "HOT_DATA", cars);
-        if (!game1Lib2_.empty() && !ReadDosIndex(game1Lib2_, false, game1Lib2Index_, "LIB2 of vl1pc.zip"))
+        if (!game1Lib2_.empty() &&
+            !ReadDosIndex(game1Lib2_, false, game1Lib2Index_, "Game 1's LIB2 (vl1pc.zip or the game folder)"))
             game1Lib2_.clear();
     }
 
@@ -442,16 +443,15 @@ void AssetManager::LoadDosDecals() {
     dosDecals_.clear();
     decalLibrary_ =
         ReadGameFile(gameFolder_ / "VLSE" / "LIB2", gameFolder_ / "vlsepc.zip", "VLSE/LIB2", "SE decals");
-    const char* source = "VLSE/LIB2";
+    const char* source = "The SE decals' VLSE/LIB2";
     if (decalLibrary_.empty()) {
         decalLibrary_ = ReadDosFile(kGame1, "LIB2", "DOS decals");
-        source = "game 1's LIB2";
+        source = "The DOS decals' LIB2";
     }
     if (decalLibrary_.empty())
         return;
     if (!ReadDosIndex(decalLibrary_, false, decalIndex_, source)) {
         decalLibrary_.clear();
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "AssetManager::LoadDosDecals: no DOS decals");
         return;
     }
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "LIB2: parsed %d entries", decalIndex_.count);

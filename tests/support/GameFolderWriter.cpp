@@ -1,6 +1,7 @@
 #include "GameFolderWriter.h"
 
 #include "AdfWriter.h"
+#include "DosFolderWriter.h"
 #include "LibraryWriter.h"
 #include "ZipWriter.h"
 
@@ -48,6 +49,10 @@ constexpr TextPlaces kTexts[2] = {
      267000},
 };
 constexpr std::size_t kPaletteTable = 248068;
+// The six cursor icons (two-plane, 4 bytes a row); game 2 keeps them 11012 bytes further on.
+constexpr std::size_t kIconPlaces[6] = {31400, 31472, 31528, 31600, 31664, 31740};
+constexpr int kIconHeights[6] = {16, 12, 16, 14, 17, 17};
+constexpr std::size_t kGame2IconShift = 11012;
 
 void PutBE16(std::vector<unsigned char>& out, std::size_t at, unsigned v) {
     out[at] = static_cast<unsigned char>(v >> 8);
@@ -164,6 +169,15 @@ std::vector<unsigned char> MakeAmigaExecutable(int game) {
     // A plausible hunk header, so the file looks like what it stands in for.
     PutBE32(exe, 0, 0x3F3);
     PutFont(exe, game == 2 ? kGame2Shift : 0);
+    for (int i = 0; i < 6; ++i)
+        for (int y = 0; y < kIconHeights[i]; ++y) {
+            // An arrow: the first y + 1 pixels of each row, every other row in the second plane too.
+            const unsigned bits = (0xFFFFu << (15 - std::min(y, 15))) & 0xFFFF;
+            const std::size_t row =
+                (game == 2 ? kGame2IconShift : 0) + kIconPlaces[i] + 4 * static_cast<std::size_t>(y);
+            PutBE16(exe, row, bits);
+            PutBE16(exe, row + 2, y % 2 ? bits : 0);
+        }
 
     std::size_t next = at.stringArea;
     for (int i = 0; i < at.messages; ++i) {
@@ -231,11 +245,8 @@ void WriteGameFolder(const std::filesystem::path& folder, const GameFolderOption
             .Add(prefix + "AMIGA_DISK2.adf", std::move(disks.disk2))
             .WriteTo(folder / (game2 ? "vl2amiga.zip" : "vl1amiga.zip"));
     }
-    if (options.dos) {
-        // What marks the DOS version: its picture library and data file.
-        std::ofstream(folder / "LIB1", std::ios::binary) << std::string(64, '\0');
-        std::ofstream(folder / (game2 ? "VL2_DATA" : "HOT_DATA"), std::ios::binary) << std::string(64, '\0');
-    }
+    if (options.dos)
+        WriteDosFiles(folder, options.game, options.looseImages);
 }
 
 } // namespace testsupport

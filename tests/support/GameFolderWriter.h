@@ -9,8 +9,8 @@ namespace testsupport {
 
 struct GameFolderOptions {
     int game = 1;             // 1 or 2
-    bool dos = false;         // also the files that mark the DOS version
-    bool looseImages = false; // the two .adf files beside each other instead of the zip
+    bool dos = false;         // also the DOS version's files (DosFolderWriter.h)
+    bool looseImages = false; // the .adf files (and DOS files) loose instead of in their zips
     int pictures = 300;       // lib.p pictures (at least 281: the decal sheet is picture 280)
 };
 

@@ -1,4 +1,5 @@
 // Writes a generated game folder: make_game_folder DIR --game 1|2 [--dos] [--loose]
+// --dos adds the DOS files (vl1pc.zip / vl2pc.zip, or loose with --loose).
 #include "support/GameFolderWriter.h"
 
 #include <SDL.h>

@@ -1,0 +1,39 @@
+// The whole program on generated DOS folders.
+#include "support/GameFolderWriter.h"
+#include "support/Process.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+TEST(DosRun, EachGameStartsInItsDosArtAndQuitsOnSigterm) {
+    for (int game : {1, 2}) {
+        SCOPED_TRACE(game);
+        testsupport::TempDir home("quill-home");
+        testsupport::TempDir folder("quill-game");
+        testsupport::WriteGameFolder(folder.path(), {game, true, false, 300});
+        testsupport::ProcessOptions options;
+        // SDL's own drivers keep a few allocations until exit.
+        options.env["ASAN_OPTIONS"] = "detect_leaks=0";
+        options.env["SDL_VIDEODRIVER"] = "offscreen";
+        options.env["SDL_AUDIODRIVER"] = "dummy";
+        options.env["XDG_DATA_HOME"] = home.path().string();
+        options.env["HOME"] = home.path().string();
+        options.env["VORLANCE_DATA"] = folder.path().string();
+        options.workingDir = home.path().string();
+        options.unsetEnv = {"STEAM_DECK"};
+        options.args = {game == 2 ? "--vl2" : "--vl1", "--dos"};
+        options.terminateAfter = 1500ms;
+        const auto r = testsupport::RunProcess(QUILL_BINARY, options);
+        ASSERT_TRUE(r.exited) << r.output;
+        EXPECT_TRUE(r.aliveAtSignal) << r.output;
+        EXPECT_EQ(r.exitStatus, 0) << r.output;
+        EXPECT_EQ(r.output.find("DOS graphics need"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("unusable"), std::string::npos) << r.output;
+    }
+}
+
+} // namespace

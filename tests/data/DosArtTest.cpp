@@ -1,0 +1,361 @@
+#include "data/AssetManager.h"
+#include "data/DosArtMode.h"
+#include "data/LibPRules.h"
+#include "gfx/Bitmap.h"
+#include "gfx/SFont/SFont.h"
+#include "race/RaceSettings.h"
+#include "support/DosFolderWriter.h"
+#include "support/GameFolderWriter.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+#include "support/ZipWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+
+namespace fs = std::filesystem;
+using namespace testsupport;
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+SDL_Color PixelAt(const Bitmap* picture, int x, int y) {
+    SDL_Surface* s = picture->GetSurface();
+    Uint32 value = 0;
+    SDL_LockSurface(s);
+    std::memcpy(&value, static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4, 4);
+    SDL_UnlockSurface(s);
+    SDL_Color c{};
+    SDL_GetRGBA(value, s->format, &c.r, &c.g, &c.b, &c.a);
+    return c;
+}
+
+std::string Rgba(SDL_Color c) {
+    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," +
+           std::to_string(c.a);
+}
+
+Asset Picture(int id, GameId game) {
+    Asset a;
+    a.kind = LibPAssetKind(1, id, game);
+    a.source = 1;
+    a.id = id;
+    a.game = game;
+    return a;
+}
+
+void WriteBytes(const fs::path& path, const Bytes& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A DOS zip of a game with some of its files replaced (an empty replacement leaves it out).
+void WriteDosZip(const fs::path& folder, int game, const std::map<std::string, Bytes>& replaced) {
+    ZipWriter zip;
+    for (auto& [name, bytes] : MakeDosFiles(game)) {
+        auto it = replaced.find(name);
+        if (it != replaced.end() && it->second.empty())
+            continue;
+        zip.Add(game == 2 ? name : "VL1/" + name, it != replaced.end() ? it->second : bytes);
+    }
+    zip.WriteTo(folder / (game == 2 ? "vl2pc.zip" : "vl1pc.zip"));
+}
+
+class DosArt : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        amiga1_ = new TempDir("quill-amiga1");
+        amiga2_ = new TempDir("quill-amiga2");
+        WriteGameFolder(amiga1_->path(), {1, false, false, 300});
+        WriteGameFolder(amiga2_->path(), {2, false, false, 300});
+    }
+    static void TearDownTestSuite() {
+        delete amiga1_;
+        delete amiga2_;
+    }
+    void TearDown() override {
+        SetDosArtMode(kAmigaArt);
+        SetVl2DosMode(false);
+    }
+    // A folder with the Amiga files of the given games.
+    static void AddAmiga(const fs::path& folder, std::initializer_list<int> games) {
+        for (int g : games) {
+            const char* zip = g == 2 ? "vl2amiga.zip" : "vl1amiga.zip";
+            fs::copy_file((g == 2 ? amiga2_ : amiga1_)->path() / zip, folder / zip);
+        }
+    }
+    static std::unique_ptr<AssetManager> Start(const fs::path& folder, GameId game, bool dos) {
+        auto assets = std::make_unique<AssetManager>();
+        assets->Init(folder, true, game, dos);
+        assets->ReadAssets();
+        return assets;
+    }
+    static TempDir* amiga1_;
+    static TempDir* amiga2_;
+};
+TempDir* DosArt::amiga1_ = nullptr;
+TempDir* DosArt::amiga2_ = nullptr;
+
+// The colour a generated DOS picture's ground shows (it is drawn in DosGroundIndex(id)).
+SDL_Color Ground(const Bitmap* picture) {
+    return PixelAt(picture, 31, 10);
+}
+
+TEST_F(DosArt, Game1RunsInItsDosPictures) {
+    TempDir dir("quill-dos1");
+    AddAmiga(dir.path(), {1});
+    WriteDosFiles(dir.path(), 1, false);
+    LogCapture log;
+    auto assets = Start(dir.path(), kGame1, true);
+    EXPECT_EQ(GetDosArtMode(), kGame1DosArt);
+    EXPECT_FALSE(IsVl2DosMode());
+    EXPECT_FALSE(log.Contains("DOS graphics need"));
+    EXPECT_TRUE(log.Contains("DOS art: LIB1 9, LIB2 268, LIB3 0 pictures"));
+
+    // Amiga picture 0 is DOS picture 1072: LIB2, default colours (ground 7 is dark blue).
+    Bitmap* substitute = assets->GetAsset(Picture(0, kGame1));
+    ASSERT_NE(substitute, nullptr);
+    EXPECT_EQ(substitute->GetSurface()->w, 32);
+    EXPECT_EQ(DosGroundIndex(1072), 7);
+    EXPECT_EQ(Rgba(Ground(substitute)), "0,0,170,255");
+    EXPECT_EQ(assets->GetAsset(Picture(0, kGame1)), substitute) << "cached";
+    // A picture without a DOS counterpart stays Amiga (64 wide).
+    EXPECT_EQ(assets->GetAsset(Picture(20, kGame1))->GetSurface()->w, 64);
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_INFO, "DOS mode, Amiga picture: game 0 id 20 (plain)"), 1);
+
+    // The DOS font is the main font.
+    ASSERT_NE(assets->GetMainFont(), nullptr);
+    EXPECT_EQ(assets->GetMainFont()->space_width, kGeneratedDosFontSpace);
+    EXPECT_FALSE(assets->GetDosExe().empty());
+
+    // Eight decals, four 24 x 16 cursors from LIB1 picture 1, 4 and 5 copies of 1.
+    ASSERT_TRUE(assets->HasDosDecals());
+    for (int i = 0; i < 8; ++i)
+        EXPECT_NE(assets->GetDosDecal(i), nullptr) << i;
+    EXPECT_EQ(assets->GetDosDecal(8), nullptr);
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_INFO, "Loaded 8 DOS decals from LIB2"), 1);
+    const auto& icons = assets->GetIcons();
+    ASSERT_EQ(icons.size(), 6u);
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(icons.at(i)->GetSurface()->w, 24);
+        EXPECT_EQ(icons.at(i)->GetSurface()->h, 16);
+    }
+    // The strip's colour 0 is transparent, its arrow drawn in colour 4 + cell.
+    EXPECT_EQ(PixelAt(icons.at(0).get(), 20, 2).a, 0);
+    EXPECT_EQ(Rgba(PixelAt(icons.at(0).get(), 0, 0)), "255,255,255,255");
+    EXPECT_EQ(Rgba(PixelAt(icons.at(4).get(), 0, 0)), Rgba(PixelAt(icons.at(1).get(), 0, 0)));
+    EXPECT_NE(icons.at(4).get(), icons.at(1).get());
+}
+
+TEST_F(DosArt, Game2ColoursAndCursors) {
+    TempDir dir("quill-dos2");
+    AddAmiga(dir.path(), {2});
+    WriteDosFiles(dir.path(), 2, false);
+    LogCapture log;
+    auto assets = Start(dir.path(), kGame2, true);
+    EXPECT_EQ(GetDosArtMode(), kGame2DosArt);
+    EXPECT_TRUE(IsVl2DosMode());
+    EXPECT_TRUE(log.Contains("DOS art: LIB1 2, LIB2 210, LIB3 78 pictures"));
+    EXPECT_EQ(assets->GetMainFont()->space_width, kGeneratedDosFontSpace);
+    EXPECT_TRUE(assets->GetVl2Shp().size() > 0);
+    EXPECT_FALSE(assets->HasGame1DosCars());
+
+    struct Case {
+        const char* name;
+        Asset request;
+        int id;
+        const char* ground;
+    };
+    const Case cases[] = {
+        // LIB2 takes the game-2 colour fix: colour 8 becomes EGA 1.
+        {"LIB2 with colour fix", Picture(33, kGame2), 1008, "0,0,170,255"},
+        // LIB3 keeps the default palette: colour 10 stays red.
+        {"LIB3 without colour fix", Picture(70, kGame2), 2011, "170,0,0,255"},
+        // Picture 1209 has colours of its own: colour 1 is EGA 1.
+        {"picture 1209", Picture(296, kGame1), 1209, "0,0,170,255"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bitmap* picture = assets->GetAsset(c.request);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(Rgba(Ground(picture)), c.ground) << "ground index " << DosGroundIndex(c.id);
+    }
+    // Game 1's pictures with no counterpart in game 2's DOS art give nothing here.
+    EXPECT_EQ(assets->GetDosSubstitute(Picture(5, kGame1)), nullptr);
+
+    // Cursors 0-2 are 16 x 16 strips; 3 stays the Amiga one, 4 and 5 copy 1.
+    const auto& icons = assets->GetIcons();
+    for (int i : {0, 1, 2, 4, 5}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(icons.at(i)->GetSurface()->w, 16);
+        EXPECT_EQ(icons.at(i)->GetSurface()->h, 16);
+    }
+    EXPECT_EQ(icons.at(3)->GetSurface()->h, 14);
+}
+
+TEST_F(DosArt, Game2BorrowsGame1sDosCars) {
+    TempDir dir("quill-dos21");
+    AddAmiga(dir.path(), {1, 2});
+    WriteDosFiles(dir.path(), 2, false);
+    WriteDosFiles(dir.path(), 1, false);
+    auto assets = Start(dir.path(), kGame2, true);
+    ASSERT_TRUE(assets->HasGame1DosCars());
+    EXPECT_EQ(assets->GetGame1Lib2Index().count, 268);
+    // Game 1's picture 5 is game 1's DOS picture 1021, drawn from game 1's LIB2 without the
+    // colour fix (colour 8 stays cyan).
+    Bitmap* borrowed = assets->GetDosSubstitute(Picture(5, kGame1));
+    ASSERT_NE(borrowed, nullptr);
+    EXPECT_EQ(DosGroundIndex(1021), 8);
+    EXPECT_EQ(Rgba(Ground(borrowed)), "0,170,170,255");
+    // One whose game-1 DOS id lies in LIB1 stays Amiga.
+    EXPECT_EQ(assets->GetDosSubstitute(Picture(297, kGame1)), nullptr);
+    // The game-1 LIB2 pictures have their own cache.
+    Bitmap* own = assets->GetDosLib2Picture(21, {}, true);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(assets->GetDosLib2Picture(21, {}, true), own);
+    EXPECT_NE(assets->GetDosLib2Picture(21, {}, false), own);
+}
+
+TEST_F(DosArt, IncompleteOrDamagedDosFilesKeepTheAmigaArt) {
+    Bytes cutLib2 = MakeDosLibrary(1, 1, 268);
+    cutLib2.resize(cutLib2.size() / 2);
+    struct Case {
+        const char* name;
+        int game;
+        std::function<void(const fs::path&)> layout;
+        std::vector<std::string> warnings; // parts of the warnings, in order
+    };
+    const Case cases[] = {
+        {"no LIB3",
+         2,
+         [](const fs::path& d) {
+             WriteDosZip(d, 2, {{"LIB3", {}}});
+         },
+         {"DOS graphics need vl2pc.zip, using the Amiga art"}},
+        {"truncated LIB2",
+         1,
+         [&](const fs::path& d) {
+             WriteDosZip(d, 1, {{"LIB2", cutLib2}});
+         },
+         {"LIB2 (vl1pc.zip or the game folder) is unusable: Can't read DOS data because offset is larger "
+          "than data "
+          "size.",
+          "DOS graphics need vl1pc.zip, using the Amiga art",
+          "The DOS decals' LIB2 is unusable: Can't read DOS data"}},
+        {"LIB1 of the other form",
+         1,
+         [](const fs::path& d) {
+             WriteDosZip(d, 1, {{"LIB1", MakeDosLibrary(2, 0, 40)}});
+         },
+         {"LIB1 (vl1pc.zip or the game folder) is unusable: ",
+          "DOS graphics need vl1pc.zip, using the Amiga art"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir("quill-dosbad");
+        AddAmiga(dir.path(), {c.game});
+        c.layout(dir.path());
+        LogCapture log;
+        auto assets = Start(dir.path(), c.game == 2 ? kGame2 : kGame1, true);
+        EXPECT_EQ(GetDosArtMode(), kAmigaArt);
+        EXPECT_FALSE(IsVl2DosMode());
+        std::vector<std::string> warnings;
+        for (const auto& line : log.lines())
+            // (the zip reader's own warning about a missing member is not this code's)
+            if (line.priority == SDL_LOG_PRIORITY_WARN && line.text.rfind("ZipExtractToMemory", 0) != 0)
+                warnings.push_back(line.text);
+        ASSERT_EQ(warnings.size(), c.warnings.size()) << ::testing::PrintToString(warnings);
+        for (std::size_t i = 0; i < warnings.size(); ++i)
+            EXPECT_NE(warnings[i].find(c.warnings[i]), std::string::npos) << warnings[i];
+        EXPECT_NE(assets->GetMainFont()->space_width, kGeneratedDosFontSpace) << "the Amiga font stays";
+        EXPECT_EQ(assets->GetAsset(Picture(0, c.game == 2 ? kGame2 : kGame1))->GetSurface()->w, 320);
+    }
+}
+
+TEST_F(DosArt, TheOtherGamesLooseFilesAreNotTaken) {
+    // Game 2's loose DOS files (same names) beside game 1's Amiga files and vl1pc.zip.
+    TempDir dir("quill-dosmix");
+    AddAmiga(dir.path(), {1});
+    WriteDosFiles(dir.path(), 1, false);
+    WriteDosFiles(dir.path(), 2, true);
+    for (bool dos : {true, false}) {
+        SCOPED_TRACE(dos ? "DOS art" : "Amiga art");
+        LogCapture log;
+        auto assets = Start(dir.path(), kGame1, dos);
+        EXPECT_EQ(GetDosArtMode(), dos ? kGame1DosArt : kAmigaArt);
+        if (dos) {
+            EXPECT_TRUE(log.Contains("DOS art: LIB1 9, LIB2 268, LIB3 0 pictures"));
+            EXPECT_EQ(assets->GetMainFont()->space_width, kGeneratedDosFontSpace);
+        }
+        // The decals come from game 1's zip as well.
+        EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_INFO, "LIB2: parsed 268 entries"), 1);
+        EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN), 0);
+    }
+    // With game 1's own data file loose beside them, the loose files are game 1's.
+    WriteBytes(dir / "HOT_DATA", Bytes(64, 0));
+    LogCapture log;
+    auto assets = Start(dir.path(), kGame1, true);
+    EXPECT_EQ(GetDosArtMode(), kAmigaArt) << "a game-2 LIB1 read as game 1's fails to read";
+    EXPECT_TRUE(log.Contains("DOS graphics need vl1pc.zip"));
+}
+
+TEST_F(DosArt, DecalsFromASmallLibrary) {
+    TempDir dir("quill-decals");
+    AddAmiga(dir.path(), {1});
+    WriteDosZip(dir.path(), 1, {{"LIB2", MakeDosLibrary(1, 1, 190)}});
+    LogCapture log;
+    auto assets = Start(dir.path(), kGame1, false);
+    EXPECT_EQ(GetDosArtMode(), kAmigaArt);
+    ASSERT_TRUE(assets->HasDosDecals());
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(assets->GetDosDecal(i) != nullptr, i < 4) << i;
+    for (int picture = 190; picture < 194; ++picture)
+        EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_INFO, "LIB2: decal index " + std::to_string(picture) +
+                                                       " out of range (190 entries), skipping"),
+                  1);
+    EXPECT_TRUE(log.Contains("LIB2: loaded DOS decal 3 (32x16)"));
+    EXPECT_TRUE(log.Contains("Loaded 8 DOS decals from LIB2"));
+
+    // The Amiga cursors: six icons from the executable, black transparent.
+    const auto& icons = assets->GetIcons();
+    ASSERT_EQ(icons.size(), 6u);
+    EXPECT_EQ(icons.at(2)->GetSurface()->w, 11);
+    EXPECT_EQ(icons.at(4)->GetSurface()->h, 17);
+}
+
+TEST_F(DosArt, PictureGettersOutsideTheirLibraries) {
+    TempDir dir("quill-dosget");
+    AddAmiga(dir.path(), {1});
+    WriteDosFiles(dir.path(), 1, false);
+    auto assets = Start(dir.path(), kGame1, true);
+    int w = -1, h = -1;
+    const std::vector<uint8_t> indices = assets->GetDosPictureIndices(1072, w, h);
+    ASSERT_EQ(indices.size(), 32u * 16u);
+    EXPECT_EQ(w, 32);
+    EXPECT_EQ(indices[10 * 32 + 31], DosGroundIndex(1072));
+    EXPECT_TRUE(assets->GetDosPictureIndices(1999, w, h).empty());
+    EXPECT_EQ(assets->MakeDosPictureById(1999, {}, 7, 6, false), nullptr);
+    EXPECT_EQ(assets->MakeLib1Picture(9, {}), nullptr);
+    EXPECT_EQ(assets->GetMaskedLib2Picture(10, 5000), nullptr);
+    const std::vector<bool> mask = assets->GetLib2Mask(10);
+    ASSERT_EQ(mask.size(), 32u * 16u);
+    Bitmap* masked = assets->GetMaskedLib2Picture(10, 10);
+    ASSERT_NE(masked, nullptr);
+    // Pixels where the mask picture's first plane is set lose their alpha.
+    EXPECT_EQ(PixelAt(masked, 31, 10).a, mask[10 * 32 + 31] ? 255 : 0);
+    EXPECT_EQ(assets->GetMaskedLib2Picture(10, 10), masked);
+    // A painted LIB2 picture: shades 2 and 6 of the ramp replace colours 7 and 6.
+    const Palette12 ramp = {0, 0, 0xF00, 0, 0, 0, 0x0F0, 0, 0};
+    std::unique_ptr<Bitmap> painted = assets->MakeDosPictureById(1072, ramp, 7, 6, false);
+    ASSERT_NE(painted, nullptr);
+    EXPECT_EQ(Rgba(Ground(painted.get())), "240,0,0,255");
+    EXPECT_EQ(assets->GetDosExeData(3743, 0, 1), Bytes{static_cast<unsigned char>(kGeneratedDosFontSpace)});
+}
+
+} // namespace

@@ -1,0 +1,36 @@
+#pragma once
+// The DOS version's files of a generated game folder: the picture libraries (every picture
+// shows its DOS id), the data file, the shapes file and a packed VL.EXE holding a DOS font.
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testsupport {
+
+using NamedFile = std::pair<std::string, std::vector<unsigned char>>;
+
+// The space width the generated DOS font declares (the Amiga fonts use another).
+inline constexpr int kGeneratedDosFontSpace = 7;
+// Where the generated DOS executables keep their font (segment, offset).
+inline constexpr unsigned kDosFontSegment[2] = {3743, 9958};
+inline constexpr unsigned kDosFontOffset[2] = {0, 6};
+
+// Picture `id` of a generated DOS library: 32 x 16, four planes, ground colour
+// DosGroundIndex(id) with the id written in colour 15; the cursor strip (LIB1 picture 1) is
+// 24 x 64 (game 1) or 16 x 48 (game 2), colour 0 transparent.
+int DosGroundIndex(int id);
+// A library of `count` pictures numbered library x 1000 + n, in the game's record form.
+std::vector<unsigned char> MakeDosLibrary(int game, int library, int count);
+// The packed DOS executable with the font at the game's place.
+std::vector<unsigned char> MakeDosExecutable(int game);
+// The DOS files of a game with the names they have in a loose folder.
+std::vector<NamedFile> MakeDosFiles(int game);
+// Writes them loose, or as vl1pc.zip (members under "VL1/") or vl2pc.zip.
+void WriteDosFiles(const std::filesystem::path& folder, int game, bool loose);
+
+// The SE car set: "VLSE/LIB2" (at least 8 sprites) and "VLSE/HOT_DATA", loose in the folder
+// VLSE or in vlsepc.zip.
+void WriteSeFiles(const std::filesystem::path& folder, bool loose, bool withCarData = true);
+
+} // namespace testsupport
