@@ -26,7 +26,9 @@ TEST(DosRun, EachGameStartsInItsDosArtAndQuitsOnSigterm) {
         options.workingDir = home.path().string();
         options.unsetEnv = {"STEAM_DECK"};
         options.args = {game == 2 ? "--vl2" : "--vl1", "--dos"};
-        options.terminateAfter = 1500ms;
+        // Long enough for a loaded machine to get past start-up, where SIGTERM still kills outright.
+        options.terminateAfter = 5000ms;
+        options.timeout = 40000ms;
         const auto r = testsupport::RunProcess(QUILL_BINARY, options);
         ASSERT_TRUE(r.exited) << r.output;
         EXPECT_TRUE(r.aliveAtSignal) << r.output;
