@@ -40,8 +40,8 @@ int TireWearAddend(int tireClass, bool flag, int r) {
 
 static int MirrorXForm(int lateral, int depth, int worldX, int headingDiff, bool halfDepth) {
     const int d = depth == 0 ? 1 : depth;
-    int16_t sum = W(lateral + (halfDepth ? depth / 2 : 0));
-    const int16_t product = W(headingDiff * depth);
+    int16_t sum = W(lateral + (halfDepth ? d / 2 : 0));
+    const int16_t product = W(headingDiff * d);
     sum = W(sum - (product >> 2));
     sum = W(sum - worldX);
     return W(280 - sum / d);
@@ -56,12 +56,12 @@ int MirrorXDos(int lateral, int depth, int worldX, int headingDiff) {
 
 int MirrorY(int depth, int height, int elevationDiff) {
     const int d = depth == 0 ? 1 : depth;
-    const int16_t sum = W(W(W(height + W(elevationDiff * depth)) + depth / 2) - 1900);
+    const int16_t sum = W(W(W(height + W(elevationDiff * d)) + d / 2) - 1900);
     return W(sum / d + 36);
 }
 int MirrorYDos(int depth, int height, int elevationDiff, int base) {
     const int d = depth == 0 ? 1 : depth;
-    const int16_t sum = W(W(height + W(elevationDiff * depth)) - base);
+    const int16_t sum = W(W(height + W(elevationDiff * d)) - base);
     return W(sum / d + 36);
 }
 
