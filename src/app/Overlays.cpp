@@ -2,6 +2,7 @@
 
 #include "gfx/AssetLookups.h"
 #include "gfx/Bitmap.h"
+#include "gfx/ControlIcons.h"
 #include "gfx/Renderer.h"
 #include "gfx/SFont/SFont.h"
 #include "ui/Dialog.h"
@@ -13,10 +14,9 @@ namespace {
 std::unique_ptr<Dialog> g_quitDialog;
 std::unique_ptr<Bitmap> g_pauseBanner;
 
-// The controller's start-button icon of the control-icon sheets; those sheets do not
-// exist yet, so the banner goes without it.
+// The controller's menu (start) button, white on black; a new surface or null.
 SDL_Surface* StartButtonIcon() {
-    return nullptr;
+    return icons::MakeStrip({{icons::kControllerSheet, 14}}, {255, 255, 255, 255}, {0, 0, 0, 255});
 }
 
 } // namespace

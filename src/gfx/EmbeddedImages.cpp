@@ -14,6 +14,10 @@ extern const unsigned char quill_png_checkbox_unchecked[];
 extern const std::size_t quill_png_checkbox_unchecked_size;
 extern const unsigned char quill_png_checkbox_checked[];
 extern const std::size_t quill_png_checkbox_checked_size;
+extern const unsigned char quill_png_keyboard_icons[];
+extern const std::size_t quill_png_keyboard_icons_size;
+extern const unsigned char quill_png_controller_icons[];
+extern const std::size_t quill_png_controller_icons_size;
 
 std::span<const unsigned char> GetEmbeddedImage(EmbeddedImage image) {
     switch (image) {
@@ -27,6 +31,10 @@ std::span<const unsigned char> GetEmbeddedImage(EmbeddedImage image) {
         return {quill_png_checkbox_unchecked, quill_png_checkbox_unchecked_size};
     case EmbeddedImage::CheckboxChecked:
         return {quill_png_checkbox_checked, quill_png_checkbox_checked_size};
+    case EmbeddedImage::KeyboardIcons:
+        return {quill_png_keyboard_icons, quill_png_keyboard_icons_size};
+    case EmbeddedImage::ControllerIcons:
+        return {quill_png_controller_icons, quill_png_controller_icons_size};
     }
     return {};
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Pictures stored in the program: fonts and the checkbox art, our own artwork
+// Pictures stored in the program: fonts, the checkbox art and the icon sheets, our own artwork
 // (assets/images, drawn by tools/make_embedded_images.py).
 #include <SDL.h>
 
@@ -8,7 +8,15 @@
 
 struct SFont_Font;
 
-enum class EmbeddedImage { BeeFont, G1_7x8Font, DebugFont, CheckboxUnchecked, CheckboxChecked };
+enum class EmbeddedImage {
+    BeeFont,
+    G1_7x8Font,
+    DebugFont,
+    CheckboxUnchecked,
+    CheckboxChecked,
+    KeyboardIcons,
+    ControllerIcons
+};
 enum class EmbeddedFont { Bee, G1_7x8, Debug };
 
 std::span<const unsigned char> GetEmbeddedImage(EmbeddedImage image);
