@@ -6,6 +6,7 @@
 #include "app/MouseCursor.h"
 #include "app/Recording.h"
 #include "app/SteamDeck.h"
+#include "app/Toast.h"
 #include "data/AssetLoadError.h"
 #include "data/AssetManager.h"
 #include "data/GameFolder.h"
@@ -38,6 +39,8 @@ struct Video {
     bool mixerOpen = false;
 
     void Shutdown() {
+        // The toast's picture is a texture of this renderer.
+        ReleaseToast();
         if (renderer)
             SDL_DestroyRenderer(renderer);
         if (window)

@@ -79,6 +79,10 @@ int GetToastRenderCountForTesting() {
     return g_renderCount;
 }
 
+void ReleaseToast() {
+    ResetToastForTesting();
+}
+
 void ResetToastForTesting() {
     g_text.clear();
     g_shownUntil = 0;

@@ -12,6 +12,9 @@ void ShowToast(const char* text);
 // once its time is up or without the game's main font.
 void DrawToast();
 
+// Forgets the message and frees its picture; called before the renderer goes away.
+void ReleaseToast();
+
 // The size of the current render target: the target texture's, or the window's pixel size
 // when drawing to the window.
 void GetRenderTargetSize(SDL_Renderer* renderer, int* w, int* h);
