@@ -266,18 +266,6 @@ std::vector<VlLibColor> AssetManager::GetStockPalette(int number) const {
     return zero != stockPalettes_.end() ? zero->second : std::vector<VlLibColor>{};
 }
 
-void AssetManager::InitAudio(bool muted) {
-    if (muted)
-        return;
-    auto audio = std::make_unique<AudioManager>();
-    audio->SetVl2(game_ == kGame2);
-    const GameData& data = FindGameData(game_);
-    if (!audio->Initialize(data.disk1Image.data(), data.disk1Image.size()))
-        return;
-    // The music, PC-speaker, AdLib and C64 sources are handed their data here once they exist.
-    audio_ = std::move(audio);
-}
-
 SettingsLinks AssetManager::MakeSettingsLinks() {
     SettingsLinks links;
     links.audio = audio_.get();

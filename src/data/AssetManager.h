@@ -21,6 +21,7 @@
 #include <vector>
 
 class AudioManager;
+class AudioSink;
 class Bitmap;
 struct SFont_Font;
 
@@ -169,6 +170,10 @@ class AssetManager {
     static std::vector<unsigned char> ReadZipMember(const std::filesystem::path& file,
                                                     const std::filesystem::path& zip,
                                                     const std::string& member, const std::string& label);
+
+    // Test seam: while set, the sound hand-off at start goes to this sink and no AudioManager
+    // is made.
+    static void SetAudioSinkForTesting(AudioSink* sink);
 
     // How many pictures the asset cache holds (tests watch it stay flat).
     std::size_t AssetCacheSize() const { return assetCache_.size(); }

@@ -1,0 +1,9 @@
+#include "audio/PcSpeakerVl2.h"
+
+namespace pcspk {
+
+std::vector<LoopSong> ReadVl2Loops(const std::uint8_t*, std::size_t) {
+    return std::vector<LoopSong>(6);
+}
+
+} // namespace pcspk

@@ -1,0 +1,51 @@
+#include "audio/AudioManager.h"
+#include "audio/PcSpeakerVl2.h"
+#include "data/AudioSink.h"
+
+namespace {
+
+// The hand-off as the AudioManager takes it.
+class AudioManagerSink : public AudioSink {
+  public:
+    explicit AudioManagerSink(AudioManager& audio) : audio_(audio) {}
+
+    void SetVl2(bool vl2) override { audio_.SetVl2(vl2); }
+    bool Initialize(const std::uint8_t* disk1, std::size_t size) override {
+        return audio_.Initialize(disk1, size);
+    }
+    void InitAmigaMusic(const std::uint8_t* disk1, std::size_t size, bool vl2) override {
+        audio_.InitAmigaMusic(disk1, size, vl2);
+    }
+    void LoadPcSpeakerMusic(const std::uint8_t* exe, std::size_t size) override {
+        audio_.LoadPcSpeakerMusic(exe, size);
+    }
+    bool TakeVl2PcSpeaker(const std::uint8_t* exe, std::size_t size) override {
+        const std::vector<pcspk::LoopSong> loops = pcspk::ReadVl2Loops(exe, size);
+        // Loop 4 holding notes is the sign that the executable is game 2's.
+        if (loops.size() <= 4 || loops[4].notes.empty())
+            return false;
+        audio_.SetPcSpeakerLoops(loops);
+        return true;
+    }
+    bool LoadAdlibBank(const std::uint8_t* data, std::size_t size) override {
+        return audio_.LoadAdlibBank(data, size);
+    }
+    bool AddAdlibSong(const std::string& title, const std::uint8_t* data, std::size_t size) override {
+        return audio_.AddAdlibSong(title, data, size);
+    }
+    bool SetAdlibWinPiece(const std::string& title, const std::uint8_t* data, std::size_t size) override {
+        return audio_.SetAdlibWinPiece(title, data, size);
+    }
+    bool LoadC64Music(const std::vector<std::uint8_t>& diskImage) override {
+        return audio_.LoadC64Music(diskImage);
+    }
+
+  private:
+    AudioManager& audio_;
+};
+
+} // namespace
+
+std::unique_ptr<AudioSink> MakeAudioManagerSink(AudioManager& audio) {
+    return std::make_unique<AudioManagerSink>(audio);
+}

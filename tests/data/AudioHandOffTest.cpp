@@ -1,0 +1,255 @@
+#include "data/AssetManager.h"
+#include "data/AudioSink.h"
+#include "data/Exepack.h"
+#include "support/DosFolderWriter.h"
+#include "support/GameFolderWriter.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+#include "support/ZipWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+
+namespace fs = std::filesystem;
+using namespace testsupport;
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+// Writes down every call, with the size of what it was handed.
+class RecordingSink : public AudioSink {
+  public:
+    std::vector<std::string> calls;
+    bool initializes = true;
+    std::size_t takesVl2Of = 0; // the size of the candidate whose loops it takes (0: none)
+    std::string refusedSong;
+
+    void SetVl2(bool vl2) override { calls.push_back(std::string("SetVl2 ") + (vl2 ? "1" : "0")); }
+    bool Initialize(const std::uint8_t*, std::size_t size) override {
+        calls.push_back("Initialize " + std::to_string(size));
+        return initializes;
+    }
+    void InitAmigaMusic(const std::uint8_t*, std::size_t size, bool vl2) override {
+        calls.push_back("InitAmigaMusic " + std::to_string(size) + (vl2 ? " vl2" : ""));
+    }
+    void LoadPcSpeakerMusic(const std::uint8_t*, std::size_t size) override {
+        calls.push_back("LoadPcSpeakerMusic " + std::to_string(size));
+    }
+    bool TakeVl2PcSpeaker(const std::uint8_t*, std::size_t size) override {
+        calls.push_back("TakeVl2PcSpeaker " + std::to_string(size));
+        return size == takesVl2Of;
+    }
+    bool LoadAdlibBank(const std::uint8_t*, std::size_t size) override {
+        calls.push_back("LoadAdlibBank " + std::to_string(size));
+        return true;
+    }
+    bool AddAdlibSong(const std::string& title, const std::uint8_t*, std::size_t) override {
+        calls.push_back("AddAdlibSong " + title);
+        return title != refusedSong;
+    }
+    bool SetAdlibWinPiece(const std::string& title, const std::uint8_t*, std::size_t) override {
+        calls.push_back("SetAdlibWinPiece " + title);
+        return true;
+    }
+    bool LoadC64Music(const std::vector<std::uint8_t>& image) override {
+        calls.push_back("LoadC64Music " + std::to_string(image.size()));
+        return true;
+    }
+};
+
+struct SinkInstalled {
+    explicit SinkInstalled(AudioSink* sink) { AssetManager::SetAudioSinkForTesting(sink); }
+    ~SinkInstalled() { AssetManager::SetAudioSinkForTesting(nullptr); }
+};
+
+void WriteBytes(const fs::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::size_t Unpacked(int game) {
+    return exepack::Unpack(MakeDosExecutable(game)).bytes.size();
+}
+
+class AudioHandOff : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        amiga1_ = new TempDir("quill-audio1");
+        amiga2_ = new TempDir("quill-audio2");
+        WriteGameFolder(amiga1_->path(), {1, false, false, 300});
+        WriteGameFolder(amiga2_->path(), {2, false, false, 300});
+    }
+    static void TearDownTestSuite() {
+        delete amiga1_;
+        delete amiga2_;
+    }
+    static void AddAmiga(const fs::path& folder, int game) {
+        const char* zip = game == 2 ? "vl2amiga.zip" : "vl1amiga.zip";
+        fs::copy_file((game == 2 ? amiga2_ : amiga1_)->path() / zip, folder / zip);
+    }
+    static std::size_t Disk1Size(int game) {
+        AssetManager assets;
+        assets.Init((game == 2 ? amiga2_ : amiga1_)->path(), true, game == 2 ? kGame2 : kGame1, false);
+        return assets.GetGameData(game == 2 ? kGame2 : kGame1).disk1Image.size();
+    }
+    static TempDir* amiga1_;
+    static TempDir* amiga2_;
+};
+TempDir* AudioHandOff::amiga1_ = nullptr;
+TempDir* AudioHandOff::amiga2_ = nullptr;
+
+TEST_F(AudioHandOff, MutedReadsNothing) {
+    TempDir dir("quill-muted");
+    AddAmiga(dir.path(), 1);
+    WriteDosFiles(dir.path(), 1, true);
+    RecordingSink sink;
+    SinkInstalled installed(&sink);
+    LogCapture log;
+    AssetManager assets;
+    assets.Init(dir.path(), true, kGame1, false);
+    EXPECT_TRUE(sink.calls.empty());
+    EXPECT_EQ(assets.GetAudio(), nullptr);
+    EXPECT_TRUE(assets.GetDosExe().empty()) << "the executable is not even read";
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_INFO, "Audio system disabled (muted)"), 1);
+    EXPECT_FALSE(log.Contains("PC speaker"));
+}
+
+TEST_F(AudioHandOff, CallOrder) {
+    const std::size_t disk1 = Disk1Size(1);
+    const std::size_t disk2 = Disk1Size(2);
+    const Bytes vl2Exe = MakeDosExecutable(2);
+    const std::size_t vl2Unpacked = Unpacked(2);
+    struct Case {
+        const char* name;
+        int game;
+        std::function<void(const fs::path&)> layout;
+        std::size_t takesVl2Of;
+        std::vector<std::string> calls;
+        std::vector<std::string> lines; // info lines that must be there
+    };
+    const Case cases[] = {
+        {"game 2 with its executable loose and no loops in the zip",
+         2,
+         [&](const fs::path& d) {
+             WriteBytes(d / "VL.EXE", vl2Exe);
+             ZipWriter().Add("VL.EXE", Bytes(100, 0x55)).WriteTo(d / "vl2pc.zip");
+         },
+         vl2Unpacked,
+         {"SetVl2 1", "Initialize " + std::to_string(disk2),
+          "InitAmigaMusic " + std::to_string(disk2) + " vl2",
+          "LoadPcSpeakerMusic " + std::to_string(vl2Unpacked), "TakeVl2PcSpeaker 100",
+          "TakeVl2PcSpeaker " + std::to_string(vl2Unpacked)},
+         {"PC speaker music loaded from VL.EXE", "PC speaker loops: Vorlance 2's own",
+          "vl2pc.zip found but MVL.SND not inside, VL2 AdLib instruments unavailable"}},
+        {"game 2 with only its zip",
+         2,
+         [&](const fs::path& d) { WriteDosFiles(d, 2, false); },
+         vl2Unpacked,
+         {"SetVl2 1", "Initialize " + std::to_string(disk2),
+          "InitAmigaMusic " + std::to_string(disk2) + " vl2",
+          "TakeVl2PcSpeaker " + std::to_string(vl2Unpacked)},
+         {"No VL.EXE or vl1pc.zip found, no PC speaker music", "PC speaker loops: Vorlance 2's own"}},
+        {"game 1 with game 2's AdLib music and the C64 disk",
+         1,
+         [&](const fs::path& d) {
+             WriteDosFiles(d, 1, false);
+             ZipWriter()
+                 .Add("MVL.SND", Bytes(50, 1))
+                 .Add("MVLBEG.MUS", Bytes(10, 2))
+                 .Add("MVL24.MUS", Bytes(10, 3))
+                 .Add("MVL2.MUS", Bytes(10, 4))
+                 .Add("MVL21.MUS", Bytes(10, 5))
+                 .WriteTo(d / "vl2pc.zip");
+             WriteBytes(d / "VORLANC1.D64", Bytes(174848, 0));
+         },
+         0,
+         {"SetVl2 0", "Initialize " + std::to_string(disk1), "InitAmigaMusic " + std::to_string(disk1),
+          "LoadPcSpeakerMusic " + std::to_string(Unpacked(1)), "LoadAdlibBank 50", "AddAdlibSong Intro",
+          "AddAdlibSong Song 1", "AddAdlibSong Song 2", "SetAdlibWinPiece Victory", "LoadC64Music 174848"},
+         {"PC speaker music loaded from vl1pc.zip", "AdLib music: 2 songs loaded"}},
+        {"game 1 with a damaged executable",
+         1,
+         [&](const fs::path& d) { WriteBytes(d / "VL.EXE", Bytes(10, 0)); },
+         0,
+         {"SetVl2 0", "Initialize " + std::to_string(disk1), "InitAmigaMusic " + std::to_string(disk1)},
+         {"EXEPACK unpack of VL.EXE failed: EXE too short for header"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir("quill-handoff");
+        AddAmiga(dir.path(), c.game);
+        c.layout(dir.path());
+        RecordingSink sink;
+        sink.takesVl2Of = c.takesVl2Of;
+        sink.refusedSong = "Song 1";
+        SinkInstalled installed(&sink);
+        LogCapture log;
+        AssetManager assets;
+        assets.Init(dir.path(), false, c.game == 2 ? kGame2 : kGame1, false);
+        EXPECT_EQ(sink.calls, c.calls);
+        for (const std::string& line : c.lines)
+            EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_INFO, line), 1) << line;
+    }
+}
+
+TEST_F(AudioHandOff, FailedStartLeavesNoAudio) {
+    TempDir dir("quill-noaudio");
+    AddAmiga(dir.path(), 1);
+    WriteDosFiles(dir.path(), 1, false);
+    RecordingSink sink;
+    sink.initializes = false;
+    SinkInstalled installed(&sink);
+    LogCapture log;
+    AssetManager assets;
+    assets.Init(dir.path(), false, kGame1, false);
+    EXPECT_EQ(sink.calls.size(), 2u);
+    EXPECT_EQ(assets.GetAudio(), nullptr);
+    EXPECT_TRUE(log.Contains("Warning: Audio initialization failed, continuing without audio"));
+}
+
+TEST_F(AudioHandOff, TheRealAudioManagerIsCreated) {
+    AssetManager assets;
+    assets.Init(amiga1_->path(), false, kGame1, false);
+    EXPECT_NE(assets.GetAudio(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AudioHandOff, OnlyGame1sOwnExecutableIsKeptForTheDosArt) {
+    struct Case {
+        const char* name;
+        bool looseGame2Exe;
+        bool looseHotData;
+        std::size_t kept;
+    };
+    const Case cases[] = {
+        {"from vl1pc.zip", false, false, Unpacked(1)},
+        {"game 2's loose VL.EXE is handed on but not kept", true, false, 0},
+        {"a loose VL.EXE beside game 1's own data file is kept", true, true, Unpacked(2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir("quill-keptexe");
+        AddAmiga(dir.path(), 1);
+        WriteDosFiles(dir.path(), 1, false);
+        if (c.looseGame2Exe)
+            WriteBytes(dir / "VL.EXE", MakeDosExecutable(2));
+        if (c.looseHotData)
+            WriteBytes(dir / "HOT_DATA", Bytes(64, 0));
+        RecordingSink sink;
+        SinkInstalled installed(&sink);
+        LogCapture log;
+        AssetManager assets;
+        assets.Init(dir.path(), false, kGame1, false);
+        EXPECT_EQ(assets.GetDosExe().size(), c.kept);
+        EXPECT_TRUE(log.Contains(c.looseGame2Exe ? "PC speaker music loaded from VL.EXE"
+                                                 : "PC speaker music loaded from vl1pc.zip"));
+    }
+}
+
+} // namespace
