@@ -4,6 +4,7 @@
 #include "gfx/Bitmap.h"
 #include "gfx/SFont/SFont.h"
 #include "race/RaceSettings.h"
+#include "support/AdfWriter.h"
 #include "support/DosFolderWriter.h"
 #include "support/GameFolderWriter.h"
 #include "support/LogCapture.h"
@@ -356,6 +357,36 @@ TEST_F(DosArt, PictureGettersOutsideTheirLibraries) {
     ASSERT_NE(painted, nullptr);
     EXPECT_EQ(Rgba(Ground(painted.get())), "240,0,0,255");
     EXPECT_EQ(assets->GetDosExeData(3743, 0, 1), Bytes{static_cast<unsigned char>(kGeneratedDosFontSpace)});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DosArt, ShortGame2ExecutableGivesOnlyTheCursorsItHolds) {
+    // Cut inside the second icon: the first icon is whole, none of the others is.
+    const GameDisks disks = MakeGameDisks({2, false, false, 300});
+    for (std::size_t size : {std::size_t{5000}, std::size_t{11012 + 31480}}) {
+        SCOPED_TRACE(size);
+        TempDir dir("quill-shortexe");
+        Bytes exe = MakeAmigaExecutable(2);
+        exe.resize(size);
+        AdfWriter disk1(AdfFormat::kFfs);
+        disk1.AddFile("Vorlance", exe);
+        disk1.AddFile("libstart.p", MakeLibP(0));
+        ZipWriter()
+            .Add("VL2AMIGA_DISK1.adf", disk1.Build())
+            .Add("VL2AMIGA_DISK2.adf", disks.disk2)
+            .WriteTo(dir / "vl2amiga.zip");
+        auto assets = Start(dir.path(), kGame2, false);
+        const auto& icons = assets->GetIcons();
+        EXPECT_EQ(icons.size(), size == 5000 ? 0u : 1u);
+        for (const auto& [type, picture] : icons) {
+            EXPECT_EQ(type, 0);
+            ASSERT_NE(picture, nullptr);
+            EXPECT_EQ(picture->GetSurface()->w, 16);
+        }
+    }
 }
 
 } // namespace
