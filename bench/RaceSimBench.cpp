@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -25,7 +26,8 @@ void BM_RaceStep(benchmark::State& state) {
     sim.Init(road.get(), game2 ? vlrace::kSimRoadGame2 : vlrace::kSimRoadGame1, kDefaultCarProfile,
              kDefaultCarProfile, 1, false);
     sim.SetInvulnerable(true); // keeps the race running whatever the road does
-    const int from = game2 ? 600 : 600;
+    vlrace::SetCrashLogSink([](const std::string&) {});
+    const int from = 600;
     sim.PlacePlayer(from, 0, 0, 2560, 0);
     sim.MutablePlayer().gear = 3;
     sim.MutablePlayer().rpm = 4000;
@@ -39,6 +41,7 @@ void BM_RaceStep(benchmark::State& state) {
         }
     }
     benchmark::DoNotOptimize(sim.Player());
+    vlrace::SetCrashLogSink(nullptr);
 }
 BENCHMARK(BM_RaceStep)->Arg(1)->Arg(2)->ArgName("game");
 
