@@ -1,5 +1,7 @@
 #include "data/AssetManager.h"
 
+#include "game/PaintRamps.h"
+
 #include "audio/AudioManager.h"
 #include "data/AdfReader.h"
 #include "data/BuiltinPalettes.h"
@@ -12,6 +14,7 @@
 #include "data/LibPRules.h"
 #include "data/PlanarPicture.h"
 #include "data/ZipReader.h"
+#include "game/PaintRamps.h"
 #include "gfx/AnimatedBitmap.h"
 #include "gfx/Bitmap.h"
 #include "gfx/EmbeddedImages.h"
@@ -182,6 +185,11 @@ void AssetManager::UpdateAsset(const std::vector<unsigned char>& libP, int index
 
 void AssetManager::UpdateAssetUnpainted(const std::vector<unsigned char>& libP, int index, GameId game) {
     UpdateAsset(libP, index, {}, game);
+}
+
+void AssetManager::UpdateAssetPainted(const std::vector<unsigned char>& libP, int index, int paint,
+                                      GameId game) {
+    GetPaintedAsset(libP, Asset{LibPAssetKind(1, index, game), 1, index, game}, GetPaintRamp(paint));
 }
 
 Bitmap* AssetManager::GetPaintedAsset(const std::vector<unsigned char>& libP, const Asset& request,

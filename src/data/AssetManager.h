@@ -77,6 +77,9 @@ class AssetManager {
     void UpdateAsset(const std::vector<unsigned char>& libP, int index, const std::vector<VlLibColor>& paint,
                      GameId game);
     void UpdateAssetUnpainted(const std::vector<unsigned char>& libP, int index, GameId game);
+    // Prepares the picture in a paint (an opponent's car). The painted copy goes to the
+    // painted cache only, where the car picture looks for it.
+    void UpdateAssetPainted(const std::vector<unsigned char>& libP, int index, int paint, GameId game);
     Bitmap* GetPaintedAsset(const std::vector<unsigned char>& libP, const Asset& request,
                             const Palette12& ramp);
     void CreateAndCachePaletteVariant(const std::vector<unsigned char>& libP, const Asset& request,

@@ -2,6 +2,9 @@
 #include "game/State.h"
 
 #include "data/AssetManager.h"
+#include "data/LibPRules.h"
+#include "game/PaintRamps.h"
+#include "gfx/Bitmap.h"
 #include "race/Driving.h"
 #include "scenes/Intro.h"
 #include "scenes/NameEntry.h"
@@ -142,6 +145,27 @@ TEST_F(StateInit, RaceStartChargesItsTimeAndCruiseArrives) {
     state.GetCurrentScene()->Update(16);
     EXPECT_EQ(state.GetSceneId(), SCENE_GAS_STATION);
     state.SetSceneDirect(SCENE_INTRO);
+}
+
+TEST_F(StateInit, PaintedOpponentPicturesStayOutOfThePlainCache) {
+    InitGame(1);
+    AssetManager& assets = *GetState().GetAssetManager();
+    const std::size_t plain = assets.AssetCacheSize();
+    Bitmap* before = assets.GetAsset(Asset{LibPAssetKind(1, 200, kGame1), 1, 200, kGame1});
+    for (int paint = 0; paint < 13; ++paint)
+        assets.UpdateAssetPainted(assets.GetLibP(kGame1), 200, paint, kGame1);
+    EXPECT_EQ(assets.AssetCacheSize(), plain);
+    EXPECT_EQ(assets.GetAsset(Asset{LibPAssetKind(1, 200, kGame1), 1, 200, kGame1}), before)
+        << "the plain picture is still the one found";
+    Bitmap* painted = assets.GetPaintedAsset(
+        assets.GetLibP(kGame1), Asset{LibPAssetKind(1, 200, kGame1), 1, 200, kGame1}, GetPaintRamp(5));
+    ASSERT_NE(painted, nullptr);
+    EXPECT_NE(painted, before);
+    // Asked again, the prepared copy is handed out, not decoded once more.
+    assets.UpdateAssetPainted(assets.GetLibP(kGame1), 200, 5, kGame1);
+    EXPECT_EQ(assets.GetPaintedAsset(assets.GetLibP(kGame1),
+                                     Asset{LibPAssetKind(1, 200, kGame1), 1, 200, kGame1}, GetPaintRamp(5)),
+              painted);
 }
 
 } // namespace
