@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "data/ByteReader.h"
 
@@ -33,6 +34,64 @@ struct VlDriverData {
     // The stored value is the picture id plus one, so 0 (no face) gives -1.
     int FacePictureId() const { return static_cast<int>(ReadBE16(raw.data(), 4)) - 1; }
     uint32_t NamePointer() const { return ReadBE32(raw.data(), 6); }
+};
+
+// The pictures of one car as its sprite record and car spec name them; -1 where absent.
+struct CarSpriteRefs {
+    // The record's two leading bytes: the cockpit variant (byte 1) and the body variant (byte 0).
+    int interior_style = 0;
+    int body_style = 0;
+    int body = -1;
+    int chopped_body = -1;
+    int air_scoop = -1;
+    int rear_bumper = -1;
+    int front_bumper = -1;
+
+    friend bool operator==(const CarSpriteRefs&, const CarSpriteRefs&) = default;
+};
+
+// A classified ad: the title, the text (lines joined by newlines, "+" lines indented by a
+// tab) and the price after the first "$".
+struct ClassifiedAd {
+    int title_number = 0; // the first four characters of the title as a number
+    std::string title;
+    std::string text;
+    int amount = 0;
+
+    friend bool operator==(const ClassifiedAd&, const ClassifiedAd&) = default;
+};
+
+inline constexpr std::size_t kMaxAdText = 2047;
+
+struct ClickBox {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+
+    friend bool operator==(const ClickBox&, const ClickBox&) = default;
+};
+
+// The five click boxes of a car picture, in this order.
+enum CarClickBox : int {
+    kClickRearBumper = 0,
+    kClickFrontBumper = 1,
+    kClickRoof = 2,
+    kClickTransmission = 3,
+    kClickEngine = 4,
+};
+
+// A car's picture layout, click boxes and classified ad.
+struct CarMetadata_t {
+    std::array<uint8_t, 15> sprite_offsets{}; // as in CarModel; 12 (tires y) comes from the catalogue
+    ClassifiedAd ad;
+    std::array<ClickBox, 5> click_boxes{};
+    ClickBox rear_window;
+    ClickBox third_point;
+    ClickBox gas_cap;
+    int air_scoop_sprite = -1;
+
+    friend bool operator==(const CarMetadata_t&, const CarMetadata_t&) = default;
 };
 
 // One course segment. The program keeps the extents in sixteenths; the game works in whole units.

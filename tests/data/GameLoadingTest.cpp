@@ -6,6 +6,7 @@
 #include "gfx/Bitmap.h"
 #include "gfx/SFont/SFont.h"
 #include "support/AdfWriter.h"
+#include "support/GameDataWriter.h"
 #include "support/GameFolderWriter.h"
 #include "support/LogCapture.h"
 #include "support/Process.h"
@@ -126,7 +127,7 @@ TEST(GameLoading, FromLooseImagesOrTheZip) {
             EXPECT_TRUE(assets.IsGameLoaded(kGame1));
             EXPECT_EQ(assets.GetLibrary(kGame1).entries.size(), 300u);
             EXPECT_FALSE(assets.GetLibStart().empty());
-            EXPECT_EQ(assets.GetCurrentDataFile().size(), 4096u);
+            EXPECT_EQ(assets.GetCurrentDataFile(), testsupport::MakeAmigaGameData(1));
         } else {
             try {
                 Loaded(assets, dir.path(), kGame1);
@@ -355,7 +356,9 @@ TEST(GameFolderTool, WritesAFolderEachGameLoadsFrom) {
         ASSERT_EQ(r.exitStatus, 0) << r.output;
         AssetManager assets;
         ASSERT_NO_THROW(Loaded(assets, folder, game));
-        EXPECT_EQ(assets.GetLibrary(game).entries.size(), 300u);
+        EXPECT_EQ(assets.GetLibrary(game).entries.size(),
+                  static_cast<std::size_t>(testsupport::GameFolderOptions{}.pictures));
+        EXPECT_EQ(assets.GetCurrentDataFile(), testsupport::MakeAmigaGameData(game == kGame2 ? 2 : 1));
     }
     for (const char* wrong : {"x", "3", ""}) {
         SCOPED_TRACE(wrong);

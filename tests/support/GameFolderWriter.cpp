@@ -2,6 +2,7 @@
 
 #include "AdfWriter.h"
 #include "DosFolderWriter.h"
+#include "GameDataWriter.h"
 #include "LibraryWriter.h"
 #include "ZipWriter.h"
 
@@ -129,6 +130,9 @@ LibraryPicture NumberedPicture(int id) {
     if (id < 10) {
         width = 320;
         height = 200;
+    } else if (IsGeneratedBodyPicture(id)) {
+        width = kGeneratedBodyWidth;
+        height = kGeneratedBodyHeight;
     } else if (id == 280) {
         width = 240; // the decal sheet is cut out of it at (4, 9) 222 x 51
         height = 64;
@@ -223,7 +227,7 @@ GameDisks MakeGameDisks(const GameFolderOptions& options) {
     }
     AdfWriter disk2(AdfFormat::kFfs, false, game2 ? "VL2_2" : "VL1_2");
     disk2.AddFile("lib.p", MakeLibP(options.pictures));
-    disk2.AddFile(game2 ? "VL2_data" : "VL_Data", std::vector<unsigned char>(4096, 0));
+    disk2.AddFile(game2 ? "VL2_data" : "VL_Data", MakeAmigaGameData(options.game));
     return {disk1.Build(), disk2.Build()};
 }
 

@@ -11,7 +11,7 @@ struct GameFolderOptions {
     int game = 1;             // 1 or 2
     bool dos = false;         // also the DOS version's files (DosFolderWriter.h)
     bool looseImages = false; // the .adf files (and DOS files) loose instead of in their zips
-    int pictures = 300;       // lib.p pictures (at least 281: the decal sheet is picture 280)
+    int pictures = 375;       // lib.p pictures (at least 281: the decal sheet is picture 280)
 };
 
 // The two disk images of a game.

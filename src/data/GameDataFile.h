@@ -1,0 +1,74 @@
+#pragma once
+// Readers of the games' data files (the car specs, drivers, car pictures, click boxes and
+// classified ads) and of the classified ads in the Amiga executables. Amiga files are
+// big-endian, DOS files little-endian. A buffer too short for a table gives an empty result.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "data/BitmapLibrary.h"
+#include "data/GameId.h"
+#include "data/GameRecords.h"
+
+// Car counts and table offsets of the layouts.
+inline constexpr int kGame1CarCount = 25;
+inline constexpr int kGame1SpecCount = 26;
+inline constexpr int kGame2CarCount = 22;
+inline constexpr int kDriverCount = 22;
+inline constexpr std::size_t kGame1AdsOffset = 2132;
+inline constexpr std::size_t kGame2AdsOffset = 2268;
+inline constexpr std::size_t kDosAdsOffset = 1904;
+inline constexpr std::size_t kMaxDriverName = 32;
+
+// Car specs: game 1 as stored, game 2 and the DOS files converted to game 1's form.
+std::vector<VlCarSpecEntry> ReadCarSpecs(std::span<const unsigned char> data);
+std::vector<VlCarSpecEntry> ReadVl2CarSpecs(std::span<const unsigned char> data);
+std::vector<VlCarSpecEntry> ReadPackedCarSpecs(std::span<const unsigned char> data);
+
+std::vector<VlDriverData> ReadDriverData(std::span<const unsigned char> data);
+std::vector<std::string> ReadDriverNames(std::span<const unsigned char> data);
+std::vector<std::string> ReadVl2DriverNames(std::span<const unsigned char> data);
+
+std::vector<CarSpriteRefs> ReadCarSpriteRefs(std::span<const unsigned char> data, GameId game);
+std::vector<CarSpriteRefs> ReadExtraSpriteRefs(std::span<const unsigned char> data);
+std::vector<CarSpriteRefs> ReadVl2ExtraSpriteRefs(std::span<const unsigned char> data);
+// A DOS sprite word: picture + 1000, 0 for none.
+int SpriteIdOf(unsigned word);
+
+// Layout, click boxes and ads. Game 1's readers give all cars or none (an unreadable ad
+// fails the file); game 2's leave an unreadable ad empty.
+std::vector<CarMetadata_t> ReadCarMetadata(std::span<const unsigned char> data);
+std::vector<CarMetadata_t> ReadVl2CarMetadata(std::span<const unsigned char> data);
+std::vector<CarMetadata_t> ReadCarRecords(std::span<const unsigned char> data);
+std::vector<CarMetadata_t> ReadVl2CarRecords(std::span<const unsigned char> data);
+
+// The newspaper's parts ads in the Amiga executable (40 for game 1, 64 for game 2), all or none.
+std::vector<ClassifiedAd> ReadClassifiedAds(std::span<const unsigned char> exe, GameId game);
+
+// One ad at pos: a title, then lines up to an empty line, a line with "$" or lineLimit lines
+// (no limit when lineLimit <= 0). On success pos is moved past the ad.
+bool ReadClassifiedAd(std::span<const unsigned char> data, std::size_t& pos, int lineLimit, ClassifiedAd& ad);
+void FreeClassifiedAd(ClassifiedAd& ad);
+// Two backquotes become one space; a leading "+" goes.
+std::string UnescapeAdText(const std::string& text);
+
+// The NUL-terminated strings of data[begin, end), in order.
+std::vector<std::string> ReadCStringList(std::span<const unsigned char> data, std::size_t begin,
+                                         std::size_t end);
+
+// Writing game 1's data file back: throws std::runtime_error with the reason.
+void CheckCarMetadataSize(std::size_t size);
+// Where the 25 ads that start at 2132 end.
+std::size_t FindClassifiedsEnd(std::span<const unsigned char> data);
+void CheckByteRange(int value, const std::string& name, int car);
+// A copy of the data file with the layouts, click boxes, gas cap and rear window positions and
+// the ads of 25 cars replaced.
+std::vector<unsigned char> WriteCarMetadata(std::span<const unsigned char> data,
+                                            const std::vector<CarMetadata_t>& records);
+
+// Whole files from a path; a file that can't be opened or read is reported on the error stream.
+std::vector<CarMetadata_t> LoadCarMetadataFile(const std::string& path);
+BitmapLibrary LoadLibPFile(const std::string& path);
+std::vector<unsigned char> LoadLibPPicture(const std::string& path, int index);
