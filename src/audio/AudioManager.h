@@ -1,20 +1,35 @@
 #pragma once
-// The sound front end the scenes, the settings and the frame loop call.
+// The sound front end the scenes, the race, the settings and the frame loop call.
 //
-// For now this is the silent front: it keeps the choices and volumes it is given
-// and plays nothing. The sound sources plug in behind these same calls.
+// Behind it stand the sound sources, each with its own audio device: the Amiga samples and
+// engine loop (here), and the music, effects and engine players of the Amiga, PC speaker,
+// AdLib and C64, which come from a SoundPlayerFactory. Three choices pick what is heard: the
+// music source, the effects source and the engine-sound source. Everything here runs on the
+// main thread.
+#include "audio/AdlibBank.h"
+#include "audio/EngineSound.h"
+#include "audio/PcSpeakerData.h"
+#include "audio/SoundPlayers.h"
+
+#include <SDL.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+// One game sound effect, 0..24 (2, 4 and 14 have no sound).
 using SoundId = int;
 
-namespace pcspk {
-struct LoopSong {
-    std::vector<std::uint16_t> notes;
+struct AudioSample {
+    std::vector<std::int8_t> data; // signed 8-bit mono
+    int rate = 22050;
 };
-} // namespace pcspk
+
+// Makes `sample` a copy of the range at `rate`; false, and nothing done, for no bytes.
+bool CopySampleBytes(const std::uint8_t* bytes, std::size_t length, AudioSample& sample, int rate);
 
 class AudioManager {
   public:
@@ -23,33 +38,44 @@ class AudioManager {
     enum class SfxSource : int { Amiga = 0, PcSpeaker = 1, Adlib = 2, C64 = 3 };
 
     AudioManager();
+    explicit AudioManager(std::unique_ptr<SoundPlayerFactory> factory);
     ~AudioManager();
     AudioManager(const AudioManager&) = delete;
     AudioManager& operator=(const AudioManager&) = delete;
 
-    // Creation and loading.
+    // Set-up, in this order.
     void SetVl2(bool vl2) { isVl2 = vl2; }
     bool Initialize(const std::uint8_t* disk1, std::size_t size);
     void InitAmigaMusic(const std::uint8_t* disk1, std::size_t size, bool vl2);
     void LoadPcSpeakerMusic(const std::uint8_t* exe, std::size_t size);
-    void SetPcSpeakerLoops(const std::vector<pcspk::LoopSong>& loops) { pcSpeakerLoops = loops; }
+    void SetPcSpeakerLoops(const std::vector<pcspk::LoopSong>& loops);
+    void SetPcSpeakerSongs(std::vector<std::vector<VlNote>> songs, std::vector<std::string> names);
     bool LoadAdlibBank(const std::uint8_t* data, std::size_t size);
     bool AddAdlibSong(const std::string& name, const std::uint8_t* data, std::size_t size);
     bool SetAdlibWinPiece(const std::string& name, const std::uint8_t* data, std::size_t size);
     bool LoadC64Music(const std::vector<std::uint8_t>& diskImage);
 
+    // Samples of the first Amiga disk.
+    bool LoadSampleFile(const std::uint8_t* disk, std::size_t size, const char* name);
+    void CutVll0Samples(const std::uint8_t* bytes, std::size_t size);
+    void CutVll1Samples(const std::uint8_t* bytes, std::size_t size);
+    const AudioSample* FindSample(SoundId id) const;
+    std::size_t GetSampleCount() const { return samples.size(); }
+
     // Sources and levels.
-    bool HasAmigaMusic() const { return false; }
-    bool HasAdlibMusic() const { return false; }
-    bool HasC64Music() const { return false; }
-    bool HasPcSpeakerMusic() const { return false; }
-    bool HasAdlibPatches() const { return false; }
+    bool HasAmigaMusic() const { return amigaMusic != nullptr; }
+    bool HasPcSpeakerMusic() const { return pcSpeakerMusic != nullptr; }
+    bool HasAdlibMusic() const;
+    bool HasC64Music() const;
+    bool HasAdlibPatches() const { return !adlibPatches.empty(); }
+    bool CanUseC64Effects() const { return !c64Program.empty(); }
+    bool CanUseC64Engine() const { return !c64Program.empty(); }
     void SetMusicSource(MusicSource source, bool start);
     void SetEngineSource(EngineSource source);
     void SetSfxSource(SfxSource source);
     void SetSfxVolume(int v);
     void SetMusicVolume(int v);
-    void SetMusicMuted(bool muted) { musicMuted = muted; }
+    void SetMusicMuted(bool muted);
     MusicSource GetMusicSource() const { return musicSource; }
     EngineSource GetEngineSource() const { return engineSource; }
     SfxSource GetSfxSource() const { return sfxSource; }
@@ -57,32 +83,119 @@ class AudioManager {
     int GetMusicVolume() const { return musicVolume; }
     bool IsMusicMuted() const { return musicMuted; }
 
-    // Per frame and pause.
+    // Game pause.
     void PauseAll();
     void ResumeAll();
-    void PickRandomSong() {}
+    bool IsPaused() const { return paused; }
 
-    // Effects and the engine loop.
+    // Effects.
     void PlaySound(SoundId id, float volume, int rate);
-    void StartLoop(int loopType, float volume);
+    PcSpeakerSfx* EnsurePcSpeakerSfx();
+    AdlibSfx* EnsureAdlibSfx();
+    C64Sfx* EnsureC64Sfx();
+    SDL_AudioDeviceID GetOneShotDevice() const { return oneShotDevice; }
+
+    // The engine loop and the workshop loops.
+    int StartLoop(int loopType, float volume);
     void StopLoop(int loopType);
-    void SetMufflerRemoved(bool removed) { mufflerRemoved = removed; }
-    void SetEnginePeriod(std::int16_t period, int volume);
-    void SetLoopSpeed(int speed) { loopSpeed = speed; }
+    void SetEngineRpm(int rpm);
+    void SetEnginePeriod(int period, int volume);
+    void SetLoopSpeed(int speed);
+    void SetMufflerRemoved(bool removed);
+    void SetC64DriveLoop(bool on);
+    void StartTuneLoop(int level);
+    void SetTuneLoop(int level);
+    void StopTuneLoop();
+    void SetVl2TuneLoop(int level, bool flag);
+    void StopVl2TuneLoop();
+    void StartTireChangeLoop();
+    void StopTireChangeLoop();
+    void StartGasPumpSound();
+    void StopGasPumpSound();
+    bool IsEngineLoopRunning() const { return engineLoopRunning; }
+    EngineSound* GetEngineSound() const { return engineSound.get(); }
+
+    // Music and the radio.
+    void PickRandomSong();
+    void PlayWinPiece();
+    bool IsWinPiecePlaying() const { return winPiecePlaying; }
+    void RestartMusic();
+    void StopMusic();
+    void PauseMusic();
+    void ResumeMusic();
+    bool IsMusicPaused() const;
+    bool HasMusic() const;
+    void NextSong();
+    void PreviousSong();
+    std::string GetSongName() const;
+    int GetSongIndex() const;
+    int GetSongCount() const;
+    void PlayAmigaNote(int channel, int instrument, int period, int volume);
+    void PlayAmigaNotePair(int channelA, int period, int channelB);
+
+    // One song of all the segments: the intro before each other segment, in random order.
+    static std::vector<VlNote> BuildFallbackSong(const std::vector<std::vector<VlNote>>& segments);
+
+    // Stands in for a recognised AdLib bank in tests.
+    void SetAdlibPatchesForTesting(std::vector<vl2mus::Patch> patches) { adlibPatches = std::move(patches); }
 
   private:
+    bool PlayPcSpeakerEffect(SoundId id, double seconds);
+    bool PlayAdlibEffect(SoundId id, double seconds);
+    void PlayC64Effect(SoundId id, double seconds);
+    void PlayAmigaSample(SoundId id, float volume, int rate);
+    void StartPeriodPairLoop(int periodA, int periodB, float volume);
+    void CreatePcSpeakerMusic();
+    void NextPcSpeakerSong();
+    void PreviousPcSpeakerSong();
+    void StopAllMusicPlayers();
+    float MusicLevel() const;
+    std::uint16_t PcSpeakerGain() const;
+    void ApplyMusicLevel();
+    bool Racing() const { return engineLoopRunning && fixedPeriod == 0; }
+    void Shutdown();
+
+    std::unique_ptr<SoundPlayerFactory> factory;
+    std::map<SoundId, AudioSample> samples;
+    SDL_AudioDeviceID oneShotDevice = 0;
+    std::unique_ptr<AmigaMusic> amigaMusic;
+    std::unique_ptr<AdlibMusic> adlibMusic;
+    std::unique_ptr<C64Music> c64Music;
     MusicSource musicSource = MusicSource::None;
+    std::unique_ptr<PcSpeakerMusic> pcSpeakerMusic;
+    std::vector<std::vector<VlNote>> pcSpeakerSongs;
+    std::vector<std::string> pcSpeakerSongNames;
+    int pcSpeakerSongIndex = 0;
     int sfxVolume = 8;
     int musicVolume = 8;
     bool musicMuted = false;
+    bool winPiecePlaying = false;
+    std::unique_ptr<EngineSound> engineSound;
+    std::unique_ptr<AdlibEngine> adlibEngine;
+    bool vl2TuneDroneOn = false;
     EngineSource engineSource = EngineSource::Amiga;
     SfxSource sfxSource = SfxSource::Amiga;
     bool isVl2 = false;
+    std::unique_ptr<PcSpeakerSfx> pcSpeakerSfx;
+    std::vector<vl2mus::Patch> adlibPatches;
+    std::unique_ptr<AdlibSfx> adlibSfx;
+    std::vector<std::uint8_t> c64Program;
+    std::unique_ptr<C64Sfx> c64Sfx;
+    std::unique_ptr<C64Engine> c64Engine;
+    bool c64AwaitsDriveBy = false;
+    bool c64DriveByPlaying = false;
+    bool c64OffRoadLoopOn = false;
     std::vector<pcspk::LoopSong> pcSpeakerLoops;
     std::int16_t fixedPeriod = 0;
     int fixedPeriodVolume = 0;
     int loopSpeed = 0;
     bool mufflerRemoved = false;
     bool engineLoopRunning = false;
+    std::int16_t rpm = 1500;
     bool paused = false;
+    bool musicWasPlaying = false;
+    std::vector<SDL_AudioDeviceID> pausedDevices;
 };
+
+// A uniform index in [0, n-1] other than `except`, from one program-wide generator; n >= 2.
+int RandomIndexExcept(int n, int except);

@@ -4,6 +4,7 @@
 #include "data/AudioSettings.h"
 #include "data/GameSettings.h"
 
+#include "support/FakeSoundPlayers.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -15,7 +16,10 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using testsupport::FakeSoundWorld;
 using testsupport::LogCapture;
+using testsupport::MakeAudioWithEverySource;
+using testsupport::MakeFakePlayerFactory;
 using testsupport::TempDir;
 using MusicSource = AudioManager::MusicSource;
 using EngineSource = AudioManager::EngineSource;
@@ -323,14 +327,21 @@ TEST_F(SettingsFolder, BadValueWarningNamesTheKey) {
 TEST_F(SettingsFolder, RaceSpeedAndSourcesAreHandedOn) {
     WriteConfig("race_speed=20\nvl2_dos.engine_source=c64\nvl2_dos.sfx_source=adlib\n"
                 "vl2_dos.music_source=c64\nvl1_amiga.engine_source=pcspeaker\n");
-    AudioManager audio;
+    FakeSoundWorld world;
+    auto audio = MakeAudioWithEverySource(world);
     RaceHooks race;
     GameSettings settings;
-    LoadGameSettings(settings, race.Links(&audio, kGame2, true));
+    LoadGameSettings(settings, race.Links(audio.get(), kGame2, true));
     EXPECT_EQ(race.speeds, std::vector<int>{20}) << "the simulation clamps it, not the settings";
-    EXPECT_EQ(audio.GetEngineSource(), EngineSource::C64);
-    EXPECT_EQ(audio.GetSfxSource(), SfxSource::Adlib);
-    EXPECT_EQ(audio.GetMusicSource(), MusicSource::None) << "no C64 songs are loaded";
+    EXPECT_EQ(audio->GetEngineSource(), EngineSource::C64);
+    EXPECT_EQ(audio->GetSfxSource(), SfxSource::Adlib);
+    EXPECT_EQ(audio->GetMusicSource(), MusicSource::C64);
+
+    AudioManager silent;
+    LoadGameSettings(settings, race.Links(&silent, kGame2, true));
+    EXPECT_EQ(silent.GetEngineSource(), EngineSource::Amiga) << "sources without a player are refused";
+    EXPECT_EQ(silent.GetSfxSource(), SfxSource::Amiga);
+    EXPECT_EQ(silent.GetMusicSource(), MusicSource::None) << "no C64 songs are loaded";
 }
 
 TEST_F(SettingsFolder, MutedProgramAndEmptyFileOnlyApplySources) {
@@ -341,8 +352,9 @@ TEST_F(SettingsFolder, MutedProgramAndEmptyFileOnlyApplySources) {
     EXPECT_TRUE(settings.skipIntro);
 
     WriteConfig("");
-    AudioManager audio;
-    audio.SetEngineSource(EngineSource::C64);
+    FakeSoundWorld world;
+    AudioManager audio(MakeFakePlayerFactory(world));
+    audio.SetEngineSource(EngineSource::Adlib);
     GameSettings fresh;
     LoadGameSettings(fresh, race.Links(&audio, kGame2, true));
     EXPECT_EQ(audio.GetEngineSource(), EngineSource::PcSpeaker) << "no AdLib bank: the PC speaker";
@@ -354,7 +366,9 @@ TEST_F(SettingsFolder, SaveWritesSortedKeysAndKeepsForeignOnes) {
     WriteConfig("zz_unknown=keep me\nrecord_scale=9\ngame_path=/games/vl\nwindow_scale=3\n"
                 "music_source=amiga\nengine_source=adlib\nsfx_source=c64\n"
                 "vl2_dos.music_source=adlib\nskip_intro=2\n");
-    AudioManager audio;
+    FakeSoundWorld world;
+    const auto owner = MakeAudioWithEverySource(world);
+    AudioManager& audio = *owner;
     audio.SetSfxVolume(4);
     audio.SetMusicVolume(6);
     audio.SetMusicMuted(true);
@@ -403,7 +417,8 @@ TEST_F(SettingsFolder, SaveAndLoadRoundTrip) {
     saved.vl2FixBugs = true;
     saved.skipIntro = true;
     saved.carSets[1].enabled = true;
-    AudioManager audio;
+    FakeSoundWorld world;
+    AudioManager audio(MakeFakePlayerFactory(world));
     audio.SetSfxVolume(1);
     audio.SetMusicVolume(0);
     audio.SetEngineSource(EngineSource::Adlib);
@@ -413,7 +428,7 @@ TEST_F(SettingsFolder, SaveAndLoadRoundTrip) {
     SaveGameSettings(saved, race.Links(&audio, kGame2, true));
 
     GameSettings loaded = WithCarSets();
-    AudioManager audio2;
+    AudioManager audio2(MakeFakePlayerFactory(world));
     RaceHooks race2;
     LoadGameSettings(loaded, race2.Links(&audio2, kGame2, true));
     EXPECT_TRUE(loaded.debugShowZoneOverlays && loaded.extraAnimations && loaded.betterClickboxes &&

@@ -202,6 +202,22 @@ std::vector<unsigned char> MakeAmigaExecutable(int game) {
     return exe;
 }
 
+// The Amiga sample files: a repeating pattern, with a tone where the engine loop is cut.
+std::vector<unsigned char> MakeWaveFile(std::size_t size, bool engineTone) {
+    std::vector<unsigned char> bytes(size);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<unsigned char>(i * 7 + (i >> 8));
+    if (engineTone) {
+        // Eight periods of a triangle wave over the 512 bytes at 472.
+        for (std::size_t i = 0; i < 512 && 472 + i < size; ++i) {
+            const int phase = static_cast<int>(i % 64);
+            const int value = phase < 32 ? -96 + phase * 6 : 96 - (phase - 32) * 6;
+            bytes[472 + i] = static_cast<unsigned char>(static_cast<signed char>(value));
+        }
+    }
+    return bytes;
+}
+
 std::vector<unsigned char> MakeLibP(int pictures) {
     std::vector<LibraryPicture> list;
     for (int id = 0; id < pictures; ++id)
@@ -219,6 +235,8 @@ GameDisks MakeGameDisks(const GameFolderOptions& options) {
     for (int id = 0; id < 12; ++id)
         start.push_back(NumberedPicture(id + 10));
     disk1.AddFile("libstart.p", BuildBitmapLibrary(start));
+    disk1.AddFile("vll0.wave", MakeWaveFile(40000, true));
+    disk1.AddFile("vll1.wave", MakeWaveFile(2500, false));
     if (game2) {
         std::vector<LibraryPicture> ending;
         for (int id = 0; id < 4; ++id)

@@ -2,6 +2,7 @@
 // Writes a small but valid game folder, the way a player's copy is laid out: the game's
 // zip (or loose images) with both Amiga disk images holding the executable, the picture
 // libraries and the data file. Every file is made here; nothing comes from the games.
+#include <cstddef>
 #include <filesystem>
 #include <vector>
 
@@ -25,6 +26,8 @@ struct GameDisks {
 std::vector<unsigned char> MakeAmigaExecutable(int game);
 // lib.p: picture n is filled with a colour of its own and shows its number.
 std::vector<unsigned char> MakeLibP(int pictures);
+// An Amiga sample file of `size` patterned bytes; with `engineTone` a tone fills 472..983.
+std::vector<unsigned char> MakeWaveFile(std::size_t size, bool engineTone);
 GameDisks MakeGameDisks(const GameFolderOptions& options);
 void WriteGameFolder(const std::filesystem::path& folder, const GameFolderOptions& options);
 

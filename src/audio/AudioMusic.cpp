@@ -1,0 +1,547 @@
+// Loading the music sources, switching between them, the radio and the victory piece.
+#include "audio/AudioManager.h"
+
+#include "audio/ExtractD64File.h"
+#include "data/AdfReader.h"
+
+#include <algorithm>
+#include <array>
+#include <mutex>
+#include <random>
+
+namespace {
+
+std::mt19937& SongRandom() {
+    static std::mt19937 engine{std::random_device{}()};
+    return engine;
+}
+
+bool IsIntroSegment(const std::vector<VlNote>& segment) {
+    return !segment.empty() && segment.front() == VlNote{5, 1140};
+}
+
+bool IsRestSegment(const std::vector<VlNote>& segment) {
+    return !segment.empty() &&
+           std::all_of(segment.begin(), segment.end(), [](const VlNote& note) { return note.divisor == 0; });
+}
+
+} // namespace
+
+int RandomIndexExcept(int n, int except) {
+    std::uniform_int_distribution<int> pick(0, std::max(n, 1) - 1);
+    if (n < 2)
+        return 0;
+    for (;;) {
+        const int i = pick(SongRandom());
+        if (i != except)
+            return i;
+    }
+}
+
+void AudioManager::InitAmigaMusic(const std::uint8_t* disk1, std::size_t size, bool vl2) {
+    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "AmigaMusic: init from %zu byte ADF buffer", size);
+    constexpr std::array<const char*, 5> kNames = {"mvl.note", "vll1.wave", "vll0.wave", "vll.ins",
+                                                   "vll.env"};
+    std::array<AdfFileData*, 5> files{};
+    bool all = true;
+    for (std::size_t i = 0; i < kNames.size(); ++i) {
+        files[i] = disk1 && size ? extract_adf_file_from_buffer(disk1, size, kNames[i]) : nullptr;
+        if (files[i]) {
+            SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "AmigaMusic: loaded %s (%zu bytes)", kNames[i],
+                        static_cast<std::size_t>(files[i]->size));
+        } else {
+            SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "AmigaMusic: %s not found in ADF", kNames[i]);
+            all = false;
+        }
+    }
+    auto freeAll = [&] {
+        for (AdfFileData*& file : files) {
+            if (file)
+                free_adf_file_data(file);
+            file = nullptr;
+        }
+    };
+    if (!all) {
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION,
+                    "AmigaMusic: required files missing (note=%d wave1=%d wave0=%d ins=%d env=%d)",
+                    files[0] ? 1 : 0, files[1] ? 1 : 0, files[2] ? 1 : 0, files[3] ? 1 : 0, files[4] ? 1 : 0);
+        freeAll();
+        return;
+    }
+    amigaMusic = factory->MakeAmigaMusic();
+    auto bytes = [&](std::size_t i) { return static_cast<const std::uint8_t*>(files[i]->data); };
+    auto length = [&](std::size_t i) { return static_cast<std::size_t>(std::max(files[i]->size, 0)); };
+    const bool ok = amigaMusic && amigaMusic->Open(44100) &&
+                    amigaMusic->Load(bytes(0), length(0), bytes(1), length(1), bytes(2), length(2), bytes(3),
+                                     length(3), bytes(4), length(4), vl2);
+    freeAll();
+    if (ok) {
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "AmigaMusic: initialized successfully");
+    } else {
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "AmigaMusic: Load() failed, no Amiga music");
+        if (amigaMusic)
+            amigaMusic->Close();
+        amigaMusic.reset();
+    }
+}
+
+void AudioManager::LoadPcSpeakerMusic(const std::uint8_t* exe, std::size_t size) {
+    std::vector<std::vector<VlNote>> segments;
+    if (!exe || !pcspk::ReadVl1SongSegments(exe, size, segments)) {
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION,
+                    "AudioManager: DOS EXE buffer not recognized as VL.EXE, no PC speaker music");
+        return;
+    }
+    SetPcSpeakerLoops(pcspk::ReadVl1Loops(exe, size));
+    pcSpeakerSongs.clear();
+    if (pcspk::AssembleVl1Songs(segments, pcSpeakerSongs)) {
+        pcSpeakerSongNames = {"Song 1", "Song 2", "Song 3", "Song 4", "Song 5"};
+        pcSpeakerSongNames.resize(pcSpeakerSongs.size());
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "AudioManager: PC speaker: %zu songs loaded",
+                    pcSpeakerSongs.size());
+    } else {
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION,
+                    "AudioManager: unexpected segment count (%zu), using fallback", segments.size());
+        pcSpeakerSongs = {BuildFallbackSong(segments)};
+        pcSpeakerSongNames = {"Music"};
+    }
+    CreatePcSpeakerMusic();
+}
+
+std::vector<VlNote> AudioManager::BuildFallbackSong(const std::vector<std::vector<VlNote>>& segments) {
+    const std::vector<VlNote>* intro = nullptr;
+    std::vector<const std::vector<VlNote>*> selected;
+    for (const auto& segment : segments) {
+        if (IsIntroSegment(segment))
+            intro = &segment;
+        else if (!IsRestSegment(segment))
+            selected.push_back(&segment);
+    }
+    std::vector<VlNote> song;
+    if (selected.empty()) {
+        for (const auto& segment : segments)
+            song.insert(song.end(), segment.begin(), segment.end());
+        return song;
+    }
+    std::mt19937 shuffle{std::random_device{}()};
+    std::shuffle(selected.begin(), selected.end(), shuffle);
+    for (const auto* segment : selected) {
+        if (intro)
+            song.insert(song.end(), intro->begin(), intro->end());
+        song.insert(song.end(), segment->begin(), segment->end());
+    }
+    return song;
+}
+
+void AudioManager::SetPcSpeakerLoops(const std::vector<pcspk::LoopSong>& loops) {
+    pcSpeakerLoops = loops;
+    if (pcSpeakerSfx)
+        pcSpeakerSfx->SetLoops(pcSpeakerLoops);
+}
+
+void AudioManager::SetPcSpeakerSongs(std::vector<std::vector<VlNote>> songs, std::vector<std::string> names) {
+    pcSpeakerSongs = std::move(songs);
+    pcSpeakerSongNames = std::move(names);
+    CreatePcSpeakerMusic();
+}
+
+void AudioManager::CreatePcSpeakerMusic() {
+    pcSpeakerSongIndex = 0;
+    if (pcSpeakerSongs.empty())
+        return;
+    if (!pcSpeakerMusic) {
+        std::unique_ptr<PcSpeakerMusic> player = factory->MakePcSpeakerMusic();
+        if (!player || !player->Open(44100)) {
+            SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "AudioManager: PCSpeaker audio init failed");
+            pcSpeakerSongs.clear();
+            pcSpeakerSongNames.clear();
+            return;
+        }
+        player->SetGain(0);
+        pcSpeakerMusic = std::move(player);
+    }
+    pcSpeakerMusic->SetSong(pcSpeakerSongs[0]);
+    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "AudioManager: PC speaker music loaded (%zu songs)",
+                pcSpeakerSongs.size());
+}
+
+bool AudioManager::LoadAdlibBank(const std::uint8_t* data, std::size_t size) {
+    if (!data || size == 0)
+        return false;
+    std::unique_ptr<AdlibMusic> player = factory->MakeAdlibMusic();
+    if (!player || !player->LoadBank(data, size)) {
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "AdlibMusic: MVL.SND not recognized, no AdLib music");
+        return false;
+    }
+    if (!player->Init()) {
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "AdlibMusic: audio init failed");
+        return false;
+    }
+    player->SetVolume(0.0f);
+    adlibMusic = std::move(player);
+    vl2mus::ParseBank(data, size, adlibPatches);
+    return true;
+}
+
+bool AudioManager::AddAdlibSong(const std::string& name, const std::uint8_t* data, std::size_t size) {
+    if (!adlibMusic || !data || size == 0)
+        return false;
+    if (!adlibMusic->AddSong(name, data, size)) {
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "AdlibMusic: %s did not parse, skipped", name.c_str());
+        return false;
+    }
+    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "AdlibMusic: loaded %s", name.c_str());
+    return true;
+}
+
+bool AudioManager::SetAdlibWinPiece(const std::string& name, const std::uint8_t* data, std::size_t size) {
+    if (!adlibMusic || !data || size == 0)
+        return false;
+    if (!adlibMusic->SetWinPiece(name, data, size)) {
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "AdlibMusic: victory song %s did not parse, skipped",
+                    name.c_str());
+        return false;
+    }
+    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "AdlibMusic: loaded %s as the win piece", name.c_str());
+    return true;
+}
+
+bool AudioManager::LoadC64Music(const std::vector<std::uint8_t>& diskImage) {
+    std::unique_ptr<C64Music> player = factory->MakeC64Music();
+    auto read = [&](const char* file) { return ExtractD64File(diskImage.data(), diskImage.size(), file); };
+    static constexpr std::pair<const char*, const char*> kSongs[] = {
+        {"seqbeg", "Intro"}, {"seqgar1", "Song 1"}, {"seqgar2", "Song 2"}};
+    for (const auto& [file, name] : kSongs) {
+        if (!player || !player->AddSong(name, read(file)))
+            SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "C64Music: %s missing or not recognized, skipped",
+                        file);
+    }
+    if (!player || !player->AddWinSong("Victory", read("wseq.o")))
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "C64Music: wseq.o missing or not recognized, no win piece");
+    if (!player || player->GetSongCount() == 0 || !player->Open()) {
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "C64Music: no C64 music");
+        return false;
+    }
+    c64Program = read("seqgar1");
+    player->SetVolume(0.0f);
+    c64Music = std::move(player);
+    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "C64Music: %d songs loaded", c64Music->GetSongCount());
+    return true;
+}
+
+void AudioManager::StopAllMusicPlayers() {
+    if (pcSpeakerMusic)
+        pcSpeakerMusic->Stop();
+    if (amigaMusic)
+        amigaMusic->Stop();
+    if (adlibMusic)
+        adlibMusic->Stop();
+    if (c64Music)
+        c64Music->Stop();
+}
+
+void AudioManager::SetMusicSource(MusicSource source, bool start) {
+    winPiecePlaying = false;
+    StopAllMusicPlayers();
+    musicSource = source;
+    if (!start)
+        return;
+    switch (source) {
+    case MusicSource::None:
+        break;
+    case MusicSource::PcSpeaker:
+        if (pcSpeakerMusic) {
+            pcSpeakerMusic->SetGain(PcSpeakerGain());
+            pcSpeakerMusic->Play();
+        }
+        break;
+    case MusicSource::Amiga:
+        if (amigaMusic) {
+            amigaMusic->SetVolume(MusicLevel());
+            amigaMusic->Start();
+        }
+        break;
+    case MusicSource::Adlib:
+        if (HasAdlibMusic()) {
+            adlibMusic->SetVolume(MusicLevel());
+            adlibMusic->Start();
+        }
+        break;
+    case MusicSource::C64:
+        if (HasC64Music()) {
+            c64Music->SetVolume(MusicLevel());
+            c64Music->Play();
+        }
+        break;
+    }
+}
+
+void AudioManager::RestartMusic() {
+    SetMusicSource(musicSource, true);
+}
+
+void AudioManager::StopMusic() {
+    winPiecePlaying = false;
+    StopAllMusicPlayers();
+}
+
+void AudioManager::PauseMusic() {
+    switch (musicSource) {
+    case MusicSource::PcSpeaker:
+        if (pcSpeakerMusic)
+            pcSpeakerMusic->Pause();
+        break;
+    case MusicSource::Amiga:
+        if (amigaMusic)
+            amigaMusic->Pause();
+        break;
+    case MusicSource::Adlib:
+        if (adlibMusic)
+            adlibMusic->Pause();
+        break;
+    case MusicSource::C64:
+        if (c64Music)
+            c64Music->Pause();
+        break;
+    case MusicSource::None:
+        break;
+    }
+}
+
+void AudioManager::ResumeMusic() {
+    switch (musicSource) {
+    case MusicSource::PcSpeaker:
+        if (pcSpeakerMusic)
+            pcSpeakerMusic->Resume();
+        break;
+    case MusicSource::Amiga:
+        if (amigaMusic)
+            amigaMusic->Resume();
+        break;
+    case MusicSource::Adlib:
+        if (adlibMusic)
+            adlibMusic->Resume();
+        break;
+    case MusicSource::C64:
+        if (c64Music)
+            c64Music->Resume();
+        break;
+    case MusicSource::None:
+        break;
+    }
+}
+
+bool AudioManager::IsMusicPaused() const {
+    switch (musicSource) {
+    case MusicSource::PcSpeaker:
+        return pcSpeakerMusic && pcSpeakerMusic->IsPaused();
+    case MusicSource::Amiga:
+        return amigaMusic && amigaMusic->IsPaused();
+    case MusicSource::Adlib:
+        return adlibMusic && adlibMusic->IsPaused();
+    case MusicSource::C64:
+        return c64Music && c64Music->IsPaused();
+    case MusicSource::None:
+        break;
+    }
+    return false;
+}
+
+bool AudioManager::HasMusic() const {
+    switch (musicSource) {
+    case MusicSource::PcSpeaker:
+        return pcSpeakerMusic != nullptr;
+    case MusicSource::Amiga:
+        return amigaMusic != nullptr;
+    case MusicSource::Adlib:
+        return HasAdlibMusic();
+    case MusicSource::C64:
+        return HasC64Music();
+    case MusicSource::None:
+        break;
+    }
+    return false;
+}
+
+namespace {
+
+int Wrap(int i, int n) {
+    return ((i % n) + n) % n;
+}
+
+} // namespace
+
+void AudioManager::NextSong() {
+    switch (musicSource) {
+    case MusicSource::PcSpeaker:
+        NextPcSpeakerSong();
+        break;
+    case MusicSource::Adlib:
+        if (HasAdlibMusic()) {
+            adlibMusic->SelectSong(Wrap(adlibMusic->GetCurrentSong() + 1, adlibMusic->GetSongCount()));
+            adlibMusic->Start();
+        }
+        break;
+    case MusicSource::C64:
+        if (HasC64Music()) {
+            c64Music->SelectSong(Wrap(c64Music->GetCurrentIndex() + 1, c64Music->GetSongCount()));
+            c64Music->Play();
+        }
+        break;
+    case MusicSource::Amiga:
+    case MusicSource::None:
+        break;
+    }
+}
+
+void AudioManager::PreviousSong() {
+    switch (musicSource) {
+    case MusicSource::PcSpeaker:
+        PreviousPcSpeakerSong();
+        break;
+    case MusicSource::Adlib:
+        if (HasAdlibMusic()) {
+            adlibMusic->SelectSong(Wrap(adlibMusic->GetCurrentSong() - 1, adlibMusic->GetSongCount()));
+            adlibMusic->Start();
+        }
+        break;
+    case MusicSource::C64:
+        if (HasC64Music()) {
+            c64Music->SelectSong(Wrap(c64Music->GetCurrentIndex() - 1, c64Music->GetSongCount()));
+            c64Music->Play();
+        }
+        break;
+    case MusicSource::Amiga:
+    case MusicSource::None:
+        break;
+    }
+}
+
+void AudioManager::NextPcSpeakerSong() {
+    if (!pcSpeakerMusic || pcSpeakerSongs.empty())
+        return;
+    const int count = static_cast<int>(pcSpeakerSongs.size());
+    pcSpeakerSongIndex = (pcSpeakerSongIndex + 1) % count;
+    pcSpeakerMusic->SetSong(pcSpeakerSongs[static_cast<std::size_t>(pcSpeakerSongIndex)]);
+    pcSpeakerMusic->Play();
+}
+
+void AudioManager::PreviousPcSpeakerSong() {
+    if (!pcSpeakerMusic || pcSpeakerSongs.empty())
+        return;
+    const int count = static_cast<int>(pcSpeakerSongs.size());
+    pcSpeakerSongIndex = (count + pcSpeakerSongIndex - 1) % count;
+    pcSpeakerMusic->SetSong(pcSpeakerSongs[static_cast<std::size_t>(pcSpeakerSongIndex)]);
+    pcSpeakerMusic->Play();
+}
+
+std::string AudioManager::GetSongName() const {
+    switch (musicSource) {
+    case MusicSource::PcSpeaker:
+        if (pcSpeakerSongIndex >= 0 &&
+            static_cast<std::size_t>(pcSpeakerSongIndex) < pcSpeakerSongNames.size())
+            return pcSpeakerSongNames[static_cast<std::size_t>(pcSpeakerSongIndex)];
+        return {};
+    case MusicSource::Amiga:
+        return "Amiga Music";
+    case MusicSource::Adlib:
+        return adlibMusic ? adlibMusic->GetSongName() : std::string{};
+    case MusicSource::C64:
+        return c64Music ? c64Music->GetCurrentName() : std::string{};
+    case MusicSource::None:
+        break;
+    }
+    return {};
+}
+
+int AudioManager::GetSongIndex() const {
+    switch (musicSource) {
+    case MusicSource::PcSpeaker:
+        return pcSpeakerSongIndex;
+    case MusicSource::Adlib:
+        return adlibMusic ? adlibMusic->GetCurrentSong() : 0;
+    case MusicSource::C64:
+        return c64Music ? c64Music->GetCurrentIndex() : 0;
+    default:
+        return 0;
+    }
+}
+
+int AudioManager::GetSongCount() const {
+    switch (musicSource) {
+    case MusicSource::PcSpeaker:
+        return static_cast<int>(pcSpeakerSongs.size());
+    case MusicSource::Amiga:
+        return amigaMusic ? 1 : 0;
+    case MusicSource::Adlib:
+        return adlibMusic ? adlibMusic->GetSongCount() : 0;
+    case MusicSource::C64:
+        return c64Music ? c64Music->GetSongCount() : 0;
+    case MusicSource::None:
+        break;
+    }
+    return 0;
+}
+
+void AudioManager::PickRandomSong() {
+    switch (musicSource) {
+    case MusicSource::PcSpeaker: {
+        const int count = static_cast<int>(pcSpeakerSongs.size());
+        if (pcSpeakerMusic && count >= 2 && pcSpeakerMusic->TakeSongEnded()) {
+            pcSpeakerSongIndex = RandomIndexExcept(count, pcSpeakerSongIndex);
+            pcSpeakerMusic->SetSong(pcSpeakerSongs[static_cast<std::size_t>(pcSpeakerSongIndex)]);
+        }
+        break;
+    }
+    case MusicSource::Adlib:
+        if (HasAdlibMusic() && adlibMusic->GetSongCount() >= 2 && adlibMusic->TakeSongEnded())
+            adlibMusic->SelectSong(
+                RandomIndexExcept(adlibMusic->GetSongCount(), adlibMusic->GetCurrentSong()));
+        break;
+    case MusicSource::C64:
+        if (HasC64Music() && c64Music->GetSongCount() >= 2 && c64Music->TakeFinished())
+            c64Music->SelectSong(RandomIndexExcept(c64Music->GetSongCount(), c64Music->GetCurrentIndex()));
+        break;
+    case MusicSource::Amiga:
+    case MusicSource::None:
+        break;
+    }
+}
+
+void AudioManager::PlayWinPiece() {
+    winPiecePlaying = true;
+    if (musicSource == MusicSource::Adlib && adlibMusic && adlibMusic->HasWinPiece()) {
+        adlibMusic->SetVolume(MusicLevel());
+        adlibMusic->PlayWinPiece();
+        return;
+    }
+    if (musicSource == MusicSource::C64 && c64Music && c64Music->HasWinSong()) {
+        c64Music->SetVolume(MusicLevel());
+        c64Music->PlayWinSong();
+        return;
+    }
+    if (!amigaMusic)
+        return;
+    // The Amiga victory piece stands in for every source without one, and stays the source.
+    musicSource = MusicSource::Amiga;
+    if (pcSpeakerMusic)
+        pcSpeakerMusic->Stop();
+    if (adlibMusic)
+        adlibMusic->Stop();
+    if (c64Music)
+        c64Music->Stop();
+    amigaMusic->SetVolume(MusicLevel());
+    amigaMusic->PlaySequence(3, 42000, {0, 5, 1, 2}, {64, 22, 64, 64});
+}
+
+void AudioManager::PlayAmigaNote(int channel, int instrument, int period, int volume) {
+    if (!amigaMusic)
+        return;
+    amigaMusic->SetVolume(static_cast<float>(sfxVolume) / 10.0f);
+    amigaMusic->PlayNote(channel, instrument, period, volume);
+}
+
+void AudioManager::PlayAmigaNotePair(int channelA, int period, int channelB) {
+    PlayAmigaNote(channelA, 6, period, 50);
+    PlayAmigaNote(channelB, 6, period + 1, 50);
+}

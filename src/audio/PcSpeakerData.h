@@ -1,0 +1,54 @@
+#pragma once
+// PC-speaker notes, songs and sound loops as the DOS executables hold them, and the timer
+// divisors the front end computes for the engine and tuning tones.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// One note: a length in player ticks (16384/1193182 s each) and the 8253 timer divisor of
+// its tone (1193182/divisor Hz); divisor 0 is a rest.
+struct VlNote {
+    std::uint16_t duration = 0;
+    std::uint16_t divisor = 0;
+    bool operator==(const VlNote&) const = default;
+};
+
+namespace pcspk {
+
+// One sound loop read from a DOS executable.
+struct LoopSong {
+    std::vector<VlNote> notes;
+    bool vibrato = false;
+    std::array<std::int16_t, 8> offsets{};
+    int depth = 0;
+    int offsetCount = 8;
+    bool coarseStep = false;
+};
+
+// The recipes of the effects player.
+enum class Effect : int {
+    SlowWarble = 0,
+    FastWarbleRandom = 1,
+    FastWarble = 2,
+    ClickRun = 3,
+    CrashBurst = 4,
+    ToneBursts = 5,
+    LowSweep = 6,
+};
+
+// Tuning tone of game 1's engine bay; the caller limits level to -8..8.
+std::uint16_t TuneDivisor(int level);
+// Tuning tone of game 2's engine bay; `flag` alternates with the gauge's animation.
+std::uint16_t Vl2TuneDivisor(int level, bool flag);
+// How far a car driving in or out lowers the engine divisor (0..20000).
+int LoopSpeedOffset(int speed);
+
+// Game 1's note segments, loops and five songs from its unpacked DOS executable.
+bool ReadVl1SongSegments(const std::uint8_t* bytes, std::size_t size,
+                         std::vector<std::vector<VlNote>>& segments);
+std::vector<LoopSong> ReadVl1Loops(const std::uint8_t* bytes, std::size_t size);
+bool AssembleVl1Songs(const std::vector<std::vector<VlNote>>& segments,
+                      std::vector<std::vector<VlNote>>& songs);
+
+} // namespace pcspk
