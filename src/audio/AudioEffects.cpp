@@ -183,8 +183,16 @@ void AudioManager::PlayAmigaSample(SoundId id, float volume, int rate) {
         SDL_FreeAudioStream(stream);
         return;
     }
+    // The resampler keeps back the last few hundred input samples even when flushed, which
+    // would cut the end off every effect and silence the short ones; silence behind the
+    // sample pushes them out, and the output is cut back to the sample's own length.
+    const std::int64_t wanted = (static_cast<std::int64_t>(sample->data.size()) * 22050 + r - 1) / r * 4;
+    if (r != 22050) {
+        static const std::int8_t kTail[1024] = {};
+        SDL_AudioStreamPut(stream, kTail, sizeof kTail);
+    }
     SDL_AudioStreamFlush(stream);
-    const int available = SDL_AudioStreamAvailable(stream);
+    const int available = static_cast<int>(std::min<std::int64_t>(SDL_AudioStreamAvailable(stream), wanted));
     if (available > 0) {
         std::vector<std::int16_t> buffer(static_cast<std::size_t>(available) / 2);
         const int got = SDL_AudioStreamGet(stream, buffer.data(), static_cast<int>(buffer.size() * 2));

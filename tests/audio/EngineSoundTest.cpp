@@ -27,7 +27,8 @@ TEST(EnginePitch, RpmPeriodAndVolume) {
         int volume;
     };
     const Case cases[] = {
-        {1500, 594, 11}, {5499, 469, 27}, {5500, 409, 27}, {-200, 640, 6}, {0, 640, 6}, {5612, 405, 27}, {5613, 405, 28},
+        {1500, 594, 11}, {5499, 469, 27}, {5500, 409, 27}, {-200, 640, 6},
+        {0, 640, 6},     {5612, 405, 27}, {5613, 405, 28},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rpm);
@@ -194,14 +195,20 @@ TEST(EngineSoundRender, GoldenChecksums) {
     }
 }
 
+std::uint64_t FixedClock() {
+    return 1000;
+}
+
 TEST(EngineSoundRender, EveryBufferGoesToTheRecording) {
     testsupport::TempDir dir("quill-engine");
+    pcmdump::SetClock(&FixedClock);
     EngineSound sound;
     sound.StartWithoutDevice(EngineSample(), 22050, 2);
     sound.SetRpm(2500);
     pcmdump::Start((dir / "rec").string());
     const auto out = Render(sound, 4096, 2, 1024);
     const auto streams = pcmdump::Stop();
+    pcmdump::SetClock(nullptr);
     ASSERT_EQ(streams.size(), 1u);
     EXPECT_EQ(streams[0].path, (dir / "rec.engine.pcm").string());
     EXPECT_EQ(streams[0].rate, 22050);
@@ -214,6 +221,7 @@ TEST(EngineSoundRender, EveryBufferGoesToTheRecording) {
 }
 
 TEST(EngineSoundDevice, OpensPausedAndStartsAndStops) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         GTEST_SKIP() << SDL_GetError();
     testsupport::LogCapture log;
@@ -221,7 +229,8 @@ TEST(EngineSoundDevice, OpensPausedAndStartsAndStops) {
         EngineSound sound;
         ASSERT_TRUE(sound.Initialize(EngineSample()));
         EXPECT_TRUE(log.Contains("EngineSound::Initialize - Loaded 512 bytes of engine sound"));
-        EXPECT_TRUE(log.Contains("Engine sound initialized: 512 bytes, device freq=22050, initial mult=0.699"));
+        EXPECT_TRUE(
+            log.Contains("Engine sound initialized: 512 bytes, device freq=22050, initial mult=0.699"));
         ASSERT_NE(sound.GetDevice(), 0u);
         EXPECT_EQ(SDL_GetAudioDeviceStatus(sound.GetDevice()), SDL_AUDIO_PAUSED);
         sound.Start();

@@ -1,0 +1,86 @@
+#include "audio/AudioManager.h"
+#include "audio/EngineSound.h"
+#include "audio/PcmDump.h"
+#include "audio/SoundPlayers.h"
+#include "support/AdfWriter.h"
+#include "support/GameFolderWriter.h"
+#include "support/TempDir.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// One iteration is one second of sound from the front end's own sources, with a recording
+// running, so the counter "x_realtime" is the real-time factor.
+void BM_OneSecondOfSound(benchmark::State& state) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    testsupport::TempDir dir("quill-audio-bench");
+    const auto disk = testsupport::AdfWriter(testsupport::AdfFormat::kFfs)
+                          .AddFile("vll0.wave", testsupport::MakeWaveFile(40000, true))
+                          .AddFile("vll1.wave", testsupport::MakeWaveFile(2500, false))
+                          .Build();
+    AudioManager audio;
+    if (!audio.Initialize(disk.data(), disk.size()) || audio.GetOneShotDevice() == 0) {
+        state.SkipWithError("no audio device");
+        return;
+    }
+    audio.SetSfxVolume(8);
+
+    const AudioSample* engineSample = audio.FindSample(0);
+    EngineSound engine;
+    engine.StartWithoutDevice(engineSample->data, 22050, 2);
+    engine.SetRpm(4200);
+    engine.SetVolume(0.8f);
+    std::vector<std::int16_t> engineBuffer(2048 * 2);
+
+    // Stand-in for the music player until one is built: the Amiga music interface at 44100 Hz.
+    auto music = MakeDefaultPlayerFactory()->MakeAmigaMusic();
+    std::vector<std::int16_t> musicBuffer(1024 * 2);
+
+    const int effects[] = {1, 3, 5, 6, 7, 8, 9, 10, 11, 12};
+    pcmdump::Start((dir / "bench").string());
+    for (auto _ : state) {
+        for (int frames = 0; frames < 22050; frames += 2048) {
+            const int n = std::min(2048, 22050 - frames);
+            engine.Render(reinterpret_cast<std::uint8_t*>(engineBuffer.data()), n * 4);
+        }
+        for (int id : effects)
+            audio.PlaySound(id, 1.0f, 0);
+        for (int frames = 0; frames < 44100; frames += 1024) {
+            const int n = std::min(1024, 44100 - frames);
+            music->Render(reinterpret_cast<std::uint8_t*>(musicBuffer.data()), n * 4);
+            pcmdump::Append("amiga_music", 44100, 2, musicBuffer.data(), n * 4);
+        }
+        SDL_ClearQueuedAudio(audio.GetOneShotDevice());
+        benchmark::DoNotOptimize(engineBuffer.data());
+    }
+    pcmdump::Stop();
+    state.counters["x_realtime"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_OneSecondOfSound)->Unit(benchmark::kMillisecond);
+
+// The engine loop alone: 22050 stereo frames in 2048-frame buffers.
+void BM_EngineLoopSecond(benchmark::State& state) {
+    EngineSound engine;
+    const auto wave = testsupport::MakeWaveFile(40000, true);
+    engine.StartWithoutDevice({wave.begin() + 472, wave.begin() + 984}, 22050, 2);
+    engine.SetRpm(4200);
+    std::vector<std::int16_t> buffer(2048 * 2);
+    for (auto _ : state) {
+        for (int frames = 0; frames < 22050; frames += 2048) {
+            const int n = std::min(2048, 22050 - frames);
+            engine.Render(reinterpret_cast<std::uint8_t*>(buffer.data()), n * 4);
+        }
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.counters["x_realtime"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_EngineLoopSecond)->Unit(benchmark::kMicrosecond);
+
+} // namespace
