@@ -14,6 +14,7 @@
 #include "data/LibPRules.h"
 #include "data/PlanarPicture.h"
 #include "data/ZipReader.h"
+#include "game/CarSets.h"
 #include "game/PaintRamps.h"
 #include "gfx/AnimatedBitmap.h"
 #include "gfx/Bitmap.h"
@@ -23,6 +24,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -69,7 +71,9 @@ void NoteAmigaPictureInDosMode(const Asset& request, const char* label) {
                     request.id, label);
 }
 
-AssetManager::AssetManager() = default;
+AssetManager::AssetManager() {
+    carSets_.resize(GetCarSetDefs().size());
+}
 
 AssetManager::~AssetManager() {
     SFont_FreeFont(mainFont_);
@@ -103,7 +107,7 @@ void AssetManager::ReadAssets() {
         LoadCarDecals();
         LoadIconStrips();
         LoadDosDecals();
-        // Then the car sets, once they exist.
+        LoadCarSets();
     } catch (const std::exception& e) {
         SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Failed to read assets: %s", e.what());
         throw;
@@ -286,10 +290,23 @@ SettingsLinks AssetManager::MakeSettingsLinks() {
     return links;
 }
 
+void AssetManager::FillCarSetRows() {
+    const auto& defs = GetCarSetDefs();
+    settings_.carSets.resize(std::min(defs.size(), carSets_.size()));
+    for (std::size_t i = 0; i < settings_.carSets.size(); ++i)
+        settings_.carSets[i] =
+            CarSetSetting{defs[i].id, IsBuiltInCarSetOf(defs[i], game_), carSets_[i].enabled};
+}
+
 void AssetManager::LoadSettings() {
+    FillCarSetRows();
     LoadGameSettings(settings_, MakeSettingsLinks());
+    for (std::size_t i = 0; i < settings_.carSets.size(); ++i)
+        if (!settings_.carSets[i].builtIn)
+            carSets_[i].enabled = settings_.carSets[i].enabled;
 }
 void AssetManager::SaveSettings() {
+    FillCarSetRows();
     SaveGameSettings(settings_, MakeSettingsLinks());
 }
 

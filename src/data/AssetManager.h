@@ -178,6 +178,26 @@ class AssetManager {
     // is made.
     static void SetAudioSinkForTesting(AudioSink* sink);
 
+    // Car sets, by their index in the car-set table. An index outside it gives false, null
+    // or an empty array.
+    struct CarSetAssets {
+        std::vector<unsigned char> spriteLibrary;
+        std::vector<unsigned char> carData;
+        DosBitmapLibrary spriteIndex;
+        std::map<int, std::unique_ptr<Bitmap>> spriteCache;
+        std::map<PaintVariantKey, std::unique_ptr<Bitmap>> paintedCache;
+        bool enabled = false;
+    };
+    bool IsCarSetAvailable(int i) const;
+    // Callers pass a valid index.
+    bool IsCarSetUsableInArtMode(int i) const;
+    bool IsCarSetEnabled(int i) const;
+    void SetCarSetEnabled(int i, bool enabled);
+    const std::vector<unsigned char>& GetCarSetData(int i) const;
+    const DosBitmapLibrary& GetCarSetSpriteIndex(int i) const;
+    Bitmap* GetCarSetSprite(int i, int sprite);
+    Bitmap* GetCarSetSpritePainted(int i, int sprite, const Palette12& ramp);
+
     // How many pictures the asset cache holds (tests watch it stay flat).
     std::size_t AssetCacheSize() const { return assetCache_.size(); }
 
@@ -202,6 +222,11 @@ class AssetManager {
     std::pair<const std::vector<unsigned char>*, const DosBitmapLibrary*>
     SelectDosLibrary(int id, bool fromGame1) const;
     SettingsLinks MakeSettingsLinks();
+    void FillCarSetRows();
+    // Car sets (AssetManagerCarSets.cpp).
+    void LoadCarSets();
+    bool ValidCarSet(int i) const;
+    Bitmap* MakeCarSetSprite(int i, int sprite, const Palette12* ramp);
     Bitmap* FindCached(const Asset& request) const;
     std::unique_ptr<Bitmap> DecodePicture(const std::vector<unsigned char>& libP, int source, int index,
                                           GameId game, const std::vector<VlLibColor>& paint,
@@ -244,4 +269,6 @@ class AssetManager {
     std::map<std::pair<int, int>, std::unique_ptr<Bitmap>> maskedLib2Cache_;
     DosBitmapLibrary decalIndex_;
     std::vector<std::unique_ptr<Bitmap>> dosDecals_;
+
+    std::vector<CarSetAssets> carSets_;
 };

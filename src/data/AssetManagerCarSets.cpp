@@ -1,0 +1,152 @@
+// The car sets: which are available and enabled in the running game, and the DOS sets'
+// sprites, plain and painted.
+#include "data/AssetManager.h"
+
+#include "data/DosArtMode.h"
+#include "game/CarSets.h"
+#include "gfx/Bitmap.h"
+
+#include <SDL.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kPaintSlotA = 7;
+constexpr int kPaintSlotB = 6;
+
+std::string LastComponent(const std::string& member) {
+    const auto slash = member.find_last_of('/');
+    return slash == std::string::npos ? member : member.substr(slash + 1);
+}
+
+} // namespace
+
+bool AssetManager::ValidCarSet(int i) const {
+    return i >= 0 && static_cast<std::size_t>(i) < carSets_.size() &&
+           static_cast<std::size_t>(i) < GetCarSetDefs().size();
+}
+
+void AssetManager::LoadCarSets() {
+    const auto& defs = GetCarSetDefs();
+    for (std::size_t i = 0; i < defs.size() && i < carSets_.size(); ++i) {
+        const CarSetDef& def = defs[i];
+        CarSetAssets& set = carSets_[i];
+        if (!CarSetUsableInGame(def, game_))
+            continue;
+        if (def.zip.empty()) {
+            if (IsBuiltInCarSetOf(def, game_))
+                set.enabled = true;
+            else
+                LoadGameData(def.game, nullptr);
+            continue;
+        }
+        const fs::path zip = gameFolder_ / def.zip;
+        const fs::path folder = gameFolder_ / def.folder;
+        set.spriteLibrary =
+            ReadGameFile(folder / LastComponent(def.picture_library), zip, def.picture_library, def.name);
+        if (set.spriteLibrary.empty())
+            continue;
+        set.carData = ReadGameFile(folder / LastComponent(def.data_file), zip, def.data_file, def.name);
+        if (set.carData.empty()) {
+            set.spriteLibrary.clear();
+            continue;
+        }
+        const std::string what = "Car set '" + def.id + "': " + def.picture_library;
+        if (!ReadDosIndex(set.spriteLibrary, false, set.spriteIndex, what.c_str())) {
+            set.spriteLibrary.clear();
+            set.carData.clear();
+            continue;
+        }
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Car set '%s': %d sprites, %zu bytes of car data",
+                    def.id.c_str(), set.spriteIndex.count, set.carData.size());
+    }
+}
+
+bool AssetManager::IsCarSetAvailable(int i) const {
+    if (!ValidCarSet(i))
+        return false;
+    const CarSetDef& def = GetCarSetDefs()[static_cast<std::size_t>(i)];
+    if (!CarSetUsableInGame(def, game_))
+        return false;
+    if (def.zip.empty())
+        return IsGameLoaded(def.game);
+    const CarSetAssets& set = carSets_[static_cast<std::size_t>(i)];
+    return !set.spriteLibrary.empty() && !set.carData.empty();
+}
+
+bool AssetManager::IsCarSetUsableInArtMode(int i) const {
+    if (!IsGame2DosArt())
+        return true;
+    const CarSetDef& def = GetCarSetDefs()[static_cast<std::size_t>(i)];
+    if (def.dos_format != 0 || def.game != kGame1)
+        return true;
+    return HasGame1DosCars();
+}
+
+bool AssetManager::IsCarSetEnabled(int i) const {
+    if (!ValidCarSet(i))
+        return false;
+    if (IsBuiltInCarSetOf(GetCarSetDefs()[static_cast<std::size_t>(i)], game_))
+        return true;
+    return carSets_[static_cast<std::size_t>(i)].enabled && IsCarSetAvailable(i) &&
+           IsCarSetUsableInArtMode(i);
+}
+
+void AssetManager::SetCarSetEnabled(int i, bool enabled) {
+    if (!ValidCarSet(i) || IsBuiltInCarSetOf(GetCarSetDefs()[static_cast<std::size_t>(i)], game_))
+        return;
+    carSets_[static_cast<std::size_t>(i)].enabled = enabled;
+    if (static_cast<std::size_t>(i) < settings_.carSets.size())
+        settings_.carSets[static_cast<std::size_t>(i)].enabled = enabled;
+}
+
+const std::vector<unsigned char>& AssetManager::GetCarSetData(int i) const {
+    static const std::vector<unsigned char> empty;
+    return ValidCarSet(i) ? carSets_[static_cast<std::size_t>(i)].carData : empty;
+}
+
+const DosBitmapLibrary& AssetManager::GetCarSetSpriteIndex(int i) const {
+    static const DosBitmapLibrary empty;
+    return ValidCarSet(i) ? carSets_[static_cast<std::size_t>(i)].spriteIndex : empty;
+}
+
+Bitmap* AssetManager::MakeCarSetSprite(int i, int sprite, const Palette12* ramp) {
+    CarSetAssets& set = carSets_[static_cast<std::size_t>(i)];
+    std::unique_ptr<Bitmap> picture = MakeDosPicture(set.spriteLibrary, set.spriteIndex, sprite, ramp, false,
+                                                     kPaintSlotA, kPaintSlotB, nullptr);
+    if (!picture) {
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Car set '%s': sprite %d out of range (%d entries)",
+                    GetCarSetDefs()[static_cast<std::size_t>(i)].id.c_str(), sprite, set.spriteIndex.count);
+        return nullptr;
+    }
+    const DOSBitmapEntry_t& entry = set.spriteIndex.entries[static_cast<std::size_t>(sprite)];
+    picture->SetSize(entry.width, entry.height);
+    Bitmap* out = picture.get();
+    if (ramp)
+        set.paintedCache[PaintVariantKey{sprite, HashPalette(*ramp), 0}] = std::move(picture);
+    else
+        set.spriteCache[sprite] = std::move(picture);
+    return out;
+}
+
+Bitmap* AssetManager::GetCarSetSprite(int i, int sprite) {
+    if (!ValidCarSet(i))
+        return nullptr;
+    CarSetAssets& set = carSets_[static_cast<std::size_t>(i)];
+    if (auto it = set.spriteCache.find(sprite); it != set.spriteCache.end())
+        return it->second.get();
+    return MakeCarSetSprite(i, sprite, nullptr);
+}
+
+Bitmap* AssetManager::GetCarSetSpritePainted(int i, int sprite, const Palette12& ramp) {
+    if (!ValidCarSet(i))
+        return nullptr;
+    if (ramp.empty())
+        return GetCarSetSprite(i, sprite);
+    CarSetAssets& set = carSets_[static_cast<std::size_t>(i)];
+    if (auto it = set.paintedCache.find(PaintVariantKey{sprite, HashPalette(ramp), 0});
+        it != set.paintedCache.end())
+        return it->second.get();
+    return MakeCarSetSprite(i, sprite, &ramp);
+}
