@@ -3,6 +3,7 @@
 #include "data/AssetManager.h"
 #include "data/GameCalendar.h"
 #include "game/Bets.h"
+#include "game/Car.h"
 #include "garage/Garage.h"
 #include "race/CarPerformance.h"
 #include "race/CourseBuilder.h"
@@ -30,7 +31,7 @@ State& GetState() {
     return state;
 }
 
-State::State() = default;
+State::State() : racerPool_(std::make_unique<RacerPool>()), roster_(std::make_unique<Roster>(*this)) {}
 
 // The members end in reverse order: the scene objects before the asset manager whose
 // pictures they show.

@@ -3,7 +3,11 @@
 // cars and parts, the scene objects and the current scene, the game clock and the chosen
 // game's assets. Every scene, the frame loop and the save code reach the game through it.
 #include "data/GameRecords.h"
+#include "game/Opponent.h"
+#include "game/Part.h"
+#include "game/RacerPool.h"
 #include "game/Reputation.h"
+#include "game/Roster.h"
 #include "game/SceneIds.h"
 
 #include <array>
@@ -14,6 +18,7 @@
 
 class Scene;
 class AssetManager;
+class Car;
 class Garage;
 class Diner;
 class GasStation;
@@ -57,6 +62,15 @@ class State {
     bool IsDebug() const { return debug_; }
 
     Reputation& GetReputation() { return reputation_; }
+    RacerPool& GetRacerPool() { return *racerPool_; }
+    Roster& GetRoster() { return *roster_; }
+    // The catalogue's model of a model id; an empty model while no catalogue is loaded.
+    CarModel FindModel(int id) const;
+    // Tests hand in the models they need (empty function: back to the catalogue).
+    void SetModelLookupForTesting(Roster::ModelLookup lookup) { modelLookup_ = std::move(lookup); }
+    // Tests set the merged car tables directly.
+    void SetMergedTablesForTesting(std::vector<VlCarSpecEntry> specs, std::vector<std::int32_t> modelIds,
+                                   std::vector<VlDriverData> drivers);
     const std::vector<VlCarSpecEntry>& GetCarSpecs() const { return mergedSpecs_; }
     const std::vector<std::int32_t>& GetCarSpecModelIds() const { return mergedModelIds_; }
     const std::vector<VlCarSpecEntry>& GetOwnCarSpecs() const { return ownSpecs_; }
@@ -97,6 +111,64 @@ class State {
     // Tests stand a scene of their own in for the object of a scene id (null: the real one).
     void SetSceneObjectForTesting(int id, Scene* scene);
 
+    // The player's cars.
+    std::vector<std::shared_ptr<Car>>& GetOwnedCars() { return ownedCars_; }
+    Car* GetCurrentCar() const { return currentCar_.get(); }
+    std::shared_ptr<Car>& GetCurrentCarShared() { return currentCar_; }
+    void SetCurrentCar(std::shared_ptr<Car> car) { currentCar_ = std::move(car); }
+    void AddOwnedCar(std::shared_ptr<Car> car) { ownedCars_.push_back(std::move(car)); }
+    bool RemoveOwnedCar(const std::shared_ptr<Car>& car);
+    // The current car is lost (a pink slip, a wreck); the next owned car takes its place.
+    void ScrapCurrentCar();
+    // No car, no spare that makes one and less than $400: the game is lost.
+    bool IsOutOfDough() const;
+    std::vector<std::shared_ptr<Car>>& GetClassifiedCars() { return classifiedCars_; }
+    // A car of merged car spec `index`; null without a model.
+    std::shared_ptr<Car> MakeCarForSpec(int index);
+
+    // Spare parts.
+    std::vector<Part>& GetSpareTires() { return spareTires_; }
+    std::vector<Part>& GetSpareTransmissions() { return spareTransmissions_; }
+    std::vector<Part>& GetSpareManifolds() { return spareManifolds_; }
+    std::vector<Part>& GetSpareCarburetors() { return spareCarburetors_; }
+    std::vector<EnginePart>& GetSpareEngines() { return spareEngines_; }
+    // Mufflers for 6, differentials for 7, exhausts for anything else.
+    std::vector<Part>& GetUnderCarSpares(int category);
+    void AddSpareTires(const Part& part) { spareTires_.push_back(part); }
+    void AddSpareTransmission(const Part& part) { spareTransmissions_.push_back(part); }
+    void AddSpareManifold(const Part& part) { spareManifolds_.push_back(part); }
+    void AddSpareCarburetor(const Part& part) { spareCarburetors_.push_back(part); }
+    void AddSpareEngine(const EnginePart& part) { spareEngines_.push_back(part); }
+    bool RemoveSpareAt(int category, int index);
+    bool RemoveSpareEngineOfType(int type);
+    bool RemoveSpareTransmissionOfKind(int kind);
+    bool RemoveSpareManifoldOfKind(int kind);
+    bool RemoveSpareCarburetorOfKind(int kind);
+
+    // Opponents.
+    Opponent* NextRosterOpponent() { return roster_->NextOpponent(); }
+    Opponent* GetCurrentOpponent() const { return roster_->GetCurrentOpponent(); }
+    void MarkOpponentKnown(const Opponent& opponent) { roster_->MarkKnown(opponent); }
+    std::vector<std::string>& GetKnownOpponents() { return roster_->GetKnownOpponents(); }
+    bool IsKing(const Opponent* opponent) const { return roster_->IsKing(opponent); }
+    // A loaded game's known opponents, by name; names nobody has are dropped.
+    void RestoreKnownOpponents(const std::vector<std::string>& names);
+    // Chooses who comes to the diner next: sometimes the King, usually a pool driver whose
+    // car rates near the player's.
+    void PickNextOpponent();
+    void SetCurrentOpponent(Opponent* opponent);
+    Opponent* GetOpponentForPoolEntry(const RacerEntry& entry);
+    void BindPoolOpponents();
+    Opponent* MakeKingOpponent();
+    int GetPlayerCarRating() const;
+    int GetOpponentRating() const;
+    const VlDriverData* GetOpponentDriverData() const;
+    const VlCarSpecEntry* GetOpponentCarSpec() const;
+    bool OpponentWillChallenge() const;
+    void UpdateCallListFlag();
+    // Settles a finished race; true when it won the game.
+    bool OnRaceFinished(int raceType, bool won, bool settled);
+
     // Lowers the current car's fuel by `tenths`, not below 0; nothing without a car.
     void BurnFuel(int tenths);
 
@@ -118,6 +190,7 @@ class State {
 
   private:
     bool IsGame2() const;
+    int KingChance() const;
     // Steps of Init: the game's own car specs; the merged tables, opponents, owned cars
     // and classified cars.
     void ReadOwnCarSpecs(bool game2);
@@ -129,6 +202,7 @@ class State {
     std::string saveName_;
     bool jailed_ = false;
     Reputation reputation_;
+    std::unique_ptr<RacerPool> racerPool_;
     std::vector<VlDriverData> mergedDrivers_;
     std::vector<std::string> mergedDriverNames_;
     std::vector<std::int32_t> mergedDriverSets_;
@@ -141,7 +215,19 @@ class State {
     std::int32_t pendingRaceType_ = RACE_ROAD;
     std::int32_t pendingBet_ = 50;
     bool pendingPinkSlip_ = false;
+    std::vector<std::shared_ptr<Car>> ownedCars_;
+    std::vector<std::shared_ptr<Car>> classifiedCars_;
     std::int32_t classifiedsEdition_ = 0;
+    std::shared_ptr<Car> currentCar_;
+    std::vector<Part> spareTires_;
+    std::vector<Part> spareTransmissions_;
+    std::vector<Part> spareManifolds_;
+    std::vector<Part> spareCarburetors_;
+    std::vector<EnginePart> spareEngines_;
+    std::vector<Part> spareExhausts_;
+    std::vector<Part> spareMufflers_;
+    std::vector<Part> spareDifferentials_;
+    std::unique_ptr<Roster> roster_;
     std::int32_t sceneId_ = SCENE_GARAGE;
     Scene* currentScene_ = nullptr;
     std::uint64_t frameDelta_ = 0;
@@ -167,6 +253,7 @@ class State {
     bool cruisePending_ = false;
     std::int32_t cruiseTarget_ = SCENE_DINER;
     bool direct_ = false;
+    Roster::ModelLookup modelLookup_;
 };
 
 State& GetState();

@@ -6,4 +6,6 @@
 class Garage : public StandInScene {
   public:
     Garage();
+    // Tells a player without car, parts or money that the game is lost.
+    void OnSceneEnter() override;
 };

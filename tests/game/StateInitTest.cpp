@@ -92,6 +92,9 @@ TEST_F(StateInit, IntroAndNameEntryStartANewGame) {
         EXPECT_FALSE(state.IsJailed());
         EXPECT_GE(state.GetTrackVariant(), 0);
         EXPECT_LE(state.GetTrackVariant(), 9);
+        EXPECT_NE(state.GetGameSeed(), 0u);
+        EXPECT_EQ(state.GetCurrentCar(), nullptr);
+        EXPECT_TRUE(state.GetOwnedCars().empty());
     }
 }
 
