@@ -73,6 +73,10 @@ bool NumberEntryDialog::HandleEvent(const SDL_Event& event) {
         return false;
     if (event.type == SDL_TEXTINPUT) {
         for (const char* c = event.text.text; *c != '\0'; ++c) {
+            // The text is UTF-8: the trailing bytes of a character were answered with
+            // its first byte.
+            if ((static_cast<unsigned char>(*c) & 0xC0) == 0x80)
+                continue;
             const bool digit = *c >= '0' && *c <= '9';
             if (digit && static_cast<int>(text_.size()) < maxLength_)
                 text_ += *c;
