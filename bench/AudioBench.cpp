@@ -2,7 +2,6 @@
 #include "audio/EngineSound.h"
 #include "audio/PcmDump.h"
 #include "audio/SoundPlayers.h"
-#include "support/AdfWriter.h"
 #include "support/GameFolderWriter.h"
 #include "support/TempDir.h"
 
@@ -19,15 +18,15 @@ namespace {
 void BM_OneSecondOfSound(benchmark::State& state) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     testsupport::TempDir dir("quill-audio-bench");
-    const auto disk = testsupport::AdfWriter(testsupport::AdfFormat::kFfs)
-                          .AddFile("vll0.wave", testsupport::MakeWaveFile(40000, true))
-                          .AddFile("vll1.wave", testsupport::MakeWaveFile(2500, false))
-                          .Build();
+    // No engine-loop device: the dummy driver opens one output device only, and the one-shots
+    // need it. The samples are cut by hand.
     AudioManager audio;
-    if (!audio.Initialize(disk.data(), disk.size()) || audio.GetOneShotDevice() == 0) {
+    if (!audio.Initialize(nullptr, 0) || audio.GetOneShotDevice() == 0) {
         state.SkipWithError("no audio device");
         return;
     }
+    const auto vll0 = testsupport::MakeWaveFile(40000, true);
+    audio.CutVll0Samples(vll0.data(), vll0.size());
     audio.SetSfxVolume(8);
 
     const AudioSample* engineSample = audio.FindSample(0);
