@@ -1,7 +1,8 @@
 #pragma once
-// Game 2's own PC-speaker loops, read from its unpacked DOS executable.
+// Game 2's own PC-speaker loops and songs, read from its unpacked DOS executable.
 //
-// For now this finds nothing: all six loops stay empty, so callers keep the loops they had.
+// For now these find nothing: all six loops stay empty and no songs are read, so callers keep
+// what they had.
 #include "audio/AudioManager.h"
 
 #include <cstddef>
@@ -11,5 +12,6 @@
 namespace pcspk {
 
 std::vector<LoopSong> ReadVl2Loops(const std::uint8_t* bytes, std::size_t size);
+bool ReadVl2Songs(const std::uint8_t* bytes, std::size_t size, std::vector<std::vector<VlNote>>& songs);
 
 } // namespace pcspk

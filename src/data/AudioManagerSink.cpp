@@ -2,6 +2,9 @@
 #include "audio/PcSpeakerVl2.h"
 #include "data/AudioSink.h"
 
+#include <string>
+#include <utility>
+
 namespace {
 
 // The hand-off as the AudioManager takes it.
@@ -25,6 +28,13 @@ class AudioManagerSink : public AudioSink {
         if (loops.size() <= 4 || loops[4].notes.empty())
             return false;
         audio_.SetPcSpeakerLoops(loops);
+        std::vector<std::vector<VlNote>> songs;
+        if (pcspk::ReadVl2Songs(exe, size, songs)) {
+            std::vector<std::string> names;
+            for (std::size_t n = 1; n <= songs.size(); ++n)
+                names.push_back("Song " + std::to_string(n));
+            audio_.SetPcSpeakerSongs(std::move(songs), std::move(names));
+        }
         return true;
     }
     bool LoadAdlibBank(const std::uint8_t* data, std::size_t size) override {
