@@ -94,15 +94,15 @@ void RaceSim::CheckHazards() {
     const bool offRight = right < lateral + 70;
     p.offRoad = offLeft || offRight ? 1 : 0;
 
-    if (raceType_ == kSimGrudge) {
-        if (lateral + 70 >= right - 180) {
-            if (p.speed < 40) {
-                p.lateral = W(p.lateral - 200);
-                p.heading = W(p.heading + 20);
-                SlowBy10();
-            } else {
-                SetEndFlags(RaceEndFlags::Crashed);
-            }
+    // The strip's right wall: a bounce or a crash, and nothing else this tick. Away from the
+    // wall the strip is tested like any other road.
+    if (raceType_ == kSimGrudge && lateral + 70 >= right - 180) {
+        if (p.speed < 40) {
+            p.lateral = W(p.lateral - 200);
+            p.heading = W(p.heading + 20);
+            SlowBy10();
+        } else {
+            SetEndFlags(RaceEndFlags::Crashed);
         }
         return;
     }

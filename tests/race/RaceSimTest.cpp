@@ -421,6 +421,27 @@ TEST_F(RaceSimTest, GrudgeWallBouncesSlowCarsAndCrashesFastOnes) {
     EXPECT_EQ(sim.State(), 2);
 }
 
+TEST_F(RaceSimTest, GrudgeStripAwayFromTheWallIsTestedLikeAnyRoad) {
+    // Only the wall ends the strip's tests early: leaving the road on the left still crashes,
+    // and an overhead structure still counts for a car off the road.
+    const struct {
+        int lateral;
+        uint16_t flags;
+        const char* reason;
+    } cases[] = {{1200, 0, "off the road"}, {1520, 0x8000, "overhead arch"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        crashLines.clear();
+        road = std::make_unique<RoadArrays>();
+        road->flags[30] = static_cast<int16_t>(c.flags);
+        StartRacing(kSimGrudge, 30);
+        StepAt(20, c.lateral);
+        EXPECT_TRUE(sim.IsCrashed());
+        ASSERT_EQ(crashLines.size(), 1u);
+        EXPECT_EQ(crashLines[0].rfind(std::string("Crash: ") + c.reason + " ", 0), 0u) << crashLines[0];
+    }
+}
+
 TEST_F(RaceSimTest, InvulnerableCarsKeepDrivingOffTheRoad) {
     StartRacing(kSimRoadGame1, 300);
     sim.SetInvulnerable(true);
