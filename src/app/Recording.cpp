@@ -53,8 +53,10 @@ void ReportFailure(const std::string& why) {
 std::string NextRecordingBase() {
     std::error_code ec;
     for (int n = 1;; ++n) {
+        // A video left behind by a failed encode keeps its number, so the next recording
+        // does not overwrite it.
         std::string base = "recording_" + std::to_string(n);
-        if (!fs::exists(base + ".mp4", ec))
+        if (!fs::exists(base + ".mp4", ec) && !fs::exists(base + ".video.mp4", ec))
             return base;
     }
 }
@@ -202,8 +204,18 @@ void CaptureRecordingFrame(SDL_Renderer* renderer) {
         StopRecording();
         return;
     }
-    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, r.frame.data(), r.captureW * 4) !=
-        0) {
+    // A read without a rectangle covers only the viewport, which a logical size letterboxes
+    // inside the window (a fullscreen of another shape): read the whole output instead.
+    int logicalW = 0;
+    int logicalH = 0;
+    SDL_RenderGetLogicalSize(renderer, &logicalW, &logicalH);
+    if (logicalW > 0 && logicalH > 0)
+        SDL_RenderSetLogicalSize(renderer, 0, 0);
+    const int read =
+        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, r.frame.data(), r.captureW * 4);
+    if (logicalW > 0 && logicalH > 0)
+        SDL_RenderSetLogicalSize(renderer, logicalW, logicalH);
+    if (read != 0) {
         StopRecording();
         return;
     }

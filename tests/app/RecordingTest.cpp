@@ -44,7 +44,8 @@ void WriteExecutable(const fs::path& path, const std::string& text) {
 // Stands in for ffmpeg: saves its arguments (one a line) and how many bytes it read from its
 // standard input, creates the file named by its last argument and exits with the status of
 // FAKE_FFMPEG_STATUS_<call> (else FAKE_FFMPEG_STATUS, else 0). With FAKE_FFMPEG_QUIT set it
-// ends at once without reading anything.
+// ends at once without reading anything; with FAKE_FFMPEG_KEEP_INPUT set it also keeps the
+// bytes it read in call<n>.raw.
 constexpr const char* kFakeFfmpeg = R"(#!/bin/sh
 log="$FAKE_FFMPEG_LOG"
 n=1
@@ -52,7 +53,12 @@ while [ -e "$log/call$n.args" ]; do n=$((n+1)); done
 : > "$log/call$n.args"
 for a in "$@"; do printf '%s\n' "$a" >> "$log/call$n.args"; done
 if [ -n "$FAKE_FFMPEG_QUIT" ]; then exit 0; fi
-wc -c | tr -d ' ' > "$log/call$n.stdin"
+if [ -n "$FAKE_FFMPEG_KEEP_INPUT" ]; then
+  cat > "$log/call$n.raw"
+  wc -c < "$log/call$n.raw" | tr -d ' ' > "$log/call$n.stdin"
+else
+  wc -c | tr -d ' ' > "$log/call$n.stdin"
+fi
 for last; do :; done
 : > "$last"
 eval "status=\${FAKE_FFMPEG_STATUS_$n:-\${FAKE_FFMPEG_STATUS:-0}}"
@@ -77,7 +83,7 @@ class RecordingTest : public ::testing::Test {
         SetRecordedTracksForTesting({});
         ResetToastForTesting();
         for (const char* name : {"FAKE_FFMPEG_LOG", "FAKE_FFMPEG_STATUS", "FAKE_FFMPEG_STATUS_1",
-                                 "FAKE_FFMPEG_STATUS_2", "FAKE_FFMPEG_QUIT"})
+                                 "FAKE_FFMPEG_STATUS_2", "FAKE_FFMPEG_QUIT", "FAKE_FFMPEG_KEEP_INPUT"})
             unsetenv(name);
         setenv("PATH", previousPath_.c_str(), 1);
         fs::current_path(previousDir_);
@@ -203,6 +209,7 @@ TEST_F(RecordingTest, NumbersTakenAreSkippedAndAFailedEncoderIsReported) {
     EXPECT_EQ(GetToastTextForTesting(), "Recording failed");
     EXPECT_EQ(logs.Count(SDL_LOG_PRIORITY_WARN, "exit status 1"), 1);
     EXPECT_FALSE(logs.Contains("Recording saved"));
+    EXPECT_EQ(NextRecordingBase(), "recording_4") << "the left video is not overwritten next time";
 }
 
 TEST_F(RecordingTest, SoundTracksAreMixedIntoTheVideo) {
@@ -303,6 +310,38 @@ TEST_F(RecordingTest, WithoutFfmpegNothingStarts) {
     UpdateRecording(canvas.Renderer());
     EXPECT_EQ(logs.Count(SDL_LOG_PRIORITY_INFO, "Recording needs ffmpeg installed"), 1)
         << "the request was used up";
+}
+
+TEST_F(RecordingTest, ALetterboxedPictureIsRecordedWhereItIsShown) {
+    UseFakeFfmpeg();
+    setenv("FAKE_FFMPEG_KEEP_INPUT", "1", 1);
+    // A 400x200 output showing a 320x200 logical picture: bars of 40 pixels left and right.
+    testsupport::SoftwareCanvas canvas(400, 200);
+    SDL_Renderer* renderer = canvas.Renderer();
+    SDL_RenderSetLogicalSize(renderer, 320, 200);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_SetRenderDrawColor(renderer, 255, 0, 0, 255);
+    const SDL_Rect corner{0, 0, 1, 1};
+    SDL_RenderFillRect(renderer, &corner);
+    Record(renderer, 1);
+
+    const std::string raw = ReadText(log / "call1.raw");
+    ASSERT_EQ(raw.size(), std::size_t{400} * 200 * 4);
+    const auto redAt = [&](int x, int y) {
+        const std::size_t at = (static_cast<std::size_t>(y) * 400 + x) * 4; // B, G, R, A
+        return raw[at] == 0 && static_cast<unsigned char>(raw[at + 2]) == 255;
+    };
+    EXPECT_TRUE(redAt(40, 0)) << "the picture's corner stays beside the left bar";
+    EXPECT_FALSE(redAt(0, 0));
+    int w = 0;
+    int h = 0;
+    SDL_RenderGetLogicalSize(renderer, &w, &h);
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 200);
+    SDL_Rect viewport{};
+    SDL_RenderGetViewport(renderer, &viewport);
+    EXPECT_EQ(viewport.w, 320) << "the logical size is back after the capture";
 }
 
 TEST_F(RecordingTest, AChangeOfSizeEndsTheRecording) {
