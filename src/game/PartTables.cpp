@@ -368,7 +368,7 @@ bool SaveCodeToEngine(int code, int& type, int& pictureId) {
 
 bool SaveCodeToTransmission(int code, int& kind) {
     constexpr std::array<int, 13> kKinds = {0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 9, 10, 11};
-    if (!InTable(kKinds, code - 9)) {
+    if (code < 9 || code > 21) {
         return false;
     }
     kind = kKinds[static_cast<std::size_t>(code - 9)];

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 TEST(PartTablesTest, TransmissionPartsIncludingKindsOutsideTheTable) {
@@ -161,6 +163,18 @@ TEST(PartTablesTest, SaveCodes) {
     EXPECT_TRUE(SaveCodeToCarburetor(24, kind));
     EXPECT_EQ(kind, 2);
     EXPECT_FALSE(SaveCodeToCarburetor(21, kind));
+    // A code from a damaged save can be any int; none of them is a part, and none overflows.
+    for (int code : {std::numeric_limits<int>::min(), std::numeric_limits<int>::min() + 8,
+                     std::numeric_limits<int>::max()}) {
+        SCOPED_TRACE(code);
+        kind = -1;
+        EXPECT_FALSE(SaveCodeToEngine(code, type, picture));
+        EXPECT_FALSE(SaveCodeToTransmission(code, kind));
+        EXPECT_FALSE(SaveCodeToCarburetor(code, kind));
+        EXPECT_FALSE(SaveCodeToManifold(code, kind));
+        EXPECT_FALSE(SaveCodeToTires(code, kind));
+        EXPECT_EQ(kind, -1);
+    }
 }
 
 TEST(PartTablesTest, NamesPricesAndSmallMappings) {
