@@ -110,9 +110,13 @@ void EngineSound::Start() {
         return;
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "EngineSound::Start - freqMult=%.3f",
                 static_cast<double>(multiplierA.load(std::memory_order_relaxed)));
-    running.store(true, std::memory_order_relaxed);
-    // The device is paused while the loop is off, so the callback never sees this reset.
+    // The device is normally paused while the loop is off, but the game pause resumes every
+    // device it paused, a stopped loop's included; the device lock keeps the callback off the
+    // heads while they are reset.
+    SDL_LockAudioDevice(device);
     ResetHeads();
+    running.store(true, std::memory_order_relaxed);
+    SDL_UnlockAudioDevice(device);
     SDL_PauseAudioDevice(device, 0);
 }
 

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +19,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -240,6 +244,39 @@ TEST(EngineSoundDevice, OpensPausedAndStartsAndStops) {
         EXPECT_EQ(SDL_GetAudioDeviceStatus(sound.GetDevice()), SDL_AUDIO_PAUSED);
         sound.Close();
         EXPECT_EQ(sound.GetDevice(), 0u);
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+// After a game pause the device of a stopped loop can be playing again; a restart must not
+// reset the play heads while the callback may be reading them.
+TEST(EngineSoundDevice, RestartResetsTheHeadsUnderTheDeviceLock) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        GTEST_SKIP() << SDL_GetError();
+    {
+        EngineSound sound;
+        ASSERT_TRUE(sound.Initialize(EngineSample()));
+        sound.Start();
+        sound.Stop();
+        SDL_PauseAudioDevice(sound.GetDevice(), 0); // what the end of a game pause does
+        SDL_LockAudioDevice(sound.GetDevice());
+        std::atomic<bool> started{false};
+        std::thread starter([&] {
+            sound.Start();
+            started = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // Holding the device lock stands in for a callback in progress: it must not see a
+        // half-restarted loop, so it still renders the stopped loop's silence.
+        std::vector<std::uint8_t> buffer(4096, 0xAA);
+        sound.Render(buffer.data(), static_cast<int>(buffer.size()));
+        EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 0), static_cast<long>(buffer.size()))
+            << "Start changed the loop while the callback held the device lock";
+        SDL_UnlockAudioDevice(sound.GetDevice());
+        starter.join();
+        EXPECT_TRUE(started.load());
+        EXPECT_EQ(SDL_GetAudioDeviceStatus(sound.GetDevice()), SDL_AUDIO_PLAYING);
     }
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
