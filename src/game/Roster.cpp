@@ -2,6 +2,7 @@
 
 #include "data/AssetManager.h"
 #include "game/Car.h"
+#include "game/CarSets.h"
 #include "game/PartTables.h"
 #include "game/State.h"
 
@@ -140,6 +141,15 @@ std::shared_ptr<Car> Roster::MakeOpponentCar(const CarModel& model) {
     const bool chopped = Draw(0, 1) == 1;
     car->SetRoofChopped(chopped && model.HasChoppedBody());
     car->SetBumpersStripped(model.HasBumperOverlays() && Draw(0, 1) == 1);
+
+    const auto& sets = GetCarSetDefs();
+    AssetManager* assets = owner_.GetAssetManager();
+    if (assets && model.car_set >= 0 && model.car_set < static_cast<int>(sets.size()) &&
+        !sets[model.car_set].dos_format && !model.dos) {
+        const GameId game = sets[model.car_set].game;
+        if (assets->IsGameLoaded(game))
+            assets->UpdateAssetPainted(assets->GetLibP(game), model.body_sprite, car->GetColor(), game);
+    }
 
     if (Draw(0, 3) == 0) {
         car->SetDecal(kNoDecal);

@@ -4,6 +4,7 @@
 #include "data/GameCalendar.h"
 #include "game/Bets.h"
 #include "game/Car.h"
+#include "game/CarCatalog.h"
 #include "garage/Garage.h"
 #include "race/CarPerformance.h"
 #include "race/CourseBuilder.h"
@@ -31,7 +32,9 @@ State& GetState() {
     return state;
 }
 
-State::State() : racerPool_(std::make_unique<RacerPool>()), roster_(std::make_unique<Roster>(*this)) {}
+State::State()
+    : racerPool_(std::make_unique<RacerPool>()), roster_(std::make_unique<Roster>(*this)),
+      catalog_(std::make_unique<CarCatalog>()) {}
 
 // The members end in reverse order: the scene objects before the asset manager whose
 // pictures they show.

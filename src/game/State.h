@@ -19,6 +19,7 @@
 class Scene;
 class AssetManager;
 class Car;
+class CarCatalog;
 class Garage;
 class Diner;
 class GasStation;
@@ -64,7 +65,8 @@ class State {
     Reputation& GetReputation() { return reputation_; }
     RacerPool& GetRacerPool() { return *racerPool_; }
     Roster& GetRoster() { return *roster_; }
-    // The catalogue's model of a model id; an empty model while no catalogue is loaded.
+    CarCatalog& GetCarCatalog() { return *catalog_; }
+    // The catalogue's model of a model id (an empty model for an unknown id).
     CarModel FindModel(int id) const;
     // Tests hand in the models they need (empty function: back to the catalogue).
     void SetModelLookupForTesting(Roster::ModelLookup lookup) { modelLookup_ = std::move(lookup); }
@@ -123,6 +125,9 @@ class State {
     // No car, no spare that makes one and less than $400: the game is lost.
     bool IsOutOfDough() const;
     std::vector<std::shared_ptr<Car>>& GetClassifiedCars() { return classifiedCars_; }
+    void GenerateClassifiedCars();
+    // Joins the car specs and drivers of every car set taking part.
+    void MergeCarSets();
     // A car of merged car spec `index`; null without a model.
     std::shared_ptr<Car> MakeCarForSpec(int index);
 
@@ -254,6 +259,7 @@ class State {
     std::int32_t cruiseTarget_ = SCENE_DINER;
     bool direct_ = false;
     Roster::ModelLookup modelLookup_;
+    std::unique_ptr<CarCatalog> catalog_;
 };
 
 State& GetState();

@@ -1,6 +1,10 @@
 // The player's cars and spare parts, the classified cars and the merged car tables.
 #include "data/AssetManager.h"
+#include "data/DosArtMode.h"
+#include "data/GameDataFile.h"
 #include "game/Car.h"
+#include "game/CarCatalog.h"
+#include "game/CarSets.h"
 #include "game/PartTables.h"
 #include "game/State.h"
 
@@ -10,14 +14,33 @@
 #include <limits>
 #include <random>
 
-// The game's own car specs, the merged tables, the roster, the owned and classified cars
-// come with the data-file readers and the car catalogue.
-void State::ReadOwnCarSpecs(bool) {}
+void State::ReadOwnCarSpecs(bool game2) {
+    const std::vector<unsigned char>& data = assets_->GetCurrentDataFile();
+    ownSpecs_ = game2 ? ReadVl2CarSpecs(data) : ReadCarSpecs(data);
+}
 
-void State::SetUpCarsAndOpponents() {}
+void State::SetUpCarsAndOpponents() {
+    MergeCarSets();
+    roster_->Reset([this](int id) { return FindModel(id); });
+    BindPoolOpponents();
+
+    // Until a game is started or loaded the player owns one car of every model.
+    ownedCars_.clear();
+    for (std::int32_t id : mergedModelIds_)
+        if (id >= 0)
+            ownedCars_.push_back(roster_->MakeOpponentCar(FindModel(id)));
+    GenerateClassifiedCars();
+    // No car at all means the game's data names no model: the start fails here.
+    currentCar_ = ownedCars_.at(0);
+    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Current car tires: %d", currentCar_->GetTires().picture_id);
+}
 
 void State::NewGame() {
     saveName_.clear();
+    MergeCarSets();
+    roster_->Reset([this](int id) { return FindModel(id); });
+    BindPoolOpponents();
+    GenerateClassifiedCars();
 
     ownedCars_.clear();
     currentCar_.reset();
@@ -137,6 +160,24 @@ bool State::RemoveSpareCarburetorOfKind(int kind) {
     return RemoveFirstOfKind(spareCarburetors_, kind);
 }
 
+void State::GenerateClassifiedCars() {
+    classifiedCars_.clear();
+    ++classifiedsEdition_;
+    for (std::size_t i = 0; i < mergedSpecs_.size() && i < mergedModelIds_.size(); ++i) {
+        const std::int32_t id = mergedModelIds_[i];
+        if (id < 0 || GetCarMetadata(*catalog_, id).ad.text.empty())
+            continue;
+        const CarModel model = FindModel(id);
+        std::shared_ptr<Car> car = roster_->MakeOpponentCar(model);
+        car->SetRoofChopped(false);
+        car->SetBumpersStripped(false);
+        car->SetDecal(kNoDecal);
+        ApplyCarSpec(car, mergedSpecs_[i], model.maker);
+        classifiedCars_.push_back(std::move(car));
+    }
+    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Generated %zu classified cars", classifiedCars_.size());
+}
+
 std::shared_ptr<Car> State::MakeCarForSpec(int index) {
     if (index < 0 || index >= static_cast<int>(mergedSpecs_.size()) ||
         index >= static_cast<int>(mergedModelIds_.size()) || mergedModelIds_[index] < 0)
@@ -151,7 +192,7 @@ std::shared_ptr<Car> State::MakeCarForSpec(int index) {
 CarModel State::FindModel(int id) const {
     if (modelLookup_)
         return modelLookup_(id);
-    return CarModel{};
+    return catalog_->FindModel(id);
 }
 
 void State::SetMergedTablesForTesting(std::vector<VlCarSpecEntry> specs, std::vector<std::int32_t> modelIds,
@@ -164,4 +205,98 @@ void State::SetMergedTablesForTesting(std::vector<VlCarSpecEntry> specs, std::ve
         mergedDriverNames_.push_back("Driver " + std::to_string(i));
     mergedDriverSets_.assign(mergedDrivers_.size(), 0);
     roster_->SetDrivers(mergedDrivers_, mergedDriverNames_, mergedDriverSets_);
+}
+
+void State::MergeCarSets() {
+    const auto& defs = GetCarSetDefs();
+    const GameId game = assets_ ? assets_->GetGame() : kGame1;
+    const int own = BuiltInCarSetIndex(game);
+    std::vector<int> sets{own};
+    for (int s = 0; s < static_cast<int>(defs.size()); ++s)
+        if (s != own && assets_ && assets_->IsCarSetEnabled(s))
+            sets.push_back(s);
+
+    mergedSpecs_.clear();
+    mergedModelIds_.clear();
+    mergedDrivers_.clear();
+    mergedDriverNames_.clear();
+    mergedDriverSets_.clear();
+
+    for (const int s : sets) {
+        const CarSetDef& d = defs[s];
+        const bool builtIn = d.zip.empty();
+        const bool game2Set = builtIn && d.game == kGame2;
+        std::vector<VlCarSpecEntry> specs;
+        std::vector<CarSpriteRefs> refs;
+        int added = 0;
+        std::vector<unsigned char> noData;
+        if (builtIn) {
+            const std::vector<unsigned char>& data = assets_ ? assets_->GetDataFile(d.game) : noData;
+            const bool game1DosCars = s == 0 && IsGame2DosArt() && assets_ && assets_->HasGame1DosCars();
+            const bool dosPictures =
+                (s == 0 && IsGame1DosArt()) || (game2Set && IsGame2DosArt()) || game1DosCars;
+            if (assets_) {
+                if (dosPictures) {
+                    const std::vector<unsigned char>& dosData =
+                        game1DosCars ? assets_->GetGame1HotData() : assets_->GetDosDataFile();
+                    const PictureSizes dosSizes =
+                        PictureSizesOf(game1DosCars ? assets_->GetGame1Lib2Index() : assets_->GetLib2Index());
+                    added = catalog_->AddCarSet(s, data, PictureSizesOf(assets_->GetLibrary(d.game)), dosData,
+                                                &dosSizes);
+                } else {
+                    added = catalog_->AddCarSet(s, data, PictureSizesOf(assets_->GetLibrary(d.game)));
+                }
+            }
+            specs = game2Set ? ReadVl2CarSpecs(data) : ReadCarSpecs(data);
+            refs = ReadCarSpriteRefs(data, d.game);
+        } else {
+            const std::vector<unsigned char>& data = assets_->GetCarSetData(s);
+            added = catalog_->AddSeCars(s, data, PictureSizesOf(assets_->GetCarSetSpriteIndex(s)));
+            specs = ReadPackedCarSpecs(data);
+            refs = ReadExtraSpriteRefs(data);
+        }
+
+        if (d.has_cars && added > 0) {
+            for (std::size_t k = 0; k < specs.size(); ++k) {
+                mergedSpecs_.push_back(specs[k]);
+                const bool named = specs[k].HasModel() && k < refs.size() && refs[k].body >= 0;
+                mergedModelIds_.push_back(named ? s * 1000 + refs[k].body : -1);
+            }
+        }
+        if (d.has_drivers && builtIn && assets_) {
+            const std::vector<unsigned char>& data = assets_->GetDataFile(d.game);
+            const std::vector<VlDriverData> drivers = ReadDriverData(data);
+            const std::vector<std::string> names =
+                game2Set ? ReadVl2DriverNames(data) : ReadDriverNames(data);
+            for (std::size_t l = 0; l < drivers.size() && l < names.size(); ++l) {
+                // Only the game's own set brings its King.
+                if (l == 21 && s != own)
+                    continue;
+                mergedDrivers_.push_back(drivers[l]);
+                mergedDriverNames_.push_back(names[l]);
+                mergedDriverSets_.push_back(s);
+            }
+        }
+    }
+    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Merged tables: %zu car specs, %zu drivers across %zu sets",
+                mergedSpecs_.size(), mergedDrivers_.size(), sets.size());
+    roster_->SetDrivers(mergedDrivers_, mergedDriverNames_, mergedDriverSets_);
+
+    if (!mergedDrivers_.empty() && !mergedSpecs_.empty()) {
+        std::vector<std::uint8_t> capabilities(mergedSpecs_.size(), 0);
+        for (std::size_t j = 0; j < mergedSpecs_.size() && j < mergedModelIds_.size(); ++j) {
+            if (mergedModelIds_[j] < 0)
+                continue;
+            const CarModel model = FindModel(mergedModelIds_[j]);
+            capabilities[j] = static_cast<std::uint8_t>((model.HasChoppedBody() ? 1 : 0) |
+                                                        (model.HasBumperOverlays() ? 2 : 0));
+        }
+        racerPool_->Build(mergedSpecs_, capabilities);
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "RacerPool initialised: %d active opponents",
+                    racerPool_->CountActive());
+    } else {
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION,
+                    "Car/driver tables empty (drivers=%zu carspecs=%zu) - pool disabled",
+                    mergedDrivers_.size(), mergedSpecs_.size());
+    }
 }

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -48,6 +49,15 @@ TEST_F(StateInit, FirstScenesOfBothGames) {
         SCOPED_TRACE(game);
         InitGame(game);
         State& state = GetState();
+        // One owned car per model that a merged car spec names, the first one current.
+        const auto& ids = state.GetCarSpecModelIds();
+        const auto models = std::count_if(ids.begin(), ids.end(), [](std::int32_t id) { return id >= 0; });
+        EXPECT_GT(models, 0);
+        EXPECT_EQ(static_cast<long>(state.GetOwnedCars().size()), models);
+        ASSERT_FALSE(state.GetOwnedCars().empty());
+        EXPECT_EQ(state.GetCurrentCar(), state.GetOwnedCars().front().get());
+        EXPECT_EQ(state.GetRacerPool().GetEntries().size(), 21u);
+        EXPECT_EQ(state.GetRoster().GetOpponentCount(), 21);
         state.SetScene(SCENE_INTRO);
         EXPECT_NE(dynamic_cast<Intro*>(state.GetCurrentScene()), nullptr);
         state.SetScene(SCENE_NAME_ENTRY);
