@@ -22,6 +22,14 @@ struct AdfFileList {
     int32_t count;
 };
 
+// The only sizes an image can have: 880 KB double density and 1.76 MB high density. Callers
+// check a file or archive member against them before reading it into memory.
+inline constexpr uint64_t kAdfDdImageBytes = 1760 * 512;
+inline constexpr uint64_t kAdfHdImageBytes = 3520 * 512;
+constexpr bool IsAdfImageSize(uint64_t size) {
+    return size == kAdfDdImageBytes || size == kAdfHdImageBytes;
+}
+
 // The file of that name (compared as AmigaDOS does, without regard to case) in the root
 // directory of the image held in memory.
 AdfFileData* extract_adf_file_from_buffer(const unsigned char* image, std::size_t size, const char* name);

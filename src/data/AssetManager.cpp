@@ -25,6 +25,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -179,12 +180,36 @@ void AssetManager::UpdateAsset(const std::vector<unsigned char>& libP, int index
                      count);
         return;
     }
+    // A damaged record may claim a picture of any size for 28 bytes; such a picture, and
+    // any picture past the library's total, is refused on its own and the others load.
+    GameData& data = GetGameData(game);
+    const BitmapEntry_t& entry = data.library.entries[static_cast<std::size_t>(index)];
+    const uint64_t pixels = uint64_t{entry.width} * entry.height;
+    const bool real = PictureSizeIsReal(entry);
+    if (!real || data.decodedPixels + pixels > kMaxLibraryPixels) {
+        if (refusedPictures_.insert({game, index}).second) {
+            if (!real)
+                SDL_LogWarn(
+                    SDL_LOG_CATEGORY_APPLICATION,
+                    "AssetManager::UpdateAsset: picture %d claims %u x %u x %u, past %u x %u x %u: %s", index,
+                    entry.width, entry.height, entry.depth, kMaxPictureSide, kMaxPictureSide,
+                    kMaxPictureDepth, kPictureOutsideLibrary);
+            else
+                SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
+                            "AssetManager::UpdateAsset: picture %d would take the library's pictures past "
+                            "%llu pixels: %s",
+                            index, static_cast<unsigned long long>(kMaxLibraryPixels),
+                            kPictureOutsideLibrary);
+        }
+        return;
+    }
     Asset key;
     key.kind = LibPAssetKind(kLibPSource, index, game);
     key.source = kLibPSource;
     key.id = index;
     key.game = game;
     assetCache_.emplace_back(key, DecodePicture(libP, kLibPSource, index, game, paint, true));
+    data.decodedPixels += pixels;
 }
 
 void AssetManager::UpdateAssetUnpainted(const std::vector<unsigned char>& libP, int index, GameId game) {
@@ -213,6 +238,13 @@ void AssetManager::CreateAndCachePaletteVariant(const std::vector<unsigned char>
     if (index < 0 || static_cast<std::size_t>(index) >= count) {
         SDL_LogError(SDL_LOG_CATEGORY_APPLICATION,
                      "CreateAndCachePaletteVariant: index %d outside lib.p (%zu entries)", index, count);
+        return;
+    }
+    const BitmapEntry_t& entry = FindGameData(request.game).library.entries[static_cast<std::size_t>(index)];
+    if (!PictureSizeIsReal(entry)) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
+                    "CreateAndCachePaletteVariant: picture %d claims %u x %u x %u: %s", index, entry.width,
+                    entry.height, entry.depth, kPictureOutsideLibrary);
         return;
     }
     paintedCache_[key] =
@@ -364,6 +396,16 @@ bool AssetManager::LoadGameData(GameId game, std::string* error) {
     if (fs::exists(image1, ec) && fs::exists(image2, ec)) {
         const std::pair<fs::path, int32_t> images[] = {{image1, entry.disk1Image},
                                                        {image2, entry.disk2Image}};
+        // An image of the wrong size is refused before it is hashed or read: the file may be
+        // anything, gigabytes included. Empty files are left to the check below.
+        for (const auto& [path, index] : images) {
+            const uint64_t size = fs::file_size(path, ec);
+            if (!ec && size > 0 && !IsAdfImageSize(size)) {
+                std::fprintf(stderr, "Cannot mount ADF device: %s\n", path.string().c_str());
+                return fail(std::string("Failed to extract ") +
+                            (index == entry.disk1Image ? "Vorlance" : "lib.p") + " from ADF");
+            }
+        }
         for (const auto& [path, index] : images) {
             const std::optional<uint32_t> expected = GetExpectedDiskImageHash(index);
             // Without a recorded hash a loose image must at least be readable and not empty.
@@ -379,8 +421,8 @@ bool AssetManager::LoadGameData(GameId game, std::string* error) {
     } else if (fs::exists(zip, ec)) {
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Loading %s from %s in %s", entry.title, entry.zipName,
                     gameFolder_.string().c_str());
-        data.disk1Image = ZipExtractToMemory(zip, disk1Name);
-        data.disk2Image = ZipExtractToMemory(zip, disk2Name);
+        data.disk1Image = ZipExtractToMemory(zip, disk1Name, kAdfHdImageBytes);
+        data.disk2Image = ZipExtractToMemory(zip, disk2Name, kAdfHdImageBytes);
     } else {
         return fail("no " + disk1Name + " / " + disk2Name + " and no " + entry.zipName + " in " +
                     gameFolder_.string());

@@ -59,6 +59,8 @@ class AssetManager {
         std::vector<unsigned char> vl2End;
         BitmapLibrary library;
         std::vector<Palette12> paletteTable;
+        // Pixels of the library's pictures decoded so far (bounded by kMaxLibraryPixels).
+        uint64_t decodedPixels = 0;
     };
 
     AssetManager();
@@ -245,6 +247,8 @@ class AssetManager {
     SFont_Font* newspaperFont_ = nullptr;
     std::map<GameId, GameData> gameData_;
     std::map<int, std::vector<VlLibColor>> stockPalettes_;
+    // Pictures refused for their size, each reported once.
+    std::set<std::pair<int, int>> refusedPictures_;
     std::unique_ptr<AudioManager> audio_;
     Bitmap* decalSource_ = nullptr;
     std::map<int, std::unique_ptr<Bitmap>> icons_;

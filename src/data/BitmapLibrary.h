@@ -27,14 +27,22 @@ constexpr uint64_t PlanarSize(const BitmapEntry_t& e) {
     return uint64_t{e.width} * e.height * e.depth / 8;
 }
 
-// No Amiga could hold a picture beyond its 2 MiB of chip memory, so a record that claims
-// more (one plane counted even for depth 0, which still has width x height pixels) is damaged
-// and must not make us allocate for it.
-inline constexpr uint64_t kMaxPictureBytes = uint64_t{2} << 20;
+// What a picture record may claim. The games draw on 320 x 200 screens, and the original
+// chip set's blitter moves at most 1024 x 1024 pixels in one operation, so no picture of
+// theirs is larger in either direction; no Amiga display has more than 8 planes (depth 0
+// still has width x height pixels). A record past these is damaged: at most 1 MiB of planes
+// and 4 MiB of colours per picture.
+inline constexpr uint32_t kMaxPictureSide = 1024;
+inline constexpr uint32_t kMaxPictureDepth = 8;
 constexpr bool PictureSizeIsReal(const BitmapEntry_t& e) {
-    const uint64_t planes = e.depth == 0 ? 1 : e.depth;
-    return uint64_t{e.width} * e.height * planes / 8 <= kMaxPictureBytes;
+    return e.width <= kMaxPictureSide && e.height <= kMaxPictureSide && e.depth <= kMaxPictureDepth;
 }
+
+// What all the decoded pictures of one library may hold together: 16 of the largest
+// pictures, or more than 260 whole screens. A game's library holds a few hundred pictures,
+// most of them far smaller than the screen, so a real one stays well below; past it, a
+// library of damaged records is refused picture by picture instead of taking gigabytes.
+inline constexpr uint64_t kMaxLibraryPixels = uint64_t{16} << 20;
 
 // The error of a picture whose bytes are not in the library.
 inline constexpr const char* kPictureOutsideLibrary =

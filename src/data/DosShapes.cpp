@@ -66,6 +66,12 @@ std::vector<DosShape> ReadGame1DosShapes(std::span<const unsigned char> exe) {
     if (pointers.size() < 2 * kGame1ShapeCount)
         return {};
     std::vector<DosShape> shapes(kGame1ShapeCount);
+    // Every record takes six bytes of the file and every line four. Shapes may point at the
+    // same bytes, so each record on its own always fits; but the whole set can never hold more
+    // records or lines than the file has room for, and a damaged table that shares one block
+    // among every record would otherwise make thousands of copies of it.
+    uint64_t recordsLeft = exe.size() / 6;
+    uint64_t linesLeft = exe.size() / 4;
     for (int i = 0; i < kGame1ShapeCount; ++i) {
         const std::vector<unsigned char> header =
             ReadExeBlock(exe, kGame1ShapeSegment, ReadExeU16LE(pointers, 2 * i), 4);
@@ -74,11 +80,16 @@ std::vector<DosShape> ReadGame1DosShapes(std::span<const unsigned char> exe) {
         const uint32_t count = ReadExeU16LE(header, 0);
         const std::vector<unsigned char> list =
             ReadExeBlock(exe, kGame1ShapeSegment, ReadExeU16LE(header, 2), 6 * count);
-        if (list.size() < 6 * uint64_t{count})
+        if (list.size() < 6 * uint64_t{count} || count > recordsLeft)
             continue;
+        recordsLeft -= count;
+        shapes[i].reserve(count);
         for (uint32_t r = 0; r < count; ++r) {
             const int16_t stored = static_cast<int16_t>(ReadExeU16LE(list, 6 * r));
-            const uint32_t lines = stored < 0 ? 0 : static_cast<uint32_t>(stored);
+            uint32_t lines = stored < 0 ? 0 : static_cast<uint32_t>(stored);
+            if (lines > linesLeft)
+                lines = 0; // an empty list, like a record whose lines are not in the file
+            linesLeft -= lines;
             const std::vector<unsigned char> block =
                 ReadExeBlock(exe, ReadExeU16LE(list, 6 * r + 4), ReadExeU16LE(list, 6 * r + 2), 4 * lines);
             DosShapeLineList group;

@@ -20,7 +20,8 @@ using DosShapeFrame = std::vector<DosShapeLineList>;
 using DosShapeSet = std::vector<DosShapeFrame>;
 
 // Game 1's 20 shapes from the unpacked DOS executable; nothing when the pointer table is
-// missing, an empty shape where a shape's header or list is.
+// missing, an empty shape where a shape's header or list is. All shapes together hold at most
+// as many records and lines as the file has room for; records past that are left empty.
 std::vector<DosShape> ReadGame1DosShapes(std::span<const unsigned char> exe);
 
 // Game 2: one shape per 8-byte directory entry; entries from 23 on, and blocks that are

@@ -54,8 +54,8 @@ bool SizesPlausible(const zip_stat_t& st, uint64_t archiveSize) {
 
 } // namespace
 
-std::vector<unsigned char> ZipExtractToMemory(const std::filesystem::path& zipPath,
-                                              const std::string& member) {
+std::vector<unsigned char> ZipExtractToMemory(const std::filesystem::path& zipPath, const std::string& member,
+                                              uint64_t maxSize) {
     const std::string pathText = zipPath.string();
     uint64_t archiveSize = 0;
     ZipHandle zip = OpenZip(zipPath, &archiveSize);
@@ -81,7 +81,7 @@ std::vector<unsigned char> ZipExtractToMemory(const std::filesystem::path& zipPa
                     member.c_str());
         return std::vector<unsigned char>{};
     };
-    if (!SizesPlausible(st, archiveSize))
+    if (!SizesPlausible(st, archiveSize) || st.size > maxSize)
         return failed();
     std::vector<unsigned char> bytes;
     try {

@@ -1,10 +1,13 @@
 #include "support/GameFolderWriter.h"
+#include "support/MemoryLimit.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -119,6 +122,48 @@ TEST_F(ProgramRun, LoadsEachGameFromTheEnvironmentFolder) {
                   std::string::npos)
             << config;
     }
+}
+
+TEST_F(ProgramRun, HugePictureClaimsStartWithinASecondAndBoundedMemory) {
+    // Every lib.p record but the decal sheet claims 4096 x 4096 x 8 pixels: 28 bytes each.
+    testsupport::TempDir folder("quill-game");
+    testsupport::GameFolderOptions game{1, false, false, 300};
+    game.patch = [](const std::string& name, std::vector<unsigned char>& bytes) {
+        if (name != "lib.p")
+            return;
+        const std::size_t count = static_cast<std::size_t>(bytes[0]) << 8 | bytes[1];
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i == 280)
+                continue;
+            const std::size_t at = 2 + 28 * i;
+            bytes[at] = bytes[at + 2] = 0x10;
+            bytes[at + 1] = bytes[at + 3] = 0;
+            bytes[at + 4] = 8;
+        }
+    };
+    testsupport::WriteGameFolder(folder.path(), game);
+    options_.env["VORLANCE_DATA"] = folder.path().string();
+    options_.args = {"--vl1"};
+    // The quit request is only seen once the start is over, so the time to the exit bounds
+    // the start (the signal comes after a second; a start stuck decoding would outlast it).
+    options_.terminateAfter = 1000ms;
+    const auto start = std::chrono::steady_clock::now();
+    const auto r = testsupport::RunProcess(QUILL_BINARY, options_);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(r.exited) << r.output;
+    EXPECT_TRUE(r.aliveAtSignal) << r.output;
+    EXPECT_EQ(r.exitStatus, 0) << r.output;
+    EXPECT_EQ(r.output.find("Failed to initialize"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("AssetManager::UpdateAsset: picture 0 claims 4096 x 4096 x 8"), std::string::npos)
+        << r.output;
+    if (!testsupport::UnderAddressSanitizer()) {
+        EXPECT_LT(elapsed, 3000ms) << "an unbounded library took over a minute";
+        EXPECT_LT(r.maxRssKb, 200 * 1024);
+    }
+    std::printf(
+        "start and quit: %lld ms, peak %ld KB\n",
+        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()),
+        r.maxRssKb);
 }
 
 TEST_F(ProgramRun, DamagedGameDataEndsWithAnError) {

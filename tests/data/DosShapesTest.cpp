@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "data/DosShapes.h"
+#include "support/MemoryLimit.h"
 
 namespace {
 
@@ -24,6 +25,29 @@ void PutLE32(Bytes& b, std::size_t at, uint32_t v) {
 
 DosShapeLine L(unsigned char a, unsigned char b, unsigned char c, unsigned char color) {
     return {{a, b, c}, color};
+}
+
+TEST(DosShapes, Game1ShapesSharingOneHeaderStayWithinTheFile) {
+    // Every shape points at one header of 65535 records, every record at the same 32767 lines:
+    // read naively, about 170 GB from a 680 KB file.
+    constexpr std::size_t kSeg = 16022 * 16;
+    Bytes exe(kSeg + 0x8000 + 6 * 65535, 0);
+    for (int i = 0; i < 20; ++i)
+        PutLE16(exe, kSeg + 24696 + 2 * i, 0x7000);
+    Put(exe, kSeg + 0x7000, {0xFF, 0xFF, 0x00, 0x80});
+    for (std::size_t r = 0; r < 65535; ++r)
+        Put(exe, kSeg + 0x8000 + 6 * r, {0xFF, 0x7F, 0, 0, 0x96, 0x3E});
+    const int status = testsupport::RunWithAddressLimit(uint64_t{200} << 20, [&exe] {
+        const std::vector<DosShape> shapes = ReadGame1DosShapes(exe);
+        uint64_t lines = 0;
+        for (const DosShape& shape : shapes)
+            for (const DosShapeLineList& group : shape)
+                lines += group.size();
+        if (shapes.size() != 20 || shapes[0].size() != 65535)
+            return 1;
+        return lines > 0 && lines <= exe.size() / 4 ? 0 : 2;
+    });
+    EXPECT_EQ(status, 0);
 }
 
 TEST(DosShapes, Game1ShapesFollowPointersHeadersAndRecords) {

@@ -9,14 +9,20 @@
 #include "support/GameDataWriter.h"
 #include "support/GameFolderWriter.h"
 #include "support/LogCapture.h"
+#include "support/MemoryLimit.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 #include "support/ZipWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <random>
 
 namespace fs = std::filesystem;
 using namespace testsupport;
@@ -203,6 +209,135 @@ TEST(GameLoading, ShortExecutableFallsBackToTheDebugFont) {
         "Amiga exe too small for embedded font (have 170341, need 170342), keeping embedded font"));
     ASSERT_NE(assets.GetMainFont(), nullptr) << "texts must still draw";
     EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "debug font"), 1);
+}
+
+// The library with some records claiming other sizes (width, height, depth); their packed
+// bytes stay where they were.
+std::vector<unsigned char> ClaimSizes(const std::vector<unsigned char>& libP,
+                                      const std::map<int, std::array<int, 3>>& claims) {
+    BitmapLibrary library = ReadBitmapLibrary(libP);
+    std::vector<unsigned char> out;
+    WriteU16BE(out, library.count);
+    for (std::size_t i = 0; i < library.entries.size(); ++i) {
+        BitmapEntry_t e = library.entries[i];
+        if (auto it = claims.find(static_cast<int>(i)); it != claims.end()) {
+            e.width = static_cast<uint16_t>(it->second[0]);
+            e.height = static_cast<uint16_t>(it->second[1]);
+            e.depth = static_cast<uint8_t>(it->second[2]);
+        }
+        WriteBitmapEntry(out, e);
+    }
+    out.insert(out.end(), libP.begin() + 2 + 28 * library.count, libP.end());
+    return out;
+}
+
+TEST(GameLoading, PicturesClaimingHugeSizesAreRefusedOneByOne) {
+    // Records 20-99 claim what no Amiga could show; records 290-329 claim the largest real
+    // size, more of them than the library's total allows. The decal sheet (280) is intact.
+    std::map<int, std::array<int, 3>> claims;
+    for (int i = 20; i < 100; ++i)
+        claims[i] = {4096, 4096, 8};
+    for (int i = 290; i < 330; ++i)
+        claims[i] = {1024, 1024, 8};
+    TempDir dir("quill-huge");
+    GameFolderOptions options{1, false, false, 330};
+    options.patch = [&claims](const std::string& name, std::vector<unsigned char>& bytes) {
+        if (name == "lib.p")
+            bytes = ClaimSizes(bytes, claims);
+    };
+    WriteGameFolder(dir.path(), options);
+
+    const int status = RunWithAddressLimit(uint64_t{400} << 20, [&dir] {
+        LogCapture log;
+        AssetManager assets;
+        Loaded(assets, dir.path(), kGame1);
+        assets.ReadAssets();
+        uint64_t pixels = 0;
+        int big = 0;
+        for (int i = 0; i < 330; ++i) {
+            Bitmap* picture = assets.GetAsset(Picture(i, kGame1));
+            if (i >= 20 && i < 100 && picture)
+                return 1;
+            if (picture && i != 280)
+                pixels += uint64_t(picture->GetSurface()->w) * picture->GetSurface()->h;
+            big += picture && i >= 290;
+        }
+        if (pixels > kMaxLibraryPixels || big == 0 || big == 40 || !assets.GetCarDecals())
+            return 2;
+        // One warning per refused picture, however often it is asked for.
+        if (log.Count(SDL_LOG_PRIORITY_WARN,
+                      "claims 4096 x 4096 x 8, past 1024 x 1024 x 8: Can't read data") != 80)
+            return 3;
+        if (log.Count(SDL_LOG_PRIORITY_WARN, "past 16777216 pixels: Can't read data") != 40 - big)
+            return 4;
+        return 0;
+    });
+    EXPECT_EQ(status, 0);
+}
+
+// A zip whose two members say they hold 3 GiB each: the bytes are random (so deflate cannot
+// shrink them, which keeps the claim plausible for their packed size), the sizes rewritten.
+void WriteLyingZip(const fs::path& path) {
+    std::mt19937 random(7);
+    std::vector<unsigned char> noise(3200 * 1024);
+    for (auto& b : noise)
+        b = static_cast<unsigned char>(random());
+    std::vector<unsigned char> zip =
+        ZipWriter().Add("VL1AMIGA_DISK1.adf", noise).Add("VL1AMIGA_DISK2.adf", noise).Build();
+    auto put32 = [&zip](std::size_t at, uint32_t v) {
+        for (int k = 0; k < 4; ++k)
+            zip[at + k] = static_cast<unsigned char>(v >> (8 * k));
+    };
+    for (std::size_t i = 0; i + 46 < zip.size(); ++i) {
+        const bool local = zip[i] == 'P' && zip[i + 1] == 'K' && zip[i + 2] == 3 && zip[i + 3] == 4;
+        const bool central = zip[i] == 'P' && zip[i + 1] == 'K' && zip[i + 2] == 1 && zip[i + 3] == 2;
+        if (local)
+            put32(i + 22, 0xC0000000u);
+        if (central)
+            put32(i + 24, 0xC0000000u);
+    }
+    WriteBytes(path, zip);
+}
+
+TEST(GameLoading, DiskImagesOfTheWrongSizeAreRefusedBeforeReading) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> layout;
+        const char* error;
+    } cases[] = {
+        {"zip members claiming 3 GiB", [](const fs::path& dir) { WriteLyingZip(dir / "vl1amiga.zip"); },
+         "Vorlance: could not read both disk images"},
+        {"loose image of 3 GiB",
+         [](const fs::path& dir) {
+             WriteBytes(dir / "VL1AMIGA_DISK1.adf", Disks(1).disk1);
+             WriteBytes(dir / "VL1AMIGA_DISK2.adf", {});
+             fs::resize_file(dir / "VL1AMIGA_DISK2.adf", uint64_t{3} << 30); // sparse: no disk space
+         },
+         "Vorlance: Failed to extract lib.p from ADF"},
+        {"loose image one byte long",
+         [](const fs::path& dir) {
+             WriteBytes(dir / "VL1AMIGA_DISK1.adf", {0});
+             WriteBytes(dir / "VL1AMIGA_DISK2.adf", Disks(1).disk2);
+         },
+         "Vorlance: Failed to extract Vorlance from ADF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir("quill-big");
+        c.layout(dir.path());
+        const auto start = std::chrono::steady_clock::now();
+        const int loaded = RunWithAddressLimit(uint64_t{200} << 20, [&] {
+            AssetManager assets;
+            try {
+                Loaded(assets, dir.path(), kGame1);
+            } catch (const AssetLoadError& e) {
+                return std::string(e.what()).rfind(c.error, 0) == 0 ? 0 : 1;
+            }
+            return 2;
+        });
+        EXPECT_EQ(loaded, 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "refused at once";
+    }
 }
 
 class PictureRequests : public ::testing::Test {

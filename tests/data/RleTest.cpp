@@ -137,7 +137,10 @@ TEST(Rle, APictureTooBigForAnyAmigaIsRefusedBeforeAllocating) {
     const Case cases[] = {
         {"65535 x 65535 x 255", Entry(65535, 65535, 255)},
         {"depth 0 still counts its pixels", Entry(65535, 65535, 0)},
-        {"just over 2 MiB", Entry(4096, 513, 8)},
+        {"wider than the blitter", Entry(1025, 8, 1)},
+        {"taller than the blitter", Entry(8, 1025, 1)},
+        {"more planes than any display", Entry(8, 8, 9)},
+        {"4096 x 4096 x 1, 2 MiB of planes", Entry(4096, 4096, 1)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,7 +152,7 @@ TEST(Rle, APictureTooBigForAnyAmigaIsRefusedBeforeAllocating) {
         }
     }
     // The largest picture that could exist is still unpacked.
-    EXPECT_EQ(UnpackRle(AmigaRleTable(), Entry(4096, 512, 8), {}).size(), 2u << 20);
+    EXPECT_EQ(UnpackRle(AmigaRleTable(), Entry(1024, 1024, 8), {}).size(), 1u << 20);
 }
 
 } // namespace

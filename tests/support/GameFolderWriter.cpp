@@ -229,23 +229,29 @@ GameDisks MakeGameDisks(const GameFolderOptions& options) {
     if (options.pictures < 281)
         throw std::runtime_error("generated game folder: lib.p needs at least 281 pictures");
     const bool game2 = options.game == 2;
+    auto patched = [&options](const std::string& name, std::vector<unsigned char> bytes) {
+        if (options.patch)
+            options.patch(name, bytes);
+        return bytes;
+    };
     AdfWriter disk1(AdfFormat::kFfs, false, game2 ? "VL2_1" : "VL1_1");
-    disk1.AddFile("Vorlance", MakeAmigaExecutable(options.game));
+    disk1.AddFile("Vorlance", patched("Vorlance", MakeAmigaExecutable(options.game)));
     std::vector<LibraryPicture> start;
     for (int id = 0; id < 12; ++id)
         start.push_back(NumberedPicture(id + 10));
-    disk1.AddFile("libstart.p", BuildBitmapLibrary(start));
-    disk1.AddFile("vll0.wave", MakeWaveFile(40000, true));
-    disk1.AddFile("vll1.wave", MakeWaveFile(2500, false));
+    disk1.AddFile("libstart.p", patched("libstart.p", BuildBitmapLibrary(start)));
+    disk1.AddFile("vll0.wave", patched("vll0.wave", MakeWaveFile(40000, true)));
+    disk1.AddFile("vll1.wave", patched("vll1.wave", MakeWaveFile(2500, false)));
     if (game2) {
         std::vector<LibraryPicture> ending;
         for (int id = 0; id < 4; ++id)
             ending.push_back(NumberedPicture(id + 10));
-        disk1.AddFile("VL2_end", BuildBitmapLibrary(ending));
+        disk1.AddFile("VL2_end", patched("VL2_end", BuildBitmapLibrary(ending)));
     }
     AdfWriter disk2(AdfFormat::kFfs, false, game2 ? "VL2_2" : "VL1_2");
-    disk2.AddFile("lib.p", MakeLibP(options.pictures));
-    disk2.AddFile(game2 ? "VL2_data" : "VL_Data", MakeAmigaGameData(options.game));
+    disk2.AddFile("lib.p", patched("lib.p", MakeLibP(options.pictures)));
+    disk2.AddFile(game2 ? "VL2_data" : "VL_Data",
+                  patched(game2 ? "VL2_data" : "VL_Data", MakeAmigaGameData(options.game)));
     return {disk1.Build(), disk2.Build()};
 }
 

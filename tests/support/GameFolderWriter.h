@@ -4,6 +4,8 @@
 // libraries and the data file. Every file is made here; nothing comes from the games.
 #include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace testsupport {
@@ -13,6 +15,9 @@ struct GameFolderOptions {
     bool dos = false;         // also the DOS version's files (DosFolderWriter.h)
     bool looseImages = false; // the .adf files (and DOS files) loose instead of in their zips
     int pictures = 375;       // lib.p pictures (at least 281: the decal sheet is picture 280)
+    // Called with the name and bytes of every file before it goes onto a disk image, so a
+    // test can damage one ("lib.p", "VL_Data", ...).
+    std::function<void(const std::string& name, std::vector<unsigned char>& bytes)> patch = {};
 };
 
 // The two disk images of a game.

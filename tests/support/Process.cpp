@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -73,9 +74,11 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
         ssize_t n;
         while ((n = read(pipeFds[0], buf, sizeof buf)) > 0)
             result.output.append(buf, static_cast<std::size_t>(n));
-        const pid_t done = waitpid(pid, &status, WNOHANG);
+        rusage usage{};
+        const pid_t done = wait4(pid, &status, WNOHANG, &usage);
         if (done == pid) {
             result.exited = true;
+            result.maxRssKb = usage.ru_maxrss;
             break;
         }
         const auto elapsed = Clock::now() - start;

@@ -14,6 +14,7 @@ struct ProcessResult {
     int exitStatus = -1; // valid when exited normally
     bool aliveAtSignal = false;
     std::string output; // standard output and standard error together
+    long maxRssKb = 0;  // peak resident memory, when it exited
 };
 
 struct ProcessOptions {
