@@ -38,6 +38,10 @@ constexpr bool PictureSizeIsReal(const BitmapEntry_t& e) {
     return e.width <= kMaxPictureSide && e.height <= kMaxPictureSide && e.depth <= kMaxPictureDepth;
 }
 
+// The DOS picture libraries bound their records by this: no machine of the time could hold a
+// picture's planes beyond 2 MiB.
+inline constexpr uint64_t kMaxPictureBytes = uint64_t{2} << 20;
+
 // What all the decoded pictures of one library may hold together: 16 of the largest
 // pictures, or more than 260 whole screens. A game's library holds a few hundred pictures,
 // most of them far smaller than the screen, so a real one stays well below; past it, a
