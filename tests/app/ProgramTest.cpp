@@ -157,7 +157,9 @@ TEST_F(ProgramRun, HugePictureClaimsStartWithinASecondAndBoundedMemory) {
     EXPECT_NE(r.output.find("AssetManager::UpdateAsset: picture 0 claims 4096 x 4096 x 8"), std::string::npos)
         << r.output;
     if (!testsupport::UnderAddressSanitizer()) {
-        EXPECT_LT(elapsed, 3000ms) << "an unbounded library took over a minute";
+        // About 1.7 s on a quiet machine; the slack is for a busy one. Unbounded, it took over
+        // a minute and 10 GB.
+        EXPECT_LT(elapsed, 10000ms);
         EXPECT_LT(r.maxRssKb, 200 * 1024);
     }
     std::printf(
