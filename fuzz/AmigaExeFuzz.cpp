@@ -1,0 +1,66 @@
+// The Amiga executables: patches over the generated executable of either game (texts,
+// font, palette table, icons) and over the race executable (physics, scoring, track and
+// hazard tables), read by every reader that takes tables out of them.
+#include "FuzzSupport.h"
+
+#include "data/ExeFont.h"
+#include "data/ExeIcon.h"
+#include "data/ExeTables.h"
+#include "data/GameTexts.h"
+#include "gfx/SFont/SFont.h"
+#include "race/CarPerformance.h"
+#include "race/CourseBuilder.h"
+#include "race/RaceTables.h"
+#include "support/GameFolderWriter.h"
+#include "support/RaceExeWriter.h"
+
+#include <SDL.h>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1)
+        return 0;
+    SDL_LogSetPriority(SDL_LOG_CATEGORY_APPLICATION, SDL_LOG_PRIORITY_CRITICAL);
+    static const std::vector<unsigned char> exes[4] = {
+        testsupport::MakeAmigaExecutable(1), testsupport::MakeAmigaExecutable(2),
+        testsupport::MakeRaceExe(false), testsupport::MakeRaceExe(true)};
+    const int which = data[0] & 3;
+    const bool game2 = which & 1;
+    std::vector<unsigned char> exe = exes[which];
+    ApplyFuzzPatches(FuzzRest(data, size, 1), exe);
+    if (data[0] & 4)
+        exe.resize(exe.size() - (data[0] >> 3) * 997 % exe.size()); // cut short
+    if (which < 2) {
+        ReadExeTextTable(exe);
+        ReadExePaletteTable(exe);
+        LoadGameTexts(exe, game2);
+        SFont_FreeFont(LoadAmigaExeFont(exe, game2));
+        std::vector<VlLibColor> icon;
+        for (int row = 0; row < 4; ++row)
+            DecodeExeIconByRow(exe, row, icon);
+    } else {
+        LoadPhysicsTables(std::span<const unsigned char>(exe), game2);
+        LoadScoringTables(std::span<const unsigned char>(exe), game2);
+        LoadTrackVariantTable(std::span<const unsigned char>(exe), game2);
+        LoadHazardShapes(std::span<const unsigned char>(exe));
+        LoadSineTable(exe);
+        LoadAqueductShapeTable(exe);
+        LoadAqueductStarTable(exe);
+    }
+    return 0;
+}
+
+std::vector<FuzzBytes> FuzzSeeds() {
+    const uint8_t ff[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+    std::vector<FuzzBytes> seeds;
+    for (uint8_t mode = 0; mode < 4; ++mode) {
+        seeds.push_back({mode});
+        FuzzBytes s{mode};
+        for (uint32_t at : {169792u + 4, 170160u + 2, 1000u, 77212u + 169792u + 8}) {
+            const FuzzBytes p = FuzzPatch(at, ff);
+            s.insert(s.end(), p.begin(), p.end());
+        }
+        seeds.push_back(s);
+    }
+    seeds.push_back({4 | 8 * 5});
+    return seeds;
+}

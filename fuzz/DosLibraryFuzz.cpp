@@ -1,0 +1,46 @@
+// DOS picture libraries of both record forms: the index, each picture's unpacking and its
+// colours.
+#include "FuzzSupport.h"
+
+#include "data/DosLibrary.h"
+#include "support/LibraryWriter.h"
+
+#include <stdexcept>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1)
+        return 0;
+    const bool game2Form = data[0] & 1;
+    const std::vector<unsigned char> bytes(data + 1, data + size);
+    static const std::vector<VlLibColor> palette = MakeDefaultDosPalette(0);
+    try {
+        const DosBitmapLibrary library = ReadDosBitmapLibrary(bytes, game2Form);
+        for (const DOSBitmapEntry_t& e : library.entries) {
+            try {
+                const std::vector<unsigned char> planar = DecodeDosEntry(bytes, e);
+                DosPlanarToColors(planar, e.width, e.height, e.flag, palette);
+            } catch (const std::exception&) {
+            }
+        }
+    } catch (const std::exception&) {
+    }
+    return 0;
+}
+
+std::vector<FuzzBytes> FuzzSeeds() {
+    std::vector<FuzzBytes> seeds;
+    for (bool game2 : {false, true}) {
+        std::vector<uint8_t> indices(16 * 6);
+        for (std::size_t i = 0; i < indices.size(); ++i)
+            indices[i] = static_cast<uint8_t>(i % 5 == 0 ? 0 : i % 16);
+        const auto lib = testsupport::BuildDosBitmapLibrary(
+            {testsupport::DosPictureFromIndices(16, 6, 0, indices),
+             testsupport::DosPictureFromIndices(16, 6, 1, indices),
+             testsupport::DosPictureFromIndices(16, 6, 2, std::vector<uint8_t>(96, 1))},
+            game2);
+        FuzzBytes s{static_cast<uint8_t>(game2)};
+        s.insert(s.end(), lib.begin(), lib.end());
+        seeds.push_back(s);
+    }
+    return seeds;
+}

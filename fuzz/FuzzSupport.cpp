@@ -1,0 +1,28 @@
+#include "FuzzSupport.h"
+
+std::vector<uint64_t> ApplyFuzzPatches(std::span<const uint8_t> input, std::vector<uint8_t>& file) {
+    std::vector<uint64_t> touched;
+    if (file.empty())
+        return touched;
+    std::size_t pos = 0;
+    while (input.size() - pos >= 5) {
+        const uint32_t raw = uint32_t{input[pos]} | uint32_t{input[pos + 1]} << 8 |
+                             uint32_t{input[pos + 2]} << 16 | uint32_t{input[pos + 3]} << 24;
+        const std::size_t length = input[pos + 4];
+        pos += 5;
+        const uint64_t offset = raw % file.size();
+        for (std::size_t k = 0; k < length && pos < input.size(); ++k, ++pos)
+            if (offset + k < file.size())
+                file[offset + k] = input[pos];
+        touched.push_back(offset);
+    }
+    return touched;
+}
+
+FuzzBytes FuzzPatch(uint32_t offset, std::span<const uint8_t> bytes) {
+    FuzzBytes out{static_cast<uint8_t>(offset), static_cast<uint8_t>(offset >> 8),
+                  static_cast<uint8_t>(offset >> 16), static_cast<uint8_t>(offset >> 24),
+                  static_cast<uint8_t>(bytes.size())};
+    out.insert(out.end(), bytes.begin(), bytes.end());
+    return out;
+}

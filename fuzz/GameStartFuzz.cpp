@@ -1,0 +1,125 @@
+// A whole game start from a generated game folder whose files are patched: the disk images
+// are written as loose files, then the asset manager loads the game and decodes every
+// picture, as the program does at start.
+#include "FuzzSupport.h"
+
+#include "data/AssetLoadError.h"
+#include "data/AssetManager.h"
+#include "data/Settings.h"
+#include "game/Bets.h"
+#include "support/AdfWriter.h"
+#include "support/GameFolderWriter.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The generated files of each game, in the order they go onto the disks.
+struct GameFiles {
+    std::vector<std::pair<std::string, std::vector<unsigned char>>> disk1, disk2;
+};
+
+const GameFiles& Files(int game) {
+    static std::map<int, GameFiles> cache;
+    auto it = cache.find(game);
+    if (it != cache.end())
+        return it->second;
+    GameFiles files;
+    testsupport::GameFolderOptions options{game, false, false, 281};
+    options.patch = [&files](const std::string& name, std::vector<unsigned char>& bytes) {
+        const bool second = name == "lib.p" || name == "VL_Data" || name == "VL2_data";
+        (second ? files.disk2 : files.disk1).push_back({name, bytes});
+    };
+    testsupport::MakeGameDisks(options);
+    return cache[game] = files;
+}
+
+const fs::path& Folder() {
+    static const fs::path folder = [] {
+        std::error_code ec;
+        const fs::path base =
+            fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+        const fs::path f = base / ("quill-fuzz-game-" + std::to_string(getpid()));
+        fs::create_directories(f);
+        return f;
+    }();
+    return folder;
+}
+
+void Write(const fs::path& path, const std::vector<unsigned char>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1)
+        return 0;
+    static const bool ready = [] {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        SDL_Init(SDL_INIT_VIDEO);
+        SetConfigDirectoryOverride(Folder() / "config"); // never the player's settings
+        return true;
+    }();
+    (void)ready;
+    SDL_LogSetPriority(SDL_LOG_CATEGORY_APPLICATION, SDL_LOG_PRIORITY_CRITICAL);
+    const int game = 1 + (data[0] & 1);
+    const int target = (data[0] >> 1) % 5; // which file the patches go to
+    GameFiles files = Files(game);
+    std::vector<std::pair<std::string, std::vector<unsigned char>>*> all;
+    for (auto& f : files.disk1)
+        all.push_back(&f);
+    for (auto& f : files.disk2)
+        all.push_back(&f);
+    ApplyFuzzPatches(FuzzRest(data, size, 1), all[static_cast<std::size_t>(target) % all.size()]->second);
+
+    testsupport::AdfWriter disk1(testsupport::AdfFormat::kFfs, false, "D1"),
+        disk2(testsupport::AdfFormat::kOfs, false, "D2");
+    for (auto& [name, bytes] : files.disk1)
+        disk1.AddFile(name, bytes);
+    for (auto& [name, bytes] : files.disk2)
+        disk2.AddFile(name, bytes);
+    std::vector<unsigned char> image1, image2;
+    try {
+        image1 = disk1.Build();
+        image2 = disk2.Build();
+    } catch (const std::exception&) {
+        return 0; // a file grown past the disk
+    }
+    const std::string prefix = game == 2 ? "VL2" : "VL1";
+    Write(Folder() / (prefix + "AMIGA_DISK1.adf"), image1);
+    Write(Folder() / (prefix + "AMIGA_DISK2.adf"), image2);
+    try {
+        AssetManager assets;
+        assets.Init(Folder(), true, game == 2 ? kGame2 : kGame1, false);
+        assets.ReadAssets();
+        LoadBetTables(assets.GetCurrentDataFile());
+    } catch (const std::exception&) {
+    }
+    fs::remove(Folder() / (prefix + "AMIGA_DISK1.adf"));
+    fs::remove(Folder() / (prefix + "AMIGA_DISK2.adf"));
+    return 0;
+}
+
+std::vector<FuzzBytes> FuzzSeeds() {
+    const uint8_t huge[5] = {0x10, 0, 0x10, 0, 8};
+    std::vector<FuzzBytes> seeds = {{0}, {1}};
+    for (uint8_t mode : {0, 1}) {
+        // lib.p is the last file of disk 2: target index 2 for game 1, 3 for game 2.
+        FuzzBytes s{static_cast<uint8_t>(mode | (mode ? 3 : 2) << 1)};
+        const FuzzBytes p = FuzzPatch(2, huge);
+        s.insert(s.end(), p.begin(), p.end());
+        seeds.push_back(s);
+    }
+    return seeds;
+}

@@ -1,0 +1,55 @@
+// Amiga picture libraries (lib.p, libstart.p, VL2_end): the index, each picture's packed
+// bytes and run-length unpacking, and the planar-to-colour conversion, within the same
+// bounds the asset manager keeps.
+#include "FuzzSupport.h"
+
+#include "data/BitmapLibrary.h"
+#include "data/PlanarPicture.h"
+#include "data/VlLibColor.h"
+#include "support/GameFolderWriter.h"
+#include "support/LibraryWriter.h"
+
+#include <stdexcept>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::vector<unsigned char> bytes(data, data + size);
+    BitmapLibrary library;
+    try {
+        library = ReadBitmapLibrary(bytes);
+    } catch (const std::exception&) {
+        return 0;
+    }
+    static const std::vector<VlLibColor> palette = [] {
+        Palette12 p;
+        for (int i = 0; i < 32; ++i)
+            p.push_back(static_cast<Rgb12>(i * 0x111 & 0xFFF));
+        return MakeColorTable(p, true);
+    }();
+    uint64_t pixels = 0;
+    for (std::size_t i = 0; i < library.entries.size(); ++i) {
+        const BitmapEntry_t& e = library.entries[i];
+        const uint64_t n = uint64_t{e.width} * e.height;
+        if (!PictureSizeIsReal(e) || pixels + n > kMaxLibraryPixels)
+            continue;
+        pixels += n;
+        try {
+            const std::vector<unsigned char> planar = DecodeLibPEntry(bytes, e, library.count);
+            PlanarToColors(planar, e.width, e.height, e.depth, palette, {}, static_cast<int>(i), i & 1);
+            if (i == 0)
+                PlanarToIndexed(planar, e.width, e.height, e.depth);
+        } catch (const std::exception&) {
+        }
+    }
+    return 0;
+}
+
+std::vector<FuzzBytes> FuzzSeeds() {
+    std::vector<FuzzBytes> seeds;
+    const auto a = testsupport::BuildBitmapLibrary(testsupport::TypicalLibraryPictures(3));
+    seeds.emplace_back(a.begin(), a.end());
+    const std::vector<uint8_t> indices(16 * 4, 3);
+    const auto b = testsupport::BuildBitmapLibrary({testsupport::PictureFromIndices(16, 4, 2, indices)});
+    seeds.emplace_back(b.begin(), b.end());
+    seeds.push_back({0, 0});
+    return seeds;
+}

@@ -1,0 +1,27 @@
+// Any TOML text the program reads (saved games among them): the shared guard, the parser,
+// and writing the document back out as the saves do.
+#include "FuzzSupport.h"
+
+#include "data/TomlGuard.h"
+
+#include <sstream>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    try {
+        const toml::value doc =
+            ParseTomlText(std::string_view(reinterpret_cast<const char*>(data), size), "save.toml");
+        std::ostringstream out;
+        out << toml::format(doc, 80, 17, false, false);
+    } catch (const std::exception&) {
+    }
+    return 0;
+}
+
+std::vector<FuzzBytes> FuzzSeeds() {
+    auto text = [](const char* s) { return FuzzBytes(s, s + std::char_traits<char>::length(s)); };
+    return {text("money = 1500\nname = \"Vorlance\"\nday = 3\nsets = [\"base\", \"se\"]\n"
+                 "[[cars]]\nmodel = 4\nparts = [[1, 2], [3, 4]]\npaint = { ramp = 2, decal = 1 }\n"
+                 "[spares]\nengine = [0, 1]\n"),
+            text("a.b.c = 1.5e3\n'quoted key' = 1979-05-27T07:32:00Z\nx = '''\nraw\n'''\n")};
+}
