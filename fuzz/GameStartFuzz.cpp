@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)ready;
     SDL_LogSetPriority(SDL_LOG_CATEGORY_APPLICATION, SDL_LOG_PRIORITY_CRITICAL);
     const int game = 1 + (data[0] & 1);
-    const int target = (data[0] >> 1) % 5; // which file the patches go to
+    const int target = data[0] >> 1; // which file the patches go to
     GameFiles files = Files(game);
     std::vector<std::pair<std::string, std::vector<unsigned char>>*> all;
     for (auto& f : files.disk1)
@@ -115,8 +115,13 @@ std::vector<FuzzBytes> FuzzSeeds() {
     const uint8_t huge[5] = {0x10, 0, 0x10, 0, 8};
     std::vector<FuzzBytes> seeds = {{0}, {1}};
     for (uint8_t mode : {0, 1}) {
-        // lib.p is the last file of disk 2: target index 2 for game 1, 3 for game 2.
-        FuzzBytes s{static_cast<uint8_t>(mode | (mode ? 3 : 2) << 1)};
+        // The first picture record of lib.p claims 4096 x 4096 x 8.
+        const GameFiles& files = Files(1 + mode);
+        std::size_t index = files.disk1.size();
+        while (index < files.disk1.size() + files.disk2.size() &&
+               files.disk2[index - files.disk1.size()].first != "lib.p")
+            ++index;
+        FuzzBytes s{static_cast<uint8_t>(mode | index << 1)};
         const FuzzBytes p = FuzzPatch(2, huge);
         s.insert(s.end(), p.begin(), p.end());
         seeds.push_back(s);
