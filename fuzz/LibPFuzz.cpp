@@ -25,11 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             p.push_back(static_cast<Rgb12>(i * 0x111 & 0xFFF));
         return MakeColorTable(p, true);
     }();
+    // The asset manager allows kMaxLibraryPixels per library; a smaller share per input keeps
+    // the fuzzer fast (the bound itself is tested with the asset manager).
+    constexpr uint64_t kPixelsPerInput = uint64_t{1} << 20;
     uint64_t pixels = 0;
     for (std::size_t i = 0; i < library.entries.size(); ++i) {
         const BitmapEntry_t& e = library.entries[i];
         const uint64_t n = uint64_t{e.width} * e.height;
-        if (!PictureSizeIsReal(e) || pixels + n > kMaxLibraryPixels)
+        if (!PictureSizeIsReal(e) || pixels + n > kPixelsPerInput)
             continue;
         pixels += n;
         try {
