@@ -34,7 +34,7 @@ class RacerPool {
 
     RacerPool();
 
-    // Builds the 21 entries from the merged car specs; `capabilities` holds per spec bit 0
+    // Builds the 21 entries from the merged car specs; `capabilities` holds per car spec bit 0
     // (the model has a chopped-roof picture) and bit 1 (it has bumper patches).
     void Build(const std::vector<VlCarSpecEntry>& specs, const std::vector<std::uint8_t>& capabilities);
 

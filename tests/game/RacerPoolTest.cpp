@@ -49,7 +49,7 @@ TEST(RacerPool, BuildMakesThreeTiersOfSeven) {
         const VlCarSpecEntry& spec = specs[entries[i].car_spec];
         EXPECT_TRUE(spec.HasModel()) << "the empty slot never races";
         EXPECT_EQ(std::min(2, spec.raw[2] / 3), i / 7) << "tier by weight class";
-        // The engine-class bit follows the spec; the decal tier is 0 to 8.
+        // The engine-class bit follows the car spec; the decal tier is 0 to 8.
         EXPECT_EQ((entries[i].flags & 8) != 0, spec.PartBits0() == 2);
         EXPECT_LE(entries[i].flags >> 4, 8);
     }
