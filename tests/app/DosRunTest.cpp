@@ -15,16 +15,8 @@ TEST(DosRun, EachGameStartsInItsDosArtAndQuitsOnSigterm) {
         testsupport::TempDir home("quill-home");
         testsupport::TempDir folder("quill-game");
         testsupport::WriteGameFolder(folder.path(), {game, true, false, 300});
-        testsupport::ProcessOptions options;
-        // SDL's own drivers keep a few allocations until exit.
-        options.env["ASAN_OPTIONS"] = "detect_leaks=0";
-        options.env["SDL_VIDEODRIVER"] = "offscreen";
-        options.env["SDL_AUDIODRIVER"] = "dummy";
-        options.env["XDG_DATA_HOME"] = home.path().string();
-        options.env["HOME"] = home.path().string();
-        options.env["VORLANCE_DATA"] = folder.path().string();
-        options.workingDir = home.path().string();
-        options.unsetEnv = {"STEAM_DECK"};
+        testsupport::ProcessOptions options =
+            testsupport::HeadlessGameOptions(home.path().string(), folder.path().string());
         options.args = {game == 2 ? "--vl2" : "--vl1", "--dos"};
         // Long enough for a loaded machine to get past start-up, where SIGTERM still kills outright.
         options.terminateAfter = 5000ms;

@@ -25,15 +25,8 @@ TEST(GameStart, BothGamesRunWithTheRaceTableWarnings) {
         testsupport::TempDir home("quill-home");
         testsupport::TempDir folder("quill-game");
         testsupport::WriteGameFolder(folder.path(), {game, false, false, 300});
-        testsupport::ProcessOptions options;
-        options.env["ASAN_OPTIONS"] = "detect_leaks=0";
-        options.env["SDL_VIDEODRIVER"] = "offscreen";
-        options.env["SDL_AUDIODRIVER"] = "dummy";
-        options.env["XDG_DATA_HOME"] = home.path().string();
-        options.env["HOME"] = home.path().string();
-        options.env["VORLANCE_DATA"] = folder.path().string();
-        options.unsetEnv = {"STEAM_DECK"};
-        options.workingDir = home.path().string();
+        testsupport::ProcessOptions options =
+            testsupport::HeadlessGameOptions(home.path().string(), folder.path().string());
         options.args = {game == 2 ? "--vl2" : "--vl1"};
         options.terminateAfter = 1500ms;
         const auto r = testsupport::RunProcess(QUILL_BINARY, options);

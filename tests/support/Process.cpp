@@ -106,4 +106,18 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
     return result;
 }
 
+ProcessOptions HeadlessGameOptions(const std::string& home, const std::string& gameFolder) {
+    ProcessOptions options;
+    // SDL's own drivers keep a few allocations until exit.
+    options.env["ASAN_OPTIONS"] = "detect_leaks=0";
+    options.env["SDL_VIDEODRIVER"] = "offscreen";
+    options.env["SDL_AUDIODRIVER"] = "dummy";
+    options.env["XDG_DATA_HOME"] = home;
+    options.env["HOME"] = home;
+    options.env["VORLANCE_DATA"] = gameFolder;
+    options.workingDir = home;
+    options.unsetEnv = {"STEAM_DECK"};
+    return options;
+}
+
 } // namespace testsupport

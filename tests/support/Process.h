@@ -30,4 +30,8 @@ struct ProcessOptions {
 
 ProcessResult RunProcess(const std::string& program, const ProcessOptions& options);
 
+// Options for starting the real program headless on a generated game folder, with its
+// per-user folder (and working folder) in `home`.
+ProcessOptions HeadlessGameOptions(const std::string& home, const std::string& gameFolder);
+
 } // namespace testsupport
