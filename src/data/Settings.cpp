@@ -1,5 +1,7 @@
 #include "data/Settings.h"
 
+#include "data/FileWrite.h"
+
 #include <SDL.h>
 
 #include <cctype>
@@ -106,25 +108,8 @@ bool SaveConfig(const ConfigMap& config) {
     const fs::path path = GetConfigFilePath();
     if (path.empty())
         return false;
-    // A crash or a full disk halfway through must not cost the player every setting, so the
-    // new text goes to a file beside the old one and only a complete file takes its place.
-    fs::path temp = path;
-    temp += ".tmp";
-    const std::string text = FormatConfigText(config);
-    bool written = false;
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (out) {
-            out.write(text.data(), static_cast<std::streamsize>(text.size()));
-            out.close();
-            written = !out.fail();
-        }
-    }
-    std::error_code ec;
-    if (written)
-        fs::rename(temp, path, ec);
-    if (!written || ec) {
-        fs::remove(temp, ec);
+    // A crash or a full disk halfway through must not cost the player every setting.
+    if (WriteFileReplacing(path, FormatConfigText(config)) != FileWriteResult::kWritten) {
         SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Config could not be saved to %s", path.string().c_str());
         return false;
     }

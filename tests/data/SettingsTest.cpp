@@ -2,6 +2,7 @@
 
 #include "audio/AudioManager.h"
 #include "data/AudioSettings.h"
+#include "data/FileWrite.h"
 #include "data/GameSettings.h"
 
 #include "support/FakeSoundPlayers.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,7 +45,10 @@ std::string ReadFile(const fs::path& p) {
 class SettingsFolder : public ::testing::Test {
   protected:
     void SetUp() override { SetConfigDirectoryOverride(dir.path()); }
-    void TearDown() override { SetConfigDirectoryOverride(std::nullopt); }
+    void TearDown() override {
+        SetConfigDirectoryOverride(std::nullopt);
+        SetFileWriteFailureForTesting(std::nullopt);
+    }
 
     fs::path ConfigFile() const { return dir / "config.txt"; }
     void WriteConfig(const std::string& text) const { WriteFile(ConfigFile(), text); }
@@ -177,8 +182,8 @@ TEST_F(SettingsFolder, SavedGamePathOnlyWhileTheFolderExists) {
 
 TEST_F(SettingsFolder, AFailedWriteKeepsTheOldFileAndSaysSo) {
     WriteConfig("a=old\n");
-    // Root may write anywhere, but nobody can create a file where a folder with contents is.
-    fs::create_directories(dir.path() / "config.txt.tmp" / "in-the-way");
+    // The disk fills up after two bytes of the new text.
+    SetFileWriteFailureForTesting(2);
 
     LogCapture log;
     EXPECT_FALSE(SaveConfig({{"a", "new"}}));
@@ -188,8 +193,11 @@ TEST_F(SettingsFolder, AFailedWriteKeepsTheOldFileAndSaysSo) {
 
     log.clear();
     SetConfigValue("a", "newer");
+    SetFileWriteFailureForTesting(std::nullopt);
     EXPECT_EQ(ReadConfig(), "a=old\n");
     EXPECT_FALSE(log.Contains("Config saved to"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1)
+        << "no temporary file is left behind";
 }
 
 TEST_F(SettingsFolder, AFolderThatIsAFileCannotBeWritten) {
@@ -204,11 +212,13 @@ TEST_F(SettingsFolder, AFolderThatIsAFileCannotBeWritten) {
 
 TEST_F(SettingsFolder, ASuccessfulWriteLeavesNoTemporaryFile) {
     WriteConfig("a=old\n");
+    // Someone else's file under a name a temporary file might take is left alone.
     WriteFile(dir / "config.txt.tmp", "left over from a crash");
     LogCapture log;
     EXPECT_TRUE(SaveConfig({{"a", "new"}}));
     EXPECT_EQ(ReadConfig(), "a=new\n");
-    EXPECT_FALSE(fs::exists(dir / "config.txt.tmp"));
+    EXPECT_EQ(ReadFile(dir / "config.txt.tmp"), "left over from a crash");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
     EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_INFO, "Config saved to " + ConfigFile().string()), 1);
 }
 

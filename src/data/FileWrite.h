@@ -1,0 +1,23 @@
+#pragma once
+// Writing a file the player cannot afford to lose half of (settings, saved games, the hall of
+// fame): the new bytes go to a temporary file beside the old one and take its place only once
+// they are all on disk. A crash, a full disk or a failed write leaves the old file as it was.
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+enum class FileWriteResult {
+    kWritten,
+    kCannotOpen,  // no temporary file could be made in the target's folder
+    kWriteFailed, // the bytes could not all be written, or the new file could not take its place
+};
+
+// The temporary file is created exclusively (a fresh name, never an existing file or a link
+// someone left there) in the same folder, so the final rename stays on one file system and
+// replaces the old file in one step. On any failure the temporary file is removed.
+FileWriteResult WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes);
+
+// Tests make every later write fail once `bytes` bytes have gone to the temporary file, as a
+// full disk would; nullopt writes normally again.
+void SetFileWriteFailureForTesting(std::optional<std::size_t> bytes);

@@ -1,0 +1,14 @@
+#pragma once
+// The player's own sticker pictures live in the game folder's "stickers" folder. A saved game
+// names a car's sticker by its file name; whatever a file says, no sticker is ever read from
+// anywhere else.
+#include <filesystem>
+#include <string>
+
+// The sticker picture that `name` stands for: a bare file name in the stickers folder, or a
+// path that leads to a regular file directly inside it. The result is
+// gameFolder / "stickers" / file name, the form the roster lists stickers in, so a sticker
+// read back from a save is the same text it was. Empty for anything else: an empty name, a
+// missing file, a folder, or a path that ends up outside the stickers folder ("../x.png", a
+// link pointing elsewhere).
+std::filesystem::path ResolveStickerPath(const std::filesystem::path& gameFolder, const std::string& name);
