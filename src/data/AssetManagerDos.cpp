@@ -148,6 +148,10 @@ void AssetManager::LoadDosArt() {
         const exepack::UnpackResult result = exepack::Unpack(ReadDosFile(game_, "VL.EXE", label));
         if (ExepackResultOk(result))
             dosExe_ = result.bytes;
+        else if (g2)
+            // What the sound set-up kept is game 1's program: game 2's font and data blocks are
+            // not in it.
+            dosExe_.clear();
     }
 
     SetDosArtMode(g2 ? kGame2DosArt : kGame1DosArt);

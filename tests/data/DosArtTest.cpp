@@ -176,6 +176,8 @@ TEST_F(DosArt, Game2ColoursAndCursors) {
     const Case cases[] = {
         // LIB2 takes the game-2 colour fix: colour 8 becomes EGA 1.
         {"LIB2 with colour fix", Picture(33, kGame2), 1008, "0,0,170,255"},
+        // ... except colours 6 and 7: colour 7 stays dark blue (the fix would make it black).
+        {"LIB2 colour 7 outside the fix", Picture(32, kGame2), 1007, "0,0,170,255"},
         // LIB3 keeps the default palette: colour 10 stays red.
         {"LIB3 without colour fix", Picture(70, kGame2), 2011, "170,0,0,255"},
         // Picture 1209 has colours of its own: colour 1 is EGA 1.
@@ -304,6 +306,24 @@ TEST_F(DosArt, TheOtherGamesLooseFilesAreNotTaken) {
     auto assets = Start(dir.path(), kGame1, true);
     EXPECT_EQ(GetDosArtMode(), kAmigaArt) << "a game-2 LIB1 read as game 1's fails to read";
     EXPECT_TRUE(log.Contains("DOS graphics need vl1pc.zip"));
+}
+
+TEST_F(DosArt, Game2NeverTakesItsFontFromGame1sExecutable) {
+    // The sound set-up keeps game 1's DOS executable (from vl1pc.zip); game 2's own VL.EXE
+    // does not unpack. Here game 1's executable happens to be long enough to hold bytes at
+    // game 2's font place: they must not become the main font.
+    TempDir dir("quill-dosfont");
+    AddAmiga(dir.path(), {2});
+    WriteDosZip(dir.path(), 2, {{"VL.EXE", Bytes(100, 0x4D)}});
+    ZipWriter().Add("VL1/VL.EXE", MakeDosExecutable(2)).WriteTo(dir / "vl1pc.zip");
+    auto assets = std::make_unique<AssetManager>();
+    assets->Init(dir.path(), false, kGame2, true);
+    ASSERT_FALSE(assets->GetDosExe().empty()) << "game 1's executable is kept at first";
+    assets->ReadAssets();
+    EXPECT_EQ(GetDosArtMode(), kGame2DosArt);
+    ASSERT_NE(assets->GetMainFont(), nullptr);
+    EXPECT_NE(assets->GetMainFont()->space_width, kGeneratedDosFontSpace) << "the Amiga font stays";
+    EXPECT_TRUE(assets->GetDosExe().empty());
 }
 
 TEST_F(DosArt, DecalsFromASmallLibrary) {
