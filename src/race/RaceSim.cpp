@@ -120,10 +120,10 @@ void RaceSim::Init(const RoadArrays* road, int simRaceType, const CarProfile& pl
     opponent_.lateral = W((left + right) / 2 - 200);
 
     driver_ = OpponentDriver{};
-    driver_.targetLane = opponent_.lateral;
-    driver_.cruiseSpeedLow = opponentTables_.performance * 70 / 100;
-    driver_.cruiseSpeedHigh = opponentTables_.performance * 80 / 100;
     OpponentShiftRpm();
+    driver_.cruiseSpeed = W(opponentTables_.performance * 70 / 100);
+    driver_.riskySpeed = W(opponentTables_.performance * 80 / 100);
+    driver_.targetLateral = opponent_.lateral;
 
     state_ = 0;
     countdown_ = std::max(1, (rng_.Next(103) + 110) * GetRaceSpeed() / 50);

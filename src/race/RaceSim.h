@@ -25,18 +25,39 @@ inline constexpr int Right = 0x08;
 inline constexpr int Shift = 0x10;
 } // namespace RaceInputBit
 
-// What the opponent's driver decided at set-up.
+// The opponent's driver: its lane, its speed decisions and how the player sees it.
 struct OpponentDriver {
-    int targetLane = 2400;
-    int shiftRpm = 0;
-    int cruiseSpeedLow = 0;  // 70 % of the opponent's performance
-    int cruiseSpeedHigh = 0; // 80 %
+    int16_t targetLateral = 2400; // lane it steers toward
+    int16_t cruiseSpeed = 0;      // 70 % of its performance (60 % for the police car)
+    int16_t riskySpeed = 0;       // 80 %
+    int16_t stallTicks = 0;       // ticks it lifts off the throttle
+    uint8_t gaveUp = 0;
+    uint8_t passLeft = 0; // keeps to the left lane rather than the right
+    uint8_t laneSwapPending = 0;
+    uint8_t blocking = 0; // in a position to shove the player
+    uint8_t inCurve = 0;  // this curve's braking is done
+    int16_t viewState = 0;
+    int16_t previousViewState = 0;
+    uint8_t hiddenOutOfRange = 0;
+    uint8_t close = 0;
+    uint8_t rearEnding = 0;
+    uint8_t decision = 0;
+    uint8_t accelerating = 0;
+    uint8_t shifting = 0;
+    int16_t easedTo = 0;
 };
 
+// The words of the last speed decision, for the opponent's debug panel.
+const char* OpponentDecisionName(int decision);
+
+// Police: 0 not armed, 1 armed, 2 pursuing, 3 pursuing with the siren on.
 struct PoliceState {
-    int state = 0;
+    int16_t state = 0;
     int triggerSegment = 0;
 };
+
+// The police car: the template with a stronger engine, gearbox and tires.
+CarProfile PoliceCarProfile();
 
 // Where the crash lines go; stderr unless a test installs its own sink.
 using CrashLogSink = std::function<void(const std::string&)>;
@@ -101,6 +122,18 @@ class RaceSim {
     const PoliceState& Police() const { return police_; }
     int PoliceTriggerSegment() const { return police_.triggerSegment; }
     const OpponentDriver& Driver() const { return driver_; }
+    int OpponentShiftRpmValue() const { return opponentShiftRpm_; }
+    int ContactTicks() const { return contactTicks_; }
+    int ViewState() const { return driver_.viewState; }
+    bool OpponentHidden() const { return driver_.hiddenOutOfRange != 0; }
+    // Test seams: the opponent's view state and record as a flyby or a test leaves them.
+    void SetOpponentViewForTesting(int viewState, int previous) {
+        driver_.viewState = static_cast<int16_t>(viewState);
+        driver_.previousViewState = static_cast<int16_t>(previous);
+    }
+    OpponentDriver& MutableDriver() { return driver_; }
+    void SetFallSideForTesting(int side) { fallSide_ = side; }
+    PoliceState& MutablePolice() { return police_; }
     int TireBreakdownSegment() const { return tireBreakdownSegment_; }
     int ThrottleCut() const { return throttleCut_; }
     int TumbleRoll() const { return tumbleRoll_; }
@@ -115,16 +148,16 @@ class RaceSim {
     uint32_t RngState() const { return rng_.State(); }
 
   private:
-    // The opponent driver's and the police's hooks; they do nothing yet, so the opponent
-    // waits at the start and no police car shows up.
-    void OpponentShiftRpm() {}
-    void ArmPolice() {}
-    void OpponentSteer() {}
-    void OpponentSpeed() {}
-    void UpdateCop() {}
-    void ResolveContact() {}
-    void CheckCopEnd() {}
-    void UpdateOpponentView() {}
+    void OpponentShiftRpm();
+    void ArmPolice();
+    void OpponentSteer();
+    void OpponentSpeed();
+    void SetOpponentSpeed(int speed);
+    void UpdateCop();
+    void SwapInPolice();
+    void ResolveContact();
+    void CheckCopEnd();
+    void UpdateOpponentView();
 
     void UpdatePlayerEngine(int inputBits);
     void Steer(int inputBits, float steerAmount);
@@ -161,8 +194,9 @@ class RaceSim {
 
     OpponentDriver driver_;
     PoliceState police_;
-    int contactTicks_ = 0;
-    int contactPush_ = 0;
+    int16_t opponentShiftRpm_ = 4500;
+    int16_t contactTicks_ = 0;
+    uint8_t contactPush_ = 0;
 
     uint8_t finished_ = 0;
     uint8_t playerWon_ = 0;

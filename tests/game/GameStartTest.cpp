@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -19,34 +21,68 @@ int CountOf(const std::string& text, const std::string& part) {
     return n;
 }
 
-TEST(GameStart, BothGamesRunWithTheRaceTableWarnings) {
+const char* const kGame1Warnings[] = {
+    "Physics tables not found in the executable, using built-in fallbacks",
+    "Scoring tables not found in the executable, using built-in fallbacks",
+    "Track variant table not found in the executable, using built-in fallbacks"};
+const char* const kGame2Warnings[] = {"Sine table not found in the executable, using computed values",
+                                      "Aqueduct shape table not found in the executable, using built-in copy",
+                                      "Aqueduct star table not found in the executable, using built-in copy"};
+
+testsupport::ProcessResult RunGame(int game, const testsupport::GameFolderOptions& folderOptions) {
+    testsupport::TempDir home("quill-home");
+    testsupport::TempDir folder("quill-game");
+    testsupport::WriteGameFolder(folder.path(), folderOptions);
+    testsupport::ProcessOptions options =
+        testsupport::HeadlessGameOptions(home.path().string(), folder.path().string());
+    options.args = {game == 2 ? "--vl2" : "--vl1"};
+    options.terminateAfter = 1500ms;
+    return testsupport::RunProcess(QUILL_BINARY, options);
+}
+
+TEST(GameStart, BothGamesFindTheirRaceTables) {
     for (int game : {1, 2}) {
         SCOPED_TRACE(game);
-        testsupport::TempDir home("quill-home");
-        testsupport::TempDir folder("quill-game");
-        testsupport::WriteGameFolder(folder.path(), {game, false, false, 300});
-        testsupport::ProcessOptions options =
-            testsupport::HeadlessGameOptions(home.path().string(), folder.path().string());
-        options.args = {game == 2 ? "--vl2" : "--vl1"};
-        options.terminateAfter = 1500ms;
-        const auto r = testsupport::RunProcess(QUILL_BINARY, options);
+        const auto r = RunGame(game, {game, false, false, 300});
         ASSERT_TRUE(r.exited) << r.output;
         EXPECT_TRUE(r.aliveAtSignal) << r.output;
         EXPECT_EQ(r.exitStatus, 0) << r.output;
         EXPECT_EQ(r.output.find("Failed to initialize game state"), std::string::npos) << r.output;
-        for (const char* warning :
-             {"Physics tables not found in the executable, using built-in fallbacks",
-              "Scoring tables not found in the executable, using built-in fallbacks",
-              "Track variant table not found in the executable, using built-in fallbacks"})
+        for (const char* warning : kGame1Warnings)
+            EXPECT_EQ(CountOf(r.output, warning), 0) << warning << "\n" << r.output;
+        for (const char* warning : kGame2Warnings)
+            EXPECT_EQ(CountOf(r.output, warning), 0) << warning << "\n" << r.output;
+        EXPECT_EQ(CountOf(r.output, "LoadNeedleTable"), 0) << r.output;
+        EXPECT_EQ(CountOf(r.output, "VL2 gauge tables not found"), 0) << r.output;
+    }
+}
+
+TEST(GameStart, AnExecutableWithoutItsRaceTablesWarnsAndRunsOnBuiltIns) {
+    for (int game : {1, 2}) {
+        SCOPED_TRACE(game);
+        testsupport::GameFolderOptions options{game, false, false, 300};
+        // The race tables zeroed: the font, texts and palettes stay.
+        options.patch = [game](const std::string& name, std::vector<unsigned char>& bytes) {
+            if (name != "Vorlance")
+                return;
+            struct Range {
+                std::size_t from, to;
+            };
+            const std::vector<Range> ranges = game == 2 ? std::vector<Range>{{92528, 92870}, {259000, 266100}}
+                                                        : std::vector<Range>{{180000, 182990}};
+            for (const Range& range : ranges)
+                std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(range.from),
+                          bytes.begin() + static_cast<std::ptrdiff_t>(range.to),
+                          static_cast<unsigned char>(0xFF));
+        };
+        const auto r = RunGame(game, options);
+        ASSERT_TRUE(r.exited) << r.output;
+        EXPECT_TRUE(r.aliveAtSignal) << r.output;
+        EXPECT_EQ(r.exitStatus, 0) << r.output;
+        for (const char* warning : kGame1Warnings)
             EXPECT_EQ(CountOf(r.output, warning), 1) << warning << "\n" << r.output;
-        // Game 2's own tables are neither loaded nor missed in game 1.
-        const int game2Only = game == 2 ? 1 : 0;
-        EXPECT_EQ(CountOf(r.output, "Sine table not found in the executable, using computed values"),
-                  game2Only);
-        EXPECT_EQ(CountOf(r.output, "Aqueduct shape table not found in the executable, using built-in copy"),
-                  game2Only);
-        EXPECT_EQ(CountOf(r.output, "Aqueduct star table not found in the executable, using built-in copy"),
-                  game2Only);
+        for (const char* warning : kGame2Warnings)
+            EXPECT_EQ(CountOf(r.output, warning), game == 2 ? 1 : 0) << warning << "\n" << r.output;
     }
 }
 

@@ -49,7 +49,7 @@ TEST_F(RaceSimTest, NewSimulationDefaults) {
     EXPECT_EQ(fresh.FinishSegment(), 1020);
     EXPECT_EQ(fresh.Player().rpm, 1500);
     EXPECT_EQ(fresh.Player().lateral, 2560);
-    EXPECT_EQ(fresh.Driver().targetLane, 2400);
+    EXPECT_EQ(fresh.Driver().targetLateral, 2400);
     EXPECT_EQ(fresh.LeftEdge(), 1500);
     EXPECT_EQ(fresh.RightEdge(), 3300);
     EXPECT_EQ(fresh.PlayerTables().topSpeed, 91);
@@ -71,7 +71,7 @@ TEST_F(RaceSimTest, RaceTypesSetStartFinishAndLanes) {
         EXPECT_EQ(sim.Opponent().segment, c.start);
         EXPECT_EQ(sim.Player().lateral, 2560);
         EXPECT_EQ(sim.Opponent().lateral, 2200);
-        EXPECT_EQ(sim.Driver().targetLane, 2200);
+        EXPECT_EQ(sim.Driver().targetLateral, 2200);
         EXPECT_TRUE(sim.IsStaging());
     }
 }
@@ -127,15 +127,17 @@ TEST_F(RaceSimTest, StartTimesGiveCountdownAndOpponentDelay) {
 TEST_F(RaceSimTest, FinishDeadHeatAndLoserOnceStopped) {
     const struct {
         const char* name;
-        int opponentSpeed;
+        int opponentEighth;
         bool playerWins;
-    } cases[] = {{"dead heat goes to the player", 14, true}, {"opponent one eighth ahead", 28, false}};
+    } cases[] = {{"dead heat goes to the player", 0, true}, {"opponent one eighth ahead", 1, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         StartRacing(kSimDrag, 379);
         sim.MutablePlayer().eighth = 6;
-        sim.MutableOpponent().eighth = 6;
-        sim.MutableOpponent().speed = static_cast<int16_t>(c.opponentSpeed);
+        // The opponent waits on the finish line: past it, it only slows down.
+        sim.MutableOpponent().segment = 380;
+        sim.MutableOpponent().eighth = static_cast<int16_t>(c.opponentEighth);
+        sim.MutableOpponent().speed = 0;
         StepAt(14, 2560);
         ASSERT_TRUE(sim.Finished());
         EXPECT_EQ(sim.PlayerWon(), c.playerWins);

@@ -139,12 +139,14 @@ std::vector<Script> Scripts() {
         [](Race& r, int) {
             if (r.sim.IsStaging())
                 return Input{};
-            return Input{ManualThrottle(r.sim)};
+            // Held on its lane: a shove from the opponent would otherwise put it off the road.
+            return Input{ManualThrottle(r.sim) | SteerToLane(r.sim, *r.road, 2560)};
         },
         [](const Race& r) {
+            // The same car, driven by an opponent that shifts early, wins by a nose.
             EXPECT_TRUE(r.sim.Finished());
-            EXPECT_TRUE(r.sim.PlayerWon());
-            EXPECT_TRUE(r.sim.Opponent().endFlags & RaceEndFlags::Lost);
+            EXPECT_FALSE(r.sim.PlayerWon());
+            EXPECT_TRUE(r.sim.Player().endFlags & RaceEndFlags::Lost);
             EXPECT_EQ(r.sim.Player().speed, 0);
             EXPECT_EQ(r.sim.PlayerTables().gearCount, r.sim.Player().gear) << "shifted through every gear";
         },
@@ -265,6 +267,73 @@ std::vector<Script> Scripts() {
             EXPECT_TRUE(r.sim.IsCrashed());
             ASSERT_EQ(r.crashes.size(), 1u);
             EXPECT_EQ(r.crashes[0].rfind("Crash: narrowing over 60 mph seg=", 0), 0u) << r.crashes[0];
+        },
+    });
+    scripts.push_back({
+        "police",
+        12,
+        3000,
+        [](Race& r) {
+            BuildCourse(*r.road, false, 0x5150, 2);
+            CarProfile slow = kDefaultCarProfile;
+            slow.engineClass = 0;
+            // The first seed whose race has the police waiting.
+            for (uint32_t seed = 1;; ++seed) {
+                r.sim.Init(r.road.get(), kSimRoadGame1, kDefaultCarProfile, slow, seed, false);
+                if (r.sim.Police().state == 1)
+                    break;
+            }
+        },
+        [](Race& r, int) {
+            if (r.sim.IsStaging())
+                return Input{};
+            const int steer = SteerToLane(r.sim, *r.road, 2560);
+            // Flat out (shifting below 5000 rpm, where no shift breaks the gearbox) until the
+            // police show up, then it pulls over.
+            if (r.sim.Police().state < 2) {
+                const CarState& p = r.sim.Player();
+                int bits = (p.rpm < 5300 ? RaceInputBit::Throttle : 0) | steer;
+                if (p.gear == 0 || (p.rpm >= 4900 && p.gear < r.sim.PlayerTables().gearCount))
+                    bits |= RaceInputBit::Shift;
+                return Input{bits};
+            }
+            r.sawTumble = r.sawTumble || r.sim.TakeCopSwitch();
+            return Input{RaceInputBit::Brake | steer};
+        },
+        [](const Race& r) {
+            EXPECT_TRUE(r.sawTumble) << "the police car took the opponent's place";
+            EXPECT_TRUE(r.sim.IsBusted());
+            EXPECT_TRUE(r.sim.Player().endFlags & RaceEndFlags::Lost);
+            EXPECT_FALSE(r.sim.IsSirenOn());
+            EXPECT_EQ(r.sim.OpponentProfile().tireClass, 2);
+            EXPECT_GT(r.sim.Opponent().segment, r.sim.Player().segment + 2);
+            EXPECT_GT(r.sim.BustedFine(), 0);
+        },
+    });
+    scripts.push_back({
+        "aqueduct-finish",
+        12,
+        1500,
+        [](Race& r) {
+            ClearRoadArrays(*r.road);
+            BuildAqueductChannel(r.channel);
+            r.sim.Init(r.road.get(), kSimAqueduct, kDefaultCarProfile, kDefaultCarProfile, 9090, false);
+            r.sim.SetChannel(&r.channel);
+            // Blocks hold the car but cannot crash it.
+            r.sim.SetInvulnerable(true);
+        },
+        [](Race& r, int) {
+            if (r.sim.IsStaging())
+                return Input{};
+            const int steer = SteerToLane(r.sim, *r.road, 2400);
+            if (r.sim.Player().speed > 60)
+                return Input{steer};
+            return Input{ManualThrottle(r.sim) | steer};
+        },
+        [](const Race& r) {
+            EXPECT_TRUE(r.sim.Finished());
+            EXPECT_TRUE(r.sim.HasLoser());
+            EXPECT_GE(r.sim.Opponent().segment, 300) << "the opponent drove the channel too";
         },
     });
     return scripts;

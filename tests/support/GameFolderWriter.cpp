@@ -4,6 +4,7 @@
 #include "DosFolderWriter.h"
 #include "GameDataWriter.h"
 #include "LibraryWriter.h"
+#include "RaceExeWriter.h"
 #include "ZipWriter.h"
 
 #include "gfx/EmbeddedImages.h"
@@ -169,7 +170,10 @@ const char* GeneratedGameText() {
 
 std::vector<unsigned char> MakeAmigaExecutable(int game) {
     const TextPlaces& at = kTexts[game == 2 ? 1 : 0];
-    std::vector<unsigned char> exe(at.size, 0);
+    // The race tables first, each at its place; nothing else the writer puts overlaps them.
+    RaceExeWriter race(game == 2, at.size);
+    PutRaceTables(race, game == 2);
+    std::vector<unsigned char> exe = std::move(race.bytes);
     // A plausible hunk header, so the file looks like what it stands in for.
     PutBE32(exe, 0, 0x3F3);
     PutFont(exe, game == 2 ? kGame2Shift : 0);

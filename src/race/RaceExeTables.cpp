@@ -1,0 +1,57 @@
+#include "race/RaceExeTables.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::size_t kNeedleEnd = kNeedleTableOffset + kNeedleLines * 4;
+
+NeedleLine ReadNeedle(std::span<const unsigned char> exe, std::size_t at) {
+    return {static_cast<int8_t>(exe[at]), static_cast<int8_t>(exe[at + 1]), static_cast<int8_t>(exe[at + 2]),
+            static_cast<int8_t>(exe[at + 3])};
+}
+
+} // namespace
+
+std::vector<NeedleLine> LoadNeedleTable(std::span<const unsigned char> exe) {
+    if (exe.size() < kNeedleEnd) {
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "LoadNeedleTable: Vorlance exe too small (%zu < %zu)",
+                     exe.size(), kNeedleEnd);
+        return {};
+    }
+    std::vector<NeedleLine> lines;
+    lines.reserve(kNeedleLines);
+    for (std::size_t i = 0; i < kNeedleLines; ++i)
+        lines.push_back(ReadNeedle(exe, kNeedleTableOffset + 4 * i));
+    if (lines.front() != NeedleLine{-2, 4, -10, 13} || lines.back() != NeedleLine{3, 4, 11, 13}) {
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION,
+                     "LoadNeedleTable: unexpected needle data at 0x%zx - gauges disabled",
+                     kNeedleTableOffset);
+        return {};
+    }
+    return lines;
+}
+
+RoadsideTable LoadRoadsideTable(std::span<const unsigned char> exe, std::size_t offset, int count) {
+    RoadsideTable table;
+    const int n = std::clamp(count, 0, kRoadsideRecords);
+    const std::size_t need = offset + static_cast<std::size_t>(n) * kRoadsideRecordSize;
+    if (exe.size() < need) {
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "LoadRoadsideTable: executable too small (%zu < %zu)",
+                     exe.size(), need);
+        return table;
+    }
+    for (int i = 0; i < n; ++i) {
+        const std::size_t at = offset + static_cast<std::size_t>(i) * kRoadsideRecordSize;
+        table.pictureIds[static_cast<std::size_t>(i)] = (exe[at] << 8 | exe[at + 1]) - 1;
+        for (int j = 0; j < kRoadsideSteps; ++j) {
+            const std::size_t r = at + 10 + 4 * static_cast<std::size_t>(j);
+            table.rects[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = {exe[r], exe[r + 1],
+                                                                                     exe[r + 2], exe[r + 3]};
+        }
+    }
+    table.count = n;
+    return table;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// Race tables read from the games' executables: the needle lines of game 1's gauges and the
+// roadside object table with the picture and rectangles of each object.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// One gauge needle: both ends as offsets in pixels from the gauge's centre.
+struct NeedleLine {
+    int8_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    friend bool operator==(const NeedleLine&, const NeedleLine&) = default;
+};
+
+inline constexpr std::size_t kNeedleLines = 82;
+inline constexpr std::size_t kNeedleTableOffset = 74800;
+
+// The 82 lines of game 1's executable; empty (logged) when the file is short or the table is
+// not what it should be.
+std::vector<NeedleLine> LoadNeedleTable(std::span<const unsigned char> exe);
+
+inline constexpr int kRoadsideRecords = 23;
+inline constexpr int kRoadsideSteps = 11;
+inline constexpr std::size_t kRoadsideRecordSize = 54;
+inline constexpr std::size_t kGame1RoadsideOffset = 163876;
+inline constexpr std::size_t kGame2RoadsideOffset = 237244;
+inline constexpr int kGame1RoadsideCount = 20;
+
+struct RoadsideRect {
+    int16_t x = 0, y = 0, w = 0, h = 0;
+    friend bool operator==(const RoadsideRect&, const RoadsideRect&) = default;
+};
+
+struct RoadsideTable {
+    int count = 0;
+    std::array<int, kRoadsideRecords> pictureIds{}; // -1: no picture
+    std::array<std::array<RoadsideRect, kRoadsideSteps>, kRoadsideRecords> rects{};
+};
+
+// At most 23 records; count 0 (logged) when the file is too short for them.
+RoadsideTable LoadRoadsideTable(std::span<const unsigned char> exe, std::size_t offset, int count);
