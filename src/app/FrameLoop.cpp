@@ -37,6 +37,8 @@ void HandleGlobalKey(const SDL_Event& event, FrameLoopState& loop) {
     }
 }
 
+std::function<void(FrameLoopState&)> g_frameHook;
+
 bool PassesToCursor(Uint32 type) {
     return type == SDL_MOUSEMOTION || type == SDL_MOUSEBUTTONUP || type == SDL_CONTROLLERAXISMOTION ||
            type == SDL_CONTROLLERBUTTONDOWN || type == SDL_CONTROLLERBUTTONUP;
@@ -107,18 +109,27 @@ void RouteEvent(SDL_Event& event, FrameLoopState& loop, Scene* scene, SDL_Render
     }
 }
 
+void SetFrameHookForTesting(std::function<void(FrameLoopState&)> hook) {
+    g_frameHook = std::move(hook);
+}
+
 void RunFrameLoop(SDL_Renderer* renderer) {
     FrameLoopState loop;
     AspectScaler scaler;
     State& state = GetState();
-    loop.previousTick = SDL_GetTicks64();
+    loop.previousTick = GetRealTicks();
 
     while (!loop.quitRequested) {
         SDL_Event event;
         while (SDL_PollEvent(&event))
             RouteEvent(event, loop, state.GetCurrentScene(), renderer);
+        if (g_frameHook) {
+            g_frameHook(loop);
+            if (loop.quitRequested)
+                break;
+        }
 
-        const std::uint64_t now = SDL_GetTicks64();
+        const std::uint64_t now = GetRealTicks();
         loop.frameDelta = now - loop.previousTick;
         loop.previousTick = now;
 

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 
 class Scene;
 class AudioManager;
@@ -29,5 +30,9 @@ AudioManager* GetCurrentAudio();
 // the scene, then the global keys and the software cursor.
 void RouteEvent(SDL_Event& event, FrameLoopState& loop, Scene* scene, SDL_Renderer* renderer);
 
-// Runs passes until quit is requested.
+// Runs passes until quit is requested. Frame times come from the play clock's tick source.
 void RunFrameLoop(SDL_Renderer* renderer);
+
+// Test runners drive the real loop: the hook runs once a pass, after the polled events were
+// routed and before the scene is updated (none: no hook).
+void SetFrameHookForTesting(std::function<void(FrameLoopState&)> hook);

@@ -1,6 +1,8 @@
 // The Amiga samples, the one-shot effects and the effects players of the other sources.
 #include "audio/AudioManager.h"
 
+#include "audio/AudioCallScope.h"
+
 #include "audio/PcmDump.h"
 #include "data/AdfReader.h"
 
@@ -117,6 +119,7 @@ bool AudioManager::LoadSampleFile(const std::uint8_t* disk, std::size_t size, co
 }
 
 void AudioManager::PlaySound(SoundId id, float volume, int rate) {
+    const AudioCallScope report("PlaySound", id, volume, rate);
     if (sfxSource == SfxSource::Amiga) {
         switch (id) {
         case 24:

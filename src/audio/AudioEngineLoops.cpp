@@ -1,10 +1,13 @@
 // The engine loop of every engine-sound source, and the workshop loops.
 #include "audio/AudioManager.h"
 
+#include "audio/AudioCallScope.h"
+
 #include <algorithm>
 #include <cstdlib>
 
 int AudioManager::StartLoop(int loopType, float volume) {
+    const AudioCallScope report("StartLoop", loopType, volume);
     if (loopType == 0) {
         switch (engineSource) {
         case EngineSource::PcSpeaker:
@@ -61,6 +64,7 @@ int AudioManager::StartLoop(int loopType, float volume) {
 }
 
 void AudioManager::StopLoop(int loopType) {
+    const AudioCallScope report("StopLoop", loopType);
     if (loopType != 0)
         return;
     engineLoopRunning = false;
@@ -141,6 +145,7 @@ void AudioManager::SetLoopSpeed(int speed) {
 }
 
 void AudioManager::SetMufflerRemoved(bool removed) {
+    const AudioCallScope report("SetMufflerRemoved", removed ? 1 : 0);
     mufflerRemoved = removed;
     if (pcSpeakerSfx)
         pcSpeakerSfx->SetMufflerRemoved(removed);
@@ -238,6 +243,7 @@ void AudioManager::SetC64DriveLoop(bool on) {
 }
 
 void AudioManager::StartTuneLoop(int level) {
+    const AudioCallScope report("StartTuneLoop", level);
     if (engineSource == EngineSource::C64) {
         if (c64Engine) {
             engineLoopRunning = true;
@@ -275,12 +281,14 @@ void AudioManager::SetTuneLoop(int level) {
 }
 
 void AudioManager::StopTuneLoop() {
+    const AudioCallScope report("StopTuneLoop", 0);
     if (pcSpeakerSfx)
         pcSpeakerSfx->SetFixedTone(0);
     StopLoop(0);
 }
 
 void AudioManager::SetVl2TuneLoop(int level, bool flag) {
+    const AudioCallScope report("SetVl2TuneLoop", level, flag ? 1.0f : 0.0f);
     if (engineSource == EngineSource::PcSpeaker) {
         if (PcSpeakerSfx* sfx = EnsurePcSpeakerSfx())
             sfx->SetFixedTone(pcspk::Vl2TuneDivisor(level, flag));
@@ -305,6 +313,7 @@ void AudioManager::SetVl2TuneLoop(int level, bool flag) {
 }
 
 void AudioManager::StopVl2TuneLoop() {
+    const AudioCallScope report("StopVl2TuneLoop", 0);
     if (engineSource == EngineSource::Adlib) {
         if (AdlibSfx* sfx = EnsureAdlibSfx())
             sfx->StopDrone();
@@ -326,14 +335,17 @@ void AudioManager::StartPeriodPairLoop(int periodA, int periodB, float volume) {
 }
 
 void AudioManager::StartTireChangeLoop() {
+    const AudioCallScope report("StartTireChangeLoop", 0);
     StartPeriodPairLoop(3550, 3650, 0.4375f);
 }
 
 void AudioManager::StopTireChangeLoop() {
+    const AudioCallScope report("StopTireChangeLoop", 0);
     StopLoop(0);
 }
 
 void AudioManager::StartGasPumpSound() {
+    const AudioCallScope report("StartGasPumpSound", 0);
     switch (sfxSource) {
     case SfxSource::Adlib:
         if (AdlibSfx* sfx = EnsureAdlibSfx())
@@ -351,6 +363,7 @@ void AudioManager::StartGasPumpSound() {
 }
 
 void AudioManager::StopGasPumpSound() {
+    const AudioCallScope report("StopGasPumpSound", 0);
     if (pcSpeakerSfx)
         pcSpeakerSfx->StopLoop();
     if (adlibSfx)

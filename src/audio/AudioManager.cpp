@@ -1,5 +1,7 @@
 #include "audio/AudioManager.h"
 
+#include "audio/AudioCallScope.h"
+
 #include <algorithm>
 
 AudioManager::AudioManager() : AudioManager(MakeDefaultPlayerFactory()) {}
@@ -173,6 +175,7 @@ void AudioManager::SetMusicVolume(int v) {
 }
 
 void AudioManager::SetMusicMuted(bool muted) {
+    const AudioCallScope report("SetMusicMuted", muted ? 1 : 0);
     musicMuted = muted;
     if (!muted) {
         ApplyMusicLevel();
@@ -222,4 +225,22 @@ void AudioManager::ResumeAll() {
     for (SDL_AudioDeviceID device : pausedDevices)
         SDL_PauseAudioDevice(device, 0);
     pausedDevices.clear();
+}
+
+namespace {
+std::function<void(const AudioCallRecord&)> g_callObserver;
+int g_callDepth = 0;
+} // namespace
+
+void AudioManager::SetCallObserverForTesting(std::function<void(const AudioCallRecord&)> observer) {
+    g_callObserver = std::move(observer);
+}
+
+AudioCallScope::AudioCallScope(const char* call, int id, float volume, int rate) {
+    if (g_callDepth++ == 0 && g_callObserver)
+        g_callObserver(AudioCallRecord{call, id, volume, rate});
+}
+
+AudioCallScope::~AudioCallScope() {
+    --g_callDepth;
 }

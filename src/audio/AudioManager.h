@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,6 +23,16 @@
 
 // One game sound effect, 0..24 (2, 4 and 14 have no sound).
 using SoundId = int;
+
+// What a scene asked of the sound system: the call's name ("PlaySound", "StartLoop",
+// "StopLoop", "SetMusicMuted", ...), the effect id or loop type (or the flag of a switch),
+// the volume factor and the rate (0 when the call has none).
+struct AudioCallRecord {
+    const char* call = "";
+    int id = 0;
+    float volume = 0.0f;
+    int rate = 0;
+};
 
 struct AudioSample {
     std::vector<std::int8_t> data; // signed 8-bit mono
@@ -135,6 +146,9 @@ class AudioManager {
 
     // One song of all the segments: the intro before each other segment, in random order.
     static std::vector<VlNote> BuildFallbackSong(const std::vector<std::vector<VlNote>>& segments);
+
+    // Tests watch the calls of the scenes through one observer (none: nothing is reported).
+    static void SetCallObserverForTesting(std::function<void(const AudioCallRecord&)> observer);
 
     // Stands in for a recognised AdLib bank in tests.
     void SetAdlibPatchesForTesting(std::vector<vl2mus::Patch> patches) { adlibPatches = std::move(patches); }

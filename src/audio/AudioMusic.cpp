@@ -1,6 +1,8 @@
 // Loading the music sources, switching between them, the radio and the victory piece.
 #include "audio/AudioManager.h"
 
+#include "audio/AudioCallScope.h"
+
 #include "audio/ExtractD64File.h"
 #include "data/AdfReader.h"
 
@@ -509,6 +511,7 @@ void AudioManager::PickRandomSong() {
 }
 
 void AudioManager::PlayWinPiece() {
+    const AudioCallScope report("PlayWinPiece", 0);
     winPiecePlaying = true;
     if (musicSource == MusicSource::Adlib && adlibMusic && adlibMusic->HasWinPiece()) {
         adlibMusic->SetVolume(MusicLevel());

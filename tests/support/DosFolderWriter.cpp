@@ -34,9 +34,8 @@ constexpr std::array<std::array<uint8_t, 5>, 10> kDigits{{
     {7, 5, 7, 1, 7},
 }};
 
-DosLibraryPicture NumberedDosPicture(int id) {
+DosLibraryPicture NumberedDosPicture(int id, int height = 16) {
     const int width = 32;
-    const int height = 16;
     std::vector<uint8_t> indices(static_cast<std::size_t>(width) * height,
                                  static_cast<uint8_t>(DosGroundIndex(id)));
     const std::string number = std::to_string(id);
@@ -113,11 +112,26 @@ int DosGroundIndex(int id) {
     return 1 + id % 13;
 }
 
+int GeneratedDosJackPicture(int game, int frame) {
+    static constexpr int kPictures[2][3] = {{34, 35, 36}, {21, 20, 22}};
+    return kPictures[game == 2 ? 1 : 0][frame];
+}
+
+int GeneratedDosJackHeight(int frame) {
+    static constexpr int kHeights[3] = {20, 24, 29};
+    return kHeights[frame];
+}
+
 std::vector<unsigned char> MakeDosLibrary(int game, int library, int count) {
     std::vector<DosLibraryPicture> pictures;
-    for (int n = 0; n < count; ++n)
+    for (int n = 0; n < count; ++n) {
+        int height = 16;
+        for (int frame = 0; frame < 3; ++frame)
+            if (library == 1 && n == GeneratedDosJackPicture(game, frame))
+                height = GeneratedDosJackHeight(frame);
         pictures.push_back(library == 0 && n == 1 ? CursorStrip(game)
-                                                  : NumberedDosPicture(library * 1000 + n));
+                                                  : NumberedDosPicture(library * 1000 + n, height));
+    }
     return BuildDosBitmapLibrary(pictures, game == 2);
 }
 

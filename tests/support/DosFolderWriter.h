@@ -20,6 +20,11 @@ inline constexpr unsigned kDosFontOffset[2] = {0, 6};
 // DosGroundIndex(id) with the id written in colour 15; the cursor strip (LIB1 picture 1) is
 // 24 x 64 (game 1) or 16 x 48 (game 2), colour 0 transparent.
 int DosGroundIndex(int id);
+// The car jack's three pictures in the DOS LIB2 library: 34, 35, 36 in game 1, 21, 20, 22 in
+// game 2, each 32 pixels wide and of its own height (20, 24, 29 in that order), so a garage
+// stacks them on a common floor line.
+int GeneratedDosJackPicture(int game, int frame);
+int GeneratedDosJackHeight(int frame);
 // A library of `count` pictures numbered library x 1000 + n, in the game's record form.
 std::vector<unsigned char> MakeDosLibrary(int game, int library, int count);
 // The packed DOS executable with the font at the game's place.

@@ -128,9 +128,12 @@ constexpr std::array<std::array<uint8_t, 5>, 10> kDigits{{
 LibraryPicture NumberedPicture(int id) {
     int width = 64;
     int height = 32;
-    if (id < 10) {
+    if (id < 10 || IsGeneratedGarageBackground(id)) {
         width = 320;
         height = 200;
+    } else if (IsGeneratedJackStrip(id)) {
+        width = 128;
+        height = 29;
     } else if (IsGeneratedBodyPicture(id)) {
         width = kGeneratedBodyWidth;
         height = kGeneratedBodyHeight;

@@ -26,6 +26,16 @@ struct GameDisks {
     std::vector<unsigned char> disk2;
 };
 
+// The garage pictures of lib.p: the background (365 in game 1, 144 in game 2, 320 x 200) and
+// the car jack's strip of four 32 x 29 cells (366 and 145, 128 x 29). Both games' libraries
+// hold both sizes at both numbers.
+inline bool IsGeneratedGarageBackground(int id) {
+    return id == 365 || id == 144;
+}
+inline bool IsGeneratedJackStrip(int id) {
+    return id == 366 || id == 145;
+}
+
 // The executable "Vorlance" with the game's own font, texts and (game 2) palette table at
 // the places the program reads them from.
 std::vector<unsigned char> MakeAmigaExecutable(int game);
