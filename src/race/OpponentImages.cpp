@@ -191,6 +191,85 @@ ColorImage DecodeTintedPicture(const std::vector<unsigned char>& libP, const Bit
     return out;
 }
 
+OpponentViewGrid BuildGame2ViewGrid(int variant, const std::function<ColorImage(int)>& decode,
+                                    const TiltAnchorFn& anchor) {
+    OpponentViewGrid grid;
+    const int b = Game2BodyBase(variant);
+    const auto& masks = Game2BodyMasks(variant);
+    auto& g = grid.images;
+    auto mask = [&](int i) { return masks[static_cast<std::size_t>(i)]; };
+    g[0][kUprightFrame] = decode(b);
+    g[1][kUprightFrame] = decode(b + 1);
+    for (std::size_t a = 0; a < kTiltFrames; ++a) {
+        const int ai = static_cast<int>(a);
+        g[2][a] = decode(b + 2 + ai);
+        g[9][a] = decode(b + 9 + ai);
+        g[5][a] = SubsampleImage(g[2][a], mask(3 * ai + 2));
+        for (int k = 0; k < 2; ++k)
+            g[static_cast<std::size_t>(3 + k)][a] = SubsampleImage(g[2][a], mask(3 * ai + k));
+        for (int k = 0; k < 3; ++k) {
+            g[static_cast<std::size_t>(6 + k)][a] = SubsampleImage(g[5][a], mask(21 + 3 * ai + k));
+            g[static_cast<std::size_t>(10 + k)][a] = SubsampleImage(g[9][a], mask(42 + 3 * ai + k));
+        }
+    }
+    struct Group {
+        int row, derived, group;
+    };
+    for (const Group& group : {Group{2, 2, 0}, Group{5, 3, 1}, Group{9, 3, 2}}) {
+        const auto row = static_cast<std::size_t>(group.row);
+        const int c = g[row][kUprightFrame].width / 2;
+        grid.dx[row][kUprightFrame] = static_cast<int8_t>(c);
+        for (std::size_t a = 0; a < kTiltFrames; ++a) {
+            if (a == kUprightFrame || !anchor)
+                continue;
+            const auto [x, y] = anchor(g[row][a].width, g[row][a].height, kTiltAngles[a], c);
+            grid.dx[row][a] = static_cast<int8_t>(x);
+            grid.dy[row][a] = static_cast<int8_t>(y);
+        }
+        for (int e = 1; e <= group.derived; ++e) {
+            const int m = CountBits(mask(group.group * 21 + e - 1));
+            for (std::size_t a = 0; a < kTiltFrames; ++a) {
+                grid.dx[row + static_cast<std::size_t>(e)][a] = static_cast<int8_t>(grid.dx[row][a] * m >> 3);
+                grid.dy[row + static_cast<std::size_t>(e)][a] = static_cast<int8_t>(grid.dy[row][a] * m >> 3);
+            }
+        }
+    }
+    // Only view states above 1 are drawn tilted.
+    for (std::size_t r = 0; r < 2; ++r)
+        for (std::size_t a = 0; a < kTiltFrames; ++a)
+            if (a != kUprightFrame)
+                g[r][a] = {};
+    return grid;
+}
+
+OpponentViewGrid BuildRotatedViewGrid(const std::array<ColorImage, kOpponentViews>& upright,
+                                      const SineFn& sine, const TiltAnchorFn& anchor) {
+    OpponentViewGrid grid;
+    for (std::size_t r = 0; r < kOpponentViews; ++r) {
+        const ColorImage& source = upright[r];
+        if (source.Empty())
+            continue;
+        grid.images[r][kUprightFrame] = source;
+        if (r <= 1)
+            continue;
+        const int c = source.width / 2;
+        grid.dx[r][kUprightFrame] = static_cast<int8_t>(c);
+        for (std::size_t a = 0; a < kTiltFrames; ++a) {
+            if (a == kUprightFrame)
+                continue;
+            const int angle = kTiltAngles[a];
+            if (sine)
+                grid.images[r][a] = RotateColorImage(source, sine(angle), sine(angle + 90));
+            if (anchor) {
+                const auto [x, y] = anchor(source.width, source.height, angle, c);
+                grid.dx[r][a] = static_cast<int8_t>(x);
+                grid.dy[r][a] = static_cast<int8_t>(y);
+            }
+        }
+    }
+    return grid;
+}
+
 namespace {
 
 std::vector<BitmapColor> ToBitmapColors(const ColorImage& image) {

@@ -7,7 +7,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class Bitmap;
@@ -45,6 +47,26 @@ ColorImage RotateColorImage(const ColorImage& image, int sine, int cosine);
 ColorImage DecodeTintedPicture(const std::vector<unsigned char>& libP, const BitmapLibrary& library,
                                int number, Palette12 palette, const std::vector<Rgb12>& keys, Rgb12 tint,
                                int game);
+
+// The opponent's pictures at every view state and tilt frame, with the anchor offsets of the
+// tilted ones. Only view states above 1 have tilted frames.
+struct OpponentViewGrid {
+    std::array<std::array<ColorImage, kTiltFrames>, kOpponentViews> images;
+    std::array<std::array<int8_t, kTiltFrames>, kOpponentViews> dx{};
+    std::array<std::array<int8_t, kTiltFrames>, kOpponentViews> dy{};
+};
+// Where a picture's anchor lands after a turn by `angle`: (x, y) offsets.
+using TiltAnchorFn = std::function<std::pair<int, int>(int w, int h, int angle, int anchorX)>;
+// The sine of a whole-degree angle in 1/256 units.
+using SineFn = std::function<int(int angle)>;
+
+// Game 2's body pictures of variant 0..4 (decode gives a picture of game 2's library): the
+// drawn views and the ones shrunk from them by the variant's masks.
+OpponentViewGrid BuildGame2ViewGrid(int variant, const std::function<ColorImage(int)>& decode,
+                                    const TiltAnchorFn& anchor);
+// The 13 upright views turned through the tilt angles.
+OpponentViewGrid BuildRotatedViewGrid(const std::array<ColorImage, kOpponentViews>& upright,
+                                      const SineFn& sine, const TiltAnchorFn& anchor);
 
 // A sprite of the image, transparent where the colours are (alpha from the colours);
 // null for an empty image.

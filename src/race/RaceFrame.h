@@ -32,7 +32,7 @@ struct RacePictures {
     const Bitmap* startPanel = nullptr;    // game 1's start lights
     const Bitmap* game2Panel = nullptr;    // game 2's start panel and its lights
     const Bitmap* game2PanelLights = nullptr;
-    const Bitmap* lightPost = nullptr;     // the grudge run's light post
+    const Bitmap* lightPost = nullptr;      // the grudge run's light post
     std::array<const Bitmap*, 4> starter{}; // the starter in the mirror
     const Bitmap* archBannerA = nullptr;
     const Bitmap* archBannerB = nullptr;
@@ -64,10 +64,10 @@ struct RaceFrame {
     RaceTarget target;
     const RaceRows* rows = nullptr;
     const RoadArrays* road = nullptr;
-    vlrace::CarState player;   // view states
+    vlrace::CarState player; // view states
     vlrace::CarState opponent;
-    int game = 0;              // 0 game 1, 1 game 2
-    int dosArt = 0;            // 0 Amiga art, 1 game 1's DOS art, 2 game 2's
+    int game = 0;   // 0 game 1, 1 game 2
+    int dosArt = 0; // 0 Amiga art, 1 game 1's DOS art, 2 game 2's
     int simRaceType = vlrace::kSimRoadGame1;
     bool aqueduct = false;
     bool cruising = false;
@@ -80,13 +80,13 @@ struct RaceFrame {
     int countdown = 0;
     int startSegment = 200;
     int playerSpeed = 0;
-    int simPlayerSegment = 0;   // the simulation's own player segment (not the view's)
+    int simPlayerSegment = 0; // the simulation's own player segment (not the view's)
     int simOpponentSegment = 0;
     bool opponentPresent = false;
     int opponentView = 0;
     bool opponentHidden = false;
     int startLightRows = 32; // rows of game 1's start panel still shown
-    int objectMask = 0; // the DOS art's scenery mask (bits 1-2: a grudge run's barriers)
+    int objectMask = 0;      // the DOS art's scenery mask (bits 1-2: a grudge run's barriers)
     RacePictures* pictures = nullptr;
     RaceDrawState* state = nullptr;
 

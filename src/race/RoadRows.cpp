@@ -65,7 +65,8 @@ LineColours RoadLineColours(const RaceFrame& frame) {
 }
 
 // One scan line of road between x0 and x1 with its kerb and lines.
-void RoadLine(const RaceFrame& frame, int y, int x0, int x1, int xc, int flags, bool kerb, const LineColours& lines) {
+void RoadLine(const RaceFrame& frame, int y, int x0, int x1, int xc, int flags, bool kerb,
+              const LineColours& lines) {
     if (x1 < 0 || x0 >= 320)
         return;
     const int xa = std::max(0, x0), xb = std::min(319, x1);
@@ -95,7 +96,8 @@ void BlitRows(const RaceFrame& frame, const Bitmap* picture, int x, int screenY,
 } // namespace
 
 int RaceFrame::Flags(int segment) const {
-    return static_cast<uint16_t>(road->flags[static_cast<std::size_t>(std::clamp(segment, 0, kRoadSegments - 1))]);
+    return static_cast<uint16_t>(
+        road->flags[static_cast<std::size_t>(std::clamp(segment, 0, kRoadSegments - 1))]);
 }
 int RaceFrame::LeftObjects(int segment) const {
     return road->leftObjects[static_cast<std::size_t>(std::clamp(segment, 0, kRoadSegments - 1))];
@@ -350,7 +352,8 @@ void DrawGame2Walls(RaceFrame& frame, int b, bool bridgeAhead) {
                     continue;
             } else if (q) {
                 const int qR = left ? q->xLeft : q->xRight;
-                Polygon(frame, {{X, pY}, {pX, p.rawY}, {pR, p.rawY}, {qR, q->rawY}, {qR, 85}, {X, 85}}, colour);
+                Polygon(frame, {{X, pY}, {pX, p.rawY}, {pR, p.rawY}, {qR, q->rawY}, {qR, 85}, {X, 85}},
+                        colour);
             }
             Polygon(frame, {{X, pY}, {pX, p.rawY}, {cX, c.rawY}, {far, cY}}, colour);
             if ((b == 1 || !pn) && (left ? pX > 0 : pX < 319)) {
@@ -365,15 +368,21 @@ void DrawGame2Walls(RaceFrame& frame, int b, bool bridgeAhead) {
         if (pn && q) {
             const int qR = left ? q->xLeft : q->xRight;
             const int ex = left ? wall.e : 319 - wall.e;
-            Polygon(frame,
-                    {{qR, 85}, {qR, q->rawY}, {pR, p.rawY}, {pX, p.rawY}, {pX + dir * wall.w1, p.rawY}, {ex, 85}},
-                    colour);
+            Polygon(
+                frame,
+                {{qR, 85}, {qR, q->rawY}, {pR, p.rawY}, {pX, p.rawY}, {pX + dir * wall.w1, p.rawY}, {ex, 85}},
+                colour);
             if (cY < c.rawY)
-                Polygon(frame, {{pX, p.rawY}, {pX + dir * (wall.w1 / 2), p.rawY - wall.h1}, {pX + dir * wall.w1, p.rawY}},
+                Polygon(frame,
+                        {{pX, p.rawY},
+                         {pX + dir * (wall.w1 / 2), p.rawY - wall.h1},
+                         {pX + dir * wall.w1, p.rawY}},
                         colour);
             else
-                Polygon(frame, {{pX, p.rawY}, {pX + dir * wall.w1, p.rawY}, {cX + dir * wall.w1, c.rawY}, {cX, c.rawY}},
-                        colour);
+                Polygon(
+                    frame,
+                    {{pX, p.rawY}, {pX + dir * wall.w1, p.rawY}, {cX + dir * wall.w1, c.rawY}, {cX, c.rawY}},
+                    colour);
         }
         if (cY < c.rawY)
             Polygon(frame,
@@ -398,7 +407,8 @@ void DrawGame2Bridge(RaceFrame& frame, int b) {
     const int cTop = c.rawY - 4 * (c.rawY - c.yEye);
     auto rect = [&](int xa, int xb, int ya, int yb) {
         for (int y = std::max(4, ya); y <= std::min(85, yb); ++y)
-            FillRaceSpan(frame.target, std::max(0, std::min(xa, xb)), std::min(319, std::max(xa, xb)), y, colour);
+            FillRaceSpan(frame.target, std::max(0, std::min(xa, xb)), std::min(319, std::max(xa, xb)), y,
+                         colour);
     };
     auto portal = [&](int xl, int xr, int yTop, int yRoad) {
         rect(xl - t, xl, yTop, yRoad);
@@ -421,7 +431,8 @@ void DrawGame2Bridge(RaceFrame& frame, int b) {
             }
         }
     }
-    const int next = b < kRaceRows - 1 ? frame.Row(b + 1).segment : std::clamp(c.segment + 1, 0, kRoadSegments - 1);
+    const int next =
+        b < kRaceRows - 1 ? frame.Row(b + 1).segment : std::clamp(c.segment + 1, 0, kRoadSegments - 1);
     if (!NarrowB(frame.Flags(next)))
         portal(c.xLeft, c.xRight, cTop, c.rawY);
 }
@@ -444,8 +455,10 @@ void DrawGame2DropRail(RaceFrame& frame, int b) {
             DrawRaceLine(frame.target, {x, p.yHalf - 1, x, p.rawY}, edge, kRoadClip);
         }
     }
-    Polygon(frame, {{c.bankXRight, c.yEye}, {c.bankXRight, c.yHalf}, {p.bankXRight, p.yHalf}, {p.bankXRight, p.yEye}},
-            face);
+    Polygon(
+        frame,
+        {{c.bankXRight, c.yEye}, {c.bankXRight, c.yHalf}, {p.bankXRight, p.yHalf}, {p.bankXRight, p.yEye}},
+        face);
     DrawRaceLine(frame.target, {c.bankXRight, c.yEye, p.bankXRight, p.yEye}, edge, kRoadClip);
     DrawRaceLine(frame.target, {c.bankXRight, c.yHalf, p.bankXRight, p.yHalf}, edge, kRoadClip);
 }

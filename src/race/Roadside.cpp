@@ -43,7 +43,8 @@ void DrawRoadsideObject(RaceFrame& frame, int kind, int r, int side, bool centre
     if (!FrameRect(pics.roadsideAnimation[static_cast<std::size_t>(kind)], size, rect)) {
         if (!pics.roadsideRects)
             return;
-        const SpriteRect& s = (*pics.roadsideRects)[static_cast<std::size_t>(kind)][static_cast<std::size_t>(size)];
+        const SpriteRect& s =
+            (*pics.roadsideRects)[static_cast<std::size_t>(kind)][static_cast<std::size_t>(size)];
         rect = {s.x, s.y, s.w, s.h};
     }
     if (rect.w <= 0 || rect.h <= 0)
@@ -152,8 +153,8 @@ void DrawArch(RaceFrame& frame, const RowProjection& row, int flags, int size) {
         return;
     if (rect.w <= 0 || rect.h <= 0)
         return;
-    BlitRaceSprite(frame.target, banner, (xl + xr) / 2 - rect.w / 2, top + 1, false, false, rect.x, rect.y, rect.w,
-                   rect.h);
+    BlitRaceSprite(frame.target, banner, (xl + xr) / 2 - rect.w / 2, top + 1, false, false, rect.x, rect.y,
+                   rect.w, rect.h);
 }
 
 // Post of the grudge run's start lights, by size 0 (smallest) .. 2.
@@ -302,7 +303,8 @@ void DrawRoadsideObjects(RaceFrame& frame, int topRow) {
     const int top = std::clamp(topRow, 0, kRaceRows - 1);
     if (g2) {
         for (int r = 14; r >= 1; --r) {
-            if (frame.RightObjects(frame.Row(r).segment) < 0 && frame.RightObjects(frame.Row(r - 1).segment) >= 0) {
+            if (frame.RightObjects(frame.Row(r).segment) < 0 &&
+                frame.RightObjects(frame.Row(r - 1).segment) >= 0) {
                 frame.state->dropStartSegment = frame.Row(r).segment;
                 frame.state->dropStartRow = r;
                 break;
@@ -398,8 +400,10 @@ void DrawTownBlocks(RaceFrame& frame, int topRow) {
         if (cSide || fSide)
             continue;
         for (int side : {-1, 1}) {
-            const int objects = (side < 0 ? frame.LeftObjects(f.segment) : frame.RightObjects(f.segment)) & 0xFFFF;
-            const int own = (side < 0 ? frame.LeftObjects(c.segment) : frame.RightObjects(c.segment)) & 0xFFFF;
+            const int objects =
+                (side < 0 ? frame.LeftObjects(f.segment) : frame.RightObjects(f.segment)) & 0xFFFF;
+            const int own =
+                (side < 0 ? frame.LeftObjects(c.segment) : frame.RightObjects(c.segment)) & 0xFFFF;
             const int fx = side < 0 ? f.xOuterLeft : f.xOuterRight;
             const int cx = side < 0 ? c.xOuterLeft : c.xOuterRight;
             quadSpan(fx, fTop, f.y, cx, cTop, c.y, (objects & 0x0010) ? dark : mid);
@@ -465,11 +469,12 @@ void DrawStartLights(RaceFrame& frame) {
         return;
     RaceDrawState& st = *frame.state;
     if (frame.game == 1) {
-        if (frame.cruising || !HasSheet(frame.pictures->game2Panel) || !HasSheet(frame.pictures->game2PanelLights))
+        if (frame.cruising || !HasSheet(frame.pictures->game2Panel) ||
+            !HasSheet(frame.pictures->game2PanelLights))
             return;
         if (st.panelSlide < 89)
-            st.starterSegment =
-                frame.simPlayerSegment < frame.simOpponentSegment ? frame.simPlayerSegment + 1 : frame.simOpponentSegment;
+            st.starterSegment = frame.simPlayerSegment < frame.simOpponentSegment ? frame.simPlayerSegment + 1
+                                                                                  : frame.simOpponentSegment;
         if (frame.Over() || st.panelSlide >= 89)
             return;
         const bool moving = !frame.Staging() && frame.playerSpeed >= 1;
@@ -483,10 +488,11 @@ void DrawStartLights(RaceFrame& frame) {
         const int w1 = 48 - k;
         if (w1 >= 1) {
             BlitRaceSprite(frame.target, frame.pictures->game2Panel, 8, 4, false, false, k, 0, w1, 82);
-            BlitRaceSprite(frame.target, frame.pictures->game2PanelLights, 56 - k, 4, false, false, f * 48, 0, 48, 82);
+            BlitRaceSprite(frame.target, frame.pictures->game2PanelLights, 56 - k, 4, false, false, f * 48, 0,
+                           48, 82);
         } else {
-            BlitRaceSprite(frame.target, frame.pictures->game2PanelLights, 8, 4, false, false, f * 48 + k - 48, 0,
-                           96 - k, 82);
+            BlitRaceSprite(frame.target, frame.pictures->game2PanelLights, 8, 4, false, false,
+                           f * 48 + k - 48, 0, 96 - k, 82);
         }
         return;
     }

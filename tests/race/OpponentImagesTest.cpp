@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 // Pixel (x, y) has red x * 10 + y + 1, so every pixel says where it came from.
@@ -149,6 +151,61 @@ TEST(OpponentImages, PaintTintReplacesTheKeyColours) {
     EXPECT_EQ(back.pixels[0].a, 0);
     EXPECT_EQ(back.pixels[1].a, 255);
     EXPECT_EQ(MakeSpriteFromColors(ColorImage{}), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(OpponentImages, Game2ViewsShrinkByTheVariantMasks) {
+    std::vector<int> asked;
+    auto decode = [&](int picture) {
+        asked.push_back(picture);
+        ColorImage image = Numbered(16, 8);
+        image.pixels[0].g = static_cast<uint8_t>(picture - 375);
+        return image;
+    };
+    auto anchor = [](int w, int h, int angle, int ax) { return std::pair<int, int>{ax + angle / 15, w - h}; };
+    const OpponentViewGrid grid = BuildGame2ViewGrid(0, decode, anchor);
+    EXPECT_EQ(asked.size(), 16u);
+    EXPECT_EQ(asked.front(), 375);
+    EXPECT_EQ(grid.images[0][3].pixels[0].g, 0);
+    EXPECT_EQ(grid.images[1][3].pixels[0].g, 1);
+    EXPECT_EQ(grid.images[2][0].pixels[0].g, 2);
+    EXPECT_EQ(grid.images[9][6].pixels[0].g, 15);
+    EXPECT_TRUE(grid.images[0][0].Empty());
+    EXPECT_TRUE(grid.images[1][6].Empty());
+
+    // Mask 0xdb (6 of 8) for view 3 of frame 0; 0x49 (3 of 8) makes view 5, and 0xdd then
+    // takes 5 of its 6 columns and 2 of its 3 rows for view 6.
+    EXPECT_EQ(grid.images[3][0].width, 12);
+    EXPECT_EQ(grid.images[3][0].height, 6);
+    EXPECT_EQ(grid.images[5][0].width, 6);
+    EXPECT_EQ(grid.images[5][0].height, 3);
+    EXPECT_EQ(grid.images[6][0].width, 5);
+    EXPECT_EQ(grid.images[6][0].height, 2);
+
+    // Anchors: the upright frame's is the centre; derived views scale by the mask's bits.
+    EXPECT_EQ(grid.dx[2][3], 8);
+    EXPECT_EQ(grid.dx[2][0], 8 - 3);
+    EXPECT_EQ(grid.dy[2][0], 8);
+    EXPECT_EQ(grid.dx[3][0], (8 - 3) * 6 >> 3);
+    EXPECT_EQ(grid.dy[4][0], 8 * CountBits(Game2BodyMasks(0)[1]) >> 3);
+    EXPECT_EQ(grid.dx[0][0], 0);
+}
+
+TEST(OpponentImages, RotatedViewsFromUprightPictures) {
+    std::array<ColorImage, kOpponentViews> upright;
+    for (auto& image : upright)
+        image = Numbered(3, 2);
+    auto sine = [](int angle) {
+        return static_cast<int>(std::lround(std::sin(angle * 3.14159265358979 / 180) * 256));
+    };
+    const OpponentViewGrid grid = BuildRotatedViewGrid(upright, sine, nullptr);
+    EXPECT_TRUE(grid.images[1][0].Empty());
+    EXPECT_EQ(Reds(grid.images[1][3]), Reds(upright[1]));
+    EXPECT_EQ(Reds(grid.images[4][6]), Reds(RotateColorImage(upright[4], 181, 181)));
+    EXPECT_EQ(grid.dx[4][3], 1);
 }
 
 } // namespace

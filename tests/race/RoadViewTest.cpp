@@ -68,7 +68,8 @@ struct View {
     }
     ~View() { SDL_FreeSurface(surface); }
     RaceColor At(int x, int y) const {
-        return static_cast<const uint32_t*>(surface->pixels)[static_cast<std::size_t>(y) * surface->pitch / 4 + x];
+        return static_cast<const uint32_t*>(
+            surface->pixels)[static_cast<std::size_t>(y) * surface->pitch / 4 + x];
     }
     int Count(RaceColor c, int y0 = 0, int y1 = 119) const {
         int n = 0;
@@ -225,7 +226,8 @@ TEST(RoadView, RoadsideKindsByFlags) {
         {"0x0040 is kind 2 in town", RoadFlag::city, 0x0040, 0x0040, false, 2, 2, -1},
         {"0x0080 not drawn in town", RoadFlag::city, 0x0080, 0, false, -1, -1, -1},
         {"0x0080 in town on a grudge run", RoadFlag::city, 0x0080, 0, true, 11, -1, -1},
-        {"side and city rows hold nothing", RoadFlag::city | RoadFlag::side, 0x0040, 0x0040, false, -1, -1, -1},
+        {"side and city rows hold nothing", RoadFlag::city | RoadFlag::side, 0x0040, 0x0040, false, -1, -1,
+         -1},
         {"road sign on the right", RoadFlag::sign, 0, 0, false, -1, 9, -1},
     };
     for (const Case& c : cases) {
@@ -243,7 +245,9 @@ TEST(RoadView, RoadsideKindsByFlags) {
         }
         DrawRoadsideObjects(v.frame, 14);
         const RowProjection& row = v.rows[5]; // y 70, edges 80 and 240
-        auto kindAt = [&](int x) { return v.At(x, row.y - 1) == 0 ? -1 : static_cast<int>(v.At(x, row.y - 1) & 0xFF) - 100; };
+        auto kindAt = [&](int x) {
+            return v.At(x, row.y - 1) == 0 ? -1 : static_cast<int>(v.At(x, row.y - 1) & 0xFF) - 100;
+        };
         EXPECT_EQ(kindAt(row.xLeft - 3), c.kindLeft);
         EXPECT_EQ(kindAt(row.xRight + 3), c.kindRight);
         EXPECT_EQ(kindAt(160), c.kindCentre);

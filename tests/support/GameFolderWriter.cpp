@@ -5,6 +5,7 @@
 #include "GameDataWriter.h"
 #include "LibraryWriter.h"
 #include "RaceExeWriter.h"
+#include "RaceScenery.h"
 #include "ZipWriter.h"
 
 #include "gfx/EmbeddedImages.h"
@@ -137,6 +138,7 @@ LibraryPicture NumberedPicture(int id) {
     } else if (IsGeneratedBodyPicture(id)) {
         width = kGeneratedBodyWidth;
         height = kGeneratedBodyHeight;
+    } else if (RacePictureSize(id, width, height)) {
     } else if (id == 280) {
         width = 240; // the decal sheet is cut out of it at (4, 9) 222 x 51
         height = 64;

@@ -14,7 +14,7 @@ struct GameFolderOptions {
     int game = 1;             // 1 or 2
     bool dos = false;         // also the DOS version's files (DosFolderWriter.h)
     bool looseImages = false; // the .adf files (and DOS files) loose instead of in their zips
-    int pictures = 375;       // lib.p pictures (at least 281: the decal sheet is picture 280)
+    int pictures = 391;       // lib.p pictures (at least 281: the decal sheet is picture 280)
     // Called with the name and bytes of every file before it goes onto a disk image, so a
     // test can damage one ("lib.p", "VL_Data", ...).
     std::function<void(const std::string& name, std::vector<unsigned char>& bytes)> patch = {};

@@ -1,0 +1,67 @@
+#include "support/RaceScenery.h"
+
+#include "gfx/AnimatedBitmap.h"
+
+#include <algorithm>
+
+namespace testsupport {
+
+bool RacePictureSize(int id, int& width, int& height) {
+    auto rounded = [](int w) { return (w + 7) / 8 * 8; };
+    switch (id) {
+    case 12: // game 1's sky strip and backdrop
+        width = 320, height = 40;
+        return true;
+    case 13:
+        width = 320, height = 48;
+        return true;
+    case 39: // game 2's
+    case 40:
+        width = 320, height = 104;
+        return true;
+    case 285: // game 2's road view backdrop
+        width = 320, height = 100;
+        return true;
+    case 97: // game 1's start panel: before and after the start side by side
+        width = 48, height = 32;
+        return true;
+    case 289: // game 2's start panel, its lights (three frames), the light post, the starter
+        width = 48, height = 82;
+        return true;
+    case 290:
+        width = 144, height = 82;
+        return true;
+    case 291:
+        width = 176, height = 88;
+        return true;
+    case 292:
+    case 293:
+    case 294:
+    case 295:
+        width = 16, height = 24;
+        return true;
+    case 41: // game 2's arch banners, cut by game 1's frames
+    case 58:
+    case 60:
+        width = 64, height = 88;
+        return true;
+    default:
+        break;
+    }
+    // Game 1's arch banners hold all their size frames.
+    if (id == 14 || id == 33 || id == 35) {
+        const AnimationDef* def = FindAnimationDef(static_cast<uint16_t>(id));
+        if (!def)
+            return false;
+        int w = 8, h = 1;
+        for (const AnimationFrame& f : def->frames) {
+            w = std::max(w, f.x + f.w);
+            h = std::max(h, f.y + f.h);
+        }
+        width = rounded(w), height = h;
+        return true;
+    }
+    return false;
+}
+
+} // namespace testsupport
