@@ -1,6 +1,7 @@
 #include "game/Roster.h"
 
 #include "data/AssetManager.h"
+#include "data/GameDataFile.h"
 #include "game/Car.h"
 #include "game/CarSets.h"
 #include "game/PartTables.h"
@@ -20,7 +21,13 @@ constexpr int kFirstFace = 342;
 constexpr int kEricaFace = 363;
 // The King's models: game 1's body 197, game 2's body 205 of game 2's own car set.
 constexpr int kGame1KingModel = 197;
-constexpr int kGame2KingModel = 2205;
+constexpr int kGame2KingBody = 205;
+// His own body pictures, in place of the model's.
+constexpr int kGame1KingBodySprite = 272;
+constexpr int kGame2KingBodySprite = 263;
+// In the DOS game-1 data file the King's picture layout (rear tire x, front tire x, driver
+// x and y) follows the 25 cars' layouts.
+constexpr std::size_t kGame1DosKingLayout = 1216;
 
 // Game 1's bodies, the opponents' cars when no car set names a model.
 constexpr int kGame1Models[] = {179, 183, 187, 191, 194, 197, 200, 204, 206, 210, 214, 216, 220,
@@ -45,6 +52,34 @@ std::vector<std::string> ListPictures(const std::filesystem::path& folder) {
     }
     std::sort(paths.begin(), paths.end());
     return paths;
+}
+
+// The King's body from the DOS pictures: his picture is the one the last of the data file's
+// extra sprite references names.
+void UseDosKingPictures(CarModel& model, const std::vector<unsigned char>& data,
+                        const DosBitmapLibrary& index, bool game2) {
+    const std::vector<CarSpriteRefs> refs = game2 ? ReadVl2ExtraSpriteRefs(data) : ReadExtraSpriteRefs(data);
+    const int picture = refs.empty() ? -1 : refs.back().body;
+    const bool inIndex = picture >= 0 && picture < static_cast<int>(index.entries.size());
+    auto takeBody = [&](int inset) {
+        const DOSBitmapEntry_t& entry = index.entries[static_cast<std::size_t>(picture)];
+        model.body_sprite = picture;
+        model.body_width = entry.width;
+        model.body_height = entry.height;
+        model.sprite_offsets[12] = static_cast<std::uint8_t>(std::clamp(entry.height - inset, 0, 255));
+    };
+    if (game2) {
+        const std::vector<CarMetadata_t> records = ReadVl2CarRecords(data);
+        if (inIndex && !records.empty()) {
+            model.sprite_offsets = records.back().sprite_offsets;
+            takeBody(26);
+        }
+        return;
+    }
+    if (inIndex)
+        takeBody(28);
+    if (data.size() > kGame1DosKingLayout + 3)
+        std::copy_n(data.begin() + kGame1DosKingLayout, 4, model.sprite_offsets.begin());
 }
 
 } // namespace
@@ -249,11 +284,13 @@ Opponent* Roster::GetKing(const ModelLookup& findModel, const VlCarSpecEntry& ki
         king_.name = "The King";
         king_.face = kFirstFace;
     }
-    king_.model_id = game2 ? kGame2KingModel : kGame1KingModel;
+    king_.model_id = game2 ? BuiltInCarSetIndex(kGame2) * 1000 + kGame2KingBody : kGame1KingModel;
 
     // The King drives his own body on the model's frame.
     CarModel model = findModel(king_.model_id);
-    model.body_sprite = game2 ? 263 : 272;
+    model.body_sprite = game2 ? kGame2KingBodySprite : kGame1KingBodySprite;
+    if (AssetManager* assets = owner_.GetAssetManager(); model.dos && assets)
+        UseDosKingPictures(model, assets->GetDosDataFile(), assets->GetLib2Index(), game2);
     model.air_scoop_sprite = -1;
     if (game2)
         model.body_style = 0;

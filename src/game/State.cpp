@@ -85,6 +85,8 @@ void State::Init(bool debug, const std::string& gameDir, bool mute, int game, bo
         vl2Ending_.reset();
         intro_.reset();
         grudgeNight_.reset();
+        // The models of a game started before are not this game's.
+        catalog_ = std::make_unique<CarCatalog>();
         assets_ = std::make_unique<AssetManager>();
         assets_->Init(gameDir, mute, game, dos);
         assets_->ReadAssets();
@@ -110,6 +112,7 @@ void State::Init(bool debug, const std::string& gameDir, bool mute, int game, bo
         }
 
         SetUpCarsAndOpponents();
+        RegisterOwnedCarsRefresh();
         CreateScenes();
     } catch (const std::exception& e) {
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Failed to initialize game state: %s", e.what());

@@ -200,6 +200,8 @@ class State {
     // and classified cars.
     void ReadOwnCarSpecs(bool game2);
     void SetUpCarsAndOpponents();
+    // Lets the settings page re-rate the owned cars when the bug-fix option changes.
+    void RegisterOwnedCarsRefresh();
 
     std::int32_t bankroll_ = 5750;
     bool debug_ = false;
@@ -259,6 +261,9 @@ class State {
     std::int32_t cruiseTarget_ = SCENE_DINER;
     bool direct_ = false;
     Roster::ModelLookup modelLookup_;
+    // The settings page's re-rating runs only while this lives, so it never reaches a
+    // state that is gone.
+    std::shared_ptr<State*> refreshHandle_;
     std::unique_ptr<CarCatalog> catalog_;
 };
 

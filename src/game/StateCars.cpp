@@ -7,6 +7,7 @@
 #include "game/CarSets.h"
 #include "game/PartTables.h"
 #include "game/State.h"
+#include "ui/SettingsDialog.h"
 
 #include <SDL.h>
 
@@ -26,6 +27,7 @@ void State::SetUpCarsAndOpponents() {
 
     // Until a game is started or loaded the player owns one car of every model.
     ownedCars_.clear();
+    currentCar_.reset();
     for (std::int32_t id : mergedModelIds_)
         if (id >= 0)
             ownedCars_.push_back(roster_->MakeOpponentCar(FindModel(id)));
@@ -33,6 +35,19 @@ void State::SetUpCarsAndOpponents() {
     // No car at all means the game's data names no model: the start fails here.
     currentCar_ = ownedCars_.at(0);
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Current car tires: %d", currentCar_->GetTires().picture_id);
+}
+
+void State::RegisterOwnedCarsRefresh() {
+    refreshHandle_ = std::make_shared<State*>(this);
+    SetSettingsOwnedCarsRefresh([handle = std::weak_ptr<State*>(refreshHandle_)] {
+        const std::shared_ptr<State*> state = handle.lock();
+        if (!state)
+            return;
+        // Setting the weight class again computes the rating under the rules now in force.
+        for (const std::shared_ptr<Car>& car : (*state)->ownedCars_)
+            if (car)
+                car->SetWeightClass(car->GetWeightClass());
+    });
 }
 
 void State::NewGame() {

@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 
 namespace {
@@ -57,8 +58,12 @@ Opponent* State::GetOpponentForPoolEntry(const RacerEntry& entry) {
     if (opponent && entry.car_spec >= 0 && entry.car_spec < static_cast<int>(mergedModelIds_.size())) {
         const std::int32_t model = mergedModelIds_[entry.car_spec];
         if (!opponent->car || opponent->car->GetModelRef().model_index != model) {
-            opponent->car = MakeCarForSpec(entry.car_spec);
-            opponent->model_id = model;
+            // A spec that names no model (the King's car) makes no car; the opponent keeps
+            // the one he has rather than turning up without any.
+            if (std::shared_ptr<Car> car = MakeCarForSpec(entry.car_spec)) {
+                opponent->car = std::move(car);
+                opponent->model_id = model;
+            }
         }
     }
     return opponent;
