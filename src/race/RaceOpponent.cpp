@@ -239,49 +239,47 @@ void RaceSim::SetOpponentSpeed(int speed) {
     o.rpm = W(std::clamp(opponentTables_.rpmPerMph[g] * v / 100, 1500, 5700));
 }
 
-void RaceSim::UpdateOpponentView() {
-    const CarState& o = opponent_;
-    const CarState& p = player_;
-    const int e = (o.segment * 8 + o.eighth) - (p.segment * 8 + p.eighth);
-    const int gap = o.lateral - p.lateral;
-    const int v = driver_.viewState;
+OpponentViewStep StepOpponentView(int v, int previous, int e, int gap) {
     int t = TargetView(e, gap, v);
     // A view behind the player facing an opponent far ahead (after a placement) walks back
     // through the views as if the opponent were just out of sight ahead.
     if (t == kOutOfRangeAhead && v >= 9)
         t = 8;
 
-    int next = v;
-    if (t == v) {
-        next = v;
-    } else if (t == kOutOfRangeAhead) {
-        if (v == 8) {
-            driver_.hiddenOutOfRange = 1;
-            return;
-        }
-        next = v + 1;
-    } else if (t > 12) {
-        if (v == 12) {
-            driver_.hiddenOutOfRange = 1;
-            return;
-        }
-        next = v + 1;
-    } else if (t == driver_.previousViewState) {
-        next = t;
-    } else if ((v > 9 && t < 9) || (v >= 1 && v <= 8 && t >= 9)) {
-        next = v - 1;
-    } else if (v == 0) {
-        next = t < 9 ? 1 : 9;
-    } else if (v == 9) {
-        next = t < 9 ? (gap < 0 ? 0 : 2) : 10;
-    } else if (v == 1) {
-        next = t < 1 ? 0 : 3;
-    } else if (v == 3 && t == 1) {
-        next = 1;
-    } else {
-        next = v + (t > v ? 1 : -1);
-    }
+    if (t == v)
+        return {v, false};
+    if (t == kOutOfRangeAhead)
+        return v == 8 ? OpponentViewStep{v, true} : OpponentViewStep{v + 1, false};
+    if (t > 12)
+        return v == 12 ? OpponentViewStep{v, true} : OpponentViewStep{v + 1, false};
+    if (t == previous)
+        return {t, false};
+    if ((v > 9 && t < 9) || (v >= 1 && v <= 8 && t >= 9))
+        return {v - 1, false};
+    if (v == 0)
+        return {t < 9 ? 1 : 9, false};
+    if (v == 9)
+        return {t < 9 ? (gap < 0 ? 0 : 2) : 10, false};
+    if (v == 1)
+        return {t < 1 ? 0 : 3, false};
+    if (v == 3 && t == 1)
+        return {1, false};
+    return {v + (t > v ? 1 : -1), false};
+}
 
+void RaceSim::UpdateOpponentView() {
+    const CarState& o = opponent_;
+    const CarState& p = player_;
+    const int e = (o.segment * 8 + o.eighth) - (p.segment * 8 + p.eighth);
+    const int gap = o.lateral - p.lateral;
+    const int v = driver_.viewState;
+    const OpponentViewStep step = StepOpponentView(v, driver_.previousViewState, e, gap);
+    if (step.hidden) {
+        // Out of sight: nothing else changes this tick.
+        driver_.hiddenOutOfRange = 1;
+        return;
+    }
+    const int next = step.view;
     driver_.hiddenOutOfRange = 0;
     driver_.close = next == 0 || (next == 2 && e <= 10);
     driver_.rearEnding =

@@ -47,6 +47,14 @@ struct OpponentDriver {
     int16_t easedTo = 0;
 };
 
+// One tick of the opponent's view state from view v (previous view `previous`) toward the
+// view of an opponent e eighths ahead with a lateral gap; `hidden` when it is out of sight.
+struct OpponentViewStep {
+    int view = 0;
+    bool hidden = false;
+};
+OpponentViewStep StepOpponentView(int v, int previous, int e, int gap);
+
 // The words of the last speed decision, for the opponent's debug panel.
 const char* OpponentDecisionName(int decision);
 
