@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@ class Ending;
 class Vl2Ending;
 class Intro;
 class GrudgeNight;
+struct BetContext;
 
 class State {
   public:
@@ -187,6 +189,20 @@ class State {
     std::int32_t GetHallScore() const { return elapsedTicks_ / 150; }
     std::string GetDateString() const;
     std::string GetClockString() const;
+
+    // Saved games. Loads a TOML save into this state; false, with the state as it was, when
+    // the file cannot be read, is not a save of this game or holds a value of the wrong kind.
+    bool LoadGameToml(const std::filesystem::path& path);
+
+    // The facts the opponent weighs when the player offers a bet.
+    BetContext GetBetContext() const;
+
+    // One row of the hall of fame.
+    struct HallEntry {
+        std::string name;
+        std::int32_t score = 0;
+        friend bool operator==(const HallEntry&, const HallEntry&) = default;
+    };
 
     // The "skip_intro" setting.
     bool SkipIntro() const;

@@ -90,16 +90,26 @@ TEST_F(ProgramRun, RunsFramesUntilSigtermAndWritesSettingsBack) {
     EXPECT_NE(config.find("skip_intro=0\n"), std::string::npos) << "the game's own settings are written back";
 }
 
-TEST_F(ProgramRun, SelfTestEndsByItselfAndLeavesTheSettingsFile) {
-    std::filesystem::create_directories(ConfigFile().parent_path());
-    const std::string before = "zz_unknown=kept\ngame_path=" + game_.path().string() + "\n";
-    std::ofstream(ConfigFile()) << before;
-    options_.args = {"--selftest-save"};
-    options_.timeout = 15000ms;
-    const auto r = testsupport::RunProcess(QUILL_BINARY, options_);
-    ASSERT_TRUE(r.exited) << "the self-test must not enter the frame loop\n" << r.output;
-    EXPECT_TRUE(r.exitStatus == 0 || r.exitStatus == 1) << r.output;
-    EXPECT_EQ(ReadText(ConfigFile()), before) << "the settings are not written back";
+TEST_F(ProgramRun, SelfTestPassesForBothGamesAndLeavesNothingBehind) {
+    testsupport::TempDir game2("quill-game");
+    testsupport::WriteGameFolder(game2.path(), {2, false, false, 300});
+    for (int game : {1, 2}) {
+        SCOPED_TRACE(game);
+        const std::string folder = (game == 1 ? game_ : game2).path().string();
+        std::filesystem::create_directories(ConfigFile().parent_path());
+        const std::string before = "zz_unknown=kept\ngame_path=" + folder + "\n";
+        std::ofstream(ConfigFile()) << before;
+        // The save of the round trip goes to the temporary folder, and nothing stays there.
+        testsupport::TempDir temp("quill-tmp");
+        options_.env["TMPDIR"] = temp.path().string();
+        options_.args = {"--selftest-save", game == 2 ? "--vl2" : "--vl1"};
+        options_.timeout = 15000ms;
+        const auto r = testsupport::RunProcess(QUILL_BINARY, options_);
+        ASSERT_TRUE(r.exited) << "the self-test must not enter the frame loop\n" << r.output;
+        EXPECT_EQ(r.exitStatus, 0) << r.output;
+        EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
+        EXPECT_EQ(ReadText(ConfigFile()), before) << "the settings are not written back";
+    }
 }
 
 TEST_F(ProgramRun, LoadsEachGameFromTheEnvironmentFolder) {

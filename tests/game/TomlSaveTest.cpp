@@ -1,0 +1,434 @@
+// TOML saved games: writing, reading back, the header checks and every way a file can be
+// wrong, on the global State set up from a generated game folder.
+#include "game/TomlSave.h"
+
+#include "data/AssetManager.h"
+#include "data/FileWrite.h"
+#include "game/Car.h"
+#include "game/PartTables.h"
+#include "game/SaveSelfTest.h"
+#include "game/State.h"
+#include "support/GameFolderWriter.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using testsupport::LogCapture;
+
+namespace {
+
+void WriteText(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+SaveValue ParseOrdered(const std::string& text) {
+    std::istringstream in(text);
+    return toml::parse<toml::discard_comments, std::map, std::vector>(in, "test.toml");
+}
+
+std::string Format(const SaveValue& doc) {
+    return toml::format(doc, 80, 17, false, false);
+}
+
+class TomlSave : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+        setenv("HOME", home.path().c_str(), 1);
+        InitGame(1);
+    }
+    void TearDown() override { SetFileWriteFailureForTesting(std::nullopt); }
+
+    void InitGame(int game) {
+        const fs::path folder = game == 1 ? game1.path() : game2.path();
+        if (!fs::exists(folder / "stickers"))
+            testsupport::WriteGameFolder(folder, {game, false, false, 300});
+        fs::create_directories(folder / "stickers");
+        GetState().Init(false, folder.string(), true, game == 2 ? 1 : 0, false);
+    }
+
+    // Loads `text` from a file; the log of the load is kept.
+    bool Load(const std::string& text) {
+        const fs::path path = saves / "test.toml";
+        WriteText(path, text);
+        log.clear();
+        return GetState().LoadGameToml(path);
+    }
+
+    // The test game of the self-test, saved; its text.
+    std::string SavedTestGame() {
+        BuildSelfTestState();
+        const fs::path path = saves / "base.toml";
+        EXPECT_TRUE(SaveGameToml(GetState(), path));
+        return ReadText(path);
+    }
+
+    testsupport::TempDir home{"quill-home"};
+    testsupport::TempDir game1{"quill-game"};
+    testsupport::TempDir game2{"quill-game"};
+    testsupport::TempDir saves{"quill-saves"};
+    LogCapture log;
+};
+
+TEST_F(TomlSave, TheTestGameRoundTripsAndTheFileListsKeysSorted) {
+    State& state = GetState();
+    state.GetReputation().aqueduct_rep = 3;
+    state.GetReputation().king_stage = 2;
+    state.SetTrackVariant(7);
+    state.SetSaveName("slot one");
+    state.GetUnderCarSpares(kPartMuffler).push_back(Part(5, 40, 1, 290, 2));
+    state.GetOwnedCars().push_back(nullptr); // an empty slot is skipped
+    const std::string text = SavedTestGame();
+    const std::string before = DumpStateText();
+    EXPECT_LT(text.find("bankroll"), text.find("car_sets"));
+    EXPECT_LT(text.find("car_sets"), text.find("version"));
+
+    // Another game in between, then the save again.
+    state.NewGame();
+    state.SetBankroll(1);
+    ASSERT_TRUE(Load(text));
+    EXPECT_EQ(DumpStateText(), before);
+    EXPECT_EQ(state.GetSaveName(), "slot one");
+    EXPECT_EQ(state.GetTrackVariant(), 7);
+    EXPECT_EQ(state.GetReputation().aqueduct_rep, 3);
+    EXPECT_EQ(state.GetReputation().king_stage, 2);
+    ASSERT_EQ(state.GetUnderCarSpares(kPartMuffler).size(), 1u);
+    EXPECT_EQ(state.GetUnderCarSpares(kPartMuffler)[0], Part(5, 40, 1, 290, 2));
+    EXPECT_EQ(state.GetRacerPool().GetEntries()[3].state, kRacerRetired) << "written as -1, read as 255";
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"(\[3,\d+,-1,)"))) << "a retired racer is written as -1";
+    EXPECT_TRUE(log.Contains("LoadGameToml: loaded 'SELFTEST', bankroll=4242, "));
+
+    // The same document with its keys in another order reads the same.
+    // Plain keys first (a table header would swallow them), each part in reverse order.
+    std::string plain = "version = 1\n";
+    std::string tables;
+    const SaveValue doc = ParseOrdered(text);
+    for (auto it = doc.as_table().rbegin(); it != doc.as_table().rend(); ++it) {
+        if (it->first == "version")
+            continue;
+        SaveValue one(SaveValue::table_type{});
+        one[it->first] = it->second;
+        (it->second.is_table() || it->first == "car" ? tables : plain) += Format(one);
+    }
+    const std::string reordered = plain + tables;
+    state.NewGame();
+    ASSERT_TRUE(Load(reordered));
+    EXPECT_EQ(DumpStateText(), before);
+
+    const SaveSummary summary = ReadSaveSummary(saves / "base.toml");
+    EXPECT_EQ(summary.name, "SELFTEST");
+    EXPECT_EQ(summary.save_name, "slot one");
+    EXPECT_EQ(summary.bankroll, 4242);
+    EXPECT_EQ(summary.elapsed_ticks, 90000);
+    EXPECT_EQ(summary.game, "vl1");
+}
+
+// Small documents and what each leaves in the state.
+TEST_F(TomlSave, DocumentsOfTheEdgeCases) {
+    State& state = GetState();
+    struct Case {
+        const char* name;
+        std::string text;
+        std::function<void(State&)> check;
+    };
+    const Case cases[] = {
+        {"only the header", "version = 1\ngame = \"vl1\"\n",
+         [](State& s) {
+             EXPECT_EQ(s.GetPlayerName(), "Player");
+             EXPECT_EQ(s.GetBankroll(), 0);
+             EXPECT_EQ(s.GetElapsedTicks(), 0);
+             EXPECT_TRUE(s.GetOwnedCars().empty());
+             EXPECT_EQ(s.GetCurrentCar(), nullptr);
+             EXPECT_TRUE(s.GetSpareTires().empty());
+             EXPECT_TRUE(s.GetSpareEngines().empty());
+             EXPECT_EQ(s.GetReputation(), Reputation{});
+             EXPECT_TRUE(s.GetKnownOpponents().empty());
+         }},
+        {"no game key counts as game 1", "version = 1\nname = \"Ann\"\n",
+         [](State& s) { EXPECT_EQ(s.GetPlayerName(), "Ann"); }},
+        {"current car past the list",
+         "version = 1\ncurrent_car = 5\ncar = [{model_index = 179}, {model_index = 183}]\n",
+         [](State& s) {
+             ASSERT_EQ(s.GetOwnedCars().size(), 2u);
+             EXPECT_EQ(s.GetCurrentCar(), s.GetOwnedCars()[0].get());
+         }},
+        {"no current car",
+         "version = 1\ncurrent_car = -1\ncar = [{model_index = 179}, {model_index = 183}]\n",
+         [](State& s) { EXPECT_EQ(s.GetCurrentCar(), s.GetOwnedCars()[0].get()); }},
+        {"the second car current",
+         "version = 1\ncurrent_car = 1\ncar = [{model_index = 179}, {model_index = 183}]\n",
+         [](State& s) { EXPECT_EQ(s.GetCurrentCar(), s.GetOwnedCars()[1].get()); }},
+        {"mounts and fitted flags",
+         "version = 1\n[[car]]\nmodel_index = 179\ncarburetor_mounts = [0, 2]\nmanifold = {type = 3, vendor "
+         "= 2}\n"
+         "engine = {type = 5}\n",
+         [](State& s) {
+             const Car& car = *s.GetOwnedCars().at(0);
+             EXPECT_TRUE(car.IsEngineFitted()) << "no engine_fitted keeps the engine";
+             EXPECT_TRUE(car.HasCarburetorAt(0));
+             EXPECT_FALSE(car.HasCarburetorAt(1));
+             EXPECT_TRUE(car.HasCarburetorAt(2));
+             EXPECT_EQ(car.GetEngine().vendor, EnginePart(5, 0, 0, 0, 0).GetVendor())
+                 << "an engine's maker follows from its type";
+         }},
+        {"clock beyond 32 bits", "version = 1\nelapsed_ticks = 4294967301\n",
+         [](State& s) { EXPECT_EQ(s.GetElapsedTicks(), 5); }},
+        {"wrong plain types take defaults",
+         "version = 1\nname = 5\nbankroll = \"lots\"\ntrack_variant = 23\nreputation = 4\n"
+         "car_sets = 7\n[[car]]\nmodel_index = \"x\"\nfuel_tenths = true\nengine_fitted = 0\n",
+         [](State& s) {
+             EXPECT_EQ(s.GetPlayerName(), "Player");
+             EXPECT_EQ(s.GetBankroll(), 0);
+             EXPECT_EQ(s.GetTrackVariant(), 3);
+             EXPECT_EQ(s.GetOwnedCars().at(0)->GetFuelTenths(), 160);
+             EXPECT_TRUE(s.GetOwnedCars().at(0)->IsEngineFitted());
+         }},
+        {"short racer arrays leave the entry",
+         "version = 1\n[racer_pool]\nlast_challenger = 4\nracers = [[1, 2, 3], [9, 0, -1, 300, 4, 7, 256, "
+         "2]]\n",
+         [](State& s) {
+             EXPECT_EQ(s.GetLastChallenger(), 4);
+             const RacerEntry& e = s.GetRacerPool().GetEntries()[1];
+             EXPECT_EQ(e.driver, 9);
+             EXPECT_EQ(e.state, 255);
+             EXPECT_EQ(e.paint, 300 & 0xFF);
+             EXPECT_EQ(e.recarred, 1);
+             EXPECT_EQ(e.races, 0);
+             EXPECT_EQ(e.wins, 2);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.NewGame();
+        state.GetRoster().MarkKnown(*state.GetRoster().GetOpponent(0));
+        state.GetReputation().drag_rep = 9;
+        state.AddSpareTires(Part());
+        const std::vector<RacerEntry> pool = state.GetRacerPool().GetEntries();
+        const int edition = state.GetClassifiedsEdition();
+        const int challenger = state.GetLastChallenger();
+        ASSERT_TRUE(Load(c.text)) << testing::PrintToString(log.Texts());
+        c.check(state);
+        EXPECT_EQ(state.GetClassifiedsEdition(), edition + 1) << "the classified cars are made anew";
+        if (c.text.find("racer_pool") == std::string::npos && c.text.find("car_sets") == std::string::npos) {
+            EXPECT_EQ(state.GetRacerPool().GetEntries(), pool);
+            EXPECT_EQ(state.GetLastChallenger(), challenger);
+        }
+    }
+}
+
+TEST_F(TomlSave, HeaderErrorsLeaveTheStateAsItWas) {
+    State& state = GetState();
+    BuildSelfTestState();
+    const std::string before = DumpStateText();
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"version = 2\n", "unsupported save version 2"},
+        {"version = 0\n", "unsupported save version 0"},
+        {"name = \"x\"\n", "unsupported save version 0"},
+        {"version = \"1\"\n", "unsupported save version 0"},
+        {"version = 1\ngame = \"vl2\"\n",
+         "this is a vl2 save and vl1 is running; start that game to load it"},
+        {"version = 1\nname = \n", "not valid TOML: "},
+        {"version = 1\nname = '\xff'\n", "not valid TOML: TOML text is not valid UTF-8 at byte "},
+        {"version = 1\nx = " + std::string(200, '[') + std::string(200, ']') + "\n",
+         "not valid TOML: TOML text nests deeper than 64 levels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_FALSE(Load(c.text));
+        EXPECT_TRUE(log.Contains("LoadGameToml failed: " + c.error)) << testing::PrintToString(log.Texts());
+        EXPECT_EQ(DumpStateText(), before);
+        if (c.text.rfind("version = 1\n", 0) == 0 && c.text.find("game") == std::string::npos) {
+            EXPECT_THROW(ReadSaveSummaryText(c.text), SaveLoadError);
+        }
+    }
+    EXPECT_FALSE(state.LoadGameToml(saves / "missing.toml"));
+    EXPECT_TRUE(log.Contains("LoadGameToml failed: cannot open " + (saves / "missing.toml").string()));
+    EXPECT_EQ(DumpStateText(), before);
+    try {
+        ReadSaveSummary(saves / "missing.toml");
+        ADD_FAILURE() << "no error";
+    } catch (const SaveLoadError& e) {
+        EXPECT_EQ(std::string(e.what()), "cannot open " + (saves / "missing.toml").string());
+    }
+    // The summary does not compare the game.
+    EXPECT_EQ(ReadSaveSummaryText("version = 1\ngame = \"vl2\"\nname = \"Z\"\n").save_name, "Z");
+}
+
+TEST_F(TomlSave, AGame1SaveIsRefusedByGame2) {
+    InitGame(2);
+    const std::string before = DumpStateText();
+    for (const char* text : {"version = 1\n", "version = 1\ngame = \"vl1\"\n"}) {
+        EXPECT_FALSE(Load(text));
+        EXPECT_TRUE(log.Contains(
+            "LoadGameToml failed: this is a vl1 save and vl2 is running; start that game to load it"));
+    }
+    EXPECT_EQ(DumpStateText(), before);
+    EXPECT_TRUE(Load("version = 1\ngame = \"vl2\"\nname = \"Two\"\n"));
+    EXPECT_EQ(GetState().GetPlayerName(), "Two");
+}
+
+// A value of the wrong kind anywhere the load converts leaves every part of the state alone.
+TEST_F(TomlSave, AWrongTypeAtAConvertedKeyChangesNothing) {
+    State& state = GetState();
+    const std::string base = SavedTestGame();
+    state.SetBankroll(77);
+    const std::string before = DumpStateText();
+    const int edition = state.GetClassifiedsEdition();
+    struct Case {
+        std::function<void(SaveValue&)> damage;
+        std::string error;
+    };
+    auto car0 = [](SaveValue& d) -> SaveValue& { return d["car"].as_array().at(0); };
+    const Case cases[] = {
+        {[](SaveValue& d) { d["car"] = 5; }, "failed reading cars: car is not an array"},
+        {[](SaveValue& d) { d["car"].as_array().at(1) = 3; }, "failed reading cars: car[1] is not a table"},
+        {[&](SaveValue& d) { car0(d)["gearbox"] = "box"; },
+         "failed reading cars: car[0].gearbox is not a table"},
+        {[&](SaveValue& d) { car0(d)["manifold"] = 1; },
+         "failed reading cars: car[0].manifold is not a table"},
+        {[&](SaveValue& d) { car0(d)["carburetor"] = true; },
+         "failed reading cars: car[0].carburetor is not a table"},
+        {[&](SaveValue& d) { car0(d)["tires"] = SaveValue::array_type{}; },
+         "failed reading cars: car[0].tires is not a table"},
+        {[&](SaveValue& d) { car0(d)["engine"] = 8; }, "failed reading cars: car[0].engine is not a table"},
+        {[&](SaveValue& d) { car0(d)["carburetor_mounts"] = "0, 1"; },
+         "failed reading cars: car[0].carburetor_mounts is not an array of integers"},
+        {[&](SaveValue& d) {
+             car0(d)["carburetor_mounts"] = SaveValue::array_type{SaveValue(0), SaveValue("1")};
+         },
+         "failed reading cars: car[0].carburetor_mounts is not an array of integers"},
+        {[](SaveValue& d) { d["spares"] = 3; }, "failed: spares is not a table"},
+        {[](SaveValue& d) { d["spares"]["mufflers"] = SaveValue::table_type{}; },
+         "failed: spares.mufflers is not an array"},
+        {[](SaveValue& d) { d["spares"]["engines"] = SaveValue::array_type{SaveValue(1)}; },
+         "failed: spares.engines[0] is not a table"},
+        {[](SaveValue& d) { d["spares"]["tires"].as_array().push_back(SaveValue("x")); },
+         "failed: spares.tires[1] is not a table"},
+        {[](SaveValue& d) { d["racer_pool"] = SaveValue::array_type{}; },
+         "failed: racer_pool is not a table"},
+        {[](SaveValue& d) { d["racer_pool"]["racers"] = 1; }, "failed: racer_pool.racers is not an array"},
+        {[](SaveValue& d) { d["racer_pool"]["racers"].as_array().at(20) = "x"; },
+         "failed: racer_pool.racers[20] is not an array of integers"},
+        {[](SaveValue& d) { d["racer_pool"]["racers"].as_array().at(0).as_array().at(3) = 2.5; },
+         "failed: racer_pool.racers[0] is not an array of integers"},
+        {[](SaveValue& d) { d["known_opponents"] = "Mike"; },
+         "failed: known_opponents is not an array of strings"},
+        {[](SaveValue& d) { d["known_opponents"].as_array().push_back(SaveValue(4)); },
+         "failed: known_opponents is not an array of strings"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        SaveValue doc = ParseOrdered(base);
+        // The car sets ask for a change that must not happen either.
+        doc["car_sets"] = SaveValue::array_type{};
+        c.damage(doc);
+        EXPECT_FALSE(Load(Format(doc)));
+        EXPECT_TRUE(log.Contains("LoadGameToml " + c.error)) << testing::PrintToString(log.Texts());
+        EXPECT_EQ(DumpStateText(), before);
+        EXPECT_EQ(state.GetClassifiedsEdition(), edition);
+        EXPECT_EQ(state.GetBankroll(), 77);
+    }
+}
+
+TEST_F(TomlSave, AFailedWriteKeepsTheOldSave) {
+    State& state = GetState();
+    const fs::path path = saves / "deep" / "er" / "slot.toml";
+    ASSERT_TRUE(SaveGameToml(state, path)) << "folders are made as needed";
+    const std::string old = ReadText(path);
+    state.SetBankroll(999999);
+    for (std::size_t after : {std::size_t{0}, old.size() / 2}) {
+        SetFileWriteFailureForTesting(after);
+        log.clear();
+        EXPECT_FALSE(SaveGameToml(state, path));
+        EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_INFO, "SaveGameToml: write failed for " + path.string()), 1);
+        EXPECT_EQ(ReadText(path), old);
+        EXPECT_EQ(std::distance(fs::directory_iterator(path.parent_path()), fs::directory_iterator()), 1);
+    }
+    SetFileWriteFailureForTesting(std::nullopt);
+
+    WriteText(saves / "file", "x");
+    log.clear();
+    EXPECT_FALSE(SaveGameToml(state, saves / "file" / "slot.toml"));
+    EXPECT_TRUE(log.Contains("SaveGameToml: cannot write " + (saves / "file" / "slot.toml").string()));
+}
+
+TEST_F(TomlSave, StickersAreKeptByFileNameInsideTheStickersFolder) {
+    State& state = GetState();
+    const fs::path folder = state.GetAssetManager()->GetGameFolder();
+    const fs::path stickers = folder / "stickers";
+    fs::create_directories(stickers / "dir.png");
+    WriteText(stickers / "flame.png", "png");
+    WriteText(folder / "x.png", "png");
+    WriteText(saves / "elsewhere.png", "png");
+
+    // Saving writes the file name only; loading gives back the roster's form of the path.
+    auto car = std::make_shared<Car>(state.FindModel(179));
+    car->SetDecal(kCustomDecal);
+    car->SetCustomDecalPath((stickers / "flame.png").string());
+    state.GetOwnedCars() = {car};
+    state.SetCurrentCar(car);
+    ASSERT_TRUE(SaveGameToml(state, saves / "s.toml"));
+    EXPECT_NE(ReadText(saves / "s.toml").find("custom_decal_path = \"flame.png\""), std::string::npos);
+    ASSERT_TRUE(state.LoadGameToml(saves / "s.toml"));
+    EXPECT_EQ(state.GetCurrentCar()->GetCustomDecalPath(), (stickers / "flame.png").string());
+    EXPECT_EQ(state.GetCurrentCar()->GetDecal(), kCustomDecal);
+
+    struct Case {
+        std::string name;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"flame.png", true}, {(stickers / "flame.png").string(), true},
+        {"../x.png", false}, {(saves / "elsewhere.png").string(), false},
+        {"dir.png", false},  {"missing.png", false},
+    };
+    const auto lookup = [&](int id) { return state.FindModel(id); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const toml::value table =
+            toml::table{{"model_index", 179}, {"decal", 18}, {"custom_decal_path", c.name}};
+        log.clear();
+        const std::shared_ptr<Car> read = ReadCarTable(table, lookup, folder);
+        EXPECT_EQ(read->GetCustomDecalPath(), c.kept ? (stickers / "flame.png").string() : "");
+        EXPECT_EQ(read->GetDecal(), c.kept ? kCustomDecal : kNoDecal);
+        EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "sticker"), c.kept ? 0 : 1);
+    }
+}
+
+TEST_F(TomlSave, NamesThatAreNotUtf8StillMakeALoadableSave) {
+    State& state = GetState();
+    state.SetPlayerName("Ren\xe9");
+    ASSERT_TRUE(SaveGameToml(state, saves / "s.toml"));
+    ASSERT_TRUE(state.LoadGameToml(saves / "s.toml"));
+    EXPECT_EQ(state.GetPlayerName(), "Ren\xc3\xa9");
+}
+
+TEST_F(TomlSave, ListingKeepsOnlyTomlFilesSorted) {
+    for (const char* name : {"b.toml", "a.toml", "c.TOML", "d.txt"})
+        WriteText(saves / name, "");
+    fs::create_directories(saves / "e.toml");
+    EXPECT_EQ(ListTomlSaves(saves.path()), (std::vector<fs::path>{saves / "a.toml", saves / "b.toml"}));
+    EXPECT_TRUE(ListTomlSaves(saves / "missing").empty());
+}
+
+} // namespace
