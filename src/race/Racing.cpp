@@ -245,8 +245,8 @@ Racing::FrameInput Racing::ReadInput() {
     if (shift)
         shiftLatch = true;
 
-    const AssetManager* assets = Assets();
-    const bool analog = assets && const_cast<AssetManager*>(assets)->AnalogSteering();
+    AssetManager* assets = Assets();
+    const bool analog = assets && assets->AnalogSteering();
     if (analog && !leftKey && !rightKey && !padLeft && !padRight)
         in.steer = std::abs(stick);
     return in;

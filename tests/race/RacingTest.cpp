@@ -11,6 +11,7 @@
 #include "race/RaceSettings.h"
 #include "support/FakeSoundPlayers.h"
 #include "support/GameFolderWriter.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -235,6 +236,285 @@ TEST_F(RacingTest, AnalogSteeringFollowsTheStickUnlessAKeyIsHeld) {
     GetGamepad().SetFakeStateForTesting(half);
     Step();
     EXPECT_EQ(racing->GetLastStepSteer(), 1.0f);
+}
+
+TEST_F(RacingTest, TheCruiseDrivesItselfToItsMarker) {
+    racing->StartCruise(2000, 15);
+    EXPECT_TRUE(racing->IsCruising());
+    EXPECT_EQ(racing->GetPlayerSegment(), 1119);
+    EXPECT_EQ(racing->GetBackdropId(), 237);
+    EXPECT_NE(racing->GetDestinationPicture(), nullptr) << "picture 15 of game 1's library";
+    EXPECT_EQ(racing->GetStartLightRows(), 0);
+    EXPECT_EQ(racing->GetRaceKind(), 1);
+    EXPECT_FALSE(racing->IsAqueduct());
+
+    racing->StartCruise(-5, 0);
+    EXPECT_EQ(racing->GetPlayerSegment(), 0);
+    EXPECT_EQ(racing->GetBackdropId(), 258);
+    EXPECT_EQ(racing->GetDestinationPicture(), nullptr);
+    for (const auto& [id, backdrop] : {std::pair{17, 236}, std::pair{16, 238}}) {
+        racing->StartCruise(300, id);
+        EXPECT_EQ(racing->GetBackdropId(), backdrop);
+    }
+
+    // The autopilot steers for the nearest marker, the right side first.
+    racing->StartCruise(300, 15);
+    RoadArrays& road = racing->MutableRoadForTesting();
+    for (int s = 295; s < 310; ++s)
+        road.leftObjects[static_cast<std::size_t>(s)] = road.rightObjects[static_cast<std::size_t>(s)] = 0;
+    EXPECT_EQ(racing->CruiseAutoSteer(), 0);
+    EXPECT_FALSE(racing->CheckCruiseArrived());
+    road.rightObjects[303] = 1;
+    EXPECT_EQ(racing->CruiseAutoSteer(), 1);
+    road.leftObjects[302] = 1;
+    EXPECT_EQ(racing->CruiseAutoSteer(), -1) << "the nearer marker wins";
+    road.rightObjects[302] = 1;
+    EXPECT_EQ(racing->CruiseAutoSteer(), 1) << "on one segment the right side first";
+    EXPECT_FALSE(racing->CheckCruiseArrived());
+    road.leftObjects[301] = 1;
+    EXPECT_TRUE(racing->CheckCruiseArrived());
+
+    // A cruise never ends as a race: not even a crash ends it.
+    racing->StartCruise(300, 15);
+    racing->GetMutableSim().MutablePlayer().endFlags = RaceEndFlags::Crashed;
+    Step();
+    EXPECT_EQ(racing->GetRaceEndState(), 0);
+    EXPECT_TRUE(racing->GetSim().IsInvulnerable());
+}
+
+TEST_F(RacingTest, TheCruiseThrottlesAndShiftsByItself) {
+    // The generated folder's first car has an automatic: the cruise puts it in drive.
+    ASSERT_TRUE(racing->IsAutomatic());
+    racing->StartCruise(300, 0);
+    Press(SDL_SCANCODE_DOWN); // the keys are not read while cruising
+    Step();
+    EXPECT_EQ(racing->GetLastStepInput(), RaceInputBit::Throttle | RaceInputBit::Shift);
+    EXPECT_TRUE(racing->IsInDrive());
+    Step();
+    EXPECT_EQ(racing->GetLastStepInput() & (RaceInputBit::Shift | RaceInputBit::Brake), 0)
+        << "in drive: no more shift requests";
+    for (int i = 0; i < 30; ++i)
+        Step();
+    EXPECT_GT(racing->GetPlayerSegment(), 300);
+    EXPECT_GE(racing->GetPlayerGear(), 1);
+}
+
+TEST_F(RacingTest, AFallEndsTheRaceEightTicksLater) {
+    racing->GetMutableSim().StartCruiseAt(500);
+    racing->GetMutableSim().MutablePlayer().endFlags = RaceEndFlags::Crashed;
+    racing->GetMutableSim().SetFallSideForTesting(-1);
+    for (int tick = 1; tick <= 8; ++tick) {
+        Step();
+        EXPECT_EQ(racing->GetFallCounter(), tick);
+        EXPECT_EQ(racing->GetRaceEndState(), tick == 8 ? 2 : 0) << tick;
+    }
+    EXPECT_EQ(racing->GetFallDrop(), 36);
+    EXPECT_TRUE(racing->IsCrashed());
+    Step();
+    EXPECT_EQ(racing->GetFallCounter(), 8);
+}
+
+TEST_F(RacingTest, RaceEndStatesAndTheirContext) {
+    // The player crosses the finish first and stops: won.
+    RaceSim& sim = racing->GetMutableSim();
+    sim.StartCruiseAt(1019);
+    sim.MutablePlayer().eighth = 7;
+    sim.MutablePlayer().speed = 2;
+    sim.MutableOpponent().segment = 900;
+    Step();
+    EXPECT_TRUE(sim.Finished());
+    EXPECT_EQ(racing->GetRaceEndState(), 0) << "still rolling";
+    for (int i = 0; i < 3 && racing->GetRaceEndState() == 0; ++i)
+        Step();
+    EXPECT_EQ(racing->GetRaceEndState(), 1);
+    vlrace::RaceEndContext c = racing->MakeRaceEndContext();
+    EXPECT_TRUE(c.won);
+    EXPECT_FALSE(c.lost);
+    EXPECT_EQ(c.bet, 50);
+    EXPECT_FALSE(c.dragRace);
+    EXPECT_FALSE(c.game2);
+    EXPECT_FALSE(c.vsKing);
+    EXPECT_EQ(c.bankroll, GetState().GetBankroll());
+    EXPECT_EQ(c.carValue, GetCarValueOrZero(GetState().GetCurrentCar()));
+    EXPECT_GT(c.carValue, 0);
+    racing->ClearRaceEndState();
+    EXPECT_EQ(racing->GetRaceEndState(), 0);
+
+    // A hard crash.
+    racing->ResetFlyby();
+    racing->GetMutableSim().StartCruiseAt(400);
+    racing->GetMutableSim().MutablePlayer().speed = 70;
+    racing->GetMutableSim().MutablePlayer().endFlags = RaceEndFlags::Crashed;
+    Step();
+    EXPECT_EQ(racing->GetRaceEndState(), 2);
+    EXPECT_TRUE(racing->IsCrashed());
+    EXPECT_TRUE(racing->IsHardCrash());
+    c = racing->MakeRaceEndContext();
+    EXPECT_TRUE(c.lost);
+    EXPECT_EQ(c.endFlags & RaceEndFlags::Crashed, RaceEndFlags::Crashed);
+
+    // Progress and the time left over.
+    racing->ResetFlyby();
+    racing->GetMutableSim().StartCruiseAt(250);
+    racing->GetMutableSim().MutableOpponent().segment = 300;
+    EXPECT_EQ(racing->GetProgressPercent(), 50);
+    for (int i = 0; i < 12; ++i)
+        Step();
+    EXPECT_EQ(racing->GetElapsedTime(), 20);
+    const int p = racing->GetProgressPercent();
+    EXPECT_EQ(racing->GetUnfinishedTime(), 20 * (100 - p) / 100);
+}
+
+TEST_F(RacingTest, APoliceChaseGivesBackTheOpponentsPicturesAtTheNextRace) {
+    RaceSim& sim = racing->GetMutableSim();
+    sim.StartCruiseAt(600);
+    sim.MutablePolice() = PoliceState{1, 600};
+    sim.MutableOpponent().segment = 590;
+    Step();
+    EXPECT_EQ(sim.Police().state, 2);
+    EXPECT_EQ(racing->GetOpponentCarType(), 2) << "the police car's pictures";
+    EXPECT_EQ(racing->GetSavedOpponentCarType(), 0);
+    racing->ResetFlyby();
+    EXPECT_EQ(racing->GetOpponentCarType(), 0);
+    EXPECT_EQ(racing->GetSavedOpponentCarType(), -1);
+}
+
+// Speed, lanes and positions of both cars after each tick of a short scripted race.
+std::vector<std::string> ScriptedTrace(Racing& racing, std::array<Uint8, SDL_NUM_SCANCODES>& keys) {
+    std::vector<std::string> trace;
+    racing.ResetFlyby();
+    for (int frame = 0; frame < 600 && racing.GetRaceEndState() == 0; ++frame) {
+        keys.fill(0);
+        const vlrace::CarState& p = racing.GetSim().Player();
+        keys[SDL_SCANCODE_UP] = 1;
+        keys[SDL_SCANCODE_SPACE] = (frame % 40 == 0 && p.gear < 4) ? 1 : 0;
+        keys[SDL_SCANCODE_LEFT] = (frame / 25) % 4 == 1;
+        keys[SDL_SCANCODE_RIGHT] = (frame / 25) % 4 == 3;
+        racing.Tick(1.0f / 30.0f);
+        const vlrace::CarState& o = racing.GetSim().Opponent();
+        trace.push_back(std::to_string(p.segment) + "." + std::to_string(p.eighth) + " " +
+                        std::to_string(p.speed) + " " + std::to_string(p.lateral) + " | " +
+                        std::to_string(o.segment) + " " + std::to_string(o.speed) + " " +
+                        std::to_string(o.lateral) + " " + std::to_string(racing.GetRaceEndState()));
+    }
+    return trace;
+}
+
+TEST_F(RacingTest, SoundsFollowTheRaceAndChangeNothingInIt) {
+    testsupport::FakeSoundWorld world;
+    std::unique_ptr<AudioManager> audio = testsupport::MakeAudioWithEverySource(world);
+    std::vector<std::string> sounds;
+    {
+        Racing withSound(audio.get());
+        withSound.SetSeedSourceForTesting([] { return 4242u; });
+        withSound.SetRandomSourceForTesting([] { return 7; });
+        withSound.SetKeyboardStateForTesting(keys.data());
+        withSound.SetSoundLogForTesting(&sounds);
+        const std::vector<std::string> heard = ScriptedTrace(withSound, keys);
+        const std::vector<std::string> silent = ScriptedTrace(*racing, keys);
+        EXPECT_EQ(heard, silent);
+        ASSERT_GE(sounds.size(), 2u);
+        EXPECT_EQ(sounds[0], "SetMufflerRemoved 0");
+        EXPECT_EQ(sounds[1], "StartLoop 0 0.8");
+        EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "StartLoop 0 0.8"), 1) << "started once";
+
+        // A bash between the cars and a skid.
+        sounds.clear();
+        withSound.ResetFlyby();
+        RaceSim& sim = withSound.GetMutableSim();
+        sim.StartCruiseAt(500);
+        sim.MutablePlayer().speed = 60;
+        sim.MutablePlayer().wheel = -20;
+        sim.MutablePlayer().steerInput = -20;
+        sim.MutableOpponent().segment = 500;
+        OpponentDriver& d = sim.MutableDriver();
+        d.viewState = 0, d.close = 1;
+        sim.MutablePlayer().lateral = 2560;
+        keys.fill(0);
+        keys[SDL_SCANCODE_LEFT] = 1;
+        withSound.Tick(TickLength());
+        EXPECT_NE(
+            std::find(sounds.begin(), sounds.end(), "PlaySound 7 1.00 " + std::to_string(3579545 / 317)),
+            sounds.end());
+        EXPECT_NE(
+            std::find(sounds.begin(), sounds.end(), "PlaySound 3 0.75 " + std::to_string(3579545 / 227)),
+            sounds.end());
+
+        // A crash: the crash sound once and the engine loop stops.
+        sounds.clear();
+        sim.MutablePlayer().endFlags = RaceEndFlags::Crashed;
+        sim.SetFallSideForTesting(0);
+        withSound.Tick(TickLength());
+        EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "PlaySound 5 1.00 0"), 1);
+        EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "StopLoop 0"), 1);
+        EXPECT_FALSE(withSound.IsEngineLoopRunning());
+        withSound.Tick(TickLength());
+        EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "PlaySound 5 1.00 0"), 1) << "once";
+    }
+}
+
+TEST_F(RacingTest, TheSirenRepeatsOnceItsSampleHasPlayed) {
+    testsupport::FakeSoundWorld world;
+    std::unique_ptr<AudioManager> audio = testsupport::MakeAudioWithEverySource(world);
+    std::vector<std::string> sounds;
+    racing->SetAudioForTesting(audio.get());
+    racing->SetSoundLogForTesting(&sounds);
+    RaceSim& sim = racing->GetMutableSim();
+    sim.StartCruiseAt(700);
+    sim.MutablePolice() = PoliceState{2, 600};
+    sim.MutableOpponent().segment = 690;
+    const int gap = static_cast<int>(TicksForSamples(9766, 11025));
+    EXPECT_EQ(gap, (11025 + 9766 * 12 - 1) / 11025);
+    std::vector<int> sirens;
+    for (int tick = 0; tick < 2 * gap + 4; ++tick) {
+        sounds.clear();
+        sim.MutableOpponent().segment = sim.Player().segment - 5; // keeps the chase on
+        Step();
+        if (std::find(sounds.begin(), sounds.end(), "PlaySound 6 1.00 0") != sounds.end())
+            sirens.push_back(tick);
+    }
+    ASSERT_GE(sirens.size(), 2u);
+    EXPECT_EQ(sirens[1] - sirens[0], gap + 1);
+    racing->StopEngineLoop();
+    racing->SetAudioForTesting(nullptr);
+}
+
+TEST_F(RacingTest, RaceDataOfTheGame) {
+    EXPECT_EQ(racing->GetNeedleTable().size(), 82u);
+    EXPECT_EQ(racing->GetRoadsideCount(), 20);
+    EXPECT_EQ(racing->GetRoadsideGame(), 0);
+    EXPECT_EQ(racing->GetRoadsidePictureId(0), 180);
+    EXPECT_NE(racing->GetRoadsideSprite(0), nullptr);
+    EXPECT_EQ(racing->GetRoadsideRect(0, 10), (RoadsideRect{0, 0, 22, 32}));
+    EXPECT_NE(racing->GetBackdropPicture(), nullptr);
+    EXPECT_NE(racing->GetHorizonPicture(), nullptr);
+    EXPECT_NE(racing->GetMirrorPicture(), nullptr);
+    EXPECT_NE(racing->GetRoadPictureA(), nullptr);
+    EXPECT_NE(racing->GetStartLightPicture(), nullptr);
+    EXPECT_FALSE(racing->GetVl2Gauges().IsLoaded());
+    EXPECT_TRUE(racing->GetDosGaugeBlockA().empty());
+
+    // Asking again for the loaded game changes nothing.
+    Bitmap* sprite = racing->GetRoadsideSprite(0);
+    racing->LoadRoadsideSprites(0);
+    EXPECT_EQ(racing->GetRoadsideSprite(0), sprite);
+}
+
+TEST_F(RacingTest, AnAqueductRaceNeedsGame2AndBuildsTheChannel) {
+    testsupport::LogCapture log;
+    racing->SetAqueduct(true);
+    Step();
+    EXPECT_EQ(racing->GetSim().GetSimRaceType(), kSimAqueduct);
+    EXPECT_EQ(racing->GetChannel().At(342) & ChannelFlag::finish, ChannelFlag::finish);
+    EXPECT_EQ(racing->GetRoad().flags[500], 0) << "the road arrays are cleared";
+    EXPECT_EQ(racing->GetSim().StartSegment(), 9);
+    // This folder holds game 1 only: the race runs with what there is.
+    EXPECT_TRUE(log.Contains("This race needs Vorlance 2's lib.p: "));
+    EXPECT_EQ(racing->GetRoadsideGame(), 0);
+    EXPECT_EQ(racing->GetRoadsideCount(), 20);
+    racing->SetAqueduct(false);
+    Step();
+    EXPECT_EQ(racing->GetSim().GetSimRaceType(), kSimRoadGame1);
 }
 
 } // namespace
