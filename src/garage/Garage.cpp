@@ -3,7 +3,7 @@
 #include "data/GameId.h"
 #include "game/State.h"
 
-Garage::Garage() : StandInScene("Garage", 365, 144, true) {}
+Garage::Garage() : CarStandInScene("Garage", 365, 144, true) {}
 
 void Garage::OnSceneEnter() {
     if (hud_ && GetState().IsOutOfDough())

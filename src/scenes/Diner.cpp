@@ -2,4 +2,4 @@
 
 #include "data/GameId.h"
 
-Diner::Diner() : StandInScene("Diner", 305, 120, true) {}
+Diner::Diner() : CarStandInScene("Diner", 305, 120, true) {}

@@ -2,4 +2,4 @@
 
 #include "data/GameId.h"
 
-Ending::Ending() : StandInScene("Ending", 365, kGame1) {}
+Ending::Ending() : CarStandInScene("Ending", 365, kGame1) {}

@@ -3,7 +3,7 @@
 // For now it shows its background and name until its own screen is built.
 #include "scenes/StandInScene.h"
 
-class Ending : public StandInScene {
+class Ending : public CarStandInScene {
   public:
     Ending();
 };

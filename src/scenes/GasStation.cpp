@@ -2,4 +2,4 @@
 
 #include "data/GameId.h"
 
-GasStation::GasStation() : StandInScene("GasStation", 340, 142, true) {}
+GasStation::GasStation() : CarStandInScene("GasStation", 340, 142, true) {}

@@ -4,21 +4,25 @@
 #include "data/LibPRules.h"
 #include "game/State.h"
 
+#include <type_traits>
 #include <utility>
 
-StandInScene::StandInScene(std::string name, int background, int game) : name_(std::move(name)) {
+template <class Base>
+StandInSceneOf<Base>::StandInSceneOf(std::string name, int background, int game)
+    : Base(Asset{kAssetPlain, 1, 0, 0}, 0), name_(std::move(name)) {
     picture_[0] = picture_[1] = background;
     pictureGame_[0] = pictureGame_[1] = game;
 }
 
-StandInScene::StandInScene(std::string name, int game1Background, int game2Background, bool)
-    : name_(std::move(name)) {
+template <class Base>
+StandInSceneOf<Base>::StandInSceneOf(std::string name, int game1Background, int game2Background, bool)
+    : Base(Asset{kAssetPlain, 1, 0, 0}, 0), name_(std::move(name)) {
     picture_[0] = game1Background;
     picture_[1] = game2Background;
 }
 
-void StandInScene::Init(bool debug) {
-    backgroundAsset_ = Asset{kAssetPlain, 1, 0, 0};
+template <class Base> void StandInSceneOf<Base>::Init(bool debug) {
+    this->backgroundAsset_ = Asset{kAssetPlain, 1, 0, 0};
     if (AssetManager* assets = GetState().GetAssetManager()) {
         const int slot = assets->GetGame() == kGame2 ? 1 : 0;
         const int id = picture_[slot];
@@ -27,9 +31,16 @@ void StandInScene::Init(bool debug) {
         // the asset manager for it on every frame.
         if (id > 0 && assets->IsGameLoaded(game) &&
             static_cast<std::size_t>(id) < assets->FindGameData(game).library.entries.size())
-            backgroundAsset_ = Asset{LibPAssetKind(1, id, game), 1, id, game};
+            this->backgroundAsset_ = Asset{LibPAssetKind(1, id, game), 1, id, game};
     }
-    Scene::Init(debug);
-    if (hud_)
-        hud_->SetPlainText(name_);
+    Base::Init(debug);
+    if constexpr (std::is_base_of_v<CarScene, Base>) {
+        if (AssetManager* assets = GetState().GetAssetManager())
+            this->SetAudioManager(assets->GetAudio());
+    }
+    if (this->hud_)
+        this->hud_->SetPlainText(name_);
 }
+
+template class StandInSceneOf<Scene>;
+template class StandInSceneOf<CarScene>;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/CarPictureWriter.h"
 #include "support/GameDataWriter.h"
 #include "support/TempDir.h"
 
@@ -167,7 +168,8 @@ TEST(GameDataFileTest, GeneratedGame1File) {
     const auto refs = ReadCarSpriteRefs(data, kGame1);
     ASSERT_EQ(refs.size(), 26u);
     EXPECT_EQ(refs[0], (CarSpriteRefs{0, 1, 179, 180, -1, 181, 182}));
-    EXPECT_EQ(refs[3], (CarSpriteRefs{0, 4, 191, -1, -1, 192, 193}));
+    // Odd cars carry an air scoop.
+    EXPECT_EQ(refs[3], (CarSpriteRefs{0, 4, 191, -1, testsupport::GeneratedAirScoopPicture(1), 192, 193}));
     EXPECT_EQ(refs[7].rear_bumper, -1); // body 204 has no bumper patches
     EXPECT_EQ(refs[25].body, -1);       // the King's spec has no body
 

@@ -1,5 +1,7 @@
 #include "GameDataWriter.h"
 
+#include "CarPictureWriter.h"
+
 #include <array>
 #include <cstdint>
 #include <stdexcept>
@@ -79,6 +81,8 @@ void PutSpriteRecord(std::vector<unsigned char>& out, std::size_t at, int game, 
     if (king) {
         return;
     }
+    if (car % 2 == 1)
+        Be16(out, at + 4, static_cast<unsigned>(GeneratedAirScoopPicture(game) + 1));
     if (HasChoppedBodyPicture(body)) {
         Be16(out, at + 2, static_cast<unsigned>(body + 1 + 1));
     }

@@ -1,6 +1,7 @@
 #include "GameFolderWriter.h"
 
 #include "AdfWriter.h"
+#include "CarPictureWriter.h"
 #include "DosFolderWriter.h"
 #include "GameDataWriter.h"
 #include "LibraryWriter.h"
@@ -227,10 +228,12 @@ std::vector<unsigned char> MakeWaveFile(std::size_t size, bool engineTone) {
     return bytes;
 }
 
-std::vector<unsigned char> MakeLibP(int pictures) {
+std::vector<unsigned char> MakeLibP(int pictures, int game) {
     std::vector<LibraryPicture> list;
-    for (int id = 0; id < pictures; ++id)
-        list.push_back(NumberedPicture(id));
+    for (int id = 0; id < pictures; ++id) {
+        std::optional<LibraryPicture> car = GeneratedCarPicture(game, id);
+        list.push_back(car ? std::move(*car) : NumberedPicture(id));
+    }
     return BuildBitmapLibrary(list);
 }
 
@@ -258,7 +261,7 @@ GameDisks MakeGameDisks(const GameFolderOptions& options) {
         disk1.AddFile("VL2_end", patched("VL2_end", BuildBitmapLibrary(ending)));
     }
     AdfWriter disk2(AdfFormat::kFfs, false, game2 ? "VL2_2" : "VL1_2");
-    disk2.AddFile("lib.p", patched("lib.p", MakeLibP(options.pictures)));
+    disk2.AddFile("lib.p", patched("lib.p", MakeLibP(options.pictures, options.game)));
     disk2.AddFile(game2 ? "VL2_data" : "VL_Data",
                   patched(game2 ? "VL2_data" : "VL_Data", MakeAmigaGameData(options.game)));
     return {disk1.Build(), disk2.Build()};

@@ -39,8 +39,9 @@ inline bool IsGeneratedJackStrip(int id) {
 // The executable "Vorlance" with the game's own font, texts and (game 2) palette table at
 // the places the program reads them from.
 std::vector<unsigned char> MakeAmigaExecutable(int game);
-// lib.p: picture n is filled with a colour of its own and shows its number.
-std::vector<unsigned char> MakeLibP(int pictures);
+// lib.p: picture n is filled with a colour of its own and shows its number; the car pictures
+// of `game` (CarPictureWriter.h) are drawn as cars.
+std::vector<unsigned char> MakeLibP(int pictures, int game = 1);
 // An Amiga sample file of `size` patterned bytes; with `engineTone` a tone fills 472..983.
 std::vector<unsigned char> MakeWaveFile(std::size_t size, bool engineTone);
 GameDisks MakeGameDisks(const GameFolderOptions& options);
