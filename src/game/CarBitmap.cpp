@@ -10,9 +10,12 @@
 #include "game/Opponent.h"
 #include "game/PaintRamps.h"
 #include "game/State.h"
+#include "game/Stickers.h"
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <string>
 
 namespace {
 
@@ -172,11 +175,22 @@ void CarBitmap::LoadDecal() {
     const int code = car_->GetDecal();
     AssetManager* assets = Assets();
     if (code == kCustomDecal) {
-        // A saved game names the picture by path; until the sticker folder is checked the
-        // picture stays hidden.
-        if (!car_->GetCustomDecalPath().empty())
-            SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "CarBitmap::LoadDecal - custom sticker %s not shown",
-                        car_->GetCustomDecalPath().c_str());
+        // A saved game names the picture; only a regular file in the game folder's stickers
+        // is ever opened, never another machine's path, a device or a pipe.
+        const std::string& name = car_->GetCustomDecalPath();
+        if (!name.empty()) {
+            const std::filesystem::path path =
+                assets ? ResolveStickerPath(assets->GetGameFolder(), name) : std::filesystem::path{};
+            if (path.empty()) {
+                SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION,
+                            "CarBitmap::Load - sticker %s is not a picture in the stickers folder, not shown",
+                            name.c_str());
+            } else {
+                decalPicture_ = Bitmap();
+                decalPicture_.LoadBitmap(path.string());
+                decalPicture_.SetVisible(decalPicture_.GetSurface() != nullptr);
+            }
+        }
         decalSheet_.SetVisible(false);
         return;
     }

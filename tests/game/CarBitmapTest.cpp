@@ -549,3 +549,51 @@ TEST_F(CarBitmapTest, BodyworkFlags) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CarBitmapTest, CustomStickerOnlyFromTheStickersFolder) {
+    UseGame(1);
+    const std::filesystem::path stickers = folders_[0]->path() / "stickers";
+    std::filesystem::create_directories(stickers);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 10, 6, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 200, 30, 30));
+    ASSERT_EQ(SDL_SaveBMP(s, (stickers / "mine.bmp").c_str()), 0);
+    TempDir elsewhere("quill-carpic-elsewhere");
+    ASSERT_EQ(SDL_SaveBMP(s, (elsewhere.path() / "theirs.bmp").c_str()), 0);
+    SDL_FreeSurface(s);
+
+    struct Case {
+        const char* name;
+        std::string path;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"bare name", "mine.bmp", true},
+        {"as the roster lists it", (stickers / "mine.bmp").string(), true},
+        {"another folder", (elsewhere.path() / "theirs.bmp").string(), false},
+        {"climbing out", "../stickers/../vl1amiga.zip", false},
+        {"a device", "/dev/zero", false},
+        {"empty", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto car = CarWithBody(1, 179);
+        car->SetDecal(kCustomDecal);
+        car->SetCustomDecalPath(c.path);
+        LogCapture log;
+        CarBitmap picture(car, nullptr, 0);
+        picture.SetPosition(kX, kY);
+        EXPECT_FALSE(picture.GetDecalSheet().IsVisible());
+        EXPECT_EQ(picture.GetDecalPicture().IsVisible(), c.shown);
+        EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_INFO, "not a picture in the stickers folder"),
+                  c.shown || c.path.empty() ? 0 : 1);
+        if (c.shown) {
+            EXPECT_EQ(picture.GetDecalPicture().GetRect().w, 10);
+            EXPECT_EQ(picture.GetDecalPicture().GetRect().x,
+                      kX + picture.GetSpriteOffsets()[CarBitmap::kDecalX]);
+        }
+    }
+}
+
+} // namespace
