@@ -13,6 +13,7 @@
 #include "game/PartTables.h"
 #include "game/State.h"
 #include "support/CarPictureWriter.h"
+#include "support/DosFolderWriter.h"
 #include "support/DrawFixtures.h"
 #include "support/GameDataWriter.h"
 #include "support/GameFolderWriter.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -594,6 +596,52 @@ TEST_F(CarBitmapTest, CustomStickerOnlyFromTheStickersFolder) {
                       kX + picture.GetSpriteOffsets()[CarBitmap::kDecalX]);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// A game-2 DOS run that borrows game 1's DOS cars.
+TEST_F(CarBitmapTest, DosFlaggedModelsTakeTheirPicturesFromLib2) {
+    TempDir dir("quill-carpic-dos");
+    for (int game : {1, 2})
+        for (const auto& entry : std::filesystem::directory_iterator(folders_[game - 1]->path()))
+            if (entry.is_regular_file())
+                std::filesystem::copy_file(entry.path(), dir.path() / entry.path().filename());
+    WriteDosFiles(dir.path(), 2, false);
+    WriteDosFiles(dir.path(), 1, false);
+    GetState().Init(false, dir.path().string(), true, kGame2, true);
+    loaded_ = 0; // the next test starts its own game again
+    AssetManager* assets = GetState().GetAssetManager();
+    ASSERT_TRUE(IsGame2DosArt());
+    ASSERT_TRUE(assets->HasGame1DosCars());
+
+    CarModel model = GetState().FindModel(179);
+    model.dos = true;
+    model.car_set = 0; // game 1's own set
+    model.body_sprite = 21;
+    model.chopped_body_sprite = -1;
+    model.rear_bumper_sprite = model.front_bumper_sprite = model.air_scoop_sprite = -1;
+    EXPECT_EQ(LoadCarSetSprite(model, 21, {}), assets->GetDosLib2Picture(21, {}, true));
+    SetDosArtMode(kGame1DosArt);
+    EXPECT_EQ(LoadCarSetSprite(model, 21, {}), assets->GetDosLib2Picture(21, {}, false));
+    SetDosArtMode(kGame2DosArt);
+
+    auto car = std::make_shared<Car>(model);
+    car->SetDecal(5);
+    CarBitmap picture(car, nullptr, 0);
+    ASSERT_NE(picture.GetBody().GetSurface(), nullptr);
+    EXPECT_FALSE(picture.GetRearWheelWell().IsVisible());
+    EXPECT_FALSE(picture.GetFrontWheelWell().IsVisible());
+    EXPECT_EQ(picture.GetWheels().GetFrameCount(), 4);
+    EXPECT_FALSE(picture.GetWheels().IsSheetMode());
+    // Sticker 5 of a game-1 DOS model is LIB2 picture 188.
+    const Bitmap* sticker = assets->GetDosLib2Picture(188, {}, true);
+    ASSERT_NE(sticker, nullptr);
+    EXPECT_TRUE(picture.GetDecalPicture().IsVisible());
+    EXPECT_FALSE(picture.GetDecalSheet().IsVisible());
+    EXPECT_EQ(picture.GetDecalPicture().GetSurface()->w, sticker->GetSurface()->w);
 }
 
 } // namespace
