@@ -14,6 +14,7 @@
 #include "scenes/Intro.h"
 #include "scenes/NameEntry.h"
 #include "scenes/Newspaper.h"
+#include "support/DosFolderWriter.h"
 #include "support/Events.h"
 #include "support/GameDataWriter.h"
 #include "support/GameFolderWriter.h"
@@ -248,6 +249,38 @@ TEST_F(StateInit, MergedSpecsWithoutAModelAndTheKingsDriver) {
     EXPECT_EQ(king->driver_index, 21);
     EXPECT_EQ(king->car_set, 2) << "game 2's own King";
     EXPECT_EQ(king->model_id, 2000 + testsupport::kGeneratedKingBodyGame2);
+}
+
+// An enabled extra car set brings its cars after the game's own, with its own model ids,
+// but no drivers: the roster and the King stay the game's.
+TEST_F(StateInit, ExtraCarSetJoinsWithoutDrivers) {
+    testsupport::WriteGameFolder(folder.path(), {1, false, false, 300});
+    std::vector<int> bodies;
+    for (int i = 0; i < 25; ++i)
+        bodies.push_back(12 + 4 * i);
+    std::filesystem::create_directories(folder.path() / "VLSE");
+    WriteFile("VLSE/LIB2", testsupport::MakeDosLibrary(1, 1, 120));
+    WriteFile("VLSE/HOT_DATA", testsupport::MakeDosGame1Data(bodies));
+    StartGame(1);
+    State& state = GetState();
+    ASSERT_EQ(state.GetCarSpecs().size(), 26u) << "the extra set takes part only when enabled";
+
+    state.GetAssetManager()->SetCarSetEnabled(1, true);
+    state.NewGame();
+    const auto& specs = state.GetCarSpecs();
+    const auto& ids = state.GetCarSpecModelIds();
+    ASSERT_GT(specs.size(), 26u + 24u);
+    ASSERT_EQ(ids.size(), specs.size());
+    EXPECT_EQ(ids[0], testsupport::GeneratedCarBody(1, 0)) << "the game's own cars come first";
+    for (std::size_t k = 0; k < 25; ++k)
+        EXPECT_EQ(ids[26 + k], 1000 + bodies[k]) << k;
+    EXPECT_NE(state.GetRoster().GetDriverData(21), nullptr);
+    EXPECT_EQ(state.GetRoster().GetDriverData(22), nullptr) << "no drivers from the extra set";
+    EXPECT_EQ(state.GetRoster().GetOpponentCount(), 21);
+    const Opponent* king = state.MakeKingOpponent();
+    ASSERT_NE(king, nullptr);
+    EXPECT_EQ(king->car_set, 0);
+    EXPECT_EQ(king->driver_index, 21);
 }
 
 // Faces in the game folder's "drivers" folder join the roster; only the two exact spellings
