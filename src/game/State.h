@@ -80,6 +80,7 @@ class State {
     const std::vector<VlCarSpecEntry>& GetOwnCarSpecs() const { return ownSpecs_; }
     std::int32_t GetLastChallenger() const { return lastChallenger_; }
     bool IsKingQualified() const { return kingQualified_; }
+    void SetKingQualified(bool qualified) { kingQualified_ = qualified; }
     bool IsCallListFlagSet() const { return callListFlag_; }
 
     void SetPendingRace(int type, int bet, bool pinkSlip);
