@@ -170,6 +170,16 @@ LibraryPicture NumberedPicture(int id) {
 
 } // namespace
 
+const char* const kGeneratedFormats[kGameFormatStringCount] = {"TIME %d.%d SECS  %d MPH",
+                                                               "YOU WON!",
+                                                               "TIME %d.%d  %d%% DONE",
+                                                               "AVERAGE %d MPH",
+                                                               "FINE $%d",
+                                                               "AND THE TIRES BLEW",
+                                                               "YOUR CAR IS WRECKED",
+                                                               "FIX IT FAST FOR $100",
+                                                               "FIX IT FOR $100"};
+
 const char* GeneratedGameText() {
     return "WELCOME TO TOWN";
 }
@@ -203,7 +213,7 @@ std::vector<unsigned char> MakeAmigaExecutable(int game) {
         next += text.size() + 1;
     }
     for (std::size_t k = 0; k < at.formats.size(); ++k)
-        PutString(exe, at.formats[k], "$100 FORMAT " + std::to_string(k));
+        PutString(exe, at.formats[k], kGeneratedFormats[k]);
     if (game == 2)
         for (int p = 0; p < 9; ++p)
             for (int c = 0; c < 32; ++c)

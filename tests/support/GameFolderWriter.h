@@ -47,7 +47,11 @@ std::vector<unsigned char> MakeWaveFile(std::size_t size, bool engineTone);
 GameDisks MakeGameDisks(const GameFolderOptions& options);
 void WriteGameFolder(const std::filesystem::path& folder, const GameFolderOptions& options);
 
-// The text the generated executable holds for game text id 1, and the first format string.
+// The text the generated executable holds for game text id 1.
 const char* GeneratedGameText();
+// The nine format strings of the generated executable, printf-style like the games' own (the
+// race times, the fine, the wreck dialog's lines; 7 and 8 carry a sum to replace).
+inline constexpr int kGameFormatStringCount = 9;
+extern const char* const kGeneratedFormats[kGameFormatStringCount];
 
 } // namespace testsupport
