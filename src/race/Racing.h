@@ -89,6 +89,14 @@ class Racing {
     int& AqueductCamHeight() { return aqueductCamHeight; }
     void StopEngineLoop();
     void ResetFlyby();
+    // Debug tools: the flyby camera and the road view export.
+    void SetDebugMode(bool on);
+    bool ToggleFlyby();
+    bool HandleFlybyKey(const SDL_Keysym& key);
+    std::vector<std::string> GetFlybyOverlayLines(int topRow) const;
+    bool SaveRoadViewPng(std::string& path) const;
+    int GetFlybySegment() const;
+    int GetFlybyEighth() const;
     void SetupOpponent();
     void LoadOpponentSprites();
     void StartCruise(int startSegment, int destinationId);
@@ -226,6 +234,9 @@ class Racing {
     void CopyMirrorToDoor();
     void DrawGearText();
     void UpdateFlyby(float dt);
+    void MoveFlybyEighths(int eighths);
+    void MoveFlybySegments(int segments);
+    void PlaceFlyby();
     void DrawFlybyOverlay();
     void BuildDosSpanShapes();
 

@@ -48,8 +48,4 @@ void Racing::DrawTachometer(SDL_Renderer*) {}
 
 void Racing::DrawSpeedometer(SDL_Renderer*) {}
 
-void Racing::UpdateFlyby(float) {}
-
-void Racing::DrawFlybyOverlay() {}
-
 void Racing::BuildDosSpanShapes() {}

@@ -142,7 +142,7 @@ TEST_F(StateInit, ClockRunsInTheCruiseOnlyWithDosArt) {
     }
 }
 
-TEST_F(StateInit, RaceStartChargesItsTimeAndCruiseArrives) {
+TEST_F(StateInit, RaceStartChargesItsTimeAndCruiseEndsOnAKey) {
     InitGame(1);
     State& state = GetState();
     testsupport::LogCapture capture;
@@ -173,7 +173,8 @@ TEST_F(StateInit, RaceStartChargesItsTimeAndCruiseArrives) {
     EXPECT_EQ(state.GetSceneId(), SCENE_CRUISE);
     EXPECT_TRUE(capture.Contains("Driving::OnSceneEnter - cruising to scene 2"));
     EXPECT_TRUE(state.GetDriving()->IsCruising());
-    state.GetCurrentScene()->Update(16);
+    // Any key arrives at once.
+    state.GetCurrentScene()->HandleEvent(testsupport::Key(SDLK_SPACE));
     EXPECT_EQ(state.GetSceneId(), SCENE_GAS_STATION);
     state.SetSceneDirect(SCENE_INTRO);
 }
