@@ -1,42 +1,17 @@
-// Any TOML text the program reads (saved games among them): the shared guard, the parser,
-// and writing the document back out as the saves do.
+// Any TOML text the program reads (saved games among them): the shared guard and the parser.
 #include "FuzzSupport.h"
 
 #include "data/TomlGuard.h"
 
-#include <algorithm>
-#include <sstream>
 #include <string_view>
 
-namespace {
-
-// Levels of tables and arrays below `value`.
-int Depth(const toml::value& value) {
-    int deepest = 0;
-    if (value.is_table())
-        for (const auto& [key, child] : value.as_table())
-            deepest = std::max(deepest, 1 + Depth(child));
-    else if (value.is_array())
-        for (const toml::value& child : value.as_array())
-            deepest = std::max(deepest, 1 + Depth(child));
-    return deepest;
-}
-
-// The saves write documents a few levels deep. The library's writer takes time exponential
-// in the depth of nested tables holding multi-line strings (twenty levels take seconds), and
-// the program never writes back a document it has read, so deeper ones are only parsed.
-constexpr int kMaxWrittenDepth = 8;
-
-} // namespace
-
+// Only read: the program writes no document it has read (the saves write their own tables,
+// and the save target fuzzes that). The library's writer loops for ever on a string under a
+// key that leaves it two columns, and takes time exponential in the depth of tables holding
+// multi-line strings; neither can happen with the saves' short keys and shallow tables.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
-        const toml::value doc =
-            ParseTomlText(std::string_view(reinterpret_cast<const char*>(data), size), "save.toml");
-        if (Depth(doc) <= kMaxWrittenDepth) {
-            std::ostringstream out;
-            out << toml::format(doc, 80, 17, false, false);
-        }
+        ParseTomlText(std::string_view(reinterpret_cast<const char*>(data), size), "save.toml");
     } catch (const std::exception&) {
     }
     return 0;
