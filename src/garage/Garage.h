@@ -1,11 +1,231 @@
 #pragma once
-// The workshop: the player's cars, parts and repairs.
-// For now it shows its background and name until its own screen is built.
-#include "scenes/StandInScene.h"
+// The garage: the player's home. The current car stands under its sign, the garage picture
+// carries the hot spots of the workshop, and every workshop dialog runs inside this scene.
+#include "game/Part.h"
+#include "gfx/Asset.h"
+#include "scene/CarScene.h"
 
-class Garage : public CarStandInScene {
+#include <SDL.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class AnimatedBitmap;
+class Bitmap;
+class Car;
+class CarBitmap;
+class Dialog;
+class EngineBay;
+class ListDialog;
+struct BayParts;
+
+// The garage of game 2 (else game 1).
+bool GarageIsGame2();
+// The garage picture of the running game.
+Asset GarageBackground();
+
+class Garage : public CarScene {
   public:
+    // One row of the spare parts offered for sale.
+    struct SpareRef {
+        int category = 0;
+        int index = 0;
+        std::string label;
+        int price = 0;
+        int wear = 0;
+    };
+
+    static constexpr int kBubbleCount = 22;
+
     Garage();
-    // Tells a player without car, parts or money that the game is lost.
+    ~Garage() override;
+
+    void OnFadeComplete() override;
     void OnSceneEnter() override;
+    void OnSceneExit() override;
+    void Draw() override;
+    bool HandleEvent(const SDL_Event& event) override;
+    void ShowDialog(Dialog* dialog) override;
+
+    // The car standing in the garage.
+    void OnCarAnimationComplete() override;
+    void StartAnimateCar(std::shared_ptr<Car> car, const Opponent* driver, int kind) override;
+    std::pair<int, int> GetIdlePosition() override;
+    CarBitmap* GetCarPicture(const std::shared_ptr<Car>& car);
+    void PruneCarPictures();
+    void ClearCarListSwatches();
+    void UpdateCarZones();
+    void UpdateSign();
+
+    // The scene is fully shown, no car moves and no tire change runs.
+    bool AcceptsZoneClicks() const;
+    // Leaving costs an hour now and another when the garage is next entered.
+    void ChargeDepartureTime();
+    void ShowBayMessage(const std::string& text);
+
+    // The car list's choice of a row.
+    void ListDialog(int index);
+    // The game menu.
+    void InitGameMenuDialog();
+    void OnMenuButtonPressed(int id);
+
+    // What tests and the workshop read.
+    Bubble& GetGarageBubble(int index) { return *bubbles_[static_cast<std::size_t>(index)]; }
+    bool IsOutOfDough() const { return outOfDough_; }
+    int GetReturnTime() const { return returnTime_; }
+    ::ListDialog* GetCarList() const { return carList_.get(); }
+    Dialog* GetGameMenu() const { return gameMenu_.get(); }
+    Dialog* GetOptionsDialog() const { return optionsDialog_.get(); }
+    const std::vector<std::shared_ptr<Car>>& GetCarListEntries() const { return carListEntries_; }
+    const std::vector<SDL_Surface*>& GetCarListSwatches() const { return carListSwatches_; }
+    SDL_Surface* GetSignSurface() const { return signSurface_; }
+    SDL_Rect GetSignRect() const { return signRect_; }
+    const std::string& GetSignText() const { return signText_; }
+    AnimatedBitmap* GetJack() const { return jack_.get(); }
+    SDL_Rect GetJackMaskFrame() const { return jackMaskFrame_; }
+    int GetJackFrameCount() const { return jackFrameCount_; }
+    Bitmap* GetPaintCan() const { return paintCan_.get(); }
+    int GetPaintColor() const { return paintColor_; }
+    const std::shared_ptr<Car>& GetPendingCar() const { return pendingCar_; }
+    EngineBay* GetEngineBay() const { return engineBay_.get(); }
+    std::size_t GetCarPictureCount() const { return carPictures_.size(); }
+
+    // Workshop operations of the garage's dialogs and views, reached through its zones.
+    void ShowTireDialog();
+    void ShowPaintDialog();
+    void ShowCarInfoDialog();
+    void ShowCalendarDialog();
+    void ShowStickerDialog();
+    std::vector<SpareRef> BuildSpareList();
+    void ShowSparePartsDialog();
+    void StartUnderCarView();
+    bool IsUnderCarViewBusy() const { return underCarActive_; }
+    void ShowBumperDialog(bool front);
+    void ShowRoofDialog();
+    void ShowTransmissionInstallDialog();
+    void OpenVl2Bay();
+    void InitOptionsDialog();
+    void InitSoundDialog();
+    void InitVideoDialog();
+    void ShowRadioDialog();
+    void RefreshPaintCan();
+    void StartSellCar(const std::shared_ptr<Car>& car);
+    void RefreshBayFromCar();
+    void OnBayZoneClick(Zone& zone);
+    BayParts GetBayParts();
+
+  private:
+    // Construction steps.
+    void LoadLayout();
+    void BindZoneActions();
+    void AddBubbles();
+    void MakeSign();
+    void BuildCarList();
+    void MakePaintCan();
+    void MakeEngineBay();
+    void MakeJackAnimation();
+
+    // Zone actions.
+    void ShowBubble(int index);
+    void ToggleMusic();
+    void OpenCarList();
+    void OnCarListButton(int code);
+    void SwitchToChosenCar(const std::shared_ptr<Car>& car);
+    void OnBayButton(int code);
+    void Depart(int sceneId);
+
+    // Per-frame hooks of the workshop.
+    void UpdateTireChange(double seconds);
+    void UpdateTransmissionInstall(double seconds);
+    void UpdatePartRemoval(double seconds);
+    void UpdateVl2Toolbar(double seconds);
+    void UpdateUnderCarView(double seconds);
+    void DrawUnderCarView(int layer);
+    void StopVl2Tuning();
+    void UpdateVl2Tuning();
+    void Vl2BayRebuild();
+    void DrawCar(double delta);
+    void DrawPaintCan();
+    bool BringCarIn();
+    // The car scene's picture is lent out of the garage's pictures and always given back.
+    void ShowCarPicture(const std::shared_ptr<Car>& car);
+    void ForgetCarPicture();
+    bool ShowsCarPicture() const;
+    void ArmDriveIn();
+    void ClearCarZones();
+    void MoveCarZones();
+    void OpenBayPartsList();
+    static SDL_Surface* MakeCarListSwatch(int paint);
+
+    // Tire change (its phase stops zone clicks).
+    int tireChangePhase_ = 0;
+    int tireChangeTimer_ = 0;
+    Part tireBeingFitted_;
+    std::unique_ptr<::ListDialog> tireList_;
+    std::unique_ptr<::ListDialog> transmissionList_;
+    std::unique_ptr<AnimatedBitmap> jack_;
+    SDL_Rect wheelHome_[2]{};
+    float wheelX_[2]{};
+    float wheelY_[2]{};
+    float jackY_ = 0.0f;
+    float jackTargetY_ = 0.0f;
+    int carLift_ = 0;
+    int jackFrameCount_ = 0;
+    int tireChangeMarker_ = -1;
+    SDL_Rect jackMaskFrame_{0, 0, 0, 0};
+    // Under-car view.
+    bool underCarActive_ = false;
+    // Transmission install.
+    std::unique_ptr<Dialog> transmissionInstallView_;
+    // Game-1 bay lists.
+    std::unique_ptr<::ListDialog> engineList_;
+    std::unique_ptr<::ListDialog> manifoldList_;
+    std::unique_ptr<::ListDialog> carburetorList_;
+    bool tireChangeSound_ = false;
+    std::unique_ptr<::ListDialog> sparePartsList_;
+    std::unique_ptr<Dialog> sellConfirmation_;
+    bool reopenSpareParts_ = false;
+    // The car.
+    std::shared_ptr<Car> pendingCar_;
+    std::shared_ptr<Car> carAtLastExit_;
+    SDL_Surface* signSurface_ = nullptr;
+    SDL_Texture* signTexture_ = nullptr;
+    std::unique_ptr<::ListDialog> carList_;
+    bool outOfDough_ = false;
+    // Selling, menus and settings.
+    std::unique_ptr<Dialog> gameMenu_;
+    std::unique_ptr<Dialog> optionsDialog_;
+    std::unique_ptr<Dialog> soundDialog_;
+    std::unique_ptr<::ListDialog> videoDialog_;
+    std::unique_ptr<Dialog> paintDialog_;
+    std::unique_ptr<EngineBay> engineBay_;
+    int dosPaintCanColor_ = -2;
+    // Game-2 bay.
+    Bubble* bayMessage_ = nullptr;
+    std::unique_ptr<Dialog> vl2BayDialog_;
+    std::unique_ptr<::ListDialog> vl2BaySpares_;
+    bool vl2BayRebuild_ = false;
+    bool vl2Tuning_ = false;
+    bool reopenOptions_ = false;
+    bool reopenSound_ = false;
+    bool reopenVideo_ = false;
+    int paintColor_ = 0;
+    int paintColorCopy_ = 0;
+    std::unique_ptr<Bitmap> paintCan_;
+    bool reopenRadio_ = false;
+    std::unique_ptr<Dialog> stickerDialog_;
+    bool reopenStickerDialog_ = false;
+    std::vector<std::shared_ptr<Car>> carListEntries_;
+    std::vector<SDL_Surface*> carListSwatches_;
+    std::map<std::shared_ptr<Car>, std::unique_ptr<CarBitmap>> carPictures_;
+    SDL_Rect signRect_{72, 44, 195, 12};
+    int returnTime_ = 0;
+
+    std::string signText_;
+    // The car whose picture the car scene shows.
+    std::shared_ptr<Car> shownCar_;
 };

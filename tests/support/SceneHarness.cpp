@@ -25,6 +25,10 @@ SoftwareCanvas& Canvas() {
     return *canvas;
 }
 
+// The harness that owns the clock, the settings folder and the sound observer; one made
+// while another lives takes them over.
+SceneHarness* g_current = nullptr;
+
 } // namespace
 
 const std::filesystem::path& GeneratedGameFolder(int game, bool dos) {
@@ -38,6 +42,7 @@ const std::filesystem::path& GeneratedGameFolder(int game, bool dos) {
 }
 
 SceneHarness::SceneHarness(const SceneHarnessOptions& options) : options_(options) {
+    g_current = this;
     SDL_LogSetPriority(SDL_LOG_CATEGORY_APPLICATION, SDL_LOG_PRIORITY_WARN);
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         throw std::runtime_error(std::string("scene harness: no video: ") + SDL_GetError());
@@ -61,6 +66,9 @@ SceneHarness::SceneHarness(const SceneHarnessOptions& options) : options_(option
 }
 
 SceneHarness::~SceneHarness() {
+    if (g_current != this)
+        return;
+    g_current = nullptr;
     AudioManager::SetCallObserverForTesting(nullptr);
     // The next test starts with no scene of this one in front of the frame loop.
     GetState().SetCurrentScene(nullptr);

@@ -1,0 +1,69 @@
+// The workshop's dialogs and per-frame work that the garage reaches through its hot spots.
+// Each waits for its own screen: until then it shows nothing and changes nothing, so the
+// garage's checks, refusals, costs and scene changes work on their own.
+#include "garage/Garage.h"
+
+#include "game/CarSprites.h"
+#include "game/State.h"
+#include "garage/EngineBay.h"
+#include "ui/Dialog.h"
+
+void Garage::ShowTireDialog() {}
+void Garage::ShowPaintDialog() {}
+void Garage::ShowCarInfoDialog() {}
+void Garage::ShowCalendarDialog() {}
+void Garage::ShowStickerDialog() {}
+
+std::vector<Garage::SpareRef> Garage::BuildSpareList() {
+    // One row per spare part; names and prices come with the spare-parts dialog.
+    State& state = GetState();
+    std::vector<SpareRef> list;
+    auto add = [&list](int category, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i)
+            list.push_back({category, static_cast<int>(i), {}, 0, 0});
+    };
+    add(0, state.GetSpareEngines().size());
+    add(1, state.GetSpareTransmissions().size());
+    add(3, state.GetSpareManifolds().size());
+    add(2, state.GetSpareCarburetors().size());
+    return list;
+}
+
+void Garage::ShowSparePartsDialog() {}
+void Garage::StartUnderCarView() {}
+void Garage::ShowBumperDialog(bool) {}
+void Garage::ShowRoofDialog() {}
+void Garage::ShowTransmissionInstallDialog() {}
+void Garage::OpenVl2Bay() {}
+void Garage::InitOptionsDialog() {}
+void Garage::InitSoundDialog() {}
+void Garage::InitVideoDialog() {}
+void Garage::ShowRadioDialog() {}
+void Garage::RefreshPaintCan() {}
+void Garage::StartSellCar(const std::shared_ptr<Car>&) {}
+void Garage::RefreshBayFromCar() {}
+void Garage::OnBayZoneClick(Zone&) {}
+
+BayParts Garage::GetBayParts() {
+    return {};
+}
+
+void Garage::OpenBayPartsList() {
+    // No slot of the bay can be unscrewed before its screen exists.
+    if (hud_)
+        hud_->SetText("Unscrew a part first");
+}
+
+void Garage::UpdateTireChange(double) {}
+void Garage::UpdateTransmissionInstall(double) {}
+void Garage::UpdatePartRemoval(double) {}
+void Garage::UpdateVl2Toolbar(double) {}
+void Garage::UpdateUnderCarView(double) {}
+void Garage::DrawUnderCarView(int) {}
+void Garage::StopVl2Tuning() {}
+void Garage::UpdateVl2Tuning() {}
+void Garage::Vl2BayRebuild() {}
+
+SDL_Surface* Garage::MakeCarListSwatch(int paint) {
+    return MakePaintSwatch(paint, 10, 6);
+}

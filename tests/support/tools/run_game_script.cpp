@@ -1,0 +1,239 @@
+// Plays a script of input through the real program on a game folder and prints the game's
+// saved fields: run_game_script FOLDER SCRIPT [program options...]
+//
+// The play clock runs 16 ms a frame, so a script plays the same every time. Script lines
+// (blank lines and lines starting with '#' are skipped):
+//   money N              bankroll
+//   car N                a new car of merged car spec N becomes the current car
+//   complete             the current car gets every part it lacks
+//   fuel N               the current car's fuel in tenths
+//   scene N              switches straight to scene N (no fuel, no cruise)
+//   wait N               lets N frames pass
+//   ready                waits (at most 10 s) until the scene is shown and no car moves
+//   move X Y | click X Y | key NAME | type TEXT
+//   print                prints the saved fields, one "state.KEY=VALUE" line each (and where
+//                        a car scene's car is, "scene.car_x" and "scene.driving")
+//   quit                 asks the program to quit
+#include "app/FrameLoop.h"
+#include "app/PlayClock.h"
+#include "app/Program.h"
+#include "game/Car.h"
+#include "game/PartTables.h"
+#include "game/State.h"
+#include "scene/CarScene.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::uint64_t g_now = 1000;
+Uint32 g_eventTime = 1000;
+
+void PrintState() {
+    State& state = GetState();
+    std::printf("state.scene=%d\n", state.GetSceneId());
+    std::printf("state.player=%s\n", state.GetPlayerName().c_str());
+    std::printf("state.save_name=%s\n", state.GetSaveName().c_str());
+    std::printf("state.bankroll=%d\n", state.GetBankroll());
+    std::printf("state.ticks=%d\n", state.GetElapsedTicks());
+    std::printf("state.owned_cars=%zu\n", state.GetOwnedCars().size());
+    const Reputation& rep = state.GetReputation();
+    std::printf("state.drag_rep=%d\nstate.road_rep=%d\nstate.races=%d\n", rep.drag_rep, rep.road_rep,
+                rep.races_completed);
+    std::printf("state.spares=%zu/%zu/%zu/%zu/%zu\n", state.GetSpareTires().size(),
+                state.GetSpareTransmissions().size(), state.GetSpareManifolds().size(),
+                state.GetSpareCarburetors().size(), state.GetSpareEngines().size());
+    if (const Car* car = state.GetCurrentCar()) {
+        std::printf("state.car=%s\n", car->GetModelRef().name.c_str());
+        std::printf("state.car_model=%d\n", car->GetModelRef().model_index);
+        std::printf("state.car_fuel=%d\n", car->GetFuelTenths());
+        std::printf("state.car_color=%d\n", car->GetColor());
+        std::printf("state.car_complete=%d\n", car->IsComplete() ? 1 : 0);
+    } else {
+        std::printf("state.car=\n");
+    }
+    // Where the scene's car is, for scripts that watch it drive.
+    if (auto* scene = dynamic_cast<CarScene*>(state.GetCurrentScene()))
+        std::printf("scene.car_x=%d\nscene.driving=%d\n", scene->GetCarX(), scene->IsAnimatingCar() ? 1 : 0);
+    std::fflush(stdout);
+}
+
+void MakeComplete(Car& car) {
+    if (!car.IsEngineFitted())
+        car.SetEngine(EnginePart(0, 0, 500, 4, 289));
+    if (!car.IsManifoldFitted())
+        car.SetManifold(MakeManifoldPart(0, 4));
+    if (!car.IsGearboxFitted())
+        car.SetGearbox(MakeTransmissionPart(0));
+    for (int slot = 0; slot < car.GetCarburetorSlots(); ++slot)
+        if (!car.HasCarburetorAt(slot))
+            car.InstallCarburetor(slot, MakeCarburetorPart(0));
+}
+
+void Route(SDL_Event event, FrameLoopState& loop) {
+    event.common.timestamp = g_eventTime;
+    RouteEvent(event, loop, GetState().GetCurrentScene(), nullptr);
+}
+
+class Script {
+  public:
+    explicit Script(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+
+    // Runs the lines due in this frame.
+    void Frame(FrameLoopState& loop) {
+        g_now += 16;
+        if (waitFrames_ > 0) {
+            --waitFrames_;
+            return;
+        }
+        if (waitingReady_) {
+            if (!IsReady() && ++readyFrames_ < 625)
+                return;
+            waitingReady_ = false;
+        }
+        while (next_ < lines_.size()) {
+            std::istringstream in(lines_[next_++]);
+            std::string command;
+            if (!(in >> command) || command[0] == '#')
+                continue;
+            if (!Run(command, in, loop))
+                return;
+        }
+    }
+
+  private:
+    static bool IsReady() {
+        Scene* scene = GetState().GetCurrentScene();
+        if (!scene)
+            return true;
+        if (auto* cars = dynamic_cast<CarScene*>(scene))
+            return cars->IsReady();
+        return scene->GetFadeState() == Scene::FADE_SHOWN;
+    }
+
+    // False when the script waits.
+    bool Run(const std::string& command, std::istringstream& in, FrameLoopState& loop) {
+        State& state = GetState();
+        int a = 0;
+        int b = 0;
+        if (command == "money" && in >> a) {
+            state.SetBankroll(a);
+        } else if (command == "car" && in >> a) {
+            if (std::shared_ptr<Car> car = state.MakeCarForSpec(a)) {
+                state.AddOwnedCar(car);
+                state.SetCurrentCar(car);
+            } else {
+                std::fprintf(stderr, "run_game_script: no car for spec %d\n", a);
+            }
+        } else if (command == "complete") {
+            if (Car* car = state.GetCurrentCar())
+                MakeComplete(*car);
+        } else if (command == "fuel" && in >> a) {
+            if (Car* car = state.GetCurrentCar())
+                car->SetFuelTenths(a);
+        } else if (command == "scene" && in >> a) {
+            state.SetSceneDirect(a);
+        } else if (command == "wait" && in >> a) {
+            waitFrames_ = a;
+            return false;
+        } else if (command == "ready") {
+            waitingReady_ = true;
+            readyFrames_ = 0;
+            return false;
+        } else if ((command == "move" || command == "click") && in >> a >> b) {
+            SDL_Event e{};
+            e.type = SDL_MOUSEMOTION;
+            e.motion.x = a;
+            e.motion.y = b;
+            g_eventTime += 250;
+            Route(e, loop);
+            if (command == "click") {
+                for (Uint32 type : {Uint32{SDL_MOUSEBUTTONDOWN}, Uint32{SDL_MOUSEBUTTONUP}}) {
+                    SDL_Event c{};
+                    c.type = type;
+                    c.button.button = SDL_BUTTON_LEFT;
+                    c.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+                    c.button.clicks = 1;
+                    c.button.x = a;
+                    c.button.y = b;
+                    Route(c, loop);
+                }
+            }
+        } else if (command == "key") {
+            std::string name;
+            in >> name;
+            const SDL_Keycode key = SDL_GetKeyFromName(name.c_str());
+            for (Uint32 type : {Uint32{SDL_KEYDOWN}, Uint32{SDL_KEYUP}}) {
+                SDL_Event e{};
+                e.type = type;
+                e.key.keysym.sym = key;
+                e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+                e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+                Route(e, loop);
+            }
+        } else if (command == "type") {
+            std::string text;
+            std::getline(in >> std::ws, text);
+            for (char c : text) {
+                SDL_Event e{};
+                e.type = SDL_TEXTINPUT;
+                e.text.text[0] = c;
+                Route(e, loop);
+            }
+        } else if (command == "print") {
+            PrintState();
+        } else if (command == "quit") {
+            SDL_Event e{};
+            e.type = SDL_QUIT;
+            SDL_PushEvent(&e);
+        } else {
+            std::fprintf(stderr, "run_game_script: cannot read line %zu\n", next_);
+        }
+        return true;
+    }
+
+    std::vector<std::string> lines_;
+    std::size_t next_ = 0;
+    int waitFrames_ = 0;
+    bool waitingReady_ = false;
+    int readyFrames_ = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s FOLDER SCRIPT [program options...]\n", argv[0]);
+        return 2;
+    }
+    std::ifstream file(argv[2]);
+    if (!file) {
+        std::fprintf(stderr, "run_game_script: cannot read %s\n", argv[2]);
+        return 2;
+    }
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);)
+        lines.push_back(line);
+    setenv("VORLANCE_DATA", argv[1], 1);
+
+    Script script(std::move(lines));
+    SetTickSourceForTesting([] { return g_now; });
+    GetRandomEngine().seed(1);
+    SetFrameHookForTesting([&script](FrameLoopState& loop) { script.Frame(loop); });
+
+    std::vector<char*> args{argv[0]};
+    for (int i = 3; i < argc; ++i)
+        args.push_back(argv[i]);
+    const int status = RunProgram(static_cast<int>(args.size()), args.data());
+    SetFrameHookForTesting({});
+    std::printf("exit=%d\n", status);
+    PrintState();
+    return status;
+}
