@@ -12,6 +12,7 @@
 #include "game/PaintRamps.h"
 #include "game/PartTables.h"
 #include "game/State.h"
+#include "gfx/Renderer.h"
 #include "support/CarPictureWriter.h"
 #include "support/DosFolderWriter.h"
 #include "support/DrawFixtures.h"
@@ -64,7 +65,9 @@ class CarBitmapTest : public ::testing::Test {
         loaded_ = 0;
     }
     void SetUp() override {
-        Canvas();
+        // Other tests in this program make and destroy canvases of their own, which leaves the
+        // global renderer unset; every test here draws on the shared one.
+        SetRenderer(Canvas().Renderer());
         SeedRandomEngine(3);
     }
     void TearDown() override {
