@@ -74,7 +74,12 @@ bool NestingWithin(std::string_view t, int limit, std::size_t& at) {
                 i += 3;
                 while (i < n && !starts(i, triple))
                     i += basic && t[i] == '\\' ? 2 : 1;
-                i += 2; // the loop's ++i steps over the third quote
+                // Up to two more quotes right before the closing three belong to the string
+                // ('''x'''' is the text x'): the parser reads them so, and so must the scan.
+                std::size_t extra = 0;
+                while (extra < 2 && i + 3 + extra < n && t[i + 3 + extra] == c)
+                    ++extra;
+                i += 2 + extra; // the loop's ++i steps over the last quote
             } else {
                 ++i;
                 while (i < n && t[i] != c && t[i] != '\n')

@@ -68,6 +68,10 @@ TEST(TomlGuard, RefusesWhatTheParserMustNotSee) {
              }() +
              "2.5]\n",
          ""},
+        {"literal string closed by four quotes", "a = ['''x'''', " + std::string(100, '[') + "\n",
+         "TOML text nests deeper than 64 levels"},
+        {"basic string closed by five quotes", "a = [\"\"\"x\"\"\"\"\", " + std::string(100, '[') + "\n",
+         "TOML text nests deeper than 64 levels"},
         {"invalid UTF-8", "a = '\xFF'\n", "TOML text is not valid UTF-8 at byte 5"},
         {"too large", std::string(kMaxTomlTextBytes + 1, '#'), "TOML text is larger than 4194304 bytes"},
     };
@@ -90,6 +94,10 @@ TEST(TomlGuard, ParsesCheckedTextAndThrowsTheReason) {
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "TOML text is not valid UTF-8 at byte 8");
     }
+    // Up to two quotes before the closing three are part of a multi-line string.
+    const toml::value quotes = ParseTomlText("a = '''x''''\nb = \"\"\"y\"\"\"\"\"\n", "save.toml");
+    EXPECT_EQ(toml::find<std::string>(quotes, "a"), "x'");
+    EXPECT_EQ(toml::find<std::string>(quotes, "b"), "y\"\"");
     // Syntax errors are still the parser's, naming the source.
     try {
         ParseTomlText("a = [1,\n", "save.toml");
