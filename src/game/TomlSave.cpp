@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -106,6 +108,23 @@ std::vector<SavedPartFields> SpareFields(const toml::value& spares, const std::s
         fields.push_back(ReadPartTable(items[i]));
     }
     return fields;
+}
+
+// The TOML writer breaks long strings across lines at a byte count, which can cut a UTF-8
+// character or an escape in two or drop a space at the break. A text that does not read back
+// as the document is written again without breaking lines.
+std::string FormatSaveDocument(const SaveValue& doc) {
+    constexpr std::size_t kNoBreakWidth = std::size_t{1} << 12;
+    const std::string text = toml::format(doc, 80, 17, false, false);
+    if (CheckTomlText(text).empty()) {
+        try {
+            std::istringstream in(text);
+            if (toml::parse<toml::discard_comments, std::map, std::vector>(in, "save") == doc)
+                return text;
+        } catch (const std::exception&) {
+        }
+    }
+    return toml::format(doc, kNoBreakWidth, 17, false, false);
 }
 
 void Warn(const char* format, const std::string& text) {
@@ -268,7 +287,7 @@ SaveValue BuildSaveDocument(State& state) {
 
 bool SaveGameToml(State& state, const fs::path& path) {
     const SaveValue doc = BuildSaveDocument(state);
-    const std::string text = toml::format(doc, 80, 17, false, false);
+    const std::string text = FormatSaveDocument(doc);
     std::error_code ec;
     if (path.has_parent_path())
         fs::create_directories(path.parent_path(), ec);

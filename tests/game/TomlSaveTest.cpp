@@ -4,6 +4,7 @@
 
 #include "data/AssetManager.h"
 #include "data/FileWrite.h"
+#include "data/TomlGuard.h"
 #include "game/Car.h"
 #include "game/PartTables.h"
 #include "game/SaveSelfTest.h"
@@ -421,6 +422,29 @@ TEST_F(TomlSave, NamesThatAreNotUtf8StillMakeALoadableSave) {
     ASSERT_TRUE(SaveGameToml(state, saves / "s.toml"));
     ASSERT_TRUE(state.LoadGameToml(saves / "s.toml"));
     EXPECT_EQ(state.GetPlayerName(), "Ren\xc3\xa9");
+}
+
+TEST_F(TomlSave, LongNamesComeBackByteForByte) {
+    // The writer breaks long strings across lines at a byte count; wherever that falls, the
+    // saved text must read back unchanged.
+    State& state = GetState();
+    for (const std::string inner : {"\xc3\xa9", " ", "\\"}) {
+        for (std::size_t at = 64; at < 84; ++at) {
+            SCOPED_TRACE(testing::Message() << "byte " << at);
+            const std::string name = std::string(at, 'a') + inner + std::string(40, 'b');
+            state.SetPlayerName(name);
+            state.SetSaveName(inner + name);
+            ASSERT_TRUE(SaveGameToml(state, saves / "long.toml"));
+            const std::string text = ReadText(saves / "long.toml");
+            ASSERT_EQ(CheckTomlText(text), "");
+            const SaveValue doc = ParseOrdered(text);
+            EXPECT_EQ(toml::find<std::string>(doc, "name"), name);
+            EXPECT_EQ(toml::find<std::string>(doc, "save_name"), inner + name);
+        }
+    }
+    // And the game loads from such a file.
+    ASSERT_TRUE(state.LoadGameToml(saves / "long.toml"));
+    EXPECT_EQ(state.GetPlayerName(), std::string(83, 'a') + "\\" + std::string(40, 'b'));
 }
 
 TEST_F(TomlSave, ListingKeepsOnlyTomlFilesSorted) {
