@@ -3,6 +3,7 @@
 // road, the view states, the race's facts and the pictures. The racing object fills one per
 // frame; tests fill it by hand. Painters keep what must outlive the frame in RaceDrawState.
 #include "race/CarState.h"
+#include "race/RaceExeTables.h"
 #include "race/RacePixels.h"
 #include "race/RoadArrays.h"
 #include "race/RowProjection.h"
@@ -19,10 +20,7 @@ inline constexpr int kRoadsideKinds = 23;
 inline constexpr int kRoadsideSizes = 11;
 
 // One size of a roadside object in its sheet.
-struct SpriteRect {
-    int16_t x = 0, y = 0;
-    uint16_t w = 0, h = 0;
-};
+using SpriteRect = RoadsideRect;
 
 // The pictures of the road view; any may be missing.
 struct RacePictures {

@@ -10,11 +10,14 @@
 #include "gfx/Bitmap.h"
 #include "race/AqueductChannel.h"
 #include "race/CarState.h"
+#include "race/OpponentImages.h"
 #include "race/RaceEndContext.h"
 #include "race/RaceExeTables.h"
+#include "race/RaceFrame.h"
 #include "race/RaceSim.h"
 #include "race/RaceTables.h"
 #include "race/RoadArrays.h"
+#include "race/RowProjection.h"
 #include "race/Vl2Gauges.h"
 
 #include <SDL.h>
@@ -51,25 +54,7 @@ int SimRaceTypeFor(int kind, int game);
 class Racing {
   public:
     // One projected road row.
-    struct RowProjection {
-        int32_t y = 0;
-        int32_t xLeft = 0;
-        int32_t xRight = 0;
-        int32_t xCentre = 0;
-        int32_t xOuterLeft = 0;
-        int32_t xOuterRight = 0;
-        int32_t yTop = 0;
-        int32_t depth = 4;
-        int32_t segment = 0;
-        int32_t relHeading = 0;
-        int32_t rawY = 0;
-        int32_t yEye = 0;
-        int32_t yHalf = 0;
-        int32_t bankYLeft = 0;
-        int32_t bankYRight = 0;
-        int32_t bankXLeft = 0;
-        int32_t bankXRight = 0;
-    };
+    using RowProjection = ::RowProjection;
 
     explicit Racing(AudioManager* audio);
     ~Racing();
@@ -223,7 +208,7 @@ class Racing {
     int ProjectRows();
     void DrawAqueductView();
     void DrawDosHorizon();
-    void DrawRoadRows(int top);
+    void DrawRoadRows(int top, int onlyRow = -1);
     void DrawBackdrop(int y);
     bool IsGame2RoadView() const;
     void DrawTownBlocks(int top);
@@ -239,6 +224,27 @@ class Racing {
     void PlaceFlyby();
     void DrawFlybyOverlay();
     void BuildDosSpanShapes();
+
+    // The road view's facts of this frame, gathered once (RacingDraw.cpp).
+    void RefreshFrame();
+    void KeepFrameState();
+    int StartLampState(int column) const;
+    void DrawStarter(int viewIndex, int x, int y, bool useY, const SDL_Rect& clip);
+    RaceColor RacePaletteColor(int index, RaceColor fallback) const;
+    void DrawNeedleLine(SDL_Renderer* renderer, int x, int y, int value) const;
+    void DrawGame1DosGauge(SDL_Renderer* renderer, int x, int value) const;
+    void DrawGame2Dial(SDL_Renderer* renderer, int dial, int value) const;
+    void DrawGame2DosGauge(SDL_Renderer* renderer, bool tachometer) const;
+    // The opponent's pictures (RacingOpponent.cpp).
+    Bitmap* OpponentSprite(int viewState) const;
+    bool UsesGame2DosOpponentSprites() const;
+    std::unique_ptr<Bitmap> MakeTintedGame1Picture(int picture) const;
+    ColorImage DecodeTintedGame2Picture(int picture);
+    void BuildGame2OpponentViews();
+    void BuildRotatedOpponentViews(bool fromDos);
+    void SetChannelSprites(OpponentViewGrid& grid, bool alphaFromColours);
+    void LoadGame1DosOpponentSprites(bool forGame1);
+    void LoadGame2DosOpponentSprites();
 
     std::unique_ptr<HUD> hud;
     SDL_Surface* surface = nullptr;
@@ -327,6 +333,13 @@ class Racing {
     bool cruiseReset = false;
     bool aqueductBuilt = false;
     int aqueductCamHeight = 1900;
+
+    // Road view drawing state (RacingDraw.cpp) and game 2's palettes for the opponent's paint.
+    RaceFrame frame_;
+    RacePictures framePictures_;
+    RaceDrawState drawState_;
+    std::vector<Palette12> game2Palettes_;
+    bool game2PalettesRead_ = false;
 
     // Test seams.
     std::function<uint32_t()> seedSource;

@@ -84,7 +84,7 @@ struct View {
         pictures.roadside[static_cast<std::size_t>(kind)] = owned.back().get();
         pictures.roadsideCount = std::max(pictures.roadsideCount, kind + 1);
         for (SpriteRect& r : rects[static_cast<std::size_t>(kind)])
-            r = {0, 0, static_cast<uint16_t>(w), static_cast<uint16_t>(h)};
+            r = {0, 0, static_cast<int16_t>(w), static_cast<int16_t>(h)};
     }
 };
 

@@ -47,6 +47,12 @@ class GoldenFile {
         }
     }
 
+    // The stored value of a name, empty when there is none.
+    std::string Stored(const std::string& name) const {
+        const auto found = stored_.find(name);
+        return found == stored_.end() ? std::string() : found->second;
+    }
+
     // Compares (or records, when rewriting) one named value.
     void Check(const std::string& name, const std::string& value) {
         entries_.emplace_back(name, value);
