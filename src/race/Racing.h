@@ -225,6 +225,16 @@ class Racing {
     void DrawFlybyOverlay();
     void BuildDosSpanShapes();
 
+    // Drawing primitives on the race surface under the row limit (RacingDraw.cpp).
+    void PutPixel(SDL_Surface* target, int x, int y, RaceColor colour) const;
+    void BlitSprite(const Bitmap* bitmap, int x, int y, bool anchorRight, bool anchorBottom, int srcX = 0,
+                    int srcY = 0, int w = 0, int h = 0) const;
+    void FillPolygon(const int* xs, const int* ys, int count, RaceColor colour,
+                     const SDL_Rect* clip = nullptr) const;
+    void DrawLine(const RaceLine& line, RaceColor colour, const SDL_Rect& clip) const;
+    int ProjectX(const vlrace::CarState& car, int depth, int relHeading, int lateral) const;
+    int ProjectY(int depth, int relElevation, int height) const;
+
     // The road view's facts of this frame, gathered once (RacingDraw.cpp).
     void RefreshFrame();
     void KeepFrameState();

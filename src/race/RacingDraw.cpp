@@ -94,6 +94,33 @@ void Racing::KeepFrameState() {
     rowLimit = frame_.target.rowLimit;
 }
 
+void Racing::PutPixel(SDL_Surface* target, int x, int y, RaceColor colour) const {
+    PutRacePixel(RaceTarget{target, rowLimit}, x, y, colour);
+}
+
+void Racing::BlitSprite(const Bitmap* bitmap, int x, int y, bool anchorRight, bool anchorBottom, int srcX,
+                        int srcY, int w, int h) const {
+    BlitRaceSprite(RaceTarget{surface, rowLimit}, bitmap, x, y, anchorRight, anchorBottom, srcX, srcY, w, h);
+}
+
+void Racing::FillPolygon(const int* xs, const int* ys, int count, RaceColor colour,
+                         const SDL_Rect* clip) const {
+    FillRacePolygon(RaceTarget{surface, rowLimit}, xs, ys, count, colour, clip);
+}
+
+void Racing::DrawLine(const RaceLine& line, RaceColor colour, const SDL_Rect& clip) const {
+    DrawRaceLine(RaceTarget{surface, rowLimit}, line, colour, clip);
+}
+
+int Racing::ProjectX(const vlrace::CarState& car, int depth, int relHeading, int lateral) const {
+    return ::ProjectX(car.lateral, depth, relHeading, lateral);
+}
+
+int Racing::ProjectY(int depth, int relElevation, int height) const {
+    const AssetManager* assets = Assets();
+    return ::ProjectY(assets ? assets->GetGame() : 0, depth, relElevation, height, GetFallDrop());
+}
+
 void Racing::UpdateViewStates() {
     ViewStateInput in;
     in.player = sim.Player();
