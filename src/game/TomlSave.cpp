@@ -513,12 +513,18 @@ std::shared_ptr<Car> BuildSavedCar(const SavedCarFields& f, const SaveModelLooku
     car->SetDecal(f.decal);
     if (!f.custom_decal_path.empty()) {
         const fs::path sticker = ResolveStickerPath(gameFolder, f.custom_decal_path);
-        if (sticker.empty()) {
+        if (sticker.empty() && f.decal == kCustomDecal) {
             Warn(
                 "ReadCarTable: sticker '%s' is not a picture in the game folder's stickers; the car keeps no "
                 "sticker",
                 f.custom_decal_path);
             car->SetDecal(kNoDecal);
+        } else if (sticker.empty()) {
+            // A path left behind by an earlier custom sticker: the car wears one of the game's.
+            Warn("ReadCarTable: sticker '%s' is not a picture in the game folder's stickers; the car keeps "
+                 "its "
+                 "decal",
+                 f.custom_decal_path);
         } else {
             car->SetCustomDecalPath(sticker.string());
         }

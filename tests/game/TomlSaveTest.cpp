@@ -414,6 +414,15 @@ TEST_F(TomlSave, StickersAreKeptByFileNameInsideTheStickersFolder) {
         EXPECT_EQ(read->GetDecal(), c.kept ? kCustomDecal : kNoDecal);
         EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "sticker"), c.kept ? 0 : 1);
     }
+
+    // A car wearing one of the game's decals keeps it when an old sticker's file is gone.
+    log.clear();
+    const std::shared_ptr<Car> read =
+        ReadCarTable(toml::table{{"model_index", 179}, {"decal", 5}, {"custom_decal_path", "missing.png"}},
+                     lookup, folder);
+    EXPECT_EQ(read->GetDecal(), 5);
+    EXPECT_EQ(read->GetCustomDecalPath(), "");
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "sticker"), 1);
 }
 
 TEST_F(TomlSave, NamesThatAreNotUtf8StillMakeALoadableSave) {
