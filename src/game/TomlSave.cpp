@@ -390,31 +390,29 @@ SavedPartFields ReadPartTable(const toml::value& table) {
     return fields;
 }
 
-Part TransmissionFromFields(const SavedPartFields& f) {
-    Part part = MakeTransmissionPart(f.type);
+namespace {
+
+// A part made from its kind's table, with the wear, cost and (when given) name of the save.
+Part WithSavedFields(Part part, const SavedPartFields& f) {
     part.wear = f.wear;
     part.cost = f.cost;
     if (!f.name.empty())
         part.name = f.name;
     return part;
+}
+
+} // namespace
+
+Part TransmissionFromFields(const SavedPartFields& f) {
+    return WithSavedFields(MakeTransmissionPart(f.type), f);
 }
 
 Part ManifoldFromFields(const SavedPartFields& f) {
-    Part part = MakeManifoldPart(f.type, f.vendor);
-    part.wear = f.wear;
-    part.cost = f.cost;
-    if (!f.name.empty())
-        part.name = f.name;
-    return part;
+    return WithSavedFields(MakeManifoldPart(f.type, f.vendor), f);
 }
 
 Part CarburetorFromFields(const SavedPartFields& f) {
-    Part part = MakeCarburetorPart(f.type);
-    part.wear = f.wear;
-    part.cost = f.cost;
-    if (!f.name.empty())
-        part.name = f.name;
-    return part;
+    return WithSavedFields(MakeCarburetorPart(f.type), f);
 }
 
 Part TiresFromFields(const SavedPartFields& f) {
