@@ -372,7 +372,9 @@ void Garage::Draw() {
 }
 
 void Garage::DrawPaintCan() {
-    if (paintCan_ && IsDosArt() && dialog_ != paintDialog_.get()) {
+    // Without a paint dialog there is none on show, even when the scene has no dialog either.
+    const bool paintDialogShown = paintDialog_ && dialog_ == paintDialog_.get();
+    if (paintCan_ && IsDosArt() && !paintDialogShown) {
         const Car* car = GetState().GetCurrentCar();
         const int color = car && IsGame2DosArt() ? car->GetColor() : -1;
         if (color != dosPaintCanColor_) {

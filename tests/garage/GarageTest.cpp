@@ -195,6 +195,118 @@ TEST_F(GarageScene, CarWithoutCarRefusesAndBodyworkChargesNothing) {
     }
 }
 
+TEST_F(GarageScene, CarZonesRefuseWithoutACar) {
+    Start();
+    State& state = harness->GetState();
+    state.RemoveOwnedCar(state.GetCurrentCarShared());
+    state.SetCurrentCar(nullptr);
+    garage->PruneCarPictures();
+    harness->Step();
+    const int bankroll = state.GetBankroll();
+    const int ticks = state.GetElapsedTicks();
+    // Their rectangles are empty now, so the actions are run as a click would run them.
+    for (const char* zone : {"rear_bumper", "front_bumper", "roof", "transmission", "engine"}) {
+        SCOPED_TRACE(zone);
+        HideBubbles();
+        Zone& z = garage->GetZone(zone);
+        ASSERT_TRUE(z.onClick);
+        z.onClick();
+        EXPECT_EQ(VisibleBubble(), 7);
+        EXPECT_EQ(garage->GetDialog(), nullptr);
+        EXPECT_EQ(state.GetBankroll(), bankroll);
+        EXPECT_EQ(state.GetElapsedTicks(), ticks);
+    }
+}
+
+TEST_F(GarageScene, WithoutACarFramesRunAndAChosenCarDrivesIn) {
+    Start();
+    State& state = harness->GetState();
+    ASSERT_GE(state.GetOwnedCars().size(), 2u);
+    state.SetSceneDirect(SCENE_NEWSPAPER);
+    state.SetCurrentCar(nullptr);
+    harness->Enter(SCENE_GARAGE);
+    ASSERT_FALSE(garage->IsOutOfDough());
+    harness->Step(120);
+    EXPECT_EQ(garage->GetCarBitmap(), nullptr);
+    EXPECT_FALSE(garage->IsAnimatingCar());
+    EXPECT_EQ(garage->GetSignText(), "");
+    const SDL_Rect roof = garage->GetZone("roof").GetRect();
+    EXPECT_EQ(roof.w * roof.h, 0);
+    ASSERT_TRUE(garage->AcceptsZoneClicks());
+
+    // With no car in the garage, the chosen car becomes current and drives in at once.
+    ClickZone("select_car");
+    ASSERT_TRUE(garage->GetCarList()->IsOpen());
+    const std::shared_ptr<Car> chosen = garage->GetCarListEntries().back();
+    garage->ListDialog(static_cast<int>(garage->GetCarListEntries().size()) - 1);
+    EXPECT_FALSE(garage->GetCarList()->IsOpen());
+    EXPECT_EQ(state.GetCurrentCarShared(), chosen);
+    EXPECT_EQ(garage->GetPendingCar(), nullptr);
+    EXPECT_TRUE(garage->IsAnimatingCar());
+    EXPECT_EQ(garage->GetCarX(), -320);
+    EXPECT_EQ(garage->GetSignText(), chosen->GetModelRef().name.substr(0, 49));
+    SettleCar();
+    EXPECT_EQ(garage->GetCarX(), garage->GetIdlePosition().first);
+    EXPECT_EQ(garage->GetCarBitmap()->GetCar(), chosen.get());
+}
+
+TEST_F(GarageScene, CarsOfOneModelKeepTheirOwnedOrderInTheList) {
+    Start();
+    State& state = harness->GetState();
+    // Enough cars that an unstable sort would shuffle the equal names.
+    CarModel a = state.GetCurrentCar()->GetModel();
+    CarModel b = a;
+    a.name = "A model";
+    b.name = "B model";
+    std::vector<const Car*> as;
+    std::vector<const Car*> bs;
+    for (int i = 0; i < 20; ++i) {
+        auto car = std::make_shared<Car>(i % 3 == 0 ? a : b);
+        (i % 3 == 0 ? as : bs).push_back(car.get());
+        state.AddOwnedCar(car);
+    }
+    ClickZone("select_car");
+    std::vector<const Car*> listedA;
+    std::vector<const Car*> listedB;
+    for (const auto& car : garage->GetCarListEntries()) {
+        if (car->GetModelRef().name == "A model")
+            listedA.push_back(car.get());
+        else if (car->GetModelRef().name == "B model")
+            listedB.push_back(car.get());
+    }
+    EXPECT_EQ(listedA, as);
+    EXPECT_EQ(listedB, bs);
+}
+
+TEST_F(GarageScene, PaintCanFollowsTheArtInUse) {
+    // Game 1's DOS art shows no paint can; game 2's shows the current car's colour and hides
+    // without a car; the Amiga art leaves the can as it is.
+    struct Case {
+        int game;
+        bool dos;
+        bool visible;
+        bool followsCar;
+    };
+    for (const Case& c : {Case{1, true, false, false}, Case{2, true, true, true}, Case{1, false, true, false},
+                          Case{2, false, true, false}}) {
+        SCOPED_TRACE(::testing::Message() << "game " << c.game << " dos " << c.dos);
+        Start(c.game, c.dos);
+        State& state = harness->GetState();
+        ASSERT_NE(garage->GetPaintCan(), nullptr);
+        EXPECT_EQ(garage->GetPaintCan()->IsVisible(), c.visible);
+        if (!c.followsCar)
+            continue;
+        const int color = state.GetCurrentCar()->GetColor() == 4 ? 5 : 4;
+        state.GetCurrentCar()->SetColor(color);
+        harness->Step();
+        EXPECT_EQ(garage->GetPaintColor(), color);
+        EXPECT_TRUE(garage->GetPaintCan()->IsVisible());
+        state.SetCurrentCar(nullptr);
+        harness->Step();
+        EXPECT_FALSE(garage->GetPaintCan()->IsVisible());
+    }
+}
+
 TEST_F(GarageScene, SameCarStandsAtOnceAnotherDrivesIn) {
     Start();
     State& state = harness->GetState();
@@ -348,6 +460,34 @@ TEST_F(GarageScene, OutOfDoughWaitsForDialogsAndDriving) {
     harness->Key(SDLK_ESCAPE);
     harness->Step();
     EXPECT_TRUE(garage->IsOutOfDough());
+}
+
+TEST_F(GarageScene, OutOfDoughWaitsForTheCarToStop) {
+    Start();
+    State& state = harness->GetState();
+    std::shared_ptr<Car> other = state.GetOwnedCars().back();
+    ASSERT_NE(other, state.GetCurrentCarShared());
+    state.SetSceneDirect(SCENE_NEWSPAPER);
+    state.SetCurrentCar(other);
+    harness->Enter(SCENE_GARAGE);
+    ASSERT_TRUE(garage->IsAnimatingCar());
+    state.GetSpareTires().clear();
+    state.GetSpareTransmissions().clear();
+    state.GetSpareManifolds().clear();
+    state.GetSpareCarburetors().clear();
+    state.GetSpareEngines().clear();
+    state.SetBankroll(0);
+    state.SetCurrentCar(nullptr);
+    state.GetOwnedCars().clear();
+    harness->Step(3);
+    ASSERT_TRUE(garage->IsAnimatingCar());
+    EXPECT_FALSE(garage->IsOutOfDough());
+    for (int i = 0; i < 600 && garage->IsAnimatingCar(); ++i)
+        harness->Step();
+    ASSERT_FALSE(garage->IsAnimatingCar());
+    harness->Step();
+    EXPECT_TRUE(garage->IsOutOfDough());
+    EXPECT_TRUE(Shown(15));
 }
 
 TEST_F(GarageScene, GameMenuKeysAndButtons) {
