@@ -64,7 +64,8 @@ class CarScene : public Scene {
     double GetStepAccumulator() const { return stepAccumulator_; }
 
   protected:
-    void ReleaseCarBitmap();
+    // Drops the car's picture; a scene that keeps its pictures takes it back instead.
+    virtual void ReleaseCarBitmap();
 
     double idleTimer_ = 0.0;
     double engineStartTimer_ = 0.0;

@@ -1,9 +1,125 @@
 #pragma once
-// The diner, where opponents wait for a challenge.
-// For now it shows its background and name until its own screen is built.
-#include "scenes/StandInScene.h"
+// The diner, where opponents drive up and wait to be challenged. One opponent at a time drives
+// in from the left and stands in front of the diner; the player challenges it, taunts it by
+// popping its hood, or looks up a known opponent on the call list so that that one comes next.
+// An opponent left standing starts its engine and rolls off to the right, and the next one
+// arrives. A jailed player sees the diner through bars, and a key press ends the run.
+#include "scene/CarScene.h"
+#include "scenes/Challenge.h"
 
-class Diner : public CarStandInScene {
+#include <SDL.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class Bitmap;
+class Car;
+class CarBitmap;
+class ListDialog;
+struct Opponent;
+
+// The zones of the diner for a game (1 or 2) and art, as TOML.
+const char* DinerLayoutText(int game, bool dosArt);
+
+class Diner : public CarScene {
   public:
+    // Time from the completed fade-in to the first arrival.
+    static constexpr std::uint64_t kArrivalWaitMs = 2000;
+    static constexpr double kDepartureIdle = 3.0;
+    static constexpr int kCallListTicks = 150;
+
     Diner();
+    ~Diner() override;
+
+    void Init(bool debug) override;
+    void StartFadeOut() override;
+    void OnFadeComplete() override;
+    void OnSceneExit() override;
+    void Draw() override;
+    bool HandleEvent(const SDL_Event& event) override;
+    std::vector<SDL_Rect> GetNavRects() override;
+    void UpdateDebugInfo() override;
+    std::vector<DebugPanel> GetDebugPanels() override;
+
+    void UpdateCarAnimation(double seconds) override;
+    void OnCarAnimationComplete() override;
+    void OnCarExitComplete() override;
+    bool CanInteractWithCar() override;
+    void DrawForeground() override;
+    void StartAnimateCar(std::shared_ptr<Car> car, const Opponent* driver, int type) override;
+    std::pair<int, int> GetIdlePosition() override;
+
+    // The standing opponent can be clicked: a car and an opponent, not driving, not leaving.
+    bool IsOpponentReady() const;
+    // The opponent starts its engine and leaves (after a refusal or when left alone).
+    void SendOpponentAway();
+    void ShowCallListDialog();
+
+    // What tests and the debug rows read.
+    Challenge& GetChallenge() { return challenge_; }
+    Opponent* GetCurrentOpponent() const { return opponent_; }
+    bool IsWaiting() const { return waiting_; }
+    bool IsLeaving() const { return leaving_; }
+    double GetDepartureCountdown() const { return departureCountdown_; }
+    ListDialog* GetCallList() const { return callList_.get(); }
+    Bubble* GetNobodyBubble() const { return nobodyBubble_; }
+    bool HasJailBars() const { return jailBars_ != nullptr; }
+    SDL_Surface* GetStripSurface() const { return stripSurface_; }
+    SDL_Surface* GetOccluderSurface() const { return occluderSurface_; }
+    SDL_Rect GetStripRect() const { return stripRect_; }
+    std::size_t GetCachedPictureCount() const { return pictures_.size(); }
+
+  protected:
+    void ReleaseCarBitmap() override;
+
+  private:
+    void BindZoneActions();
+    void BuildStrip();
+    void BuildOccluder();
+    void BuildJailBarsFor();
+    void BuildJailBars(int first, int second, int third);
+    void UpdateZones();
+    void PlaceDosZones(int idleX, int idleY);
+    void PopHood();
+    void ChallengeOpponent();
+    void OnCallListButton(int code);
+    void CloseCallList();
+    bool IsGame2() const;
+    std::string OpponentCaption() const;
+
+    // Strip of the background drawn again in front of the car.
+    SDL_Surface* stripSurface_ = nullptr;
+    SDL_Texture* stripTexture_ = nullptr;
+    SDL_Rect stripRect_{0, 155, 320, 10};
+    SDL_Rect stripTarget_{0, 0, 320, 10};
+    // The parts of the diner in front of the car's upper half (the window frame).
+    SDL_Surface* occluderSurface_ = nullptr;
+    SDL_Texture* occluderTexture_ = nullptr;
+    SDL_Rect occluderRect_{0, 68, 256, 41};
+    bool leaving_ = false;
+    std::map<Car*, std::unique_ptr<CarBitmap>> pictures_;
+    // The car whose cached picture the car scene shows.
+    Car* shownCar_ = nullptr;
+    Opponent* opponent_ = nullptr;
+    bool carAdjust_ = false;
+    bool waiting_ = true;
+    bool fadedIn_ = false;
+    std::uint64_t waitStart_ = 0;
+    Bitmap* jailBars_ = nullptr; // owned by the asset manager or by composedBars_
+    std::unique_ptr<Bitmap> composedBars_;
+    bool engineSoundStarted_ = false;
+    double departureIdle_ = 0.0;
+    double departureCountdown_ = -1.0;
+    bool driveBy_ = false;
+    std::unique_ptr<ListDialog> callList_;
+    Challenge challenge_;
+    bool hoodPopped_ = false;
+    Bubble* nobodyBubble_ = nullptr;
+    bool lastLeaving_ = false;
+    bool lastDriving_ = false;
+    double exitLogTimer_ = 0.0;
 };
