@@ -103,7 +103,9 @@ void PutLayoutAndBoxes(std::vector<unsigned char>& out, std::size_t layoutAt, st
 void PutBetTables(std::vector<unsigned char>& out) {
     constexpr std::array<unsigned, 9> kCars = {10, 20, 30, 15, 25, 35, 20, 30, 40};
     constexpr std::array<unsigned, 9> kTempers = {0, 5, 10, 5, 10, 15, 10, 15, 20};
-    constexpr std::array<unsigned, 12> kStakes = {20, 50, 80, 15, 40, 70, 10, 30, 60, 5, 20, 50};
+    // Far above any draw of 0-99: every opponent takes every bet.
+    constexpr std::array<unsigned, 12> kStakes = {1020, 1050, 1080, 1015, 1040, 1070,
+                                                  1010, 1030, 1060, 1005, 1020, 1050};
     for (std::size_t i = 0; i < kCars.size(); ++i)
         Be16(out, 1832 + 2 * i, kCars[i]);
     for (std::size_t i = 0; i < kTempers.size(); ++i)

@@ -127,10 +127,11 @@ constexpr std::array<std::array<uint8_t, 5>, 10> kDigits{{
     {7, 5, 7, 1, 7},
 }};
 
-LibraryPicture NumberedPicture(int id) {
+LibraryPicture NumberedPicture(int id, int game = 0) {
     int width = 64;
     int height = 32;
-    if (id < 10 || IsGeneratedGarageBackground(id)) {
+    if (game != 0 && GeneratedTownPictureSize(game, id, width, height)) {
+    } else if (id < 10 || IsGeneratedGarageBackground(id)) {
         width = 320;
         height = 200;
     } else if (IsGeneratedJackStrip(id)) {
@@ -169,6 +170,22 @@ LibraryPicture NumberedPicture(int id) {
 }
 
 } // namespace
+
+bool GeneratedTownPictureSize(int game, int id, int& width, int& height) {
+    struct Size {
+        int game, id, w, h;
+    };
+    // The diner's and the gas station's backgrounds and the diner's jail bars.
+    constexpr Size kSizes[] = {
+        {1, 305, 320, 200}, {1, 368, 320, 190}, {1, 340, 320, 200}, {2, 120, 320, 200}, {2, 142, 320, 200}};
+    for (const Size& s : kSizes)
+        if (s.game == game && s.id == id) {
+            width = s.w;
+            height = s.h;
+            return true;
+        }
+    return false;
+}
 
 const char* const kGeneratedFormats[kGameFormatStringCount] = {"TIME %d.%d SECS  %d MPH",
                                                                "YOU WON!",
@@ -242,7 +259,7 @@ std::vector<unsigned char> MakeLibP(int pictures, int game) {
     std::vector<LibraryPicture> list;
     for (int id = 0; id < pictures; ++id) {
         std::optional<LibraryPicture> car = GeneratedCarPicture(game, id);
-        list.push_back(car ? std::move(*car) : NumberedPicture(id));
+        list.push_back(car ? std::move(*car) : NumberedPicture(id, game));
     }
     return BuildBitmapLibrary(list);
 }

@@ -36,6 +36,10 @@ inline bool IsGeneratedJackStrip(int id) {
     return id == 366 || id == 145;
 }
 
+// The town scenes' full-size pictures of lib.p (diner and gas station backgrounds, jail
+// bars): true, with their size, for those of `game` (1 or 2).
+bool GeneratedTownPictureSize(int game, int id, int& width, int& height);
+
 // The executable "Vorlance" with the game's own font, texts and (game 2) palette table at
 // the places the program reads them from.
 std::vector<unsigned char> MakeAmigaExecutable(int game);
