@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -223,7 +225,9 @@ void CarScene::UpdateCarAnimation(double seconds) {
         idleTimer_ += seconds;
         if (idleTimer_ >= arrivalDelay_) {
             idleTimer_ = 0.0;
-            StartAnimateCar(GetState().GetCurrentCarShared(), nullptr, kArriveAndCycle);
+            // With no current car nothing comes, and no engine is heard for it.
+            if (std::shared_ptr<Car> car = GetState().GetCurrentCarShared())
+                StartAnimateCar(std::move(car), nullptr, kArriveAndCycle);
         }
     }
 }

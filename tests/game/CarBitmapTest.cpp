@@ -36,6 +36,8 @@ namespace {
 
 constexpr int kX = 96;
 constexpr int kY = 100;
+// The SE edition's car set among the known sets.
+constexpr int kSeCarSet = 1;
 
 // The canvas lives as long as the program: the asset manager's cached pictures keep textures
 // of its renderer until the State is torn down at exit.
@@ -152,6 +154,17 @@ std::set<uint32_t> ColorsOf(SDL_Surface* s) {
     return colors;
 }
 
+// Same size and the same colour in every pixel.
+bool SamePixels(SDL_Surface* a, SDL_Surface* b) {
+    if (!a || !b || a->w != b->w || a->h != b->h)
+        return false;
+    for (int y = 0; y < a->h; ++y)
+        for (int x = 0; x < a->w; ++x)
+            if (!Same(ColorAt(a, x, y), ColorAt(b, x, y)))
+                return false;
+    return true;
+}
+
 uint32_t Packed(SDL_Color c) {
     return uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
 }
@@ -227,6 +240,12 @@ TEST_F(CarBitmapTest, GoldenComposedCars) {
         picture.UpdateStripeEffect(0.3);
         EXPECT_FALSE(picture.IsStripeEffectActive());
         EXPECT_FLOAT_EQ(picture.GetStripeProgress(), 0.0f);
+        // Once it has ended the whole decal shows, as on a car that never had the effect.
+        CarBitmap plain(car, nullptr, 6);
+        plain.SetPosition(kX, kY);
+        const uint64_t ended = DrawAndHash(picture);
+        EXPECT_NE(ended, hash);
+        EXPECT_EQ(ended, DrawAndHash(plain));
     }
     {
         SCOPED_TRACE("repaint with chopped roof and stripped front bumper");
@@ -487,6 +506,94 @@ TEST_F(CarBitmapTest, Game1DosShadowStandsAtTheFirstOpaqueColumn) {
     SetDosArtMode(kAmigaArt);
     picture.SetGame1DosArt();
     EXPECT_EQ(picture.GetShadow().GetRect().x, 50);
+
+    // A body with no opaque pixel at all puts the shadow at the body's own x.
+    SDL_Surface* body = picture.GetBody().GetSurface();
+    ASSERT_NE(body, nullptr);
+    SDL_FillRect(body, nullptr, SDL_MapRGBA(body->format, 0, 0, 0, 0));
+    SetDosArtMode(kGame1DosArt);
+    picture.SetGame1DosArt();
+    EXPECT_EQ(picture.GetShadow().GetRect().x, 50);
+    EXPECT_EQ(picture.GetShadow().GetRect().y, 60 + kGeneratedBodyHeight - 6);
+}
+
+// A chopped picture that covers the whole body, so the bumper patches lie on it too.
+TEST_F(CarBitmapTest, RepaintPutsThePatchesOnTheChoppedBodyToo) {
+    UseGame(1);
+    CarModel model = GetState().FindModel(183);
+    ASSERT_GE(model.front_bumper_sprite, 0);
+    ASSERT_GE(model.rear_bumper_sprite, 0);
+    model.chopped_body_sprite = model.body_sprite;
+    model.sprite_offsets[CarBitmap::kChoppedRoofX] = 0;
+    auto car = std::make_shared<Car>(model);
+    CarBitmap picture(car, nullptr, 0);
+    picture.SetPosition(kX, kY);
+    picture.ChopRoof();
+    picture.StripFrontBumper();
+    picture.StripRearBumper();
+    picture.Repaint(3);
+    ASSERT_TRUE(picture.IsRoofChopped());
+
+    const auto offsets = picture.GetSpriteOffsets();
+    struct Case {
+        const char* name;
+        const Bitmap* patch;
+        int x, y;   // where the patch lies on the body
+        int px, py; // an opaque patch pixel where the body itself differs
+    };
+    const Case cases[] = {
+        {"front", &picture.GetFrontBumperPatch(), offsets[CarBitmap::kFrontBumperX],
+         offsets[CarBitmap::kFrontBumperY], 2, 2},
+        {"rear", &picture.GetRearBumperPatch(), 0, offsets[CarBitmap::kRearBumperY], 6, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SDL_Color patch = ColorAt(c.patch->GetSurface(), c.px, c.py);
+        ASSERT_NE(patch.a, 0);
+        for (const Bitmap* part : {&picture.GetBody(), &picture.GetChoppedBody()})
+            EXPECT_TRUE(Same(ColorAt(part->GetSurface(), c.x + c.px, c.y + c.py), patch))
+                << (part == &picture.GetBody() ? "body" : "chopped body");
+    }
+    // The rear patch is clear where the bumper stood, on the chopped body as well.
+    EXPECT_EQ(ColorAt(picture.GetChoppedBody().GetSurface(), 2, offsets[CarBitmap::kRearBumperY] + 2).a, 0);
+
+    // The fixture only shows the fault when the unpatched chopped body differs there.
+    CarBitmap unpatched(std::make_shared<Car>(model), nullptr, 3);
+    for (const Case& c : cases)
+        EXPECT_FALSE(Same(ColorAt(unpatched.GetBody().GetSurface(), c.x + c.px, c.y + c.py),
+                          ColorAt(c.patch->GetSurface(), c.px, c.py)))
+            << c.name;
+}
+
+TEST_F(CarBitmapTest, ACarSetMissingItsThirdWheelSpriteKeepsTheWheels) {
+    // A SE set whose sprite library ends before the third wheel sprite of tire class 1.
+    TempDir dir("quill-carpic-se");
+    for (const auto& entry : std::filesystem::directory_iterator(folders_[0]->path()))
+        if (entry.is_regular_file())
+            std::filesystem::copy_file(entry.path(), dir.path() / entry.path().filename());
+    CarModel model;
+    model.car_set = kSeCarSet;
+    const int base = WheelSpriteBase(model, 1);
+    WriteSeFiles(dir.path(), true, true, base + 2);
+    GetState().Init(false, dir.path().string(), true, kGame1, false);
+    loaded_ = 0; // the next test starts its own game again
+    ASSERT_TRUE(UsesCarSetSprites(model));
+    ASSERT_NE(LoadCarSetSprite(model, base + 1, {}), nullptr);
+
+    Bitmap a(30, 28, 32);
+    Bitmap b(32, 27, 32);
+    WheelAnimation wheels;
+    wheels.SetFrames({&a, &b});
+    wheels.SetFrame(1);
+    LogCapture log;
+    LoadWheelAnimation(model, 1, wheels);
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_INFO, "wheel sprite"), 1);
+    EXPECT_TRUE(
+        log.Contains("Car set wheel sprite " + std::to_string(base + 2) + " missing, wheel not loaded"));
+    EXPECT_EQ(wheels.GetFrameCount(), 2);
+    EXPECT_EQ(wheels.GetCurrentFrame(), 1);
+    EXPECT_EQ(wheels.GetFrameWidth(), 32);
+    EXPECT_EQ(wheels.GetFrameHeight(), 28);
 }
 
 TEST_F(CarBitmapTest, BodyworkFlags) {
@@ -645,6 +752,23 @@ TEST_F(CarBitmapTest, DosFlaggedModelsTakeTheirPicturesFromLib2) {
     EXPECT_TRUE(picture.GetDecalPicture().IsVisible());
     EXPECT_FALSE(picture.GetDecalSheet().IsVisible());
     EXPECT_EQ(picture.GetDecalPicture().GetSurface()->w, sticker->GetSurface()->w);
+
+    // Each code shows its own LIB2 picture, pixel for pixel; the numbered pictures all differ.
+    const int expected[8] = {193, 192, 191, 190, 189, 188, 186, 187};
+    for (int i = 0; i < 8; ++i)
+        for (int j = i + 1; j < 8; ++j)
+            ASSERT_FALSE(SamePixels(assets->GetDosLib2Picture(expected[i], {}, true)->GetSurface(),
+                                    assets->GetDosLib2Picture(expected[j], {}, true)->GetSurface()))
+                << expected[i] << " and " << expected[j];
+    for (int code = 0; code < 8; ++code) {
+        SCOPED_TRACE(code);
+        car->SetDecal(code);
+        CarBitmap shown(car, nullptr, 0);
+        ASSERT_TRUE(shown.GetDecalPicture().IsVisible());
+        const Bitmap* want = assets->GetDosLib2Picture(expected[code], {}, true);
+        ASSERT_NE(want, nullptr);
+        EXPECT_TRUE(SamePixels(shown.GetDecalPicture().GetSurface(), want->GetSurface()));
+    }
 }
 
 } // namespace

@@ -210,6 +210,30 @@ TEST_F(CarSceneTest, CycleParksLeavesAndComesBack) {
     GetState().SetCurrentCar(nullptr);
 }
 
+TEST_F(CarSceneTest, CycleWithoutACurrentCarStaysSilentUntilThereIsOne) {
+    GetState().SetCurrentCar(nullptr);
+    TestCarScene scene;
+    scene.SetAudioManager(audio_.get());
+    scene.StartAnimateCar(nullptr, nullptr, CarScene::kArriveAndCycle);
+    scene.OnSceneExit();
+    ASSERT_FALSE(audio_->IsEngineLoopRunning());
+    world_.Clear();
+    for (int i = 0; i < 35 * 3; ++i)
+        scene.UpdateCarAnimation(kAmigaTick);
+    EXPECT_FALSE(audio_->IsEngineLoopRunning()) << "no engine without a car";
+    EXPECT_FALSE(world_.Has("PcSpeakerSfx::StartEngine"));
+    EXPECT_FALSE(scene.IsAnimatingCar());
+
+    // Once the player has a car, it comes within the cycle's 2 s.
+    GetState().SetCurrentCar(TestCar());
+    for (int i = 0; i < 35 * 2 && !scene.IsAnimatingCar(); ++i)
+        scene.UpdateCarAnimation(kAmigaTick);
+    EXPECT_TRUE(scene.IsAnimatingCar());
+    EXPECT_NE(scene.GetCarBitmap(), nullptr);
+    EXPECT_TRUE(audio_->IsEngineLoopRunning());
+    GetState().SetCurrentCar(nullptr);
+}
+
 TEST_F(CarSceneTest, DriveOffLeftStartsTheEngineAfterItsStartSound) {
     TestCarScene scene;
     scene.SetAudioManager(audio_.get());

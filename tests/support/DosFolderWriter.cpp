@@ -183,8 +183,8 @@ void WriteDosFiles(const std::filesystem::path& folder, int game, bool loose) {
     zip.WriteTo(folder / (game == 2 ? "vl2pc.zip" : "vl1pc.zip"));
 }
 
-void WriteSeFiles(const std::filesystem::path& folder, bool loose, bool withCarData) {
-    std::vector<NamedFile> files = {{"VLSE/LIB2", MakeDosLibrary(1, 1, 12)}};
+void WriteSeFiles(const std::filesystem::path& folder, bool loose, bool withCarData, int sprites) {
+    std::vector<NamedFile> files = {{"VLSE/LIB2", MakeDosLibrary(1, 1, sprites)}};
     if (withCarData)
         files.push_back({"VLSE/HOT_DATA", std::vector<unsigned char>(4096, 0)});
     if (loose) {

@@ -34,8 +34,8 @@ std::vector<NamedFile> MakeDosFiles(int game);
 // Writes them loose, or as vl1pc.zip (members under "VL1/") or vl2pc.zip.
 void WriteDosFiles(const std::filesystem::path& folder, int game, bool loose);
 
-// The SE car set: "VLSE/LIB2" (at least 8 sprites) and "VLSE/HOT_DATA", loose in the folder
-// VLSE or in vlsepc.zip.
-void WriteSeFiles(const std::filesystem::path& folder, bool loose, bool withCarData = true);
+// The SE car set: "VLSE/LIB2" (`sprites` sprites, 12 unless asked) and "VLSE/HOT_DATA",
+// loose in the folder VLSE or in vlsepc.zip.
+void WriteSeFiles(const std::filesystem::path& folder, bool loose, bool withCarData = true, int sprites = 12);
 
 } // namespace testsupport
