@@ -150,31 +150,53 @@ bool State::LoadGameToml(const fs::path& path) {
         return false;
     }
 
-    // From here on nothing in the file can fail the load.
-    if (save.carSets) {
-        const auto& defs = GetCarSetDefs();
-        for (int s = 0; s < static_cast<int>(defs.size()); ++s) {
-            if (IsBuiltInCarSetOf(defs[s], game))
-                continue;
-            const bool wanted =
-                std::find(save.carSets->begin(), save.carSets->end(), defs[s].id) != save.carSets->end();
-            if (!assets_)
-                continue;
-            if (wanted && !assets_->IsCarSetAvailable(s))
-                SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
-                            "Save wants car set '%s' but its data is not installed; its cars will not load",
-                            defs[s].id.c_str());
-            assets_->SetCarSetEnabled(s, wanted);
+    // The car sets and the cars come first: building a car can still fail (a model the
+    // merged tables cannot make), and then the sets go back to what they were and nothing
+    // else of the game has changed.
+    std::vector<std::shared_ptr<Car>> cars;
+    std::vector<bool> setsBefore;
+    const auto& defs = GetCarSetDefs();
+    for (int s = 0; s < static_cast<int>(defs.size()); ++s)
+        setsBefore.push_back(assets_ && assets_->IsCarSetEnabled(s));
+    try {
+        if (save.carSets) {
+            for (int s = 0; s < static_cast<int>(defs.size()); ++s) {
+                if (IsBuiltInCarSetOf(defs[s], game))
+                    continue;
+                const bool wanted =
+                    std::find(save.carSets->begin(), save.carSets->end(), defs[s].id) != save.carSets->end();
+                if (!assets_)
+                    continue;
+                if (wanted && !assets_->IsCarSetAvailable(s))
+                    SDL_LogWarn(
+                        SDL_LOG_CATEGORY_APPLICATION,
+                        "Save wants car set '%s' but its data is not installed; its cars will not load",
+                        defs[s].id.c_str());
+                assets_->SetCarSetEnabled(s, wanted);
+            }
+            MergeCarSets();
         }
-        MergeCarSets();
+        const fs::path gameFolder = assets_ ? assets_->GetGameFolder() : fs::path();
+        for (const SavedCarFields& fields : carFields)
+            cars.push_back(BuildSavedCar(
+                fields, [this](int id) { return FindModel(id); }, gameFolder));
+    } catch (const std::exception& e) {
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "LoadGameToml failed: %s", e.what());
+        if (save.carSets && assets_) {
+            for (int s = 0; s < static_cast<int>(defs.size()); ++s)
+                if (!IsBuiltInCarSetOf(defs[s], game))
+                    assets_->SetCarSetEnabled(s, setsBefore[static_cast<std::size_t>(s)]);
+            try {
+                MergeCarSets();
+            } catch (const std::exception& again) {
+                SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "LoadGameToml: car sets not restored: %s",
+                            again.what());
+            }
+        }
+        return false;
     }
 
-    const fs::path gameFolder = assets_ ? assets_->GetGameFolder() : fs::path();
-    std::vector<std::shared_ptr<Car>> cars;
-    for (const SavedCarFields& fields : carFields)
-        cars.push_back(BuildSavedCar(
-            fields, [this](int id) { return FindModel(id); }, gameFolder));
-
+    // From here on nothing in the file can fail the load.
     SetPlayerName(save.name);
     SetSaveName(save.saveName);
     bankroll_ = save.bankroll;
@@ -231,9 +253,16 @@ bool State::LoadGameToml(const fs::path& path) {
         }
     }
 
-    BindPoolOpponents();
-    RestoreKnownOpponents(save.known);
-    GenerateClassifiedCars();
+    // The opponents and the classified cars follow from what was loaded; should making them
+    // fail, the loaded game stands as loaded rather than half undone.
+    try {
+        BindPoolOpponents();
+        RestoreKnownOpponents(save.known);
+        GenerateClassifiedCars();
+    } catch (const std::exception& e) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "LoadGameToml: opponents or classifieds not rebuilt: %s",
+                    e.what());
+    }
 
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "LoadGameToml: loaded '%s', bankroll=%d, %d owned car(s)",
                 playerName_.c_str(), bankroll_, static_cast<int>(ownedCars_.size()));

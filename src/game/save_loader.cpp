@@ -11,6 +11,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -257,14 +259,41 @@ bool FileSavedSparePart(State& state, const SavedPartRecord& record) {
 }
 
 bool LoadSaveGame(State& state, const fs::path& path) {
+    std::optional<std::string> text;
     try {
-        const LoadedSave save = ReadSaveFile(path);
-        // Everything below works on records already read; nothing in the file can fail it.
+        text = ReadFileUpTo(path, kMaxOwnSaveBytes);
+    } catch (const std::exception& e) {
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "LoadSaveGame failed: %s", e.what());
+        return false;
+    }
+    if (!text) {
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "LoadSaveGame failed: could not open save file: %s",
+                    path.string().c_str());
+        return false;
+    }
+    if (text->size() > kMaxOwnSaveBytes) {
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "LoadSaveGame failed: file too large to be a valid save");
+        return false;
+    }
+    return LoadSaveGame(state, std::vector<std::uint8_t>(text->begin(), text->end()));
+}
+
+bool LoadSaveGame(State& state, const std::vector<std::uint8_t>& bytes) {
+    try {
+        const LoadedSave save = ParseSaveFile(bytes);
         AssetManager* assets = state.GetAssetManager();
         const bool game2 = assets && assets->GetGame() == kGame2;
         const std::vector<std::int32_t> ownModelIds =
             game2 ? OwnModelIds(*assets) : std::vector<std::int32_t>{};
         const auto findModel = [&state](int id) { return state.FindModel(id); };
+
+        // The cars are rebuilt before anything of the game changes, so a failure there leaves
+        // the game as it was. Everything after them works on records already read.
+        std::vector<std::shared_ptr<Car>> cars;
+        if (save.has_current_car)
+            cars.push_back(RebuildSavedCar(save.current_car, findModel, state.GetOwnCarSpecs(), ownModelIds));
+        for (const LoadedCarRecord& record : save.further_cars)
+            cars.push_back(RebuildSavedCar(record, findModel, state.GetOwnCarSpecs(), ownModelIds));
 
         state.SetBankroll(static_cast<std::int32_t>(save.bankroll));
         state.SetElapsedTicks(static_cast<std::int32_t>(save.elapsed_ticks));
@@ -281,15 +310,9 @@ bool LoadSaveGame(State& state, const fs::path& path) {
             state.GetUnderCarSpares(category).clear();
         state.RestoreKnownOpponents({});
 
-        if (save.has_current_car) {
-            std::shared_ptr<Car> current =
-                RebuildSavedCar(save.current_car, findModel, state.GetOwnCarSpecs(), ownModelIds);
-            state.AddOwnedCar(current);
-            state.SetCurrentCar(current);
-        }
-        for (const LoadedCarRecord& record : save.further_cars)
-            state.AddOwnedCar(RebuildSavedCar(record, findModel, state.GetOwnCarSpecs(), ownModelIds));
-        if (!state.GetCurrentCar() && !state.GetOwnedCars().empty())
+        for (std::shared_ptr<Car>& car : cars)
+            state.AddOwnedCar(std::move(car));
+        if (!state.GetOwnedCars().empty())
             state.SetCurrentCar(state.GetOwnedCars().front());
 
         std::size_t dropped = 0;

@@ -90,5 +90,8 @@ std::shared_ptr<Car> RebuildSavedCar(const LoadedCarRecord& record, const OwnSav
 // Spare parts filed by their part codes; false for a code no part has.
 bool FileSavedSparePart(State& state, const SavedPartRecord& record);
 
-// Loads the file into the state; false (logged, the state as it was) when it cannot be read.
+// Loads a save into the state; false (logged, the state as it was) when it cannot be read.
+// The bytes form takes a save held in memory (a sample on a disk image); the path form reads
+// the file and hands its bytes on.
+bool LoadSaveGame(State& state, const std::vector<std::uint8_t>& bytes);
 bool LoadSaveGame(State& state, const std::filesystem::path& path);
