@@ -34,8 +34,7 @@ constexpr std::array<std::array<uint8_t, 5>, 10> kDigits{{
     {7, 5, 7, 1, 7},
 }};
 
-DosLibraryPicture NumberedDosPicture(int id, int height = 16) {
-    const int width = 32;
+DosLibraryPicture NumberedDosPicture(int id, int width = 32, int height = 16) {
     std::vector<uint8_t> indices(static_cast<std::size_t>(width) * height,
                                  static_cast<uint8_t>(DosGroundIndex(id)));
     const std::string number = std::to_string(id);
@@ -100,6 +99,89 @@ std::vector<unsigned char> DosFontBlock() {
     return block;
 }
 
+struct PictureSize {
+    int id;
+    int width;
+    int height;
+};
+
+// The cockpit's pictures at the sizes of what they cover: dashboard strips, wheels, pillar,
+// clock, shifter plates and knobs, the crash views.
+constexpr PictureSize kGame1CockpitPictures[] = {
+    {1000, 184, 26},  {1001, 184, 26}, {1002, 184, 26}, {1006, 16, 82},   {1007, 144, 8},
+    {1014, 320, 190}, {1240, 48, 32},  {1245, 48, 64},  {1246, 48, 64},   {1247, 48, 64},
+    {1248, 16, 16},   {1249, 16, 16},  {1250, 16, 16},  {1259, 320, 108}, {1260, 320, 72},
+};
+constexpr PictureSize kGame2CockpitPictures[] = {
+    {2003, 16, 82},  {2005, 80, 27},  {2011, 320, 100}, {2012, 320, 100}, {2013, 320, 18},  {2014, 176, 10},
+    {2015, 176, 10}, {2016, 176, 10}, {2017, 48, 48},   {2018, 48, 48},   {2019, 320, 100}, {2020, 48, 48},
+    {2021, 184, 30}, {2022, 16, 16},  {2023, 184, 30},  {2024, 184, 30},  {2025, 24, 24},   {2026, 16, 16},
+    {2027, 16, 16},  {2048, 192, 10}, {2059, 24, 24},   {2060, 24, 24},   {2064, 320, 108}, {2065, 192, 10},
+    {2066, 320, 72}, {2072, 184, 30}, {2073, 184, 30},  {2074, 184, 30},  {2075, 184, 30},  {2076, 184, 30},
+    {2077, 184, 30},
+};
+
+// Dashboards by interior style; wheels straight, left, right by style; hood and clock as
+// (picture, x, y) by style.
+constexpr int kCockpitWords[30] = {2011, 2019, 2012, 2073, 2072, 2074, 2021, 2024, 2023, 2077,
+                                   2076, 2075, 2014, 72,   90,   2015, 72,   88,   2016, 72,
+                                   92,   2059, 114,  37,   2025, 208,  34,   2060, 191,  28};
+
+constexpr GeneratedDosShifterRow kShifterRows[2][3] = {
+    {{2, 1245, 1248, 910}, {4, 1246, 1249, 914}, {5, 1247, 1250, 922}},
+    {{2, 2017, 2022, 7410}, {4, 2018, 2026, 7414}, {5, 2020, 2027, 7422}},
+};
+// Knob offsets: neutral in the middle, the gears at the corners of the plate.
+constexpr int kKnobs[2][3][5][2] = {
+    {{{16, 8}, {16, 40}},
+     {{16, 24}, {4, 8}, {4, 40}, {28, 8}},
+     {{16, 24}, {4, 8}, {4, 40}, {28, 8}, {28, 40}}},
+    {{{16, 4}, {16, 28}},
+     {{16, 16}, {4, 4}, {4, 28}, {28, 4}},
+     {{16, 16}, {4, 4}, {4, 28}, {28, 4}, {28, 28}}},
+};
+
+void PutWord(std::vector<unsigned char>& body, std::size_t at, int value) {
+    body[at] = static_cast<unsigned char>(value & 0xFF);
+    body[at + 1] = static_cast<unsigned char>((value >> 8) & 0xFF);
+}
+
+// The marker block, the shifter block with its knob tables and game 2's cockpit words.
+void PutCockpitBlocks(std::vector<unsigned char>& body, int game) {
+    const int g = game == 2 ? 1 : 0;
+    const std::size_t segment = std::size_t{kDosCockpitSegment[g]} * 16;
+    for (int s = -24; s <= 24; ++s) {
+        const auto [x, y] = GeneratedDosMarker(s);
+        const std::size_t at = segment + kDosMarkerOffset[g] + 2 * static_cast<std::size_t>(s + 24);
+        body[at] = static_cast<unsigned char>(x);
+        body[at + 1] = static_cast<unsigned char>(y);
+    }
+    for (int row = 0; row < 3; ++row) {
+        const GeneratedDosShifterRow& r = kShifterRows[g][row];
+        const std::size_t at = segment + kDosShifterOffset[g] + 10 * static_cast<std::size_t>(row);
+        PutWord(body, at, r.positions);
+        PutWord(body, at + 2, r.plate);
+        PutWord(body, at + 4, r.knob);
+        PutWord(body, at + 8, static_cast<int>(r.tableOffset));
+        for (int p = 0; p < r.positions; ++p) {
+            const std::size_t knob = segment + r.tableOffset + 2 * static_cast<std::size_t>(p);
+            body[knob] = static_cast<unsigned char>(static_cast<int8_t>(kKnobs[g][row][p][0]));
+            body[knob + 1] = static_cast<unsigned char>(static_cast<int8_t>(kKnobs[g][row][p][1]));
+        }
+    }
+    if (game == 2)
+        for (int i = 0; i < 30; ++i)
+            PutWord(body, segment + kDosCockpitWordsOffset + 2 * static_cast<std::size_t>(i),
+                    kCockpitWords[i]);
+}
+
+// The end of the last cockpit block of the game's executable.
+std::size_t CockpitBlocksEnd(int game) {
+    const int g = game == 2 ? 1 : 0;
+    const std::size_t segment = std::size_t{kDosCockpitSegment[g]} * 16;
+    return game == 2 ? segment + kDosCockpitWordsOffset + 60 : segment + kShifterRows[0][2].tableOffset + 10;
+}
+
 void WriteFile(const std::filesystem::path& path, const std::vector<unsigned char>& bytes) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);
@@ -122,15 +204,49 @@ int GeneratedDosJackHeight(int frame) {
     return kHeights[frame];
 }
 
-std::vector<unsigned char> MakeDosLibrary(int game, int library, int count) {
+std::pair<int, int> GeneratedDosPictureSize(int game, int id) {
+    if (game == 2) {
+        for (const PictureSize& p : kGame2CockpitPictures)
+            if (p.id == id)
+                return {p.width, p.height};
+    } else {
+        for (const PictureSize& p : kGame1CockpitPictures)
+            if (p.id == id)
+                return {p.width, p.height};
+    }
+    return {32, 16};
+}
+
+std::pair<int, int> GeneratedDosMarker(int steering) {
+    const int s = std::clamp(steering, -24, 24);
+    return {172 + 2 * s, 66 + (s < 0 ? -s : s) / 2};
+}
+
+int GeneratedDosCockpitWord(int i) {
+    return i >= 0 && i < 30 ? kCockpitWords[i] : 0;
+}
+
+GeneratedDosShifterRow GeneratedDosShifter(int game, int row) {
+    return kShifterRows[game == 2 ? 1 : 0][std::clamp(row, 0, 2)];
+}
+
+std::pair<int, int> GeneratedDosKnobOffset(int game, int row, int position) {
+    const int g = game == 2 ? 1 : 0;
+    const int r = std::clamp(row, 0, 2);
+    const int p = std::clamp(position, 0, kShifterRows[g][r].positions - 1);
+    return {kKnobs[g][r][p][0], kKnobs[g][r][p][1]};
+}
+
+std::vector<unsigned char> MakeDosLibrary(int game, int library, int count, bool cockpitSizes) {
     std::vector<DosLibraryPicture> pictures;
     for (int n = 0; n < count; ++n) {
-        int height = 16;
+        const int id = library * 1000 + n;
+        auto [width, height] = cockpitSizes ? GeneratedDosPictureSize(game, id) : std::pair{32, 16};
         for (int frame = 0; frame < 3; ++frame)
             if (library == 1 && n == GeneratedDosJackPicture(game, frame))
                 height = GeneratedDosJackHeight(frame);
         pictures.push_back(library == 0 && n == 1 ? CursorStrip(game)
-                                                  : NumberedDosPicture(library * 1000 + n, height));
+                                                  : NumberedDosPicture(id, width, height));
     }
     return BuildDosBitmapLibrary(pictures, game == 2);
 }
@@ -143,12 +259,13 @@ std::vector<unsigned char> MakeDosExecutable(int game) {
     exe.e_maxalloc = 0xFFFF;
     exe.e_ss = 0x2000;
     exe.e_sp = 0x400;
-    exe.body.assign(at + kFontBlockSize + 64, 0);
+    exe.body.assign(std::max(at + kFontBlockSize, CockpitBlocksEnd(game)) + 64, 0);
     // A little code-like noise at the start so the packer copies as well as fills.
     for (std::size_t i = 0; i < 512; ++i)
         exe.body[i] = static_cast<unsigned char>((i * 37 + 11) & 0xFF);
     const std::vector<unsigned char> font = DosFontBlock();
     std::copy(font.begin(), font.end(), exe.body.begin() + static_cast<std::ptrdiff_t>(at));
+    PutCockpitBlocks(exe.body, game);
     exe.relocations = {{0, 0x10}, {0x1000, 0x20}};
     return PackExe(exe);
 }
@@ -158,12 +275,12 @@ std::vector<NamedFile> MakeDosFiles(int game) {
     if (game == 2) {
         files.push_back({"LIB1", MakeDosLibrary(2, 0, 2)});
         files.push_back({"LIB2", MakeDosLibrary(2, 1, 210)});
-        files.push_back({"LIB3", MakeDosLibrary(2, 2, 78)});
+        files.push_back({"LIB3", MakeDosLibrary(2, 2, 78, true)});
         files.push_back({"VL2_DATA", std::vector<unsigned char>(4096, 0)});
         files.push_back({"VL2_SHP", std::vector<unsigned char>(256, 0)});
     } else {
         files.push_back({"LIB1", MakeDosLibrary(1, 0, 9)});
-        files.push_back({"LIB2", MakeDosLibrary(1, 1, 268)});
+        files.push_back({"LIB2", MakeDosLibrary(1, 1, 268, true)});
         files.push_back({"HOT_DATA", std::vector<unsigned char>(4096, 0)});
     }
     files.push_back({"VL.EXE", MakeDosExecutable(game)});

@@ -25,10 +25,39 @@ int DosGroundIndex(int id);
 // stacks them on a common floor line.
 int GeneratedDosJackPicture(int game, int frame);
 int GeneratedDosJackHeight(int frame);
-// A library of `count` pictures numbered library x 1000 + n, in the game's record form.
-std::vector<unsigned char> MakeDosLibrary(int game, int library, int count);
-// The packed DOS executable with the font at the game's place.
+// A library of `count` pictures numbered library x 1000 + n, in the game's record form. With
+// `cockpitSizes` the cockpit's pictures get the sizes of GeneratedDosPictureSize.
+std::vector<unsigned char> MakeDosLibrary(int game, int library, int count, bool cockpitSizes = false);
+// The packed DOS executable with the font and the cockpit's blocks at the game's places.
 std::vector<unsigned char> MakeDosExecutable(int game);
+
+// The cockpit of a generated DOS folder. The executable holds the steering-marker block, the
+// shifter block with its knob tables and (game 2) the thirty cockpit words; the pictures they
+// and the cockpit name are as large as the parts of the screen they cover, numbered like the
+// rest (ground colour DosGroundIndex(id), opaque).
+inline constexpr unsigned kDosCockpitSegment[2] = {16022, 15880};
+inline constexpr unsigned kDosMarkerOffset[2] = {750, 7248};
+inline constexpr unsigned kDosShifterOffset[2] = {878, 7376};
+inline constexpr unsigned kDosCockpitWordsOffset = 30920; // game 2 only
+// Size of DOS picture `id` in the generated libraries of `game` (1 or 2): 32 x 16 unless the
+// cockpit draws it larger.
+std::pair<int, int> GeneratedDosPictureSize(int game, int id);
+// Where the generated marker block puts the steering marker: (x, y - 100) for steering
+// -24..24.
+std::pair<int, int> GeneratedDosMarker(int steering);
+// Game 2's generated cockpit word i (0 outside 0..29): dashboards by interior style, the
+// wheels (straight, left, right) by style, then the hood and the clock as (picture, x, y).
+int GeneratedDosCockpitWord(int i);
+// A row of the generated shifter block (0 automatic, 1 three gears, 2 four gears) and the
+// knob offset of one of its positions.
+struct GeneratedDosShifterRow {
+    int positions;
+    int plate;
+    int knob;
+    unsigned tableOffset;
+};
+GeneratedDosShifterRow GeneratedDosShifter(int game, int row);
+std::pair<int, int> GeneratedDosKnobOffset(int game, int row, int position);
 // The DOS files of a game with the names they have in a loose folder.
 std::vector<NamedFile> MakeDosFiles(int game);
 // Writes them loose, or as vl1pc.zip (members under "VL1/") or vl2pc.zip.

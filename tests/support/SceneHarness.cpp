@@ -54,7 +54,7 @@ SceneHarness::SceneHarness(const SceneHarnessOptions& options) : options_(option
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 
     State& state = GetState();
-    state.Init(false, GeneratedGameFolder(options_.game, options_.dos).string(), options_.mute,
+    state.Init(options_.debug, GeneratedGameFolder(options_.game, options_.dos).string(), options_.mute,
                options_.game == 2 ? 1 : 0, options_.dos);
     // What a game before this one left in the global State.
     state.SetBankroll(5750);

@@ -26,6 +26,7 @@ struct SceneHarnessOptions {
     bool dos = false; // the DOS art
     bool mute = false;
     std::uint32_t seed = 1;
+    bool debug = false; // the scenes in debug mode (their debug keys and panels)
 };
 
 class SceneHarness {
