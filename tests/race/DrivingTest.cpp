@@ -4,19 +4,28 @@
 
 #include "app/PlayClock.h"
 #include "data/AssetManager.h"
+#include "data/DosLibrary.h"
 #include "game/Car.h"
+#include "game/PaintRamps.h"
 #include "game/SceneIds.h"
 #include "game/State.h"
 #include "race/CarState.h"
+#include "race/RaceColors.h"
 #include "race/RaceHelpers.h"
 #include "race/Racing.h"
+#include "scene/Scene.h"
+#include "support/DosFolderWriter.h"
 #include "support/LogCapture.h"
 #include "support/SceneHarness.h"
+#include "support/TempDir.h"
 #include "ui/Dialog.h"
 
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -24,6 +33,7 @@ namespace {
 
 namespace F = vlrace::RaceEndFlags;
 using testsupport::SceneHarness;
+using testsupport::SceneHarnessOptions;
 
 Driving& TheDriving() {
     return *GetState().GetDriving();
@@ -360,6 +370,294 @@ TEST(Driving, DosCrashPicturesOnlyAbove90Mph) {
     }
 }
 
+// The canvas colour of a generated DOS picture's ground, painted with `ramp` (colours 7 and 6)
+// when one is given.
+Uint32 DosColour(int index, const Palette12& ramp = {}) {
+    const VlLibColor c = MakeDosPaintPalette(0, ramp, 7, 6)[static_cast<std::size_t>(index)];
+    return 0xFF000000u | Uint32{c.r} << 16 | Uint32{c.g} << 8 | c.b;
+}
+
+Uint32 GroundOf(int id, const Palette12& ramp = {}) {
+    return DosColour(testsupport::DosGroundIndex(id), ramp);
+}
+
+Uint32 TableColour(int index) {
+    const RaceColor c = DosTableColor(index);
+    return 0xFF000000u | static_cast<Uint32>(RaceRed(c)) << 16 | static_cast<Uint32>(RaceGreenOf(c)) << 8 |
+           static_cast<Uint32>(RaceBlue(c));
+}
+
+int Sign(int v) {
+    return (v > 0) - (v < 0);
+}
+
+// The shifter plate and knob of the generated DOS blocks as the cockpit shows them, with the
+// plate's top left corner at (264, top).
+void ExpectDosShifter(SceneHarness& harness, int game, int top, const Palette12& paint) {
+    Racing* racing = TheDriving().GetRacing();
+    const bool automatic = racing->IsAutomatic();
+    const int row = automatic ? 0 : racing->GetTopGear() == 3 ? 1 : 2;
+    const testsupport::GeneratedDosShifterRow shifter = testsupport::GeneratedDosShifter(game, row);
+    const int position = automatic ? (racing->IsInDrive() ? 1 : 0)
+                                   : std::clamp(racing->GetPlayerGear(), 0, shifter.positions - 1);
+    const auto [dx, dy] = testsupport::GeneratedDosKnobOffset(game, row, position);
+    EXPECT_EQ(harness.Pixel(265, top + 46), GroundOf(shifter.plate, paint)) << "shifter plate";
+    EXPECT_EQ(harness.Pixel(264 + dx + 8, top + dy + 10), GroundOf(shifter.knob, paint))
+        << "knob at position " << position;
+}
+
+// Steers right, left and straight through the race's input seam and checks the wheel
+// picture and the marker the executable's block places.
+void ExpectDosWheelFollowsSteering(SceneHarness& harness, const std::array<int, 3>& wheels, int wheelY,
+                                   const Palette12& paint) {
+    Racing* racing = TheDriving().GetRacing();
+    std::array<Uint8, SDL_NUM_SCANCODES> keys{};
+    racing->SetKeyboardStateForTesting(keys.data());
+    struct Turn {
+        SDL_Scancode key;
+        int sign;
+        int wheel;
+    };
+    const Turn turns[] = {{SDL_SCANCODE_RIGHT, 1, wheels[2]},
+                          {SDL_SCANCODE_LEFT, -1, wheels[1]},
+                          {SDL_SCANCODE_UNKNOWN, 0, wheels[0]}};
+    for (const Turn& turn : turns) {
+        SCOPED_TRACE(turn.sign);
+        keys.fill(0);
+        keys[turn.key] = 1;
+        for (int i = 0; i < 60 && Sign(racing->GetPlayerSteering()) != turn.sign; ++i)
+            harness.Step();
+        ASSERT_EQ(Sign(racing->GetPlayerSteering()), turn.sign);
+        harness.Step();
+        EXPECT_EQ(harness.Pixel(250, wheelY + 20), GroundOf(turn.wheel, paint)) << "steering wheel";
+        const auto [x, y] = testsupport::GeneratedDosMarker(racing->GetPlayerSteering());
+        EXPECT_EQ(harness.Pixel(x, y + 100), 0xFFFF5555u) << "marker on the rim";
+    }
+    racing->SetKeyboardStateForTesting(nullptr);
+}
+
+TEST(Driving, Game1DosCockpitIsDrawnFromItsPicturesAndBlocks) {
+    SceneHarness harness({1, true});
+    TwoCars(harness.GetState());
+    StartRace(harness, RACE_ROAD, 0, false);
+    harness.Step();
+    const Palette12 paint = GetPaintRamp(TheDriving().GetRaceCar()->GetColor());
+    EXPECT_EQ(harness.Pixel(100, 8), GroundOf(1014, paint)) << "roof strip";
+    EXPECT_EQ(harness.Pixel(40, 150), GroundOf(1014, paint)) << "dashboard";
+    EXPECT_EQ(harness.Pixel(8, 50), GroundOf(1006)) << "pillar";
+    EXPECT_EQ(harness.Pixel(200, 99), GroundOf(1007, paint)) << "dashboard top in the car's paint";
+    EXPECT_EQ(harness.Pixel(240, 30), TableColour(2)) << "mirror frame";
+    EXPECT_EQ(harness.Pixel(241, 30), TableColour(4));
+    EXPECT_EQ(harness.Pixel(121, 153),
+              TheDriving().GetRacing()->IsAutomatic() ? GroundOf(1240) : GroundOf(1014, paint))
+        << "the clock only with an automatic gearbox";
+    ExpectDosShifter(harness, 1, 123, {});
+    ExpectDosWheelFollowsSteering(harness, {1001, 1002, 1000}, 163, {});
+}
+
+// Every game-2 cockpit picture is painted: its colours 7 and 6 are the car's.
+TEST(Driving, Game2DosCockpitIsDrawnFromItsWords) {
+    using testsupport::GeneratedDosCockpitWord;
+    SceneHarness harness({2, true});
+    TwoCars(harness.GetState());
+    StartRace(harness, RACE_ROAD, 0, false);
+    harness.Step();
+    const Palette12 paint = GetPaintRamp(TheDriving().GetRaceCar()->GetColor());
+    const int s = std::clamp(TheDriving().GetRaceCar()->GetModelRef().interior_style, 0, 2);
+    auto W = [](int i) { return GeneratedDosCockpitWord(i); };
+    auto ground = [&paint](int id) { return GroundOf(id, paint); };
+    EXPECT_EQ(harness.Pixel(100, 8), ground(2013)) << "roof";
+    EXPECT_EQ(harness.Pixel(30, 140), ground(W(s))) << "dashboard of interior style " << s;
+    EXPECT_EQ(harness.Pixel(8, 50), ground(2003)) << "pillar";
+    EXPECT_EQ(harness.Pixel(W(13 + 3 * s) + 100, W(14 + 3 * s) + 5), ground(W(12 + 3 * s))) << "hood";
+    EXPECT_EQ(harness.Pixel(300, 20), ground(2005)) << "mirror frame";
+    if (TheDriving().GetRacing()->IsAutomatic()) {
+        EXPECT_EQ(harness.Pixel(W(22 + 3 * s) + 1, W(23 + 3 * s) + 101), ground(W(21 + 3 * s))) << "clock";
+    }
+    ExpectDosShifter(harness, 2, 139, paint);
+    ExpectDosWheelFollowsSteering(harness, {W(3 + 3 * s), W(4 + 3 * s), W(5 + 3 * s)}, 160, paint);
+}
+
+// A pixel as the fade's veil at `level` leaves it on the software canvas, which takes the
+// alpha veil: every channel scaled by level x 16 / 255 the way SDL's blender rounds.
+Uint32 Veiled(Uint32 colour, int level) {
+    if (level >= 15)
+        return colour;
+    const Uint32 grey = static_cast<Uint32>(level) * 16;
+    Uint32 out = 0xFF000000u;
+    for (int shift : {16, 8, 0}) {
+        const Uint32 product = grey * ((colour >> shift) & 0xFFu);
+        out |= ((product + 1 + (product >> 8)) >> 8) << shift;
+    }
+    return out;
+}
+
+// A crash above 90 mph shows the crash view at once and the three crash pictures 285, 457
+// and 514 ms later, through the fade-out and the fade-in of the result.
+TEST(Driving, DosCrashViewAndItsPictures) {
+    const int delays[3] = {285, 457, 514};
+    for (int game : {1, 2}) {
+        SCOPED_TRACE(game);
+        SceneHarness harness({game, true});
+        TwoCars(harness.GetState());
+        StartRace(harness, RACE_DRAG, 0, false);
+        EndRace(harness, F::Crashed, 95, 250);
+        const std::uint64_t crash = harness.Now();
+        const Palette12 paint = game == 2 ? GetPaintRamp(TheDriving().GetRaceCar()->GetColor()) : Palette12{};
+        const int s = std::clamp(TheDriving().GetRaceCar()->GetModelRef().interior_style, 0, 2);
+        // The crash view, the pictures and what each of them covers.
+        const int view = game == 2 ? 2064 : 1259;
+        const std::array<int, 3> pictures =
+            game == 2 ? std::array{2052, 2054, 2053} : std::array{1264, 1266, 1265};
+        const int glass = game == 2 ? (s == 2 ? 2064 : s == 0 ? 2048 : 2065) : 1259;
+        const std::array<int, 3> under = {glass, glass, game == 2 ? 2066 : 1260};
+        // 2053 has the ground colour of 2066 below it: the top of its first digit (colour 15)
+        // tells them apart.
+        const std::array<SDL_Point, 3> inside = {
+            {{84, 94}, {228, 92}, game == 2 ? SDL_Point{274, 125} : SDL_Point{292, 133}}};
+        auto shownColour = [&](int k) {
+            return game == 2 && k == 2 ? DosColour(15, paint) : GroundOf(pictures[k], paint);
+        };
+        int seen[3] = {};
+        for (int frame = 0; frame < 45; ++frame) {
+            harness.Step();
+            const int level = TheDriving().GetFadeLevel();
+            const std::uint64_t elapsed = harness.Now() - crash;
+            EXPECT_EQ(harness.Pixel(20, 40), Veiled(GroundOf(view, paint), level)) << "the crash view";
+            for (int k = 0; k < 3; ++k) {
+                const auto delay = static_cast<std::uint64_t>(delays[k]);
+                if (elapsed + SceneHarness::kFrameMs > delay && elapsed < delay + SceneHarness::kFrameMs)
+                    continue; // the frame the picture comes in
+                const bool shown = elapsed >= delay;
+                const Uint32 expected = Veiled(shown ? shownColour(k) : GroundOf(under[k], paint), level);
+                EXPECT_EQ(harness.Pixel(inside[k].x, inside[k].y), expected)
+                    << pictures[k] << " at " << elapsed << " ms";
+                if (shown && expected != Veiled(GroundOf(under[k], paint), level))
+                    ++seen[k];
+            }
+        }
+        for (int k = 0; k < 3; ++k)
+            EXPECT_GT(seen[k], 0) << pictures[k] << " seen";
+    }
+}
+
+// The flyby camera's keys through the scene in debug mode.
+TEST(Driving, FlybyKeysMoveTheViewpoint) {
+    SceneHarness harness({1, false, false, 1, true});
+    TwoCars(harness.GetState());
+    StartRace(harness, RACE_ROAD, 0, false);
+    Racing* racing = TheDriving().GetRacing();
+    harness.Key(SDLK_F9);
+    ASSERT_TRUE(racing->IsFlyby());
+    auto at = [racing] { return std::pair{racing->GetFlybySegment(), racing->GetFlybyEighth()}; };
+    auto ctrlKey = [&harness](SDL_Keycode key) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.sym = key;
+        e.key.keysym.mod = KMOD_LCTRL;
+        harness.Route(e);
+    };
+    harness.Key(SDLK_HOME);
+    EXPECT_EQ(at(), std::pair(200, 0));
+    harness.Key(SDLK_PAGEDOWN);
+    harness.Key(SDLK_PAGEDOWN);
+    harness.Key(SDLK_PAGEDOWN);
+    ctrlKey(SDLK_LEFTBRACKET);
+    ctrlKey(SDLK_LEFTBRACKET);
+    EXPECT_EQ(at(), std::pair(30, 0));
+
+    std::array<Uint8, SDL_NUM_SCANCODES> keys{};
+    racing->SetKeyboardStateForTesting(keys.data());
+    // "]" alone steps an eighth every 0.06 s.
+    keys[SDL_SCANCODE_RIGHTBRACKET] = 1;
+    harness.Step(4);
+    keys.fill(0);
+    harness.Step();
+    EXPECT_EQ(at(), std::pair(30, 1));
+    harness.Key(SDLK_PAGEDOWN);
+    EXPECT_EQ(at(), std::pair(0, 1)) << "clamped at the first segment, the eighth kept";
+
+    // With Shift a whole segment every second frame of 16 ms.
+    keys[SDL_SCANCODE_RIGHTBRACKET] = 1;
+    keys[SDL_SCANCODE_LSHIFT] = 1;
+    std::vector<int> segments;
+    for (int i = 0; i < 6; ++i) {
+        harness.Step();
+        segments.push_back(racing->GetFlybySegment());
+    }
+    EXPECT_EQ(segments, (std::vector<int>{0, 1, 1, 2, 2, 3}));
+    EXPECT_EQ(racing->GetFlybyEighth(), 1);
+    racing->SetKeyboardStateForTesting(nullptr);
+
+    harness.Key(SDLK_F9);
+    EXPECT_FALSE(racing->IsFlyby());
+}
+
+TEST(Driving, DebugKeysRebuildTheRaceAndSaveTheRoadPicture) {
+    SceneHarness harness({1, false, false, 1, true});
+    TwoCars(harness.GetState());
+    StartRace(harness, RACE_ROAD, 0, false);
+    harness.Key(SDLK_2);
+    EXPECT_EQ(TheDriving().GetRacing()->GetRaceKind(), 1) << "a drag race now";
+    harness.Key(SDLK_1);
+    EXPECT_EQ(TheDriving().GetRacing()->GetRaceKind(), 0);
+
+    testsupport::TempDir folder("quill-roadfly");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    testsupport::LogCapture log;
+    harness.Step();
+    harness.Key(SDLK_F8);
+    harness.Key(SDLK_F8);
+    std::filesystem::current_path(before);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path() / "roadfly"))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 2u);
+    ASSERT_GT(names[0].size(), 4u);
+    EXPECT_EQ(names[0].substr(0, 8), "road_seg");
+    EXPECT_EQ(names[1], names[0].substr(0, names[0].size() - 4) + "_1.png")
+        << "the second picture takes the next free name";
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_INFO, "Road view saved:"), 2);
+    SDL_Surface* saved = IMG_Load((folder.path() / "roadfly" / names[0]).string().c_str());
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->w, 320);
+    EXPECT_EQ(saved->h, 120);
+    SDL_FreeSurface(saved);
+}
+
+// Game 2 (Amiga data) rerolls the raced car's tune at every race's end; game 1 and game 2's
+// DOS data set leave it alone.
+TEST(Driving, Game2RerollsTheTuneAfterARace) {
+    struct Case {
+        int game;
+        bool dos;
+        bool rerolls;
+    };
+    for (const Case& c : {Case{2, false, true}, Case{2, true, false}, Case{1, false, false}}) {
+        SCOPED_TRACE(::testing::Message() << "game " << c.game << (c.dos ? " DOS" : ""));
+        SceneHarness harness({c.game, c.dos});
+        auto cars = TwoCars(harness.GetState());
+        cars[1]->SetGame2Tune(0);
+        std::vector<int> tunes;
+        for (int race = 0; race < 6; ++race) {
+            cars[0]->SetGame2Tune(0);
+            StartRace(harness, RACE_DRAG, 0, false);
+            TheDriving().OnRaceEnd(1);
+            tunes.push_back(cars[0]->GetGame2Tune());
+            EXPECT_EQ(cars[1]->GetGame2Tune(), 0) << "only the car that raced";
+        }
+        const bool changed = std::any_of(tunes.begin(), tunes.end(), [](int t) { return t != 0; });
+        EXPECT_EQ(changed, c.rerolls);
+        for (int tune : tunes) {
+            EXPECT_GE(tune, -127);
+            EXPECT_LE(tune, 126);
+        }
+    }
+}
+
 TEST(Driving, SpeedingTicketShowsTheFine) {
     SceneHarness harness;
     State& state = harness.GetState();
@@ -374,6 +672,12 @@ TEST(Driving, SpeedingTicketShowsTheFine) {
 
 } // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizedBuild = true;
+#else
+constexpr bool kSanitizedBuild = false;
+#endif
+
 // Whole races from the diner's challenge to the next scene, driven through the race's input
 // seam: throttle once the start is given, a gear change now and then.
 TEST(Driving, WholeRacesFromTheChallengeToTheNextScene) {
@@ -387,6 +691,9 @@ TEST(Driving, WholeRacesFromTheChallengeToTheNextScene) {
         for (const Case& c : cases) {
             // A road race runs for minutes of play; one game's is enough.
             if (game == 2 && c.type == RACE_ROAD)
+                continue;
+            // Sanitized builds run many times slower: one drag race there.
+            if (kSanitizedBuild && (game == 2 || c.type == RACE_ROAD))
                 continue;
             SCOPED_TRACE(::testing::Message() << "game " << game << " race type " << c.type);
             SceneHarness harness({game, false});
