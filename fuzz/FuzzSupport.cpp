@@ -1,5 +1,43 @@
 #include "FuzzSupport.h"
 
+#include <cstdlib>
+#include <map>
+#include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Never destroyed, so it is still there when the exit handler runs.
+std::map<std::string, fs::path>& WorkFolders() {
+    static auto* folders = new std::map<std::string, fs::path>;
+    return *folders;
+}
+
+void RemoveWorkFolders() {
+    for (const auto& [name, folder] : WorkFolders()) {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+}
+
+} // namespace
+
+const fs::path& FuzzWorkFolder(const std::string& name) {
+    auto& folders = WorkFolders();
+    auto it = folders.find(name);
+    if (it != folders.end())
+        return it->second;
+    if (folders.empty())
+        std::atexit(RemoveWorkFolders);
+    std::error_code ec;
+    const fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+    const fs::path folder = base / ("quill-fuzz-" + name + "-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    return folders.emplace(name, folder).first->second;
+}
+
 std::vector<uint64_t> ApplyFuzzPatches(std::span<const uint8_t> input, std::vector<uint8_t>& file) {
     std::vector<uint64_t> touched;
     if (file.empty())

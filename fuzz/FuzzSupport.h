@@ -6,7 +6,9 @@
 // entry point.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <span>
+#include <string>
 #include <vector>
 
 using FuzzBytes = std::vector<uint8_t>;
@@ -23,6 +25,11 @@ std::vector<uint64_t> ApplyFuzzPatches(std::span<const uint8_t> input, std::vect
 
 // One patch in that form.
 FuzzBytes FuzzPatch(uint32_t offset, std::span<const uint8_t> bytes);
+
+// A work folder of this process alone, /dev/shm/quill-fuzz-NAME-PID (under the temp folder
+// where there is no /dev/shm), made on the first call. It is removed with all it holds when the
+// process exits normally; an input that crashes the target leaves it for a look.
+const std::filesystem::path& FuzzWorkFolder(const std::string& name);
 
 // The input as a span after its first `n` bytes (empty when shorter).
 inline std::span<const uint8_t> FuzzRest(const uint8_t* data, size_t size, size_t n) {

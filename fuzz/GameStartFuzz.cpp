@@ -17,7 +17,6 @@
 #include <fstream>
 #include <map>
 #include <string>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -44,15 +43,7 @@ const GameFiles& Files(int game) {
 }
 
 const fs::path& Folder() {
-    static const fs::path folder = [] {
-        std::error_code ec;
-        const fs::path base =
-            fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-        const fs::path f = base / ("quill-fuzz-game-" + std::to_string(getpid()));
-        fs::create_directories(f);
-        return f;
-    }();
-    return folder;
+    return FuzzWorkFolder("game");
 }
 
 void Write(const fs::path& path, const std::vector<unsigned char>& bytes) {

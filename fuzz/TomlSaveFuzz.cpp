@@ -16,18 +16,14 @@
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const fs::path& Folder() {
-    static const fs::path folder = [] {
-        std::error_code ec;
-        const fs::path base =
-            fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-        const fs::path f = base / ("quill-fuzz-save-" + std::to_string(getpid()));
+    static const fs::path& folder = []() -> const fs::path& {
+        const fs::path& f = FuzzWorkFolder("save");
         fs::create_directories(f / "home");
         return f;
     }();

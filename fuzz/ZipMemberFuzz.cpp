@@ -11,18 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 std::filesystem::path ArchivePath() {
-    static const std::filesystem::path path = [] {
-        std::error_code ec;
-        const std::filesystem::path shm = "/dev/shm";
-        const auto base =
-            std::filesystem::is_directory(shm, ec) ? shm : std::filesystem::temp_directory_path();
-        return base / ("quill-fuzz-zip-" + std::to_string(getpid()) + ".zip");
-    }();
+    static const std::filesystem::path path = FuzzWorkFolder("zip") / "archive.zip";
     return path;
 }
 

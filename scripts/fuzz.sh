@@ -12,7 +12,9 @@
 # replays it for good (ctest -R fuzz_replay_TARGET).
 #
 # Environment: FUZZ_RSS_MB (default 2048, also the largest single allocation allowed),
-# FUZZ_TIMEOUT (seconds per input, default 10), FUZZ_JOBS (build jobs, default 4).
+# FUZZ_TIMEOUT (seconds per input, default 10), FUZZ_JOBS (build jobs, default 4),
+# FUZZ_CLOSE_FD_MASK (default 2: the target's own stderr, where the readers log every refused
+# input, is closed for speed; libFuzzer's lines and sanitizer reports still show; 0 keeps it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -71,4 +73,5 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 cd "$build/fuzz"
 exec nice "./fuzz_$target" "$OLDPWD/$corpus" "$OLDPWD/$regressions" \
   -max_total_time="$seconds" -rss_limit_mb="${FUZZ_RSS_MB:-2048}" -timeout="${FUZZ_TIMEOUT:-10}" \
+  -close_fd_mask="${FUZZ_CLOSE_FD_MASK:-2}" \
   -artifact_prefix="$OLDPWD/$findings/" -print_final_stats=1 "$@"
