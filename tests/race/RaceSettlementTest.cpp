@@ -1,0 +1,187 @@
+// What a race leaves behind on the real State: the car that raced, the prize of a pink-slip
+// race, the end of the game after beating the King, and the way out of the result.
+#include "race/Driving.h"
+
+#include "game/Car.h"
+#include "game/Opponent.h"
+#include "game/RacerPool.h"
+#include "game/SceneIds.h"
+#include "game/State.h"
+#include "race/CarState.h"
+#include "race/RaceSim.h"
+#include "race/Racing.h"
+#include "support/SceneHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+namespace F = vlrace::RaceEndFlags;
+using testsupport::SceneHarness;
+
+Driving& TheDriving() {
+    return *GetState().GetDriving();
+}
+
+// One car, current, fuelled and on fresh tyres; no spares.
+std::shared_ptr<Car> OneCar(State& state) {
+    auto& owned = state.GetOwnedCars();
+    EXPECT_GE(owned.size(), 1u);
+    owned.resize(1);
+    owned[0]->SetFuelTenths(100);
+    owned[0]->FitNewTires(owned[0]->GetTireClass());
+    state.SetCurrentCar(owned[0]);
+    state.GetSpareTires().clear();
+    return owned[0];
+}
+
+// Makes `opponent` the one the next race is against.
+void RaceAgainst(State& state, Opponent* opponent) {
+    ASSERT_NE(opponent, nullptr);
+    state.SetCurrentOpponent(opponent);
+    state.GetRoster().NextOpponent();
+    ASSERT_EQ(state.GetCurrentOpponent(), opponent);
+}
+
+// Puts the player past the finish line ahead of the opponent, stopped, and runs the frames
+// until the race is over.
+void WinRace(SceneHarness& harness, int segment) {
+    vlrace::RaceSim& sim = TheDriving().GetRacing()->GetMutableSim();
+    for (int i = 0; i < 2000 && sim.IsStaging(); ++i)
+        harness.Step();
+    ASSERT_FALSE(sim.IsStaging());
+    vlrace::CarState& player = sim.MutablePlayer();
+    player.segment = std::max(segment, sim.FinishSegment() + 1);
+    player.speed = 0;
+    sim.MutableOpponent().segment = player.segment - 20;
+    for (int i = 0; i < 200 && !TheDriving().IsRaceOver(); ++i)
+        harness.Step();
+    ASSERT_TRUE(TheDriving().IsRaceOver());
+    ASSERT_TRUE(TheDriving().GetEndContext().won);
+}
+
+// Lets the result come up, waits out the 4 s in which keys are swallowed and presses a key.
+void LeaveResult(SceneHarness& harness) {
+    for (int i = 0; i < 150 && TheDriving().IsEndScreenPending(); ++i)
+        harness.Step();
+    harness.Step(260);
+    harness.Key(SDLK_SPACE);
+}
+
+TEST(RaceSettlement, WonPinkSlipSettlesOnTheCarThatRaced) {
+    SceneHarness harness;
+    State& state = harness.GetState();
+    const std::shared_ptr<Car> mine = OneCar(state);
+    Opponent* loser = state.GetOpponentForPoolEntry(state.GetRacerPool().GetEntries().at(0));
+    RaceAgainst(state, loser);
+    ASSERT_NE(loser->car, nullptr);
+    const std::shared_ptr<Car> prize = loser->car;
+    prize->SetFuelTenths(60);
+    const int prizeEngineWear = prize->GetEngine().wear;
+
+    state.SetPendingRace(RACE_DRAG, 0, true);
+    harness.Enter(SCENE_DRIVING);
+    TheDriving().GetRacing()->GetMutableSim().MutablePlayer().engineStress = 150;
+    const int myEngineWear = mine->GetEngine().wear;
+    WinRace(harness, 260);
+
+    ASSERT_EQ(state.GetOwnedCars().size(), 2u) << "the prize joins the garage";
+    EXPECT_EQ(loser->car, nullptr);
+    EXPECT_EQ(mine->GetFuelTenths(), 95) << "the car that raced burns the race's fuel";
+    EXPECT_EQ(prize->GetFuelTenths(), 60) << "the prize did not race";
+    EXPECT_GT(mine->GetEngine().wear, myEngineWear);
+    EXPECT_EQ(prize->GetEngine().wear, prizeEngineWear);
+    EXPECT_TRUE(TheDriving().CarNeedsTheGarage()) << "a pink-slip race ends in the garage";
+    EXPECT_EQ(TheDriving().GetResultMessage().textId, 77);
+}
+
+TEST(RaceSettlement, BeatingTheKingOnTheRoadEndsTheGame) {
+    struct Case {
+        const char* name;
+        int type;
+        int textId;
+        int nextScene;
+    };
+    const Case cases[] = {{"road race", RACE_ROAD, 79, SCENE_ENDING},
+                          {"drag race", RACE_DRAG, 78, SCENE_DINER}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneHarness harness;
+        State& state = harness.GetState();
+        OneCar(state);
+        state.SetBankroll(500);
+        RaceAgainst(state, state.MakeKingOpponent());
+        ASSERT_EQ(state.GetLastChallenger(), 21);
+        state.SetPendingRace(c.type, 0, false);
+        harness.Enter(SCENE_DRIVING);
+        WinRace(harness, 0);
+        EXPECT_EQ(TheDriving().GetResultMessage().textId, c.textId);
+        EXPECT_EQ(TheDriving().IsEndGameTriggered(), c.nextScene == SCENE_ENDING);
+        LeaveResult(harness);
+        EXPECT_EQ(state.GetSceneId(), c.nextScene);
+    }
+}
+
+TEST(RaceSettlement, BlownTiresWithoutMoneyOnTopOfAFineMeanJail) {
+    // $30 pays the $20 fine alone, but the tyres take it first and leave $20 owed.
+    SceneHarness harness;
+    State& state = harness.GetState();
+    const std::shared_ptr<Car> car = OneCar(state);
+    state.SetBankroll(30);
+    state.SetPendingRace(RACE_ROAD, 25, false);
+    harness.Enter(SCENE_DRIVING);
+    vlrace::CarState& player = TheDriving().GetRacing()->GetMutableSim().MutablePlayer();
+    player.endFlags = F::Busted | F::TiresBlown | F::Lost;
+    player.speed = 0;
+    player.segment = 300;
+    harness.Step();
+    ASSERT_TRUE(TheDriving().IsRaceOver());
+    EXPECT_EQ(state.GetBankroll(), 0);
+    EXPECT_TRUE(state.IsJailed());
+    EXPECT_EQ(car->GetTires().wear, 0) << "new tyres were fitted";
+    LeaveResult(harness);
+    EXPECT_EQ(state.GetSceneId(), SCENE_DINER);
+}
+
+TEST(RaceSettlement, BlownEngineIsStrippedAndTheCarGoesToTheGarage) {
+    SceneHarness harness;
+    State& state = harness.GetState();
+    const std::shared_ptr<Car> car = OneCar(state);
+    state.SetBankroll(500);
+    state.SetPendingRace(RACE_DRAG, 10, false);
+    harness.Enter(SCENE_DRIVING);
+    vlrace::CarState& player = TheDriving().GetRacing()->GetMutableSim().MutablePlayer();
+    player.endFlags = F::EngineBlown | F::Lost;
+    player.segment = 120;
+    harness.Step();
+    ASSERT_TRUE(TheDriving().IsRaceOver());
+    EXPECT_FALSE(car->IsEngineFitted());
+    EXPECT_EQ(state.GetBankroll(), 490) << "the bet is lost";
+    EXPECT_EQ(TheDriving().GetResultMessage().textId, 87);
+    LeaveResult(harness);
+    EXPECT_EQ(state.GetSceneId(), SCENE_GARAGE);
+}
+
+TEST(RaceSettlement, JumpedStartCountsForNothing) {
+    SceneHarness harness;
+    State& state = harness.GetState();
+    OneCar(state);
+    state.SetBankroll(500);
+    state.SetPendingRace(RACE_DRAG, 50, false);
+    harness.Enter(SCENE_DRIVING);
+    vlrace::CarState& player = TheDriving().GetRacing()->GetMutableSim().MutablePlayer();
+    player.endFlags = F::JumpedStart | F::Lost;
+    player.segment = 100;
+    harness.Step();
+    ASSERT_TRUE(TheDriving().IsRaceOver());
+    EXPECT_EQ(state.GetBankroll(), 500) << "no bet changes hands";
+    EXPECT_EQ(TheDriving().GetResultMessage().textId, 80);
+    LeaveResult(harness);
+    EXPECT_EQ(state.GetSceneId(), SCENE_DINER);
+}
+
+} // namespace
