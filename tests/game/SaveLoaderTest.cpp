@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <stdexcept>
 
 namespace fs = std::filesystem;
 using testsupport::LogCapture;
@@ -299,3 +300,18 @@ TEST_F(SaveLoader, Game2SavesPickTheGamesOwnModels) {
 }
 
 } // namespace
+
+TEST_F(SaveLoader, ACarThatCannotBeMadeChangesNothing) {
+    BuildSelfTestState();
+    const std::string before = DumpStateText();
+    OwnSave three;
+    three.name = "Other";
+    three.bankroll = 5;
+    three.cars = {FullCar(1), FullCar(2), FullCar(3)};
+    three.spares = {{10, 20, kTireCode}};
+    GetState().SetModelLookupForTesting([](int) -> CarModel { throw std::runtime_error("no model"); });
+    EXPECT_FALSE(Load(testsupport::MakeOwnSave(three)));
+    GetState().SetModelLookupForTesting({});
+    EXPECT_TRUE(log.Contains("LoadSaveGame failed: no model")) << testing::PrintToString(log.Texts());
+    EXPECT_EQ(DumpStateText(), before);
+}

@@ -6,6 +6,7 @@
 #include "data/FileWrite.h"
 #include "data/TomlGuard.h"
 #include "game/Car.h"
+#include "game/CarSets.h"
 #include "game/PartTables.h"
 #include "game/SaveSelfTest.h"
 #include "game/State.h"
@@ -20,6 +21,7 @@
 #include <functional>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 
 namespace fs = std::filesystem;
 using testsupport::LogCapture;
@@ -465,3 +467,28 @@ TEST_F(TomlSave, ListingKeepsOnlyTomlFilesSorted) {
 }
 
 } // namespace
+
+TEST_F(TomlSave, ACarThatCannotBeMadeChangesNothing) {
+    State& state = GetState();
+    const std::string base = SavedTestGame();
+    state.SetBankroll(77);
+    const std::string before = DumpStateText();
+    std::vector<bool> sets;
+    for (int s = 0; s < static_cast<int>(GetCarSetDefs().size()); ++s)
+        sets.push_back(state.GetAssetManager()->IsCarSetEnabled(s));
+    state.SetModelLookupForTesting([](int) -> CarModel { throw std::runtime_error("no model"); });
+
+    SaveValue doc = ParseOrdered(base);
+    doc.as_table().erase("car_sets");
+    EXPECT_FALSE(Load(Format(doc)));
+    EXPECT_TRUE(log.Contains("LoadGameToml failed: no model")) << testing::PrintToString(log.Texts());
+    // A save that changes the car sets puts them back as they were.
+    doc = ParseOrdered(base);
+    doc["car_sets"] = SaveValue::array_type{};
+    EXPECT_FALSE(Load(Format(doc)));
+    state.SetModelLookupForTesting({});
+    EXPECT_EQ(DumpStateText(), before);
+    EXPECT_EQ(state.GetBankroll(), 77);
+    for (int s = 0; s < static_cast<int>(sets.size()); ++s)
+        EXPECT_EQ(state.GetAssetManager()->IsCarSetEnabled(s), sets[static_cast<std::size_t>(s)]) << s;
+}

@@ -496,16 +496,22 @@ TEST_F(SaveLoadSceneTest, FailedLoadsChangeNothingAndSaySo) {
 TEST_F(SaveLoadSceneTest, LoadingEndsInTheGarageWhereverTheSceneWasOpenedFrom) {
     State& state = GetState();
     state.SetBankroll(3210);
+    state.SetElapsedTicks(5400);
     state.SetSaveName("Round trip");
+    state.GetSpareTires().assign(2, Part(3, 40, kMakerAny, 0, 1));
     ASSERT_TRUE(SaveGameToml(state, saves / "vl1" / "Round_trip.toml"));
     for (int from : {SCENE_NAME_ENTRY, SCENE_GAME_OVER, SCENE_GARAGE}) {
         SCOPED_TRACE(from);
-        state.SetBankroll(1);
         Open(SaveLoadScene::kModeLoad, from);
+        state.SetBankroll(1);
+        state.SetElapsedTicks(1);
+        state.GetSpareTires().clear();
         ClickRow(Row("Round trip"));
         harness->Key(SDLK_RETURN);
         EXPECT_EQ(state.GetSceneId(), SCENE_GARAGE);
         EXPECT_EQ(state.GetBankroll(), 3210);
+        EXPECT_EQ(state.GetElapsedTicks(), 5400);
+        EXPECT_EQ(state.GetSpareTires().size(), 2u);
         EXPECT_EQ(scene->GetDialog(), nullptr);
     }
     // "Forget it" goes back where the scene came from, loading nothing.
