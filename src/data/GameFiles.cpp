@@ -106,6 +106,11 @@ std::vector<unsigned char> ReadWholeFile(const fs::path& path) {
                     path.string().c_str());
         return {};
     }
+    if (static_cast<uint64_t>(end) > kMaxGameFileBytes) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "ReadWholeFile: %s is too large (%lld bytes)",
+                    path.string().c_str(), static_cast<long long>(end));
+        return {};
+    }
     in.seekg(0, std::ios::beg);
     std::vector<unsigned char> bytes;
     try {

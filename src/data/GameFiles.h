@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 #include <vector>
@@ -20,7 +21,13 @@ std::filesystem::path ResolveNoCase(const std::filesystem::path& path);
 // True when a and b are equal without regard to ASCII case.
 bool EqualsNoCase(std::string_view a, std::string_view b);
 
+// The largest file of a player's folder that is read into memory. Every file of the games came
+// on a floppy disk, the largest an Amiga HD disk of 1,802,240 bytes; a file past this is not
+// one of theirs, and reading it whole could take gigabytes.
+inline constexpr uint64_t kMaxGameFileBytes = uint64_t{16} << 20;
+
 // The whole file as bytes; empty when it cannot be opened or is not a regular file. A read
 // that ends early (the file shrank, a device error) gives an empty result and a warning
-// rather than a half-filled array.
+// rather than a half-filled array. A file larger than kMaxGameFileBytes is refused with a
+// warning before anything is allocated for it.
 std::vector<unsigned char> ReadWholeFile(const std::filesystem::path& path);

@@ -1,4 +1,6 @@
 #pragma once
+#include "data/GameFiles.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -14,9 +16,10 @@ struct ZipPack {
 // The member's bytes; empty (with a warning) when the zip cannot be opened, the member is not
 // there, or it cannot be extracted whole and intact. Member names are compared without
 // regard to case and by their whole path inside the archive. A member whose stated size is
-// past `maxSize` is refused the same way, before anything is allocated for it.
+// past `maxSize` (by default the largest file a game has) is refused the same way, before
+// anything is allocated for it.
 std::vector<unsigned char> ZipExtractToMemory(const std::filesystem::path& zip, const std::string& member,
-                                              uint64_t maxSize = UINT64_MAX);
+                                              uint64_t maxSize = kMaxGameFileBytes);
 
 // Whether the zip holds the member (same name rule); silent.
 bool ZipContains(const std::filesystem::path& zip, const std::string& member);

@@ -70,6 +70,21 @@ TEST(ReadWholeFile, ReadsBytesAndGivesEmptyForWhatIsNotAFile) {
     EXPECT_TRUE(ReadWholeFile(dir.path()).empty());
 }
 
+// A player's folder may hold a file of any size under a game's name; one larger than any file
+// of the games is refused before it is read, one at the bound is read.
+TEST(ReadWholeFile, AFileLargerThanAnyGameFileIsRefusedUnread) {
+    testsupport::TempDir dir;
+    WriteFile(dir / "at", "");
+    WriteFile(dir / "past", "");
+    fs::resize_file(dir / "at", kMaxGameFileBytes); // sparse files: no disk space taken
+    fs::resize_file(dir / "past", kMaxGameFileBytes + 1);
+    testsupport::LogCapture log;
+    EXPECT_EQ(ReadWholeFile(dir / "at").size(), kMaxGameFileBytes);
+    EXPECT_TRUE(ReadWholeFile(dir / "past").empty());
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{"ReadWholeFile: " + (dir / "past").string() +
+                                                    " is too large (16777217 bytes)"});
+}
+
 // A file that ends before the size it claims must not pass for a whole one.
 TEST(ReadWholeFile, AShortReadGivesNothingAndAWarning) {
     // Kernel attribute files claim a page but hold a few bytes: a real short read.

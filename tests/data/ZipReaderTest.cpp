@@ -148,6 +148,25 @@ TEST(ZipReader, MembersWhoseHeadersLieAreRefused) {
     }
 }
 
+// A small archive can hold a member of any size: deflate packs zeros about a thousand to one,
+// so a few megabytes of zip would otherwise fill gigabytes. A member larger than any file of
+// the games is refused by its stated size; a caller that knows its file may ask for less.
+TEST(ZipReader, AMemberLargerThanAnyGameFileIsRefused) {
+    testsupport::TempDir dir;
+    const Bytes past(static_cast<std::size_t>(kMaxGameFileBytes) + 1, 0);
+    const Bytes small(100, 7);
+    WriteBytes(dir / "big.zip", ZipWriter().Add("VL1/VL.EXE", past).Add("small", small).Build());
+    ASSERT_LT(std::filesystem::file_size(dir / "big.zip"), 100000u);
+
+    LogCapture log;
+    EXPECT_TRUE(ZipExtractToMemory(dir / "big.zip", "VL1/VL.EXE").empty());
+    EXPECT_EQ(log.Texts(),
+              std::vector<std::string>{"ZipExtractToMemory: extraction failed for 'VL1/VL.EXE'"});
+    EXPECT_EQ(ZipExtractToMemory(dir / "big.zip", "small"), small);
+    EXPECT_TRUE(ZipExtractToMemory(dir / "big.zip", "small", 99).empty());
+    EXPECT_EQ(ZipExtractToMemory(dir / "big.zip", "small", 100), small);
+}
+
 TEST(ZipReader, KnownPacks) {
     const auto& packs = GetKnownZipPacks();
     ASSERT_EQ(packs.size(), 3u);
