@@ -240,15 +240,27 @@ void AssetManager::CreateAndCachePaletteVariant(const std::vector<unsigned char>
                      "CreateAndCachePaletteVariant: index %d outside lib.p (%zu entries)", index, count);
         return;
     }
-    const BitmapEntry_t& entry = FindGameData(request.game).library.entries[static_cast<std::size_t>(index)];
+    GameData& data = GetGameData(request.game);
+    const BitmapEntry_t& entry = data.library.entries[static_cast<std::size_t>(index)];
     if (!PictureSizeIsReal(entry)) {
         SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
                     "CreateAndCachePaletteVariant: picture %d claims %u x %u x %u: %s", index, entry.width,
                     entry.height, entry.depth, kPictureOutsideLibrary);
         return;
     }
+    // A painted copy is one more decoded picture of the library: it counts towards the same
+    // total, or a damaged library would take a picture's worth for every paint of every car.
+    const uint64_t pixels = uint64_t{entry.width} * entry.height;
+    if (data.decodedPixels + pixels > kMaxLibraryPixels) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
+                    "CreateAndCachePaletteVariant: picture %d would take the library's pictures past %llu "
+                    "pixels: %s",
+                    index, static_cast<unsigned long long>(kMaxLibraryPixels), kPictureOutsideLibrary);
+        return;
+    }
     paintedCache_[key] =
         DecodePicture(libP, request.source, index, request.game, MakePaintColorTable(ramp), false);
+    data.decodedPixels += pixels;
 }
 
 Palette12 AssetManager::GetAssetPalette(const Asset& request) const {

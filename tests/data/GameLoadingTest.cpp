@@ -275,6 +275,44 @@ TEST(GameLoading, PicturesClaimingHugeSizesAreRefusedOneByOne) {
     EXPECT_EQ(status, 0);
 }
 
+TEST(GameLoading, PaintedPicturesCountTowardsTheLibraryTotal) {
+    // Records 290-329 claim the largest real size, more than the library's total holds. The
+    // plain pictures take what the total allows; painting the large ones in two colours would
+    // decode 80 more past it.
+    std::map<int, std::array<int, 3>> claims;
+    for (int i = 290; i < 330; ++i)
+        claims[i] = {1024, 1024, 8};
+    TempDir dir("quill-huge");
+    GameFolderOptions options{1, false, false, 330};
+    options.patch = [&claims](const std::string& name, std::vector<unsigned char>& bytes) {
+        if (name == "lib.p")
+            bytes = ClaimSizes(bytes, claims);
+    };
+    WriteGameFolder(dir.path(), options);
+
+    const int status = RunWithAddressLimit(uint64_t{400} << 20, [&dir] {
+        LogCapture log;
+        AssetManager assets;
+        Loaded(assets, dir.path(), kGame1);
+        assets.ReadAssets();
+        uint64_t pixels = 0;
+        for (const Palette12& ramp : {Palette12(9, 0xF00), Palette12(9, 0x00F)})
+            for (int i = 290; i < 330; ++i)
+                if (Bitmap* p = assets.GetPaintedAsset(assets.GetLibP(kGame1), Picture(i, kGame1), ramp))
+                    pixels += uint64_t(p->GetSurface()->w) * p->GetSurface()->h;
+        for (int i = 0; i < 330; ++i)
+            if (Bitmap* p = assets.GetAsset(Picture(i, kGame1)); p && i != 280)
+                pixels += uint64_t(p->GetSurface()->w) * p->GetSurface()->h;
+        if (pixels > kMaxLibraryPixels)
+            return 1;
+        if (log.Count(SDL_LOG_PRIORITY_WARN, "CreateAndCachePaletteVariant: picture 329 would take the "
+                                             "library's pictures past 16777216 pixels: Can't read data") != 2)
+            return 2;
+        return 0;
+    });
+    EXPECT_EQ(status, 0);
+}
+
 // A zip whose two members say they hold 3 GiB each: the bytes are random (so deflate cannot
 // shrink them, which keeps the claim plausible for their packed size), the sizes rewritten.
 void WriteLyingZip(const fs::path& path) {
