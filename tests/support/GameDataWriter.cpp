@@ -227,7 +227,8 @@ std::vector<unsigned char> MakeAmigaGameData(int game) {
             PutSpriteRecord(out, 584 + 10 * i, game, car, body);
             PutLayoutAndBoxes(out, 844 + 12 * i, 1156 + 20 * i, car);
             const std::size_t small = 1676 + 6 * i;
-            out[small] = 12; // gas cap
+            // The gas cap behind the rear wheel, clear of the gas station's pump.
+            out[small] = 50;
             out[small + 1] = static_cast<unsigned char>(20 + car % 4);
             out[small + 2] = 30; // rear window
             out[small + 3] = 6;

@@ -11,6 +11,8 @@
 //   wait N               lets N frames pass
 //   ready                waits (at most 10 s) until the scene is shown and no car moves
 //   move X Y | click X Y | key NAME | type TEXT
+//   clickzone ID         clicks the current scene's zone ID where no zone before it covers it,
+//                        as near its middle as that allows
 //   print                prints the saved fields, one "state.KEY=VALUE" line each (and where
 //                        a car scene's car is, "scene.car_x" and "scene.driving")
 //   quit                 asks the program to quit
@@ -21,6 +23,7 @@
 #include "game/PartTables.h"
 #include "game/State.h"
 #include "scene/CarScene.h"
+#include "scene/Zone.h"
 
 #include <SDL.h>
 
@@ -47,6 +50,8 @@ void PrintState() {
     const Reputation& rep = state.GetReputation();
     std::printf("state.drag_rep=%d\nstate.road_rep=%d\nstate.races=%d\n", rep.drag_rep, rep.road_rep,
                 rep.races_completed);
+    std::printf("state.pending_race=%d\nstate.pending_bet=%d\nstate.pink_slips=%d\n",
+                state.GetPendingRaceType(), state.GetPendingBet(), state.IsPinkSlipRace() ? 1 : 0);
     std::printf("state.spares=%zu/%zu/%zu/%zu/%zu\n", state.GetSpareTires().size(),
                 state.GetSpareTransmissions().size(), state.GetSpareManifolds().size(),
                 state.GetSpareCarburetors().size(), state.GetSpareEngines().size());
@@ -118,6 +123,57 @@ class Script {
         return scene->GetFadeState() == Scene::FADE_SHOWN;
     }
 
+    // The point of zone `id` nearest its middle that a click reaches: no zone listed before it
+    // covers the point.
+    static bool FindZonePoint(Scene* scene, const std::string& id, SDL_Point& at) {
+        if (!scene)
+            return false;
+        const std::vector<Zone>& zones = scene->GetZones();
+        const Zone* target = scene->FindZone(id);
+        if (!target)
+            return false;
+        const SDL_Rect r = target->GetRect();
+        long best = -1;
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x) {
+                const Zone* hit = nullptr;
+                for (const Zone& zone : zones)
+                    if (zone.Contains(x, y)) {
+                        hit = &zone;
+                        break;
+                    }
+                if (hit != target)
+                    continue;
+                const long dx = 2 * x - (2 * r.x + r.w);
+                const long dy = 2 * y - (2 * r.y + r.h);
+                if (best < 0 || dx * dx + dy * dy < best) {
+                    best = dx * dx + dy * dy;
+                    at = {x, y};
+                }
+            }
+        return best >= 0;
+    }
+
+    // A move to (x, y) and a left click there.
+    static void Click(int x, int y, FrameLoopState& loop) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = x;
+        e.motion.y = y;
+        g_eventTime += 250;
+        Route(e, loop);
+        for (Uint32 type : {Uint32{SDL_MOUSEBUTTONDOWN}, Uint32{SDL_MOUSEBUTTONUP}}) {
+            SDL_Event c{};
+            c.type = type;
+            c.button.button = SDL_BUTTON_LEFT;
+            c.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            c.button.clicks = 1;
+            c.button.x = x;
+            c.button.y = y;
+            Route(c, loop);
+        }
+    }
+
     // False when the script waits.
     bool Run(const std::string& command, std::istringstream& in, FrameLoopState& loop) {
         State& state = GetState();
@@ -166,6 +222,15 @@ class Script {
                     Route(c, loop);
                 }
             }
+        } else if (command == "clickzone") {
+            std::string id;
+            in >> id;
+            SDL_Point at{0, 0};
+            if (FindZonePoint(state.GetCurrentScene(), id, at))
+                Click(at.x, at.y, loop);
+            else
+                std::fprintf(stderr, "run_game_script: no zone %s in scene %d\n", id.c_str(),
+                             state.GetSceneId());
         } else if (command == "key") {
             std::string name;
             in >> name;
