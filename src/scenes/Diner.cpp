@@ -522,11 +522,16 @@ void Diner::SendOpponentAway() {
 }
 
 void Diner::UpdateCarAnimation(double seconds) {
+    // The idle count stops once the car rolls off (a drive-by, or after its start sound).
+    const bool wasExiting = exiting_;
     CarScene::UpdateCarAnimation(seconds);
     const bool standing = type_ == kArriveAndCycle && !animatingCar && !leaving_ && carBitmap_;
     if (standing) {
         if (departureCountdown_ < 0.0) {
-            departureIdle_ += seconds;
+            if (wasExiting)
+                departureIdle_ = 0.0;
+            else
+                departureIdle_ += seconds;
             if (!CanInteractWithCar())
                 departureIdle_ = 0.0;
             if (departureIdle_ >= kDepartureIdle) {

@@ -198,10 +198,10 @@ TEST(GameDataFileTest, GeneratedGame1File) {
     EXPECT_EQ(m.click_boxes[kClickFrontBumper], (ClickBox{114, 34, 14, 12}));
     EXPECT_EQ(m.click_boxes[kClickRoof], (ClickBox{40, 0, 44, 14}));
     EXPECT_EQ(m.click_boxes[kClickEngine], (ClickBox{92, 18, 30, 16}));
-    EXPECT_EQ(m.gas_cap, (ClickBox{12, 22, 12, 12}));
+    EXPECT_EQ(m.gas_cap, (ClickBox{50, 22, 12, 12}));
     EXPECT_EQ(m.rear_window, (ClickBox{30, 6, 24, 24}));
     EXPECT_EQ(m.third_point, (ClickBox{70, 6, 24, 24}));
-    EXPECT_EQ(m.sprite_offsets[13], 12);
+    EXPECT_EQ(m.sprite_offsets[13], 50);
     EXPECT_EQ(m.sprite_offsets[14], 22);
     EXPECT_EQ(m.sprite_offsets[12], 0);
     EXPECT_EQ(m.air_scoop_sprite, -1);

@@ -124,6 +124,27 @@ TEST_F(DinerTest, OpponentLeftAloneStartsItsEngineLeavesAndTheNextComes2sLater) 
     EXPECT_GE(diner->GetCachedPictureCount(), 1u);
 }
 
+TEST_F(DinerTest, TheKingWhoWillChallengeOnlyDrivesPast) {
+    Start();
+    State& state = harness->GetState();
+    ASSERT_TRUE(state.OpponentWillChallenge());
+    Opponent* king = state.MakeKingOpponent();
+    ASSERT_NE(king, nullptr);
+    state.SetCurrentOpponent(king);
+    ASSERT_TRUE(StepUntil([this] { return diner->IsAnimatingCar(); }, 3.0));
+    ASSERT_EQ(diner->GetCurrentOpponent(), king);
+    harness->AudioCalls().clear();
+    bool everReady = false;
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            everReady = everReady || diner->IsOpponentReady();
+            return diner->GetCarBitmap() == nullptr;
+        },
+        15.0));
+    EXPECT_FALSE(everReady);
+    EXPECT_EQ(CountSound(1), 0);
+}
+
 TEST_F(DinerTest, CallWithNobodyKnownShowsText42) {
     Start();
     harness->GetState().GetKnownOpponents().clear();
