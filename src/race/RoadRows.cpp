@@ -214,13 +214,14 @@ void DrawSkyStrip(const RaceFrame& frame, int horizonY) {
 
 namespace {
 
-// The lowest row of the backdrop that holds more than ground colour.
-int BackdropBottomRow(SDL_Surface* s) {
+// The lowest row of the backdrop that holds more than ground colour (the DOS art's own green
+// in DOS art).
+int BackdropBottomRow(SDL_Surface* s, RaceColor ground) {
     for (int y = s->h - 1; y >= 0; --y) {
         bool full = false;
         for (int x = 0; x < s->w && !full; ++x) {
             const RaceColor c = ReadSurfacePixel(s, x, y);
-            if (RaceAlpha(c) > 0 && (c & 0xFFFFFFu) != (kRaceGreenAmiga & 0xFFFFFFu))
+            if (RaceAlpha(c) > 0 && (c & 0xFFFFFFu) != (ground & 0xFFFFFFu))
                 full = true;
         }
         if (full)
@@ -242,7 +243,7 @@ void DrawBackdrop(RaceFrame& frame, int horizonY) {
     const int scroll = ((frame.player.heading * 2) % w + w) % w;
     if (frame.state->backdropBottomRow < 0) {
         const bool lock = SDL_MUSTLOCK(s) && SDL_LockSurface(s) == 0;
-        frame.state->backdropBottomRow = BackdropBottomRow(s);
+        frame.state->backdropBottomRow = BackdropBottomRow(s, Dos(frame, kRaceGreenAmiga, 9));
         if (lock)
             SDL_UnlockSurface(s);
     }
@@ -269,14 +270,41 @@ void DrawGame2Backdrop(RaceFrame& frame) {
         FillRows(frame, rows + 4, 85, Game2BankColor(frame));
     const int scroll = ((frame.player.heading * 2) % 320 + 320) % 320;
     const bool lock = SDL_MUSTLOCK(s) && SDL_LockSurface(s) == 0;
+    SDL_Surface* dst = frame.target.surface;
+    const SDL_PixelFormat* sf = s->format;
+    // The whole width is copied every frame: with 32-bit pictures and target the pixels are
+    // read and written as words instead of through the format's colour look-up.
+    const bool fast = sf->BytesPerPixel == 4 && sf->Amask != 0 && dst && dst->pixels &&
+                      dst->format->BytesPerPixel == 4 && dst->format->Amask != 0 && dst->w >= 320;
     for (int r = 0; r < rows && r + 4 < 120; ++r) {
+        const int y = r + 4;
+        if (fast) {
+            if (y >= dst->h || y > frame.target.rowLimit)
+                break;
+            const auto* src = reinterpret_cast<const uint32_t*>(
+                static_cast<const uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(srcTop + r) * s->pitch);
+            auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) +
+                                                    static_cast<std::ptrdiff_t>(y) * dst->pitch);
+            const SDL_PixelFormat* df = dst->format;
+            for (int x = 0, sx = scroll; x < 320; ++x, sx = sx == 319 ? 0 : sx + 1) {
+                if (sx >= s->w)
+                    continue;
+                const uint32_t v = src[sx];
+                if ((v & sf->Amask) == 0)
+                    continue;
+                out[x] = ((v & sf->Rmask) >> sf->Rshift) << df->Rshift |
+                         ((v & sf->Gmask) >> sf->Gshift) << df->Gshift |
+                         ((v & sf->Bmask) >> sf->Bshift) << df->Bshift | 0xFFu << df->Ashift;
+            }
+            continue;
+        }
         for (int x = 0; x < 320; ++x) {
             const int sx = (x + scroll) % 320;
             if (sx >= s->w)
                 continue;
             const RaceColor c = ReadSurfacePixel(s, sx, srcTop + r);
             if (RaceAlpha(c) > 0)
-                PutRacePixel(frame.target, x, r + 4, c | 0xFF000000u);
+                PutRacePixel(frame.target, x, y, c | 0xFF000000u);
         }
     }
     if (lock)

@@ -185,6 +185,21 @@ TEST(RoadView, BackdropScrollsWithTheHeading) {
     plain.pictures.backdrop = ground.get();
     DrawBackdrop(plain.frame, 40);
     EXPECT_EQ(plain.state.backdropBottomRow, 6);
+
+    // In DOS art the ground below the hills is the DOS green, and that is what is skipped.
+    std::vector<BitmapColor> hills(20 * 7, BitmapColor{0, 170, 0, 255});
+    for (int i = 0; i < 20 * 3; ++i)
+        hills[static_cast<std::size_t>(i)] = BitmapColor{85, 85, 255, 255};
+    Bitmap dosBackdrop;
+    dosBackdrop.LoadFromColors(hills, 20, 7, true, false, false);
+    for (int dosArt : {0, 2}) {
+        SCOPED_TRACE(dosArt);
+        View dos;
+        dos.frame.dosArt = dosArt;
+        dos.pictures.backdrop = &dosBackdrop;
+        DrawBackdrop(dos.frame, 40);
+        EXPECT_EQ(dos.state.backdropBottomRow, dosArt ? 2 : 6);
+    }
 }
 
 TEST(RoadView, Game2BackdropSlidesAwayWhileFalling) {
@@ -210,6 +225,48 @@ TEST(RoadView, Game2BackdropSlidesAwayWhileFalling) {
     EXPECT_EQ(falling.At(0, 55), PackRaceColor(0, 99, 1));
     EXPECT_EQ(falling.At(0, 56), PackRaceColor(136, 85, 0)); // bank face below
     EXPECT_EQ(falling.At(0, 85), PackRaceColor(136, 85, 0));
+}
+
+TEST(RoadView, Game2BackdropScrollsAndSkipsClearPixels) {
+    // 300 columns: column x has red x mod 256, blue 1 + x / 256, green the row; column 10 is
+    // clear and column 11 half clear.
+    std::vector<BitmapColor> colours;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 300; ++x)
+            colours.push_back(BitmapColor{static_cast<Uint8>(x & 0xFF), static_cast<Uint8>(y),
+                                          static_cast<Uint8>(1 + x / 256),
+                                          static_cast<Uint8>(x == 10   ? 0
+                                                             : x == 11 ? 128
+                                                                       : 255)});
+    Bitmap picture;
+    picture.LoadFromColors(colours, 300, 20, false, false, true);
+    View v;
+    v.pictures.game2Backdrop = &picture;
+    v.frame.simRaceType = vlrace::kSimRoadGame2;
+    v.frame.game = 1;
+    v.frame.player.segment = 300;
+    v.frame.player.heading = 5; // 10 columns to the left
+    DrawGame2Backdrop(v.frame);
+    struct Case {
+        int x, y;
+        RaceColor colour;
+    };
+    const Case cases[] = {
+        {0, 4, kBlack},                  // clear source pixel
+        {1, 4, PackRaceColor(11, 8, 1)}, // half clear: drawn opaque
+        {2, 4, PackRaceColor(12, 8, 1)},
+        {245, 15, PackRaceColor(255, 19, 1)},
+        {289, 4, PackRaceColor(43, 8, 2)},
+        {290, 4, kBlack}, // beyond the picture's width
+        {309, 4, kBlack},
+        {310, 4, PackRaceColor(0, 8, 1)}, // wrapped round
+        {319, 15, PackRaceColor(9, 19, 1)},
+        {100, 16, kBlack}, // below the picture's rows
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        EXPECT_EQ(v.At(c.x, c.y), c.colour);
+    }
 }
 
 TEST(RoadView, RoadsideKindsByFlags) {
