@@ -92,6 +92,7 @@ class Racing {
 
     // The race data the driving scene reads.
     SDL_Surface* GetSurface() const { return surface; }
+    HUD* GetHud() const { return hud.get(); }
     int GetRaceEndState() const { return raceEndState; }
     void ClearRaceEndState() { raceEndState = 0; }
     bool IsFlyby() const { return flyby; }
@@ -142,6 +143,8 @@ class Racing {
     bool IsEngineLoopRunning() const { return engineLoopRunning; }
     bool IsShiftLatched() const { return shiftLatch; }
     int GetOpponentCarType() const { return opponentCarType; }
+    int GetOpponentVariant() const { return opponentVariant; }
+    Bitmap* GetOpponentSprite(int viewState) const { return OpponentSprite(viewState); }
     int GetSavedOpponentCarType() const { return savedOpponentCarType; }
     bool UsesGame1OpponentPictures() const { return useGame1OpponentPictures; }
     int GetGaugeVariant() const { return gaugeVariant; }

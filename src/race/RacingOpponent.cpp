@@ -79,8 +79,8 @@ void Racing::SetupOpponent() {
     const bool king = state.IsKing(opponent);
     if (assets && assets->GetGame() == kGame2) {
         const bool game2Car = CarSetOfGame(model.car_set, kGame2);
-        const bool game1Missing = !assets->IsGameLoaded(kGame1) && !assets->LoadGameData(kGame1, nullptr);
-        if (game2Car || king || game1Missing) {
+        // Game 1's library is loaded only for a game-1 car that needs its pictures.
+        if (game2Car || king || (!assets->IsGameLoaded(kGame1) && !assets->LoadGameData(kGame1, nullptr))) {
             int v = model.body_style;
             if (!king && !(game2Car && v >= 1 && v <= 4))
                 v = model.model_index % 4 + 1;
