@@ -10,6 +10,7 @@
 #include "game/CarCatalog.h"
 #include "game/State.h"
 #include "garage/GarageRules.h"
+#include "garage/UnderCarParts.h"
 #include "gfx/AnimatedBitmap.h"
 #include "gfx/AssetLookups.h"
 #include "gfx/Renderer.h"
@@ -240,7 +241,7 @@ void Garage::DrawCar(double delta) {
         if (jack_) {
             const SDL_Rect w1 = carBitmap_->GetWheelRect1();
             const SDL_Rect w2 = carBitmap_->GetWheelRect2();
-            const int x = GarageIsGame2() ? (IsGame2DosArt() ? 144 : 138) : (w2.x + w1.x) / 2;
+            const int x = GarageIsGame2() ? UnderCarOverlayX() : (w2.x + w1.x) / 2;
             jack_->SetPosition(x, static_cast<int>(jackY_));
             jack_->SetVisible(true);
             jack_->Draw();

@@ -144,10 +144,11 @@ TEST_F(SceneSwitch, KingOfCountyIsBuiltAfreshOnEveryEntry) {
 TEST_F(SceneSwitch, EndingFollowsTheGameAndNewspaperPicksItsFrontPage) {
     state.SetScene(SCENE_ENDING);
     EXPECT_EQ(state.GetCurrentScene(), fakes[SCENE_ENDING].get());
-    EXPECT_EQ(state.GetNewspaper()->GetFrontPagePicks(), 0);
+    // Without a game the paper turns one front page a visit, as game 1's Amiga paper does.
+    EXPECT_EQ(state.GetNewspaper()->GetFrontPageIndex(), 0);
     state.SetScene(SCENE_NEWSPAPER);
     state.SetScene(SCENE_NEWSPAPER);
-    EXPECT_EQ(state.GetNewspaper()->GetFrontPagePicks(), 2);
+    EXPECT_EQ(state.GetNewspaper()->GetFrontPageIndex(), 2);
 }
 
 TEST(GameClock, RunsInTownScenesOnly) {

@@ -169,15 +169,36 @@ LibraryPicture NumberedPicture(int id, int game = 0) {
     return PictureFromIndices(width, height, depth, indices);
 }
 
+// The auto-parts ads go last and only into bytes nothing else of the executable uses.
+void PutPartAds(std::vector<unsigned char>& exe, int game) {
+    std::vector<std::vector<std::string>> ads;
+    for (int ad = 0; ad < GeneratedPartAdCount(game); ++ad)
+        ads.push_back(GeneratedPartAdLines(game, ad));
+    const std::vector<unsigned char> bytes = EncodeClassifiedAds(ads);
+    const std::size_t at = GeneratedPartAdsOffset(game);
+    if (at + bytes.size() > exe.size())
+        throw std::runtime_error("generated game folder: the parts ads do not fit");
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        if (exe[at + i] != 0)
+            throw std::runtime_error("generated game folder: the parts ads overlap other data");
+    std::copy(bytes.begin(), bytes.end(), exe.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
 } // namespace
 
 bool GeneratedTownPictureSize(int game, int id, int& width, int& height) {
     struct Size {
         int game, id, w, h;
     };
-    // The diner's and the gas station's backgrounds and the diner's jail bars.
+    // The diner's and the gas station's backgrounds and the diner's jail bars; the newspapers,
+    // their front pages and the frames of their classified pages; the new-game screen.
     constexpr Size kSizes[] = {
-        {1, 305, 320, 200}, {1, 368, 320, 190}, {1, 340, 320, 200}, {2, 120, 320, 200}, {2, 142, 320, 200}};
+        {1, 305, 320, 200}, {1, 368, 320, 190}, {1, 340, 320, 200}, {2, 120, 320, 200}, {2, 142, 320, 200},
+        {1, 5, 320, 200},   {2, 32, 320, 200},  {1, 6, 320, 54},    {1, 7, 320, 54},    {1, 8, 320, 54},
+        {1, 9, 320, 54},    {1, 10, 320, 54},   {2, 152, 320, 54},  {2, 33, 320, 54},   {2, 34, 320, 54},
+        {2, 35, 320, 54},   {2, 36, 320, 54},   {2, 37, 320, 54},   {2, 153, 320, 54},  {2, 154, 320, 54},
+        {2, 155, 320, 54},  {2, 156, 320, 54},  {2, 157, 320, 54},  {2, 158, 320, 54},  {1, 177, 128, 190},
+        {2, 102, 128, 190}, {1, 318, 280, 184}, {2, 132, 280, 184}};
     for (const Size& s : kSizes)
         if (s.game == game && s.id == id) {
             width = s.w;
@@ -185,6 +206,42 @@ bool GeneratedTownPictureSize(int game, int id, int& width, int& height) {
             return true;
         }
     return false;
+}
+
+std::size_t GeneratedPartAdsOffset(int game) {
+    return game == 2 ? 57748 : 42190;
+}
+
+int GeneratedPartAdCount(int game) {
+    return game == 2 ? 64 : 40;
+}
+
+std::string GeneratedPartAdTitle(int game, int ad) {
+    return (game == 2 ? "PARTS " : "PART ") + std::to_string(ad);
+}
+
+int GeneratedPartAdPrice(int game, int ad) {
+    return (game == 2 ? 60 : 50) + 25 * ad;
+}
+
+std::vector<std::string> GeneratedPartAdLines(int game, int ad) {
+    std::vector<std::string> lines = {GeneratedPartAdTitle(game, ad)};
+    if (ad % 2 == 0)
+        lines.push_back("+NEW");
+    if (ad % 3 == 0)
+        lines.push_back("RUNS``GOOD");
+    lines.push_back("ONLY $" + std::to_string(GeneratedPartAdPrice(game, ad)));
+    return lines;
+}
+
+std::vector<unsigned char> EncodeClassifiedAds(const std::vector<std::vector<std::string>>& ads) {
+    std::vector<unsigned char> bytes;
+    for (const auto& ad : ads)
+        for (const std::string& line : ad) {
+            bytes.insert(bytes.end(), line.begin(), line.end());
+            bytes.push_back(0);
+        }
+    return bytes;
 }
 
 const char* const kGeneratedFormats[kGameFormatStringCount] = {"TIME %d.%d SECS  %d MPH",
@@ -236,6 +293,7 @@ std::vector<unsigned char> MakeAmigaExecutable(int game) {
             for (int c = 0; c < 32; ++c)
                 PutBE16(exe, kPaletteTable + 2 * static_cast<std::size_t>(p * 32 + c),
                         static_cast<unsigned>((c * 0x111 + p * 0x010) & 0xFFF));
+    PutPartAds(exe, game);
     return exe;
 }
 

@@ -37,8 +37,21 @@ inline bool IsGeneratedJackStrip(int id) {
 }
 
 // The town scenes' full-size pictures of lib.p (diner and gas station backgrounds, jail
-// bars): true, with their size, for those of `game` (1 or 2).
+// bars, newspapers, front pages, page frames, the new-game screen): true, with their size, for those of
+// `game` (1 or 2).
 bool GeneratedTownPictureSize(int game, int id, int& width, int& height);
+
+// The auto-parts ads of the generated executable: 40 in game 1, 64 in game 2, from this offset.
+// Ad i is titled GeneratedPartAdTitle and costs GeneratedPartAdPrice; even ads carry an
+// indented line, every third one a second line.
+std::size_t GeneratedPartAdsOffset(int game);
+int GeneratedPartAdCount(int game);
+std::string GeneratedPartAdTitle(int game, int ad);
+int GeneratedPartAdPrice(int game, int ad);
+// The title and lines of ad i as the executable stores them ("+" indents a line, "``" is a space).
+std::vector<std::string> GeneratedPartAdLines(int game, int ad);
+// Ads in the executable's form: every line NUL-terminated, the line with the "$" price last.
+std::vector<unsigned char> EncodeClassifiedAds(const std::vector<std::vector<std::string>>& ads);
 
 // The executable "Vorlance" with the game's own font, texts and (game 2) palette table at
 // the places the program reads them from.
