@@ -494,4 +494,44 @@ TEST_F(NewspaperScene, ABrokenAdLeavesThePartsEmptyAndNamesAreReadAgainLater) {
         << "a failed read is tried again";
 }
 
+TEST_F(NewspaperScene, TheDateFollowsTheClockInEachArtsPlace) {
+    for (bool dos : {false, true}) {
+        SCOPED_TRACE(dos);
+        Start(1, dos);
+        Visit();
+        State& state = harness->GetState();
+        const Label& label = paper->GetDateLabel();
+        auto shown = [&] { return label.GetLines().at(0); };
+        EXPECT_TRUE(label.IsVisible());
+        EXPECT_EQ(shown(), dos ? state.GetDateString() : "  " + state.GetDateString() + "  ");
+        EXPECT_EQ(label.GetRect().x, dos ? 97 : 0);
+        EXPECT_EQ(label.GetRect().y, dos ? 121 : 120);
+        state.AddTicks(3 * kDayTicks);
+        harness->Step();
+        EXPECT_NE(shown().find(state.GetDateString()), std::string::npos) << "a new day shows at once";
+        ClickZone("auto_parts");
+        EXPECT_FALSE(label.IsVisible());
+    }
+}
+
+TEST_F(NewspaperScene, ControllerStopsAreTheZonesAndTheAdsInView) {
+    Start();
+    Visit();
+    std::vector<SDL_Rect> front = paper->GetNavRects();
+    ASSERT_EQ(front.size(), 4u) << "auto parts, used cars, the garage and the bottom row";
+    EXPECT_EQ(front[0].y, 0);
+    EXPECT_EQ(front[3].y, 199);
+    ClickZone("auto_parts");
+    const std::vector<SDL_Rect> page = paper->GetNavRects();
+    // The garage strip, previous, next, the bottom row, then the ads that show.
+    ASSERT_GT(page.size(), 4u);
+    for (std::size_t i = 4; i < page.size(); ++i) {
+        EXPECT_EQ(page[i].x, 64);
+        EXPECT_EQ(page[i].w, 192);
+        EXPECT_GE(page[i].y, 0);
+        EXPECT_LE(page[i].y + page[i].h, 190);
+    }
+    EXPECT_EQ(page[4].y, paper->GetAdPositions()[0].top);
+}
+
 } // namespace
