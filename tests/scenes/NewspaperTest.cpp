@@ -10,13 +10,16 @@
 #include "game/SceneIds.h"
 #include "game/State.h"
 #include "support/Events.h"
+#include "support/GameDataWriter.h"
 #include "support/GameFolderWriter.h"
 #include "support/LogCapture.h"
 #include "support/SceneHarness.h"
+#include "support/TempDir.h"
 #include "ui/Dialog.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -532,6 +535,38 @@ TEST_F(NewspaperScene, ControllerStopsAreTheZonesAndTheAdsInView) {
         EXPECT_LE(page[i].y + page[i].h, 190);
     }
     EXPECT_EQ(page[4].y, paper->GetAdPositions()[0].top);
+}
+
+TEST_F(NewspaperScene, Game1DosSellsTheCarAdvertisedAt575For475) {
+    // Car 16 of the generated game 1 wears body 236; its ad is made to ask $575.
+    const std::string from = "$" + std::to_string(testsupport::GeneratedCarPrice(1, 16)) + " OR";
+    const std::string to = "$575  OR";
+    ASSERT_EQ(testsupport::GeneratedCarBody(1, 16), 236);
+    ASSERT_EQ(from.size(), to.size());
+    testsupport::TempDir folder("quill-paper-236");
+    testsupport::GameFolderOptions options{1, true, false, 375};
+    options.patch = [&](const std::string& name, std::vector<unsigned char>& bytes) {
+        if (name != "VL_Data")
+            return;
+        const std::string text(bytes.begin(), bytes.end());
+        const auto at = text.find(from);
+        ASSERT_NE(at, std::string::npos);
+        std::copy(to.begin(), to.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+    testsupport::WriteGameFolder(folder.path(), options);
+    for (bool dos : {true, false}) {
+        SCOPED_TRACE(dos);
+        Start(1, dos);
+        harness->GetState().Init(false, folder.path().string(), true, 0, dos);
+        paper = harness->GetState().GetNewspaper();
+        ASSERT_NE(paper, nullptr);
+        const auto& ids = paper->GetCarAdModelIds();
+        const auto it = std::find(ids.begin(), ids.end(), 236);
+        ASSERT_NE(it, ids.end());
+        const ClassifiedAd& ad = paper->GetCarAds()[static_cast<std::size_t>(it - ids.begin())].ad;
+        EXPECT_EQ(ad.amount, dos ? 475 : 575);
+        EXPECT_NE(ad.text.find(dos ? "$475  OR" : "$575  OR"), std::string::npos) << ad.text;
+    }
 }
 
 } // namespace
