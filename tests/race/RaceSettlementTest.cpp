@@ -47,14 +47,15 @@ void RaceAgainst(State& state, Opponent* opponent) {
     ASSERT_EQ(state.GetCurrentOpponent(), opponent);
 }
 
-// Puts the player past the finish line ahead of the opponent, stopped, and runs the frames
-// until the race is over.
-void WinRace(SceneHarness& harness, int segment) {
+// Lets the start be given, then puts the player past the finish line ahead of the opponent,
+// stopped, with `engineStress` more engine wear, and runs the frames until the race is over.
+void WinRace(SceneHarness& harness, int segment, int engineStress = 0) {
     vlrace::RaceSim& sim = TheDriving().GetRacing()->GetMutableSim();
     for (int i = 0; i < 2000 && sim.IsStaging(); ++i)
         harness.Step();
     ASSERT_FALSE(sim.IsStaging());
     vlrace::CarState& player = sim.MutablePlayer();
+    player.engineStress = static_cast<decltype(player.engineStress)>(player.engineStress + engineStress);
     player.segment = std::max(segment, sim.FinishSegment() + 1);
     player.speed = 0;
     sim.MutableOpponent().segment = player.segment - 20;
@@ -85,9 +86,8 @@ TEST(RaceSettlement, WonPinkSlipSettlesOnTheCarThatRaced) {
 
     state.SetPendingRace(RACE_DRAG, 0, true);
     harness.Enter(SCENE_DRIVING);
-    TheDriving().GetRacing()->GetMutableSim().MutablePlayer().engineStress = 150;
     const int myEngineWear = mine->GetEngine().wear;
-    WinRace(harness, 260);
+    WinRace(harness, 260, 150);
 
     ASSERT_EQ(state.GetOwnedCars().size(), 2u) << "the prize joins the garage";
     EXPECT_EQ(loser->car, nullptr);
