@@ -3,6 +3,7 @@
 // sample saves of the second disk.
 #include "scenes/SaveLoadScene.h"
 
+#include "audio/AudioManager.h"
 #include "data/AssetManager.h"
 #include "data/FileWrite.h"
 #include "data/Settings.h"
@@ -506,8 +507,13 @@ TEST_F(SaveLoadSceneTest, LoadingEndsInTheGarageWhereverTheSceneWasOpenedFrom) {
         state.SetBankroll(1);
         state.SetElapsedTicks(1);
         state.GetSpareTires().clear();
+        // A load during the victory tune brings the music back.
+        AudioManager* audio = harness->Assets().GetAudio();
+        ASSERT_NE(audio, nullptr);
+        audio->PlayWinPiece();
         ClickRow(Row("Round trip"));
         harness->Key(SDLK_RETURN);
+        EXPECT_FALSE(audio->IsWinPiecePlaying());
         EXPECT_EQ(state.GetSceneId(), SCENE_GARAGE);
         EXPECT_EQ(state.GetBankroll(), 3210);
         EXPECT_EQ(state.GetElapsedTicks(), 5400);
