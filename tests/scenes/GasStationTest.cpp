@@ -229,4 +229,68 @@ TEST_F(GasStationTest, Game2DosRefillAfterPayingCostsTenDollarsAndDrivesOff) {
     EXPECT_EQ(before - Bankroll(), 10);
 }
 
+TEST_F(GasStationTest, Game1DosZonesFollowThePumpStateAndTheRag) {
+    Start(1, true, 80, 10);
+    ASSERT_TRUE(WaitForCar());
+    harness->Step();
+    auto rect = [this](const char* id) {
+        const SDL_Rect r = station->GetZone(id).GetRect();
+        return std::vector<int>{r.x, r.y, r.w, r.h};
+    };
+    const std::vector<int> none{0, 0, 0, 0};
+    EXPECT_EQ(rect("pump"), std::vector<int>({63, 100, 12, 23}));
+    EXPECT_EQ(rect("rag"), std::vector<int>({84, 168, 31, 15}));
+    EXPECT_EQ(rect("gas_cap"), none);
+    // The rag in hand: no pump, no gas cap.
+    ClickZone("rag");
+    harness->Step();
+    EXPECT_EQ(station->GetCursorType(), GasStation::kRagCursor);
+    EXPECT_EQ(rect("rag"), std::vector<int>({62, 165, 53, 18}));
+    EXPECT_EQ(rect("pump"), none);
+    EXPECT_EQ(rect("gas_cap"), none);
+    // Any click puts the rag down; then the hose and the cap.
+    harness->Click(300, 20);
+    harness->Step();
+    ClickZone("pump");
+    harness->Step();
+    EXPECT_EQ(rect("pump"), std::vector<int>({52, 100, 16, 23}));
+    ClickZone("gas_cap");
+    harness->Step();
+    ASSERT_EQ(station->GetPumpState(), GasStation::kPumping);
+    for (const char* id : {"pump", "rag", "attendant", "car_window_rear", "car_window_front"})
+        EXPECT_EQ(rect(id), none) << id;
+    EXPECT_GT(rect("gas_cap")[2], 0);
+}
+
+TEST_F(GasStationTest, Game1RagSparklesOnTheWindowsOnlyInHand) {
+    Start(1, false, 80, 10);
+    harness->Assets().ExtraAnimations() = true;
+    ASSERT_TRUE(WaitForCar());
+    ClickZone("car_window_front");
+    EXPECT_LT(station->GetSparkleTimer(), 0.0);
+    ClickZone("rag");
+    EXPECT_EQ(station->GetCursorType(), GasStation::kRagCursor);
+    ClickZone("car_window_front");
+    EXPECT_GE(station->GetSparkleTimer(), 0.0);
+    EXPECT_EQ(station->GetCursorType(), GasStation::kRagCursor);
+    harness->Step(30);
+    ClickZone("car_window_rear");
+    EXPECT_GE(station->GetSparkleTimer(), 0.0);
+    EXPECT_EQ(station->GetCursorType(), GasStation::kRagCursor);
+}
+
+TEST_F(GasStationTest, Game2BetterClickboxesWidenThePumps) {
+    Start(2, false, 100, 10);
+    harness->Assets().BetterClickboxes() = true;
+    ASSERT_TRUE(WaitForCar());
+    harness->Step();
+    const SDL_Rect r = station->GetZone("pump").GetRect();
+    EXPECT_EQ(std::vector<int>({r.x, r.y, r.w, r.h}), std::vector<int>({21, 124, 44, 62}));
+    EXPECT_EQ(station->GetZone("pump").GetText(), "High octane gasoline");
+    // Over the premium sign the pump, listed first, wins.
+    harness->Click(30, 170);
+    EXPECT_EQ(station->GetSelectedPump(), 0);
+    EXPECT_EQ(station->GetPumpState(), GasStation::kHoseInHand);
+}
+
 } // namespace
