@@ -111,6 +111,8 @@ class SaveLoadScene : public Scene {
     std::string statusText_;
     // A failure shown on the status line stays until a button is hovered.
     bool failureShown_ = false;
+    // The zone the pointer was last seen over; it stays across rebuilds of the list.
+    std::string hoveredZone_;
     bool rebuildRequested_ = false;
     std::string pendingFailure_;
     std::optional<std::vector<unsigned char>> disk2Override_;

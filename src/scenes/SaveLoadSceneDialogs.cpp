@@ -79,8 +79,11 @@ void SaveLoadScene::BuildDialog() {
             Leave();
     };
     config.onZoneHover = [this](Zone& zone) {
-        // A failure stays on the status line until the player points at a button.
-        if (zone.GetText().empty() && failureShown_)
+        // A failure stays on the status line until the pointer moves onto a button: not while
+        // it rests or jiggles on the button just pressed, nor off the buttons.
+        const bool entered = zone.GetId() != hoveredZone_;
+        hoveredZone_ = zone.GetId();
+        if (failureShown_ && (zone.GetText().empty() || !entered))
             return;
         failureShown_ = false;
         SetStatusText(zone.GetText());
