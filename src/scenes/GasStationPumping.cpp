@@ -27,6 +27,10 @@ constexpr int kPumpSignText = 106;
 // Game 1 fills 30 tenths a step up to 170; game 2 one dollar's worth a step up to 200.
 constexpr int kGame1Step = 30;
 constexpr int kGame1Cap = 170;
+// Game 1's dollars a step: self-service, and the attendant who charges twice as much however
+// often he is sent back.
+constexpr int kSelfServicePrice = 1;
+constexpr int kAttendantPrice = 2 * kSelfServicePrice;
 constexpr int kGame2Cap = 200;
 // The fuel a game-2 car needs to drive home without buying.
 constexpr int kFuelToDriveHome = 4;
@@ -142,17 +146,21 @@ void GasStation::OnGasCap() {
 }
 
 void GasStation::OnRag() {
+    if (!Ready())
+        return;
     SetCursorGame1(kRagCursor);
 }
 
 void GasStation::OnWindow(const std::string& zone) {
-    if (!rag_)
+    if (!Ready() || !rag_)
         return;
     SetCursorGame1(kRagCursor);
     StartSparkle(zone);
 }
 
 void GasStation::OnAttendant() {
+    if (!Ready())
+        return;
     ShowMessage(kAttendantText);
 }
 
@@ -208,7 +216,7 @@ void GasStation::UpdatePumping(double seconds) {
         }
         // The attendant takes over.
         if (!game2)
-            price_ *= 2;
+            price_ = kAttendantPrice;
         else if (DosRules())
             units_ = selectedPump_ == 1 ? 16 : 12;
         pumpState_ = kPumping;
