@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 class Bitmap;
 struct AnimationDef;
@@ -58,6 +59,14 @@ struct RaceDrawState {
     int starterSegment = -1;
 };
 
+// The painters the racing object supplies itself: the DOS art's scenery of one row and the
+// opponent in the aqueduct's channel. Any may be empty.
+struct RaceFrameHooks {
+    std::function<void(int row)> game1DosRoadside;
+    std::function<void(int row)> game2DosRoadside;
+    std::function<void(int viewState)> aqueductOpponent;
+};
+
 struct RaceFrame {
     RaceTarget target;
     const RaceRows* rows = nullptr;
@@ -87,6 +96,7 @@ struct RaceFrame {
     int objectMask = 0;      // the DOS art's scenery mask (bits 1-2: a grudge run's barriers)
     RacePictures* pictures = nullptr;
     RaceDrawState* state = nullptr;
+    const RaceFrameHooks* hooks = nullptr;
 
     bool Game2RoadView() const { return simRaceType == vlrace::kSimRoadGame2 && !aqueduct; }
     bool Grudge() const { return simRaceType == vlrace::kSimGrudge; }

@@ -219,6 +219,10 @@ class Racing {
     void DrawOpponent(int top);
     void DrawStartLights();
     void DrawMirrorView();
+    void DrawGame1DosRoadside(int row);
+    void DrawGame2DosRoadside(int row);
+    void DrawAqueductOpponent(int viewState);
+    int RaceObjectMask() const;
     void CopyMirrorToDoor();
     void DrawGearText();
     void UpdateFlyby(float dt);
@@ -351,6 +355,7 @@ class Racing {
     RaceFrame frame_;
     RacePictures framePictures_;
     RaceDrawState drawState_;
+    RaceFrameHooks frameHooks_;
     std::vector<Palette12> game2Palettes_;
     bool game2PalettesRead_ = false;
 

@@ -46,7 +46,7 @@ void Racing::RefreshFrame() {
     f.opponentView = sim.ViewState();
     f.opponentHidden = sim.OpponentHidden();
     f.startLightRows = startLightRows;
-    f.objectMask = 0;
+    f.objectMask = RaceObjectMask();
 
     RacePictures& p = framePictures_;
     p.backdrop = backdropPicture.get();
@@ -84,6 +84,19 @@ void Racing::RefreshFrame() {
     drawState_.panelSlide = game2StartLightState;
     drawState_.starterSegment = game2StartLightTick;
     f.state = &drawState_;
+    if (!frameHooks_.game1DosRoadside) {
+        // The roadside pass may have set a row limit for this row.
+        frameHooks_.game1DosRoadside = [this](int row) {
+            rowLimit = frame_.target.rowLimit;
+            DrawGame1DosRoadside(row);
+        };
+        frameHooks_.game2DosRoadside = [this](int row) {
+            rowLimit = frame_.target.rowLimit;
+            DrawGame2DosRoadside(row);
+        };
+        frameHooks_.aqueductOpponent = [this](int viewState) { DrawAqueductOpponent(viewState); };
+    }
+    f.hooks = &frameHooks_;
 }
 
 // What the painters changed that the racing object keeps.

@@ -9,3 +9,13 @@ void Racing::DrawDosHorizon() {}
 void Racing::DrawMirrorView() {}
 
 void Racing::BuildDosSpanShapes() {}
+
+void Racing::DrawGame1DosRoadside(int) {}
+
+void Racing::DrawGame2DosRoadside(int) {}
+
+void Racing::DrawAqueductOpponent(int) {}
+
+int Racing::RaceObjectMask() const {
+    return 0;
+}

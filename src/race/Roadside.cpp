@@ -334,6 +334,8 @@ void DrawRoadsideObjects(RaceFrame& frame, int topRow) {
         if (frame.Game2Dos() && !frame.aqueduct) {
             // The DOS art's own scenery is drawn by its painter; here only game 2's
             // structures and the grudge run's barriers.
+            if (s >= 0 && s < kRoadSegments && frame.hooks && frame.hooks->game2DosRoadside)
+                frame.hooks->game2DosRoadside(r);
             if (g2) {
                 DrawGame2Bridge(frame, r);
                 DrawGame2DropRail(frame, r);
@@ -349,8 +351,11 @@ void DrawRoadsideObjects(RaceFrame& frame, int topRow) {
             DrawHazard(frame, r, 1);
         if (road & RoadFlag::side)
             DrawHazard(frame, r, 0);
-        if (frame.Game1Dos())
+        if (frame.Game1Dos()) {
+            if (frame.hooks && frame.hooks->game1DosRoadside)
+                frame.hooks->game1DosRoadside(r);
             continue;
+        }
         DrawRowObjects(frame, r);
         if ((road & 0xF000) && !g2 && !grudge)
             DrawArch(frame, frame.Row(r), road, SizeOfRow(r));
@@ -427,8 +432,12 @@ void DrawOpponent(RaceFrame& frame, int topRow) {
     const int v = frame.opponentView;
     if (v < 0 || v > 8)
         return;
-    if (frame.aqueduct)
-        return; // the channel draws its own opponent
+    if (frame.aqueduct) {
+        // The channel draws its own opponent.
+        if (frame.hooks && frame.hooks->aqueductOpponent)
+            frame.hooks->aqueductOpponent(v);
+        return;
+    }
     const Bitmap* sprite = frame.pictures->opponent[static_cast<std::size_t>(v)];
     if (!HasSheet(sprite))
         return;

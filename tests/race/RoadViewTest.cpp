@@ -269,6 +269,52 @@ TEST(RoadView, Game2BackdropScrollsAndSkipsClearPixels) {
     }
 }
 
+TEST(RoadView, DosArtAndTheChannelHandTheirPartsToTheRacingObject) {
+    struct Case {
+        const char* name;
+        int dosArt;
+        bool aqueduct;
+        std::vector<int> game1Rows, game2Rows;
+    };
+    const std::vector<int> rows = {9, 8, 7, 6, 5, 4, 3, 2, 1}; // from the top row T 9 down to 1
+    const Case cases[] = {
+        {"Amiga art", 0, false, {}, {}},
+        {"game 1's DOS art", 1, false, rows, {}},
+        {"game 2's DOS art", 2, false, {}, rows},
+        {"the aqueduct", 0, true, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        View v;
+        v.frame.dosArt = c.dosArt;
+        v.frame.aqueduct = c.aqueduct;
+        v.frame.hillOcclusion = true;
+        std::vector<int> game1Rows, game2Rows, opponentViews, limits;
+        RaceFrameHooks hooks;
+        hooks.game1DosRoadside = [&](int r) {
+            game1Rows.push_back(r);
+            limits.push_back(v.frame.target.rowLimit);
+        };
+        hooks.game2DosRoadside = [&](int r) { game2Rows.push_back(r); };
+        hooks.aqueductOpponent = [&](int view) { opponentViews.push_back(view); };
+        v.frame.hooks = &hooks;
+        DrawRoadsideObjects(v.frame, 9);
+        EXPECT_EQ(game1Rows, c.game1Rows);
+        EXPECT_EQ(game2Rows, c.game2Rows);
+        for (std::size_t i = 0; i < limits.size(); ++i)
+            EXPECT_EQ(limits[i], v.rows[static_cast<std::size_t>(game1Rows[i]) - 1].y)
+                << "the crest's row limit";
+        EXPECT_EQ(v.frame.target.rowLimit, kNoRowLimit);
+
+        auto car = Solid(8, 4, 9, 9, 9);
+        v.pictures.opponent[4] = car.get();
+        v.frame.opponentPresent = true;
+        v.frame.opponentView = 4;
+        DrawOpponent(v.frame, 9);
+        EXPECT_EQ(opponentViews, c.aqueduct ? std::vector<int>{4} : std::vector<int>{});
+    }
+}
+
 TEST(RoadView, RoadsideKindsByFlags) {
     struct Case {
         const char* name;
