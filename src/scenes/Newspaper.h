@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class Car;
 class CarShadow;
 class Dialog;
 
@@ -105,6 +106,9 @@ class Newspaper : public Scene {
     void CloseDialog(Dialog* dialog);
     void ShowPurchaseDialog(std::unique_ptr<Dialog>& slot, const std::string& title, int price, bool car);
     void ShowShortfall(int price);
+    // The slot of the car that car ad `ad` sells in the State's cars for sale, or nullptr
+    // when no car stands behind that ad.
+    std::shared_ptr<Car>* ClassifiedCarOf(int ad);
 
     Bitmap frontPage_;
     Bitmap frontPageExtra_;
@@ -123,6 +127,10 @@ class Newspaper : public Scene {
     int page_ = 0;
     std::vector<CarMetadata_t> carAds_;
     std::vector<int> modelIds_;
+    // Per car ad, the index of its car in the State's cars for sale (-1: none). The State
+    // makes a car for every spec with ad text, the paper an ad for every one with a title,
+    // so the two lists need not line up one to one.
+    std::vector<int> classifiedCarIndex_;
     std::vector<ClassifiedAd> partAds_;
     int totalHeight_ = 0;
     int partsHeight_ = 0;

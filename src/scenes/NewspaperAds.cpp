@@ -29,6 +29,7 @@ void FillShade(SDL_Surface* surface, const SDL_Rect* rect) {
 void Newspaper::LoadClassifieds() {
     carAds_.clear();
     modelIds_.clear();
+    classifiedCarIndex_.clear();
     partAds_.clear();
     State& state = GetState();
     AssetManager* assets = Assets();
@@ -36,11 +37,14 @@ void Newspaper::LoadClassifieds() {
     const GameId game = assets ? assets->GetGame() : kGame1;
 
     const std::vector<std::int32_t>& ids = state.GetCarSpecModelIds();
+    int carsForSale = 0;
     for (std::size_t i = 0; i < ids.size(); ++i) {
         const int id = ids[i];
         if (id < 0)
             continue;
         CarMetadata_t metadata = GetCarMetadata(state.GetCarCatalog(), id);
+        // The State offers a car for every spec whose ad has text.
+        const int carIndex = metadata.ad.text.empty() ? -1 : carsForSale++;
         // The DOS version of game 1 sells this car for less than its ad in the data says.
         if (dosArt && game == kGame1 && id == 236 && metadata.ad.amount == 575) {
             metadata.ad.amount = 475;
@@ -57,6 +61,7 @@ void Newspaper::LoadClassifieds() {
                     metadata.ad.amount);
         carAds_.push_back(std::move(metadata));
         modelIds_.push_back(id);
+        classifiedCarIndex_.push_back(carIndex);
     }
     carPages_ = (static_cast<int>(carAds_.size()) + kAdsPerPage - 1) / kAdsPerPage;
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Loaded %zu classifieds entries, %d pages", carAds_.size(),
@@ -271,15 +276,24 @@ void Newspaper::OnAdClicked(int entry) {
     }
     if (ad < 0 || ad >= static_cast<int>(carAds_.size()))
         return;
-    const auto& cars = GetState().GetClassifiedCars();
-    if (ad < static_cast<int>(cars.size())) {
-        if (!cars[static_cast<std::size_t>(ad)])
+    if (std::shared_ptr<Car>* slot = ClassifiedCarOf(ad)) {
+        if (!*slot)
             return;
         chosenPaint_ = -1;
         ShowCarPurchaseDialog(ad);
     } else {
         SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
                     "Newspaper: ad %d has no classified car (%zu ads, %zu cars)", ad, carAds_.size(),
-                    cars.size());
+                    GetState().GetClassifiedCars().size());
     }
+}
+
+std::shared_ptr<Car>* Newspaper::ClassifiedCarOf(int ad) {
+    if (ad < 0 || ad >= static_cast<int>(classifiedCarIndex_.size()))
+        return nullptr;
+    const int index = classifiedCarIndex_[static_cast<std::size_t>(ad)];
+    auto& cars = GetState().GetClassifiedCars();
+    if (index < 0 || index >= static_cast<int>(cars.size()))
+        return nullptr;
+    return &cars[static_cast<std::size_t>(index)];
 }

@@ -140,13 +140,13 @@ void Newspaper::CarPurchaseChoice(int value) {
         CloseDialog(carPurchaseDialog_.get());
         return;
     }
-    auto& cars = state.GetClassifiedCars();
-    if (ad < 0 || ad >= static_cast<int>(cars.size()) || !cars[static_cast<std::size_t>(ad)]) {
+    std::shared_ptr<Car>* slot = ClassifiedCarOf(ad);
+    if (!slot || !*slot) {
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Car %d already sold", ad);
         CloseDialog(carPurchaseDialog_.get());
         return;
     }
-    std::shared_ptr<Car> car = cars[static_cast<std::size_t>(ad)];
+    std::shared_ptr<Car> car = *slot;
     state.SetBankroll(bankroll - price);
     state.AddTicks(600);
     if (chosenPaint_ == -1)
@@ -158,7 +158,7 @@ void Newspaper::CarPurchaseChoice(int value) {
     }
     state.AddOwnedCar(car);
     state.SetCurrentCar(car);
-    cars[static_cast<std::size_t>(ad)].reset();
+    slot->reset();
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Bought car %d (%s) for $%d, bankroll now $%d, owned cars: %zu",
                 ad, car->GetModelRef().name.c_str(), price, state.GetBankroll(), state.GetOwnedCars().size());
     CloseDialog(carPurchaseDialog_.get());
@@ -170,10 +170,10 @@ void Newspaper::ShowCarViewDialog(int ad) {
         return;
     if (carPurchaseDialog_ && carPurchaseDialog_->IsOpen())
         carPurchaseDialog_->Hide();
-    auto& cars = GetState().GetClassifiedCars();
-    if (ad >= static_cast<int>(cars.size()) || !cars[static_cast<std::size_t>(ad)])
+    std::shared_ptr<Car>* slot = ClassifiedCarOf(ad);
+    if (!slot || !*slot)
         return;
-    Car& car = *cars[static_cast<std::size_t>(ad)];
+    Car& car = **slot;
     if (chosenPaint_ == -1) {
         chosenPaint_ = RandomPaintIndex();
         car.SetColor(chosenPaint_);
