@@ -2,6 +2,7 @@
 // reads the newspaper, buys the first used car (it drives into the garage) and then a part.
 #include "support/GameDataWriter.h"
 #include "support/GameFolderWriter.h"
+#include "support/GameScript.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 
@@ -15,22 +16,6 @@
 #include <vector>
 
 namespace {
-
-const std::string kRunner = std::string(QUILL_BUILD_DIR) + "/run_game_script";
-
-// The "key=value" lines of each "print", in order.
-std::vector<std::map<std::string, std::string>> Prints(const std::string& output) {
-    std::vector<std::map<std::string, std::string>> prints;
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("state.scene=", 0) == 0)
-            prints.emplace_back();
-        const auto eq = line.find('=');
-        if (!prints.empty() && eq != std::string::npos && line.rfind("state.", 0) == 0)
-            prints.back()[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return prints;
-}
 
 int Int(const std::map<std::string, std::string>& print, const std::string& key) {
     return std::stoi(print.at(key));
@@ -87,10 +72,10 @@ TEST(NewspaperProgram, ANewGameBuysItsFirstCarAndAPartFromThePaper) {
         if (c.dos)
             options.args.push_back("--dos");
         options.timeout = std::chrono::milliseconds(60000);
-        const auto r = testsupport::RunProcess(kRunner, options);
+        const auto r = testsupport::RunProcess(std::string(QUILL_BUILD_DIR) + "/run_game_script", options);
         ASSERT_TRUE(r.exited) << r.output;
         EXPECT_EQ(r.exitStatus, 0) << r.output;
-        const auto prints = Prints(r.output);
+        const auto prints = testsupport::ScriptPrints(r.output);
         ASSERT_GE(prints.size(), 6u) << r.output;
 
         EXPECT_EQ(prints[0].at("state.scene"), "7") << "skip_intro opens the new-game screen";

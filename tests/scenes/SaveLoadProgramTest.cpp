@@ -2,6 +2,7 @@
 // under a typed name; a second run on the same game folder and settings loads that save and
 // must find the game exactly as it was saved.
 #include "support/GameFolderWriter.h"
+#include "support/GameScript.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 
@@ -14,35 +15,6 @@
 #include <vector>
 
 namespace {
-
-const std::string kRunner = std::string(QUILL_BUILD_DIR) + "/run_game_script";
-
-// The "key=value" lines of each "print", in order.
-std::vector<std::map<std::string, std::string>> Prints(const std::string& output) {
-    std::vector<std::map<std::string, std::string>> prints;
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("state.scene=", 0) == 0)
-            prints.emplace_back();
-        const auto eq = line.find('=');
-        if (!prints.empty() && eq != std::string::npos && line.rfind("state.", 0) == 0)
-            prints.back()[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return prints;
-}
-
-testsupport::ProcessResult RunScript(const testsupport::TempDir& home, const testsupport::TempDir& folder,
-                                     int game, bool dos, const std::string& script) {
-    const auto path = home.path() / "script.txt";
-    std::ofstream(path) << script;
-    testsupport::ProcessOptions options =
-        testsupport::HeadlessGameOptions(home.path().string(), folder.path().string());
-    options.args = {folder.path().string(), path.string(), game == 2 ? "--vl2" : "--vl1"};
-    if (dos)
-        options.args.push_back("--dos");
-    options.timeout = std::chrono::milliseconds(90000);
-    return testsupport::RunProcess(kRunner, options);
-}
 
 // Points that fall inside the same control in all four garage layouts and both list layouts:
 // the garage's "Time to quit" zone, the game menu's "Save Game" and "Old Game", the first row
@@ -70,9 +42,9 @@ TEST(SaveLoadProgram, ASavedGameLoadsBackInAFreshRun) {
                             "money 2345\ncar 2\ncomplete\nfuel 55\nscene 0\nready\n";
         first += std::string(kOpenMenu) + kSaveGame + "ready\n";
         first += "key Backspace\nkey Backspace\nkey Backspace\ntype Rex's Racer\nkey Return\nprint\nquit\n";
-        const auto saved = RunScript(home, folder, c.game, c.dos, first);
+        const auto saved = testsupport::RunGameScript(home, folder, c.game, c.dos, first);
         ASSERT_TRUE(saved.exited) << saved.output;
-        const auto before = Prints(saved.output);
+        const auto before = testsupport::ScriptPrints(saved.output);
         ASSERT_GE(before.size(), 1u) << saved.output;
         const auto& atSave = before.front();
         EXPECT_EQ(atSave.at("state.scene"), "0") << saved.output;
@@ -81,9 +53,9 @@ TEST(SaveLoadProgram, ASavedGameLoadsBackInAFreshRun) {
 
         std::string second = "scene 0\nready\n";
         second += std::string(kOpenMenu) + kOldGame + "ready\n" + kFirstRow + kLoadIt + "print\nquit\n";
-        const auto loaded = RunScript(home, folder, c.game, c.dos, second);
+        const auto loaded = testsupport::RunGameScript(home, folder, c.game, c.dos, second);
         ASSERT_TRUE(loaded.exited) << loaded.output;
-        const auto after = Prints(loaded.output);
+        const auto after = testsupport::ScriptPrints(loaded.output);
         ASSERT_GE(after.size(), 1u) << loaded.output;
         const auto& atLoad = after.front();
         for (const char* key :

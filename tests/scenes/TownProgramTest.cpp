@@ -2,6 +2,7 @@
 // to the diner, challenges the first opponent to a drag race just for kicks and sees the race
 // start, then fills up at the gas station and comes home with more fuel and less money.
 #include "support/GameFolderWriter.h"
+#include "support/GameScript.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 
@@ -14,36 +15,6 @@
 #include <vector>
 
 namespace {
-
-const std::string kRunner = std::string(QUILL_BUILD_DIR) + "/run_game_script";
-
-// The "key=value" lines of each "print", in order.
-std::vector<std::map<std::string, std::string>> Prints(const std::string& output) {
-    std::vector<std::map<std::string, std::string>> prints;
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("state.scene=", 0) == 0)
-            prints.emplace_back();
-        const auto eq = line.find('=');
-        if (!prints.empty() && eq != std::string::npos &&
-            (line.rfind("state.", 0) == 0 || line.rfind("scene.", 0) == 0))
-            prints.back()[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return prints;
-}
-
-testsupport::ProcessResult RunScript(const testsupport::TempDir& home, const testsupport::TempDir& folder,
-                                     int game, bool dos, const std::string& script) {
-    const auto path = home.path() / "script.txt";
-    std::ofstream(path) << script;
-    testsupport::ProcessOptions options =
-        testsupport::HeadlessGameOptions(home.path().string(), folder.path().string());
-    options.args = {folder.path().string(), path.string(), game == 2 ? "--vl2" : "--vl1"};
-    if (dos)
-        options.args.push_back("--dos");
-    options.timeout = std::chrono::milliseconds(90000);
-    return testsupport::RunProcess(kRunner, options);
-}
 
 TEST(TownProgram, ChallengeAtTheDinerThenFillUpAtTheGasStation) {
     struct Case {
@@ -69,10 +40,10 @@ TEST(TownProgram, ChallengeAtTheDinerThenFillUpAtTheGasStation) {
             "scene 0\nready\nclickzone gas_can\nwait 5\nkey space\nwait 5\nready\n" +
             "wait 140\nready\nprint\nclickzone pump\nwait 2\nclickzone gas_cap\n" +
             "wait 1200\nkey space\nwait 10\nprint\nquit\n";
-        const auto r = RunScript(home, folder, c.game, c.dos, script);
+        const auto r = testsupport::RunGameScript(home, folder, c.game, c.dos, script);
         ASSERT_TRUE(r.exited) << r.output;
         EXPECT_EQ(r.exitStatus, 0) << r.output;
-        const auto prints = Prints(r.output);
+        const auto prints = testsupport::ScriptPrints(r.output);
         ASSERT_GE(prints.size(), 6u) << r.output;
         const auto& atDiner = prints[0];
         const auto& standing = prints[1];

@@ -1,0 +1,46 @@
+#pragma once
+// Running the script runner (tests/support/tools/run_game_script) on a generated game folder and
+// reading back what its "print" lines said.
+#include "support/Process.h"
+#include "support/TempDir.h"
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// The "key=value" lines of each "print", in order: "state.*" and "scene.*" keys; a print starts
+// at its "state.scene" line.
+inline std::vector<std::map<std::string, std::string>> ScriptPrints(const std::string& output) {
+    std::vector<std::map<std::string, std::string>> prints;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("state.scene=", 0) == 0)
+            prints.emplace_back();
+        const auto eq = line.find('=');
+        if (!prints.empty() && eq != std::string::npos &&
+            (line.rfind("state.", 0) == 0 || line.rfind("scene.", 0) == 0))
+            prints.back()[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return prints;
+}
+
+// Writes the script into HOME and runs the runner headless on FOLDER with HOME as its home.
+inline ProcessResult RunGameScript(const TempDir& home, const TempDir& folder, int game, bool dos,
+                                   const std::string& script,
+                                   std::chrono::milliseconds timeout = std::chrono::milliseconds(90000)) {
+    const auto path = home.path() / "script.txt";
+    std::ofstream(path) << script;
+    ProcessOptions options = HeadlessGameOptions(home.path().string(), folder.path().string());
+    options.args = {folder.path().string(), path.string(), game == 2 ? "--vl2" : "--vl1"};
+    if (dos)
+        options.args.push_back("--dos");
+    options.timeout = timeout;
+    return RunProcess(std::string(QUILL_BUILD_DIR) + "/run_game_script", options);
+}
+
+} // namespace testsupport
