@@ -17,11 +17,11 @@
 namespace {
 
 // Points that fall inside the same control in all four garage layouts and both list layouts:
-// the garage's "Time to quit" zone, the game menu's "Save Game" and "Old Game", the first row
-// of the save list and its "Load it".
+// the garage's "Time to quit" zone, the game menu's "Save Game", the new-game screen's
+// "Old Game", the first row of the save list and its "Load it".
 constexpr const char* kOpenMenu = "click 168 70\n";
 constexpr const char* kSaveGame = "click 125 102\n";
-constexpr const char* kOldGame = "click 125 120\n";
+constexpr const char* kOldGame = "click 183 170\n";
 constexpr const char* kFirstRow = "click 100 39\n";
 constexpr const char* kLoadIt = "click 268 120\n";
 
@@ -51,8 +51,8 @@ TEST(SaveLoadProgram, ASavedGameLoadsBackInAFreshRun) {
         EXPECT_EQ(atSave.at("state.save_name"), "Rex's Racer");
         EXPECT_EQ(atSave.at("state.owned_cars"), "1");
 
-        std::string second = "scene 0\nready\n";
-        second += std::string(kOpenMenu) + kOldGame + "ready\n" + kFirstRow + kLoadIt + "print\nquit\n";
+        std::string second = "scene 7\nready\n";
+        second += std::string(kOldGame) + "ready\n" + kFirstRow + kLoadIt + "print\nquit\n";
         const auto loaded = testsupport::RunGameScript(home, folder, c.game, c.dos, second);
         ASSERT_TRUE(loaded.exited) << loaded.output;
         const auto after = testsupport::ScriptPrints(loaded.output);
