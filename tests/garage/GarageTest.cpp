@@ -67,6 +67,19 @@ class GarageScene : public ::testing::Test {
         harness->Click(p.x, p.y);
     }
     bool Shown(int bubble) { return garage->GetGarageBubble(bubble).IsVisible(); }
+    // Takes every car and spare part away and leaves that bankroll: the run is over once the
+    // garage notices.
+    void LeaveNothingToSell(int bankroll) {
+        State& state = harness->GetState();
+        state.SetCurrentCar(nullptr);
+        state.GetOwnedCars().clear();
+        state.GetSpareTires().clear();
+        state.GetSpareTransmissions().clear();
+        state.GetSpareManifolds().clear();
+        state.GetSpareCarburetors().clear();
+        state.GetSpareEngines().clear();
+        state.SetBankroll(bankroll);
+    }
     int VisibleBubble() {
         int shown = -1;
         for (int i = 0; i < Garage::kBubbleCount; ++i)
@@ -420,14 +433,7 @@ TEST_F(GarageScene, SignShowsAtMost49CharactersCentred) {
 TEST_F(GarageScene, OutOfDoughEndsTheRunOnTheNextPress) {
     Start();
     State& state = harness->GetState();
-    state.SetCurrentCar(nullptr);
-    state.GetOwnedCars().clear();
-    state.GetSpareTires().clear();
-    state.GetSpareTransmissions().clear();
-    state.GetSpareManifolds().clear();
-    state.GetSpareCarburetors().clear();
-    state.GetSpareEngines().clear();
-    state.SetBankroll(399);
+    LeaveNothingToSell(399);
     state.SetSceneDirect(SCENE_NEWSPAPER);
     harness->Enter(SCENE_GARAGE);
     EXPECT_TRUE(garage->IsOutOfDough());
@@ -444,17 +450,9 @@ TEST_F(GarageScene, OutOfDoughEndsTheRunOnTheNextPress) {
 
 TEST_F(GarageScene, OutOfDoughWaitsForDialogsAndDriving) {
     Start();
-    State& state = harness->GetState();
     ClickZone("menu");
     ASSERT_TRUE(garage->GetGameMenu()->IsOpen());
-    state.GetSpareTires().clear();
-    state.GetSpareTransmissions().clear();
-    state.GetSpareManifolds().clear();
-    state.GetSpareCarburetors().clear();
-    state.GetSpareEngines().clear();
-    state.SetBankroll(0);
-    state.SetCurrentCar(nullptr);
-    state.GetOwnedCars().clear();
+    LeaveNothingToSell(0);
     harness->Step(3);
     EXPECT_FALSE(garage->IsOutOfDough());
     harness->Key(SDLK_ESCAPE);
@@ -471,14 +469,7 @@ TEST_F(GarageScene, OutOfDoughWaitsForTheCarToStop) {
     state.SetCurrentCar(other);
     harness->Enter(SCENE_GARAGE);
     ASSERT_TRUE(garage->IsAnimatingCar());
-    state.GetSpareTires().clear();
-    state.GetSpareTransmissions().clear();
-    state.GetSpareManifolds().clear();
-    state.GetSpareCarburetors().clear();
-    state.GetSpareEngines().clear();
-    state.SetBankroll(0);
-    state.SetCurrentCar(nullptr);
-    state.GetOwnedCars().clear();
+    LeaveNothingToSell(0);
     harness->Step(3);
     ASSERT_TRUE(garage->IsAnimatingCar());
     EXPECT_FALSE(garage->IsOutOfDough());
