@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when any is missing. ffmpeg (with
 # ffprobe) is what F6 records with, and the recording tests check its videos.
 set -euo pipefail
-pkgs=(build-essential cmake ninja-build pkg-config
+pkgs=(build-essential cmake ninja-build pkg-config mold
       libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev
       liblodepng-dev libtoml11-dev libzip-dev
       libgtest-dev libgmock-dev libbenchmark-dev
