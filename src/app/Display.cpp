@@ -62,6 +62,14 @@ int ComputeMaxWindowScale(int usableWidth, int usableHeight, int border, int log
     return scale > 0 ? scale : 1;
 }
 
+bool GetWindowDisplayBounds(SDL_Rect& bounds) {
+    if (g_boundsOverridden) {
+        bounds = g_testBounds;
+        return true;
+    }
+    return SDL_GetDisplayBounds(WindowDisplay(), &bounds) == 0;
+}
+
 void SetDisplayBoundsForTesting(std::optional<SDL_Rect> usable, int border) {
     g_boundsOverridden = usable.has_value();
     if (usable)

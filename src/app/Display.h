@@ -19,6 +19,9 @@ int GetLogicalHeight();
 int GetMaxWindowScale();
 // The formula behind it: usable bounds less the title bar, over 320 x logical height.
 int ComputeMaxWindowScale(int usableWidth, int usableHeight, int border, int logicalHeight);
+// The whole bounds of the window's display (the usable bounds tests fix); false when they
+// cannot be read.
+bool GetWindowDisplayBounds(SDL_Rect& bounds);
 // Tests fix the usable desktop bounds and the border; nullopt restores SDL's answers.
 void SetDisplayBoundsForTesting(std::optional<SDL_Rect> usable, int border = 32);
 

@@ -4,7 +4,21 @@
 
 #include <algorithm>
 
-AudioManager::AudioManager() : AudioManager(MakeDefaultPlayerFactory()) {}
+namespace {
+
+std::function<std::unique_ptr<SoundPlayerFactory>()>& TestPlayerFactory() {
+    static std::function<std::unique_ptr<SoundPlayerFactory>()> make;
+    return make;
+}
+
+} // namespace
+
+void AudioManager::SetPlayerFactoryForTesting(std::function<std::unique_ptr<SoundPlayerFactory>()> make) {
+    TestPlayerFactory() = std::move(make);
+}
+
+AudioManager::AudioManager()
+    : AudioManager(TestPlayerFactory() ? TestPlayerFactory()() : MakeDefaultPlayerFactory()) {}
 
 AudioManager::AudioManager(std::unique_ptr<SoundPlayerFactory> playerFactory)
     : factory(playerFactory ? std::move(playerFactory) : MakeDefaultPlayerFactory()) {}

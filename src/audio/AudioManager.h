@@ -48,8 +48,11 @@ class AudioManager {
     enum class EngineSource : int { Amiga = 0, Adlib = 1, PcSpeaker = 2, C64 = 3 };
     enum class SfxSource : int { Amiga = 0, PcSpeaker = 1, Adlib = 2, C64 = 3 };
 
+    // The players of the program's own AudioManager come from the build's factory, or from
+    // the one a test hands in (an empty function goes back to the build's).
     AudioManager();
     explicit AudioManager(std::unique_ptr<SoundPlayerFactory> factory);
+    static void SetPlayerFactoryForTesting(std::function<std::unique_ptr<SoundPlayerFactory>()> make);
     ~AudioManager();
     AudioManager(const AudioManager&) = delete;
     AudioManager& operator=(const AudioManager&) = delete;

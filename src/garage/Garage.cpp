@@ -246,6 +246,12 @@ bool Garage::HandleEvent(const SDL_Event& event) {
     }
     if (dialog_ && dialog_->IsOpen())
         return dialog_->HandleEvent(event);
+    // The radio has no hot spot of its own.
+    if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_r && event.key.repeat == 0 &&
+        AcceptsZoneClicks()) {
+        ShowRadioDialog();
+        return true;
+    }
     return CarScene::HandleEvent(event);
 }
 

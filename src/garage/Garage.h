@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -80,6 +81,13 @@ class Garage : public CarScene {
     ::ListDialog* GetCarList() const { return carList_.get(); }
     Dialog* GetGameMenu() const { return gameMenu_.get(); }
     Dialog* GetOptionsDialog() const { return optionsDialog_.get(); }
+    Dialog* GetSoundDialog() const { return soundDialog_.get(); }
+    ::ListDialog* GetVideoDialog() const { return videoDialog_.get(); }
+    Dialog* GetKeyBindingsDialog() const { return keyBindingsDialog_.get(); }
+    Dialog* GetSettingsDialog() const { return settingsDialog_.get(); }
+    Dialog* GetRadioDialog() const { return radioDialog_.get(); }
+    Dialog* GetCarInfoDialog() const { return carInfoDialog_.get(); }
+    Dialog* GetCalendarDialog() const { return calendarDialog_.get(); }
     const std::vector<std::shared_ptr<Car>>& GetCarListEntries() const { return carListEntries_; }
     const std::vector<SDL_Surface*>& GetCarListSwatches() const { return carListSwatches_; }
     SDL_Surface* GetSignSurface() const { return signSurface_; }
@@ -111,6 +119,8 @@ class Garage : public CarScene {
     void InitOptionsDialog();
     void InitSoundDialog();
     void InitVideoDialog();
+    void ShowKeyBindingsDialog();
+    void ShowSettingsDialog();
     void ShowRadioDialog();
     void RefreshPaintCan();
     void StartSellCar(const std::shared_ptr<Car>& car);
@@ -137,6 +147,15 @@ class Garage : public CarScene {
     void SwitchToChosenCar(const std::shared_ptr<Car>& car);
     void OnBayButton(int code);
     void Depart(int sceneId);
+
+    // The settings dialogs and the radio.
+    void OnOptionsButton(int id);
+    void OnSoundButton(int id, const std::vector<int>& musicSources);
+    void OnRadioButton(int id);
+    void CloseRadio();
+    void BackToOptions(Dialog* from);
+    // Hovering a dialog's zone puts its help on the status line.
+    std::function<void(Zone&)> HoverHelp();
 
     // Per-frame hooks of the workshop.
     void UpdateTireChange(double seconds);
@@ -217,6 +236,14 @@ class Garage : public CarScene {
     int paintColorCopy_ = 0;
     std::unique_ptr<Bitmap> paintCan_;
     bool reopenRadio_ = false;
+    std::unique_ptr<Dialog> keyBindingsDialog_;
+    std::unique_ptr<Dialog> settingsDialog_;
+    std::unique_ptr<Dialog> radioDialog_;
+    std::unique_ptr<Dialog> carInfoDialog_;
+    std::unique_ptr<Dialog> calendarDialog_;
+    // The video dialog's checkboxes show copies taken when it is built.
+    bool videoFullscreen_ = false;
+    bool videoAspect_ = false;
     std::unique_ptr<Dialog> stickerDialog_;
     bool reopenStickerDialog_ = false;
     std::vector<std::shared_ptr<Car>> carListEntries_;

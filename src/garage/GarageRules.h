@@ -3,6 +3,7 @@
 // the gas can takes, and the sign over the car. Refusals are garage bubble numbers; -1 lets
 // the player go.
 #include <string>
+#include <vector>
 
 namespace garage {
 
@@ -45,5 +46,36 @@ int GrudgeNightRefusal(const CarCheck& car);
 std::string SignText(const std::string& modelName);
 // Where a text of `textWidth` pixels starts on the sign, centred by whole pixels.
 int SignTextX(int signX, int signWidth, int textWidth);
+
+// The options dialog's race-speed line; 6 is the games' own speed.
+std::string RaceSpeedLabel(int raceSpeed);
+// "Sound: 80%" and the like for a volume of 0 to 10.
+std::string VolumeLabel(const std::string& prefix, int volume);
+
+// One row of the video dialog's scale list: "2x   640x400", with " *" for a scale that is a
+// multiple of 5 under the 4:3 correction (the scales where it stays sharp).
+std::string VideoScaleRowText(int scale, bool aspectCorrected);
+// The video dialog's current size: in fullscreen the display's size (width above 0) and the
+// picture at `scale`, the largest whole scale that fits it; else the window at `scale`.
+std::string VideoNowLine(int displayWidth, int displayHeight, int scale, int logicalHeight);
+// The video dialog grows by the 4:3 note's line.
+int VideoDialogHeight(bool aspectCorrected);
+
+// Names the sound dialog shows for the sources of music, engine and effects (by their numbers).
+std::string MusicSourceName(int source);
+std::string EngineSourceName(int source);
+std::string SfxSourceName(int source);
+// The music source after `current` in the list of loaded sources (a source not in the list
+// counts as its first); with fewer than two sources the current one stays.
+int NextMusicSource(const std::vector<int>& loaded, int current);
+// Amiga, AdLib, PC speaker, then the C64 when it can play the engine; anything else: Amiga.
+int NextEngineSource(int current, bool canUseC64Engine);
+// Amiga, PC speaker, AdLib when its patches are there, then the C64 when it can play the
+// effects; anything else: Amiga.
+int NextSfxSource(int current, bool hasAdlibPatches, bool canUseC64Effects);
+
+// The radio's title: the song name with its place among several songs; song names come from
+// files and are cut to what the title holds.
+std::string RadioTitle(const std::string& songName, int songIndex, int songCount);
 
 } // namespace garage

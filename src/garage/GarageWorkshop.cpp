@@ -35,10 +35,6 @@ void Garage::ShowBumperDialog(bool) {}
 void Garage::ShowRoofDialog() {}
 void Garage::ShowTransmissionInstallDialog() {}
 void Garage::OpenVl2Bay() {}
-void Garage::InitOptionsDialog() {}
-void Garage::InitSoundDialog() {}
-void Garage::InitVideoDialog() {}
-void Garage::ShowRadioDialog() {}
 void Garage::RefreshPaintCan() {}
 void Garage::StartSellCar(const std::shared_ptr<Car>&) {}
 void Garage::RefreshBayFromCar() {}
