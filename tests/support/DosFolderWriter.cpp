@@ -1,6 +1,7 @@
 #include "DosFolderWriter.h"
 
 #include "ExepackWriter.h"
+#include "GameFolderWriter.h"
 #include "LibraryWriter.h"
 #include "ZipWriter.h"
 
@@ -245,6 +246,11 @@ std::vector<unsigned char> MakeDosLibrary(int game, int library, int count, bool
         for (int frame = 0; frame < 3; ++frame)
             if (library == 1 && n == GeneratedDosJackPicture(game, frame))
                 height = GeneratedDosJackHeight(frame);
+        // The calendar pictures and the day mark stand in for game 1's 320, 319 and 279.
+        const int calendar[2][3] = {{219, 221, 220}, {144, 146, 145}};
+        for (int i = 0; i < 3; ++i)
+            if (library == 1 && n == calendar[game == 2 ? 1 : 0][i])
+                GeneratedCalendarPictureSize(i == 0 ? 320 : i == 1 ? 319 : 279, width, height);
         pictures.push_back(library == 0 && n == 1 ? CursorStrip(game)
                                                   : NumberedDosPicture(id, width, height));
     }

@@ -131,6 +131,7 @@ LibraryPicture NumberedPicture(int id, int game = 0) {
     int width = 64;
     int height = 32;
     if (game != 0 && GeneratedTownPictureSize(game, id, width, height)) {
+    } else if (game == 1 && GeneratedCalendarPictureSize(id, width, height)) {
     } else if (id < 10 || IsGeneratedGarageBackground(id)) {
         width = 320;
         height = 200;
@@ -185,6 +186,20 @@ void PutPartAds(std::vector<unsigned char>& exe, int game) {
 }
 
 } // namespace
+
+bool GeneratedCalendarPictureSize(int id, int& width, int& height) {
+    if (id == 319 || id == 320) {
+        width = 160;
+        height = 192;
+        return true;
+    }
+    if (id == 279) {
+        width = 16;
+        height = 8;
+        return true;
+    }
+    return false;
+}
 
 bool GeneratedTownPictureSize(int game, int id, int& width, int& height) {
     struct Size {

@@ -36,6 +36,10 @@ inline bool IsGeneratedJackStrip(int id) {
     return id == 366 || id == 145;
 }
 
+// The garage calendar's pictures (game 1's lib.p 319 and 320, 160 x 192) and its day mark
+// (279, 16 x 8); the DOS libraries hold the same sizes at their own numbers.
+bool GeneratedCalendarPictureSize(int id, int& width, int& height);
+
 // The town scenes' full-size pictures of lib.p (diner and gas station backgrounds, jail
 // bars, newspapers, front pages, page frames, the new-game screen): true, with their size, for those of
 // `game` (1 or 2).
