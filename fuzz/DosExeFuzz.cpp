@@ -1,21 +1,59 @@
 // DOS executables, packed or not: the unpacker, then what is read out of the unpacked image
-// (game 1's road-hazard shapes, the DOS font). The second half of the input, when the first
-// byte asks for it, is read as game 2's shape file and its directory.
+// (game 1's road-hazard shapes, the DOS font, both games' PC-speaker songs and loops). The
+// second half of the input, when the first byte asks for it, is read as game 2's shape file
+// and its directory. A first byte of 0x80 or 0x82 patches the generated PC-speaker data of
+// game 1 or 2 instead, so the readers get past their checks.
 #include "FuzzSupport.h"
+
+#include "audio/PcSpeakerData.h"
+#include "audio/PcSpeakerVl2.h"
 
 #include "data/DosShapes.h"
 #include "data/ExeFont.h"
 #include "data/Exepack.h"
 #include "gfx/SFont/SFont.h"
 #include "support/ExepackWriter.h"
+#include "support/PcSpeakerExeWriter.h"
 
 #include <SDL.h>
+
+namespace {
+
+// The five readers in the order the loaders call them, and each on its own.
+void ReadPcSpeakerData(std::span<const unsigned char> image) {
+    std::vector<std::vector<VlNote>> segments;
+    std::vector<std::vector<VlNote>> songs;
+    if (pcspk::ReadVl1SongSegments(image.data(), image.size(), segments))
+        pcspk::AssembleVl1Songs(segments, songs);
+    pcspk::ReadVl1Loops(image.data(), image.size());
+    pcspk::ReadVl2Loops(image.data(), image.size());
+    pcspk::ReadVl2Songs(image.data(), image.size(), songs);
+}
+
+const std::vector<unsigned char>& PcSpeakerExe(int game) {
+    static const std::vector<unsigned char> exes[2] = {testsupport::MakePcSpeakerExe(1),
+                                                       testsupport::MakePcSpeakerExe(2)};
+    return exes[game == 2 ? 1 : 0];
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1)
         return 0;
     SDL_LogSetPriority(SDL_LOG_CATEGORY_APPLICATION, SDL_LOG_PRIORITY_CRITICAL);
     const std::span<const unsigned char> input = FuzzRest(data, size, 1);
+    if ((data[0] & 0xFD) == 0x80) {
+        std::vector<unsigned char> file = PcSpeakerExe(data[0] & 2 ? 2 : 1);
+        const std::vector<uint64_t> patched = ApplyFuzzPatches(input, file);
+        // When the last patch's offset is a multiple of 7 the file ends there, so the readers
+        // meet short buffers too (a fresh buffer of that size, for the sanitizers).
+        if (!patched.empty() && patched.back() % 7 == 0)
+            file = std::vector<unsigned char>(file.begin(),
+                                              file.begin() + static_cast<std::ptrdiff_t>(patched.back()));
+        ReadPcSpeakerData(file);
+        return 0;
+    }
     if (data[0] & 1) {
         const std::size_t split = input.empty() ? 0 : input[0] % input.size();
         const auto shapes = input.empty() ? input : input.subspan(1);
@@ -30,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         unpacked.bytes.empty() ? input : std::span<const unsigned char>(unpacked.bytes);
     ReadGame1DosShapes(image);
     SFont_FreeFont(LoadDosExeFont(image, data[0] >> 1, 0x20));
+    ReadPcSpeakerData(image);
     return 0;
 }
 
@@ -59,5 +98,20 @@ std::vector<FuzzBytes> FuzzSeeds() {
     block.resize(40, 0);
     c.insert(c.end(), block.begin(), block.end());
     seeds.push_back(c);
+    // The generated PC-speaker data of both games, whole and with a check word or a vibrato
+    // record index spoilt.
+    const uint8_t one[1] = {2};
+    const uint8_t huge[2] = {0xFF, 0xFF};
+    for (uint8_t mode : {uint8_t{0x80}, uint8_t{0x82}})
+        seeds.push_back({mode});
+    FuzzBytes d{0x80};
+    const FuzzBytes timer = FuzzPatch(512 + testsupport::kVl1TimerSetupAt, one);
+    d.insert(d.end(), timer.begin(), timer.end());
+    seeds.push_back(d);
+    FuzzBytes e{0x82};
+    const FuzzBytes record =
+        FuzzPatch(512 + testsupport::kVl2DataSegmentAt + testsupport::kVl2ParameterWords[0], huge);
+    e.insert(e.end(), record.begin(), record.end());
+    seeds.push_back(e);
     return seeds;
 }

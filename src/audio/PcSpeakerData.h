@@ -51,4 +51,11 @@ std::vector<LoopSong> ReadVl1Loops(const std::uint8_t* bytes, std::size_t size);
 bool AssembleVl1Songs(const std::vector<std::vector<VlNote>>& segments,
                       std::vector<std::vector<VlNote>>& songs);
 
+// Shared by the executable readers; the caller has checked that the bytes are there.
+std::uint16_t ReadWord(const std::uint8_t* bytes, std::uint64_t at);
+// The MZ header's size in bytes; needs 10 bytes.
+std::uint64_t HeaderBytes(const std::uint8_t* bytes);
+// (duration, divisor) pairs from `at` up to the first zero duration or the buffer's end.
+std::vector<VlNote> ReadLoopNotes(const std::uint8_t* bytes, std::size_t size, std::uint64_t at);
+
 } // namespace pcspk

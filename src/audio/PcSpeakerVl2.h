@@ -1,15 +1,17 @@
 #pragma once
 // Game 2's own PC-speaker loops and songs, read from its unpacked DOS executable.
-//
-// For now these find nothing: all six loops stay empty and no songs are read, so callers keep
-// what they had.
-#include "audio/AudioManager.h"
+#include "audio/PcSpeakerData.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace pcspk {
+
+// A song built from the executable's repeat table stops growing here (about an hour of the
+// shortest notes): repeat counts go up to 32767, so a small file could otherwise ask for
+// hundreds of megabytes.
+inline constexpr std::size_t kMaxSongNotes = 262144;
 
 std::vector<LoopSong> ReadVl2Loops(const std::uint8_t* bytes, std::size_t size);
 bool ReadVl2Songs(const std::uint8_t* bytes, std::size_t size, std::vector<std::vector<VlNote>>& songs);

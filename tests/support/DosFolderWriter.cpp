@@ -3,6 +3,7 @@
 #include "ExepackWriter.h"
 #include "GameFolderWriter.h"
 #include "LibraryWriter.h"
+#include "PcSpeakerExeWriter.h"
 #include "ZipWriter.h"
 
 #include "gfx/EmbeddedImages.h"
@@ -272,6 +273,10 @@ std::vector<unsigned char> MakeDosExecutable(int game) {
     const std::vector<unsigned char> font = DosFontBlock();
     std::copy(font.begin(), font.end(), exe.body.begin() + static_cast<std::ptrdiff_t>(at));
     PutCockpitBlocks(exe.body, game);
+    if (game == 2)
+        PutVl2PcSpeakerData(exe.body, GeneratedVl2Tracks());
+    else
+        PutVl1PcSpeakerData(exe.body, GeneratedVl1Segments());
     exe.relocations = {{0, 0x10}, {0x1000, 0x20}};
     return PackExe(exe);
 }

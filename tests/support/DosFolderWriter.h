@@ -28,7 +28,8 @@ int GeneratedDosJackHeight(int frame);
 // A library of `count` pictures numbered library x 1000 + n, in the game's record form. With
 // `cockpitSizes` the cockpit's pictures get the sizes of GeneratedDosPictureSize.
 std::vector<unsigned char> MakeDosLibrary(int game, int library, int count, bool cockpitSizes = false);
-// The packed DOS executable with the font and the cockpit's blocks at the game's places.
+// The packed DOS executable with the font, the cockpit's blocks and the PC-speaker songs and
+// loops (PcSpeakerExeWriter.h) at the game's places.
 std::vector<unsigned char> MakeDosExecutable(int game);
 
 // The cockpit of a generated DOS folder. The executable holds the steering-marker block, the

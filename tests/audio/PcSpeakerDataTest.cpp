@@ -1,0 +1,385 @@
+// The readers of the PC-speaker songs and loops in both games' unpacked DOS executables.
+#include "audio/AudioManager.h"
+#include "audio/PcSpeakerData.h"
+#include "audio/PcSpeakerVl2.h"
+#include "support/FakeSoundPlayers.h"
+#include "support/LogCapture.h"
+#include "support/MemoryLimit.h"
+#include "support/PcSpeakerExeWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+using namespace testsupport;
+
+namespace {
+
+constexpr std::size_t kHeader = 512; // PlainExe's header: 28 bytes rounded up to a page
+constexpr std::size_t kBlock = kHeader + kVl1SongBlockAt;
+constexpr std::size_t kB = kHeader + kVl2DataSegmentAt;
+
+void ExpectLoopsEqual(const std::vector<pcspk::LoopSong>& got, const std::vector<pcspk::LoopSong>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE("loop " + std::to_string(i));
+        EXPECT_EQ(got[i].notes, want[i].notes);
+        EXPECT_EQ(got[i].vibrato, want[i].vibrato);
+        EXPECT_EQ(got[i].offsets, want[i].offsets);
+        EXPECT_EQ(got[i].depth, want[i].depth);
+        EXPECT_EQ(got[i].offsetCount, want[i].offsetCount);
+        EXPECT_EQ(got[i].coarseStep, want[i].coarseStep);
+    }
+}
+
+bool AllEmpty(const std::vector<pcspk::LoopSong>& loops) {
+    if (loops.size() != 6)
+        return false;
+    for (const auto& loop : loops)
+        if (!loop.notes.empty() || loop.vibrato)
+            return false;
+    return true;
+}
+
+const std::vector<Song> kSentinel = {{{7, 7}}};
+
+// The file cut to `size` bytes, in a buffer of exactly that size.
+std::vector<unsigned char> Cut(const std::vector<unsigned char>& file, std::size_t size) {
+    return std::vector<unsigned char>(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(size));
+}
+
+// Game 2's image with these tracks laid out from the track area, without a repeat-table end.
+std::vector<unsigned char> Vl2WithRawTracks(const std::vector<std::pair<Song, int>>& tracks) {
+    std::vector<unsigned char> file = MakePcSpeakerExe(2);
+    std::size_t at = kB + kVl2TracksAt;
+    for (std::size_t t = 0; t < tracks.size(); ++t) {
+        if (t > 0) {
+            PutWord16(file, at, 0);
+            PutWord16(file, at + 2, 1);
+            at += 4;
+        }
+        for (const VlNote& n : tracks[t].first) {
+            PutWord16(file, at, n.duration);
+            PutWord16(file, at + 2, n.divisor);
+            at += 4;
+        }
+        PutWord16(file, kB + kVl2RepeatTableAt + 2 * t, tracks[t].second);
+    }
+    PutWord16(file, at, 0);
+    PutWord16(file, at + 2, 0);
+    return file;
+}
+
+} // namespace
+
+TEST(PcSpeakerVl1Reader, ReadsTheGeneratedSegmentsLoopsAndSongs) {
+    const std::vector<unsigned char> file = MakePcSpeakerExe(1);
+    std::vector<Song> segments;
+    ASSERT_TRUE(pcspk::ReadVl1SongSegments(file.data(), file.size(), segments));
+    EXPECT_EQ(segments, GeneratedVl1Segments());
+    ExpectLoopsEqual(pcspk::ReadVl1Loops(file.data(), file.size()), GeneratedVl1Loops());
+    std::vector<Song> songs = kSentinel;
+    ASSERT_TRUE(pcspk::AssembleVl1Songs(segments, songs));
+    EXPECT_EQ(songs, GeneratedVl1Songs());
+    ASSERT_EQ(songs.size(), 5u);
+    // Song 1 is segment 0 three times, then segment 1 twice.
+    EXPECT_EQ(songs[0].size(), 3 * segments[0].size() + 2 * segments[1].size());
+}
+
+TEST(PcSpeakerVl1Reader, EachBrokenCheckLeavesTheSegmentsUntouched) {
+    const std::vector<unsigned char> good = MakePcSpeakerExe(1);
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<unsigned char>&)> spoil;
+    };
+    const Case cases[] = {
+        {"no M", [](auto& f) { f[0] = 'N'; }},
+        {"no Z", [](auto& f) { f[1] = 'Y'; }},
+        {"header past the end", [](auto& f) { PutWord16(f, 8, static_cast<int>((f.size() + 15) / 16)); }},
+        {"timer byte 0", [](auto& f) { f[kHeader + kVl1TimerSetupAt] ^= 1; }},
+        {"timer byte 11", [](auto& f) { f[kHeader + kVl1TimerSetupAt + 11] ^= 0x80; }},
+        {"first duration", [](auto& f) { f[kBlock + 4] = 6; }},
+        {"third divisor", [](auto& f) { f[kBlock + 15] ^= 1; }},
+        {"block cut by a byte", [](auto& f) { f.resize(kBlock + kVl1SongBlockSize - 1); }},
+        {"timer cut by a byte", [](auto& f) { f.resize(kHeader + kVl1TimerSetupAt + 11); }},
+        {"31 bytes", [](auto& f) { f.resize(31); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> file = good;
+        c.spoil(file);
+        std::vector<Song> segments = kSentinel;
+        EXPECT_FALSE(pcspk::ReadVl1SongSegments(file.data(), file.size(), segments));
+        EXPECT_EQ(segments, kSentinel);
+    }
+    std::vector<Song> segments;
+    EXPECT_FALSE(pcspk::ReadVl1SongSegments(nullptr, 0, segments));
+}
+
+TEST(PcSpeakerVl1Reader, SegmentEdges) {
+    const std::vector<unsigned char> good = MakePcSpeakerExe(1);
+    struct Case {
+        const char* name;
+        std::vector<Song> segments;
+        std::function<void(std::vector<unsigned char>&)> spoil;
+        std::size_t count;
+        bool songs;
+    };
+    std::vector<Song> seventeen = GeneratedVl1Segments();
+    seventeen.pop_back();
+    const Case cases[] = {
+        {"17 segments", seventeen, {}, 17, false},
+        // The generated block already closes each segment and ends in zero pairs; two zero
+        // pairs in a row inside it give no empty segment.
+        {"two zero pairs", GeneratedVl1Segments(),
+         [](auto& f) {
+             // Move segment 1 one pair further, leaving two zero pairs after segment 0.
+             const std::size_t at = kBlock + 4 + 4 * (GeneratedVl1Segments()[0].size() + 1);
+             std::vector<unsigned char> rest(f.begin() + static_cast<std::ptrdiff_t>(at),
+                                             f.begin() +
+                                                 static_cast<std::ptrdiff_t>(kBlock + kVl1SongBlockSize - 4));
+             PutWord16(f, at, 0);
+             PutWord16(f, at + 2, 0);
+             std::copy(rest.begin(), rest.end(), f.begin() + static_cast<std::ptrdiff_t>(at + 4));
+         },
+         18, true},
+        {"segment open at the block's end", GeneratedVl1Segments(),
+         [](auto& f) {
+             for (std::size_t p = kBlock + kVl1SongBlockSize - 8; p < kBlock + kVl1SongBlockSize; p += 4) {
+                 PutWord16(f, p, 3);
+                 PutWord16(f, p + 2, 999);
+             }
+         },
+         19, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> image(good.begin() + kHeader, good.end());
+        PutVl1PcSpeakerData(image, c.segments);
+        std::vector<unsigned char> file = PlainExe(image);
+        if (c.spoil)
+            c.spoil(file);
+        std::vector<Song> segments;
+        ASSERT_TRUE(pcspk::ReadVl1SongSegments(file.data(), file.size(), segments));
+        ASSERT_EQ(segments.size(), c.count);
+        for (std::size_t s = 0; s < 17; ++s)
+            EXPECT_EQ(segments[s], c.segments[s]);
+        if (c.count == 19) {
+            EXPECT_EQ(segments[18], (Song{{3, 999}, {3, 999}}));
+        }
+        std::vector<Song> songs = kSentinel;
+        EXPECT_EQ(pcspk::AssembleVl1Songs(segments, songs), c.songs);
+        if (!c.songs) {
+            EXPECT_EQ(songs, kSentinel);
+        }
+    }
+}
+
+TEST(PcSpeakerVl1Reader, LoopsNeedTheWholeDataAndStayInsideTheBuffer) {
+    const std::vector<unsigned char> good = MakePcSpeakerExe(1);
+    EXPECT_TRUE(AllEmpty(pcspk::ReadVl1Loops(good.data(), kHeader + kVl1ImageEnd - 1)));
+    EXPECT_TRUE(AllEmpty(pcspk::ReadVl1Loops(good.data(), 63)));
+    EXPECT_TRUE(AllEmpty(pcspk::ReadVl1Loops(nullptr, 0)));
+    // Loop 4 runs to the end of a buffer that holds no zero duration after it.
+    std::vector<unsigned char> image(good.begin() + kHeader, good.end());
+    image.resize(kVl1ImageEnd);
+    const std::size_t loop4 = kVl1LoopNotesAt + kVl1LoopNoteOffsets[4];
+    for (std::size_t p = loop4; p + 4 <= image.size(); p += 4) {
+        PutWord16(image, p, 1);
+        PutWord16(image, p + 2, 500);
+    }
+    const std::vector<unsigned char> file = Cut(PlainExe(image), kHeader + kVl1ImageEnd);
+    const auto loops = pcspk::ReadVl1Loops(file.data(), file.size());
+    EXPECT_EQ(loops[4].notes.size(), (kVl1ImageEnd - loop4) / 4);
+    EXPECT_FALSE(loops[4].vibrato);
+    EXPECT_TRUE(loops[5].notes.empty());
+}
+
+TEST(PcSpeakerVl1Reader, TruncatedFilesAreRefusedWithoutReadingPastThem) {
+    const std::vector<unsigned char> good = MakePcSpeakerExe(1);
+    for (std::size_t size : {std::size_t{0}, std::size_t{9}, std::size_t{32}, kHeader, kHeader + 4034,
+                             kBlock + 4735, kBlock + kVl1SongBlockSize, kHeader + kVl1ImageEnd - 1}) {
+        SCOPED_TRACE(size);
+        const std::vector<unsigned char> file = Cut(good, size);
+        std::vector<Song> segments;
+        const bool ok = pcspk::ReadVl1SongSegments(file.data(), file.size(), segments);
+        EXPECT_EQ(ok, size >= kBlock + kVl1SongBlockSize);
+        EXPECT_TRUE(AllEmpty(pcspk::ReadVl1Loops(file.data(), file.size())));
+    }
+}
+
+TEST(PcSpeakerVl2Reader, ReadsTheGeneratedLoopsAndThreeSongs) {
+    const std::vector<unsigned char> file = MakePcSpeakerExe(2);
+    ExpectLoopsEqual(pcspk::ReadVl2Loops(file.data(), file.size()), GeneratedVl2Loops());
+    std::vector<Song> songs;
+    ASSERT_TRUE(pcspk::ReadVl2Songs(file.data(), file.size(), songs));
+    EXPECT_EQ(songs, GeneratedVl2Songs());
+    EXPECT_EQ(songs.size(), 3u);
+    // Game 1's reader does not take game 2's executable.
+    std::vector<Song> segments;
+    EXPECT_FALSE(pcspk::ReadVl1SongSegments(file.data(), file.size(), segments));
+}
+
+TEST(PcSpeakerVl2Reader, BrokenChecksGiveEmptyLoopsAndClearedSongs) {
+    const std::vector<unsigned char> good = MakePcSpeakerExe(2);
+    struct Case {
+        const char* name;
+        std::size_t size;
+        std::function<void(std::vector<unsigned char>&)> spoil;
+        bool songs;
+    };
+    const Case cases[] = {
+        {"first check word", good.size(), [](auto& f) { f[kB + kVl2CheckAt] = 2; }, true},
+        {"second check word", good.size(), [](auto& f) { f[kB + kVl2CheckAt + 2] ^= 1; }, true},
+        {"loop data cut by a byte", kB + 22015, {}, false},
+        {"tracks cut by a byte", kB + kVl2TracksEnd - 1, {}, false},
+        {"63 bytes", 63, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> file = good;
+        if (c.spoil)
+            c.spoil(file);
+        file = Cut(file, c.size);
+        if (std::string(c.name) != "tracks cut by a byte") {
+            EXPECT_TRUE(AllEmpty(pcspk::ReadVl2Loops(file.data(), file.size())));
+        }
+        std::vector<Song> songs = kSentinel;
+        EXPECT_EQ(pcspk::ReadVl2Songs(file.data(), file.size(), songs), c.songs);
+        if (!c.songs) {
+            EXPECT_TRUE(songs.empty());
+        }
+    }
+}
+
+TEST(PcSpeakerVl2Reader, VibratoRecordEdges) {
+    const std::vector<unsigned char> good = MakePcSpeakerExe(2);
+    const std::size_t record1 = kB + kVl2RecordsAt + 10; // loop 0's record
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<unsigned char>&)> spoil;
+        bool vibrato;
+        int depth;
+        int count;
+        bool offsetsRead;
+    };
+    const Case cases[] = {
+        {"offset count 0", [&](auto& f) { PutWord16(f, record1 + 6, 0); }, true, 2, 1, true},
+        {"offset count 20 is held to 8", [&](auto& f) { PutWord16(f, record1 + 6, 20); }, true, 2, 8, true},
+        {"depth 0", [&](auto& f) { PutWord16(f, record1 + 4, 0); }, false, 0, 4, true},
+        {"record past the buffer", [](auto& f) { PutWord16(f, kB + kVl2ParameterWords[0], 0xFFFF); }, false,
+         0, 8, false},
+        {"offset row past the buffer", [&](auto& f) { PutWord16(f, record1 + 2, 0xFFFF); }, false, 0, 8,
+         false},
+    };
+    const pcspk::LoopSong want = GeneratedVl2Loops()[0];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> file = good;
+        c.spoil(file);
+        const auto loops = pcspk::ReadVl2Loops(file.data(), file.size());
+        EXPECT_EQ(loops[0].notes, want.notes);
+        EXPECT_EQ(loops[0].vibrato, c.vibrato);
+        EXPECT_EQ(loops[0].depth, c.depth);
+        EXPECT_EQ(loops[0].offsetCount, c.count);
+        EXPECT_EQ(loops[0].offsets, c.offsetsRead ? want.offsets : decltype(want.offsets){});
+        EXPECT_EQ(loops[0].coarseStep, c.offsetsRead);
+        // The other loops keep their own.
+        EXPECT_EQ(loops[1].notes, GeneratedVl2Loops()[1].notes);
+    }
+}
+
+TEST(PcSpeakerVl2Reader, RepeatTableEdges) {
+    const Song intro = {{2, 100}, {2, 200}};
+    const Song a = {{1, 300}};
+    const Song b = {{1, 400}, {1, 500}};
+    struct Case {
+        const char* name;
+        std::vector<std::pair<Song, int>> tracks;
+        std::vector<Song> songs;
+    };
+    const Case cases[] = {
+        {"repeat count 0 adds nothing",
+         {{intro, 1}, {a, 0}, {b, 2}},
+         {{intro[0], intro[1], b[0], b[1], b[0], b[1]}}},
+        {"a silent track 0 copy still opens a song",
+         {{intro, 1}, {a, 1}, {intro, 0}},
+         {{intro[0], intro[1], a[0]}, {}}},
+        {"track 0 copies open songs",
+         {{intro, 2}, {intro, 1}, {a, 3}},
+         {{intro[0], intro[1], intro[0], intro[1]}, {intro[0], intro[1], a[0], a[0], a[0]}}},
+        {"a negative count ends the table", {{intro, 1}, {a, -1}, {b, 1}}, {intro}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<unsigned char> file = Vl2WithRawTracks(c.tracks);
+        std::vector<Song> songs;
+        EXPECT_TRUE(pcspk::ReadVl2Songs(file.data(), file.size(), songs));
+        EXPECT_EQ(songs, c.songs);
+    }
+}
+
+TEST(PcSpeakerVl2Reader, HugeRepeatCountsStopASongAtItsLimit) {
+    // A one-note intro, then 120 ten-note tracks each asking for 32767 repeats: 157 MB of notes
+    // if every repeat were kept.
+    std::vector<std::pair<Song, int>> tracks = {{{{1, 100}}, 1}};
+    for (int t = 0; t < 120; ++t) {
+        Song track;
+        for (int n = 0; n < 10; ++n)
+            track.push_back({1, static_cast<std::uint16_t>(1000 + t)});
+        tracks.push_back({track, 32767});
+    }
+    const std::vector<unsigned char> file = Vl2WithRawTracks(tracks);
+    const int status = RunWithAddressLimit(std::uint64_t{64} << 20, [&file] {
+        std::vector<Song> songs;
+        if (!pcspk::ReadVl2Songs(file.data(), file.size(), songs) || songs.size() != 1)
+            return 1;
+        // The first track's repeats fill the song; every later repeat is dropped.
+        if (songs[0].size() != 1 + 10 * ((pcspk::kMaxSongNotes - 1) / 10))
+            return 2;
+        return songs[0].back().divisor == 1000 ? 0 : 3;
+    });
+    EXPECT_EQ(status, 0);
+}
+
+TEST(PcSpeakerLoading, FiveSongsTheFallbackOrNone) {
+    std::vector<Song> seventeen = GeneratedVl1Segments();
+    seventeen.pop_back();
+    struct Case {
+        const char* name;
+        std::vector<Song> segments;
+        bool spoilTimer;
+        std::vector<std::string> songs;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"generated", GeneratedVl1Segments(), false, {"Song 1", "Song 2", "Song 3", "Song 4", "Song 5"},
+         "AudioManager: PC speaker: 5 songs loaded"},
+        {"17 segments", seventeen, false, {"Music"}, "AudioManager: unexpected segment count (17), using fallback"},
+        {"not the game's", GeneratedVl1Segments(), true, {},
+         "AudioManager: DOS EXE buffer not recognized as VL.EXE, no PC speaker music"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> image(kHeader + kVl1ImageEnd, 0);
+        PutVl1PcSpeakerData(image, c.segments);
+        std::vector<unsigned char> file = PlainExe(image);
+        if (c.spoilTimer)
+            file[kHeader + kVl1TimerSetupAt] = 0;
+        FakeSoundWorld world;
+        AudioManager audio(MakeFakePlayerFactory(world));
+        LogCapture log;
+        audio.LoadPcSpeakerMusic(file.data(), file.size());
+        EXPECT_TRUE(log.Contains(c.line));
+        EXPECT_EQ(audio.HasPcSpeakerMusic(), !c.songs.empty());
+        audio.SetMusicSource(AudioManager::MusicSource::PcSpeaker, false);
+        if (c.songs.empty())
+            continue;
+        EXPECT_EQ(audio.GetSongCount(), static_cast<int>(c.songs.size()));
+        for (std::size_t i = 0; i < c.songs.size(); ++i) {
+            EXPECT_EQ(audio.GetSongName(), c.songs[i]);
+            audio.NextSong();
+        }
+    }
+}
