@@ -1,5 +1,8 @@
 #include "audio/SoundPlayers.h"
 
+#include "audio/PcSpeakerMusicPlayer.h"
+#include "audio/PcSpeakerSfxPlayer.h"
+
 #include <cstring>
 
 namespace {
@@ -25,21 +28,6 @@ class SilentAmigaMusic final : public AmigaMusic {
     bool IsPaused() const override { return false; }
     void PlaySequence(int, int, const std::array<int, 4>&, const std::array<int, 4>&) override {}
     void PlayNote(int, int, int, int) override {}
-};
-
-class SilentPcSpeakerMusic final : public PcSpeakerMusic {
-  public:
-    void Render(std::uint8_t* buffer, int n) override { std::memset(buffer, 0, n > 0 ? n : 0); }
-    bool Open(int) override { return false; }
-    void Close() override {}
-    void SetSong(const std::vector<VlNote>&) override {}
-    void SetGain(std::uint16_t) override {}
-    void Play() override {}
-    void Stop() override {}
-    void Pause() override {}
-    void Resume() override {}
-    bool IsPaused() const override { return false; }
-    bool TakeSongEnded() override { return false; }
 };
 
 class SilentAdlibMusic final : public AdlibMusic {
@@ -85,27 +73,6 @@ class SilentC64Music final : public C64Music {
     bool TakeFinished() override { return false; }
     bool HasWinSong() const override { return false; }
     void PlayWinSong() override {}
-};
-
-class SilentPcSpeakerSfx final : public PcSpeakerSfx {
-  public:
-    void Render(std::uint8_t* buffer, int n) override { std::memset(buffer, 0, n > 0 ? n : 0); }
-    bool Init() override { return false; }
-    SDL_AudioDeviceID GetDevice() const override { return 0; }
-    void SetVolume(float) override {}
-    void SetLoops(const std::vector<pcspk::LoopSong>&) override {}
-    void SetAltMode(bool) override {}
-    void SetMufflerRemoved(bool) override {}
-    void Play(pcspk::Effect) override {}
-    void PlayLoop(int, double) override {}
-    void StopLoop() override {}
-    void StartScreech(double) override {}
-    void StartSiren(double) override {}
-    void StartEngine() override {}
-    void StopEngine() override {}
-    void SetEngineRpm(int) override {}
-    void SetEngineDivisor(std::uint16_t) override {}
-    void SetFixedTone(std::uint16_t) override {}
 };
 
 class SilentAdlibSfx final : public AdlibSfx {
@@ -162,12 +129,12 @@ class DefaultPlayerFactory final : public SoundPlayerFactory {
   public:
     std::unique_ptr<AmigaMusic> MakeAmigaMusic() override { return std::make_unique<SilentAmigaMusic>(); }
     std::unique_ptr<PcSpeakerMusic> MakePcSpeakerMusic() override {
-        return std::make_unique<SilentPcSpeakerMusic>();
+        return std::make_unique<PcSpeakerMusicPlayer>();
     }
     std::unique_ptr<AdlibMusic> MakeAdlibMusic() override { return std::make_unique<SilentAdlibMusic>(); }
     std::unique_ptr<C64Music> MakeC64Music() override { return std::make_unique<SilentC64Music>(); }
     std::unique_ptr<PcSpeakerSfx> MakePcSpeakerSfx() override {
-        return std::make_unique<SilentPcSpeakerSfx>();
+        return std::make_unique<PcSpeakerSfxPlayer>();
     }
     std::unique_ptr<AdlibSfx> MakeAdlibSfx() override { return std::make_unique<SilentAdlibSfx>(); }
     std::unique_ptr<C64Sfx> MakeC64Sfx() override { return std::make_unique<SilentC64Sfx>(); }

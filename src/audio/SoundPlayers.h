@@ -4,8 +4,8 @@
 // fills `n` bytes of the device's format.
 //
 // The AudioManager gets its players from a SoundPlayerFactory. The default factory hands out
-// silent players that refuse to open or load, so every source stays unavailable until its
-// real player is plugged in.
+// the players built so far, and silent stand-ins that refuse to open or load for the rest, so
+// their sources stay unavailable.
 #include "audio/AdlibBank.h"
 #include "audio/PcSpeakerData.h"
 
@@ -50,6 +50,7 @@ class PcSpeakerMusic : public SoundPlayer {
     virtual bool Open(int rate) = 0;
     virtual void Close() = 0;
     virtual void SetSong(const std::vector<VlNote>& song) = 0;
+    // The square wave's amplitude (0..32767).
     virtual void SetGain(std::uint16_t gain) = 0;
     virtual void Play() = 0;
     virtual void Stop() = 0;
