@@ -29,13 +29,32 @@ inline std::vector<std::map<std::string, std::string>> ScriptPrints(const std::s
     return prints;
 }
 
+// The "record.SOURCE=BYTES" lines of the runner's "stoprecord", by source.
+inline std::map<std::string, long long> RecordedBytes(const std::string& output) {
+    std::map<std::string, long long> bytes;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) {
+        const auto eq = line.find('=');
+        if (line.rfind("record.", 0) == 0 && eq != std::string::npos)
+            bytes[line.substr(7, eq - 7)] = std::stoll(line.substr(eq + 1));
+    }
+    return bytes;
+}
+
 // Writes the script into HOME and runs the runner headless on FOLDER with HOME as its home.
+// With `diskAudio` SDL's disk driver plays into /dev/null: unlike the dummy driver it opens
+// every device the players ask for, and calls them back in real time.
 inline ProcessResult RunGameScript(const TempDir& home, const TempDir& folder, int game, bool dos,
                                    const std::string& script,
-                                   std::chrono::milliseconds timeout = std::chrono::milliseconds(90000)) {
+                                   std::chrono::milliseconds timeout = std::chrono::milliseconds(90000),
+                                   bool diskAudio = false) {
     const auto path = home.path() / "script.txt";
     std::ofstream(path) << script;
     ProcessOptions options = HeadlessGameOptions(home.path().string(), folder.path().string());
+    if (diskAudio) {
+        options.env["SDL_AUDIODRIVER"] = "disk";
+        options.env["SDL_DISKAUDIOFILE"] = "/dev/null";
+    }
     options.args = {folder.path().string(), path.string(), game == 2 ? "--vl2" : "--vl1"};
     if (dos)
         options.args.push_back("--dos");

@@ -14,11 +14,21 @@
 //   clickzone ID         clicks the current scene's zone ID where no zone before it covers it,
 //                        as near its middle as that allows
 //   print                prints the saved fields, one "state.KEY=VALUE" line each (and where
-//                        a car scene's car is, "scene.car_x" and "scene.driving")
+//                        a car scene's car is, "scene.car_x" and "scene.driving"), and the
+//                        music: "state.music_source", "state.music_song", "state.music_index",
+//                        "state.music_count"
+//   sleep MS             lets MS milliseconds of real time pass (the audio devices play on)
+//   record [NAME]        starts recording every sound source to HOME/NAME.<source>.pcm
+//                        (NAME "recording" when left out)
+//   stoprecord           ends the recording (the files stay) and prints
+//                        "record.SOURCE=BYTES" for each file written
 //   quit                 asks the program to quit
 #include "app/FrameLoop.h"
 #include "app/PlayClock.h"
 #include "app/Program.h"
+#include "audio/AudioManager.h"
+#include "audio/PcmDump.h"
+#include "data/AudioSettings.h"
 #include "game/Car.h"
 #include "game/PartTables.h"
 #include "game/State.h"
@@ -27,6 +37,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -63,6 +74,12 @@ void PrintState() {
         std::printf("state.car_complete=%d\n", car->IsComplete() ? 1 : 0);
     } else {
         std::printf("state.car=\n");
+    }
+    if (const AudioManager* audio = GetCurrentAudio()) {
+        std::printf("state.music_source=%s\n", MusicSourceName(audio->GetMusicSource()).c_str());
+        std::printf("state.music_song=%s\n", audio->GetSongName().c_str());
+        std::printf("state.music_index=%d\nstate.music_count=%d\n", audio->GetSongIndex(),
+                    audio->GetSongCount());
     }
     // Where the scene's car is, for scripts that watch it drive.
     if (auto* scene = dynamic_cast<CarScene*>(state.GetCurrentScene()))
@@ -254,6 +271,24 @@ class Script {
             }
         } else if (command == "print") {
             PrintState();
+        } else if (command == "sleep" && in >> a) {
+            SDL_Delay(static_cast<Uint32>(std::max(a, 0)));
+        } else if (command == "record") {
+            std::string name = "recording";
+            in >> name;
+            const char* home = std::getenv("HOME");
+            pcmdump::Start(std::string(home ? home : ".") + "/" + name);
+        } else if (command == "stoprecord") {
+            for (const pcmdump::Stream& stream : pcmdump::Stop()) {
+                // "<base>.<source>.pcm": the source is what lies between the last two dots.
+                const std::string& path = stream.path;
+                const auto end = path.rfind('.');
+                const auto start = end == std::string::npos ? end : path.rfind('.', end - 1);
+                const std::string source =
+                    start == std::string::npos ? path : path.substr(start + 1, end - start - 1);
+                std::printf("record.%s=%lld\n", source.c_str(), static_cast<long long>(stream.bytesWritten));
+            }
+            std::fflush(stdout);
         } else if (command == "quit") {
             SDL_Event e{};
             e.type = SDL_QUIT;
