@@ -298,7 +298,14 @@ void PcSpeakerSfxPlayer::Render(std::uint8_t* buffer, int n) {
         int count = 0;
         for (int s = 0; s < 8; ++s) {
             phase_ += step;
-            phase_ -= std::floor(phase_);
+            // Below one step per cycle the phase stays under 2, where subtracting 1 is what
+            // subtracting its floor gives, without the library call.
+            if (step < 1.0) {
+                if (phase_ >= 1.0)
+                    phase_ -= 1.0;
+            } else {
+                phase_ -= std::floor(phase_);
+            }
             if (speaker && (!wave || phase_ < 0.5))
                 ++count;
         }
@@ -310,7 +317,8 @@ void PcSpeakerSfxPlayer::Render(std::uint8_t* buffer, int n) {
         const auto value = static_cast<std::int16_t>(sample);
         out[2 * f] = value;
         out[2 * f + 1] = value;
-        sampleCounter_.fetch_add(1, std::memory_order_relaxed);
+        // This thread is the counter's only writer, so a plain store is the atomic add.
+        sampleCounter_.store(sampleCounter_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     }
     pcmdump::Append("pc_speaker_sfx", rate_, 2, buffer, n);
 }
