@@ -22,9 +22,17 @@ bool Exists(const fs::path& p) {
     return fs::exists(p, ec);
 }
 
-// The entry of `dir` named `component` without regard to case, or nothing.
-std::optional<fs::path> FindInFolder(const fs::path& dir, const std::string& component) {
-    if (Exists(dir / component))
+bool IsFolder(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_directory(p, ec);
+}
+
+// The entry of `dir` named `component` without regard to case, or nothing. A component that
+// has more of the path after it must be a folder: a file "VLSE" beside a folder "vlse" does not
+// hide the folder.
+std::optional<fs::path> FindInFolder(const fs::path& dir, const std::string& component, bool folderOnly) {
+    const auto fits = [folderOnly](const fs::path& p) { return folderOnly ? IsFolder(p) : Exists(p); };
+    if (fits(dir / component))
         return dir / component;
     std::error_code ec;
     fs::directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec);
@@ -35,7 +43,7 @@ std::optional<fs::path> FindInFolder(const fs::path& dir, const std::string& com
         if (ec)
             break;
         std::string entry = it->path().filename().string();
-        if (EqualsNoCase(entry, component) && (!best || entry < *best))
+        if (EqualsNoCase(entry, component) && (!best || entry < *best) && fits(dir / entry))
             best = std::move(entry);
     }
     if (!best)
@@ -72,7 +80,7 @@ fs::path FindFileNoCase(const fs::path& folder, std::string_view name) {
             current /= component;
             continue;
         }
-        auto found = FindInFolder(current, component);
+        auto found = FindInFolder(current, component, slash < name.size());
         if (!found)
             return {};
         current = std::move(*found);
@@ -85,11 +93,26 @@ fs::path FindFileNoCase(const fs::path& folder, std::string_view name) {
 fs::path ResolveNoCase(const fs::path& path) {
     if (path.empty() || Exists(path) || !path.has_filename())
         return path;
-    fs::path found = FindFileNoCase(path.parent_path().empty() ? fs::path(".") : path.parent_path(),
-                                    path.filename().string());
-    if (found.empty())
-        return path;
-    return path.parent_path().empty() ? found.filename() : found;
+    // Walked from the root (or the working folder) so that a folder named in another case
+    // ("Vlse/" for "vlse/") is found as well as a file.
+    const fs::path relative = path.relative_path();
+    const std::vector<fs::path> components(relative.begin(), relative.end());
+    fs::path real = path.has_root_path() ? path.root_path() : fs::path(".");
+    fs::path result = path.root_path();
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        const std::string component = components[i].string();
+        if (component.empty() || component == "." || component == "..") {
+            real /= component;
+            result /= component;
+            continue;
+        }
+        const auto found = FindInFolder(real, component, i + 1 < components.size());
+        if (!found)
+            return path;
+        real = *found;
+        result /= found->filename();
+    }
+    return result;
 }
 
 std::vector<unsigned char> ReadWholeFile(const fs::path& path) {

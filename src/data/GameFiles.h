@@ -14,8 +14,9 @@
 // so the choice does not depend on the order the system lists the folder in.
 std::filesystem::path FindFileNoCase(const std::filesystem::path& folder, std::string_view name);
 
-// `path` itself when it exists, else the entry of its folder whose name matches its file name
-// without regard to case, else `path` unchanged (so messages still name what was asked for).
+// `path` itself when it exists, else the path whose every component matches the asked one
+// without regard to case (folders in any case too: "vlse/lib2" finds "VLSE/LIB2"), else `path`
+// unchanged (so messages still name what was asked for).
 std::filesystem::path ResolveNoCase(const std::filesystem::path& path);
 
 // True when a and b are equal without regard to ASCII case.

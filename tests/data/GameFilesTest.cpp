@@ -59,6 +59,42 @@ TEST(FindFileNoCase, PrefersExactThenLowestName) {
     EXPECT_EQ(FindFileNoCase(dir.path(), "lIb.p"), dir / "LIB.P");
 }
 
+TEST(ResolveNoCase, MatchesEveryComponentInAnyCase) {
+    testsupport::TempDir dir;
+    fs::create_directory(dir / "VLSE");
+    WriteFile(dir.path() / "VLSE" / "LIB2", "se");
+    // A file named like a folder in another case must not stop the walk.
+    WriteFile(dir / "Game", "not a folder");
+    fs::create_directory(dir / "GAME");
+    WriteFile(dir.path() / "GAME" / "Lib1", "1");
+
+    struct Case {
+        const char* asked;
+        fs::path expected; // relative to the folder; empty = returned unchanged
+    };
+    const std::vector<Case> cases = {
+        {"VLSE/LIB2", fs::path("VLSE") / "LIB2"},
+        {"vlse/lib2", fs::path("VLSE") / "LIB2"},
+        {"Vlse/Lib2", fs::path("VLSE") / "LIB2"},
+        {"vlse", "VLSE"},
+        {"game/LIB1", fs::path("GAME") / "Lib1"},
+        {"Game", "Game"},
+        {"vlse/lib3", ""},
+        {"vl/lib2", ""},
+        {"game/lib1/x", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        const fs::path asked = dir.path() / c.asked;
+        EXPECT_EQ(ResolveNoCase(asked), c.expected.empty() ? asked : dir.path() / c.expected);
+    }
+    // A relative path stays relative.
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir.path());
+    EXPECT_EQ(ResolveNoCase("vlse/lib2"), fs::path("VLSE") / "LIB2");
+    fs::current_path(cwd);
+}
+
 TEST(ReadWholeFile, ReadsBytesAndGivesEmptyForWhatIsNotAFile) {
     testsupport::TempDir dir;
     const std::string text("\x00\x01\xFFhello", 8);
