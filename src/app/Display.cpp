@@ -106,10 +106,29 @@ void SetWindowScale(int scale) {
     }
 }
 
+// The renderer keeps the viewport and scale it worked out for the window size it last saw;
+// setting the logical size again works them out for the window as it is now.
+void RefreshLogicalSize(SDL_Renderer* renderer) {
+    if (!renderer)
+        return;
+    int logicalW = 0;
+    int logicalH = 0;
+    SDL_RenderGetLogicalSize(renderer, &logicalW, &logicalH);
+    if (logicalW > 0 && logicalH > 0)
+        SDL_RenderSetLogicalSize(renderer, logicalW, logicalH);
+}
+
 void SetFullscreen(bool on) {
     g_fullscreen = on;
-    if (g_window)
-        SDL_SetWindowFullscreen(g_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!g_window)
+        return;
+    SDL_SetWindowFullscreen(g_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    // Leaving desktop fullscreen, some window systems keep the desktop's size or give the old
+    // size back without telling the renderer, which then draws the picture at the fullscreen
+    // scale and offset into the smaller window. The window takes the size its scale calls for.
+    if (!on)
+        SetWindowScale(g_scale);
+    RefreshLogicalSize(SDL_GetRenderer(g_window));
 }
 
 void ToggleFullscreen() {
@@ -210,8 +229,15 @@ void AspectScaler::BeginFrame(SDL_Renderer* renderer) {
     int logicalW = 0;
     int logicalH = 0;
     SDL_RenderGetLogicalSize(renderer, &logicalW, &logicalH);
-    if (logicalH != GetLogicalHeight())
+    int outputW = 0;
+    int outputH = 0;
+    SDL_GetRendererOutputSize(renderer, &outputW, &outputH);
+    // A window system may resize the window after a fullscreen switch has returned; the
+    // picture follows the size the window has when the frame is drawn.
+    if (logicalH != GetLogicalHeight() || outputW != outputW_ || outputH != outputH_)
         SDL_RenderSetLogicalSize(renderer, 320, GetLogicalHeight());
+    outputW_ = outputW;
+    outputH_ = outputH;
     if (GetLogicalHeight() == 200)
         return;
     if (!frame_) {

@@ -64,4 +64,6 @@ class AspectScaler {
     int sx_ = 0;
     int sy_ = 0;
     bool active_ = false;
+    int outputW_ = 0; // the window's pixel size the logical size was last set for
+    int outputH_ = 0;
 };

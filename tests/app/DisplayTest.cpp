@@ -96,6 +96,70 @@ TEST_F(DisplayTest, SettingsAreWrittenForTheVersionPlayed) {
     EXPECT_EQ(LoadWindowScaleSetting(), 0);
 }
 
+// What decides where and how large the picture lands in the window.
+struct Presentation {
+    float scaleX = 0, scaleY = 0;
+    SDL_Rect viewport{};
+    int logicalW = 0, logicalH = 0;
+    int windowW = 0, windowH = 0;
+};
+
+Presentation Present(SDL_Window* window, SDL_Renderer* renderer) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+    }
+    Presentation p;
+    SDL_RenderGetScale(renderer, &p.scaleX, &p.scaleY);
+    SDL_RenderGetViewport(renderer, &p.viewport);
+    SDL_RenderGetLogicalSize(renderer, &p.logicalW, &p.logicalH);
+    SDL_GetWindowSize(window, &p.windowW, &p.windowH);
+    return p;
+}
+
+TEST_F(DisplayTest, FullscreenTwiceGivesThePictureBackAsItWas) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO))
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    for (const bool corrected : {false, true}) {
+        SCOPED_TRACE(corrected ? "4:3" : "plain");
+        SetAspectCorrected(corrected);
+        SDL_Window* window = SDL_CreateWindow("t", 0, 0, 960, GetLogicalHeight() * 3, 0);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        ASSERT_NE(renderer, nullptr) << SDL_GetError();
+        SDL_RenderSetLogicalSize(renderer, 320, GetLogicalHeight());
+        SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
+        SetWindow(window);
+        SetWindowScale(3);
+        const Presentation before = Present(window, renderer);
+        ASSERT_EQ(before.viewport.x, 0);
+        ASSERT_EQ(before.scaleX, 3.0f);
+
+        ToggleFullscreen();
+        EXPECT_TRUE(IsFullscreen());
+        const Presentation full = Present(window, renderer);
+        EXPECT_EQ(full.logicalH, GetLogicalHeight());
+        ToggleFullscreen();
+        EXPECT_FALSE(IsFullscreen());
+        const Presentation after = Present(window, renderer);
+
+        EXPECT_EQ(after.scaleX, before.scaleX);
+        EXPECT_EQ(after.scaleY, before.scaleY);
+        EXPECT_EQ(after.viewport.x, before.viewport.x);
+        EXPECT_EQ(after.viewport.y, before.viewport.y);
+        EXPECT_EQ(after.viewport.w, before.viewport.w);
+        EXPECT_EQ(after.viewport.h, before.viewport.h);
+        EXPECT_EQ(after.logicalW, before.logicalW);
+        EXPECT_EQ(after.logicalH, before.logicalH);
+        EXPECT_EQ(after.windowW, before.windowW);
+        EXPECT_EQ(after.windowH, before.windowH);
+        EXPECT_EQ(GetWindowScale(), 3);
+
+        SetWindow(nullptr);
+        SDL_DestroyRenderer(renderer);
+        SDL_DestroyWindow(window);
+    }
+}
+
 // Screenshots go to the current folder; each test runs in a fresh one.
 class ScreenshotTest : public ::testing::Test {
   protected:
