@@ -11,6 +11,7 @@
 #include "data/AssetManager.h"
 #include "game/State.h"
 #include "scene/Scene.h"
+#include "ui/DropEvents.h"
 
 #include <algorithm>
 
@@ -77,6 +78,12 @@ void SetPaused(bool paused) {
 }
 
 void RouteEvent(SDL_Event& event, FrameLoopState& loop, Scene* scene, SDL_Renderer* /*renderer*/) {
+    // No scene takes dropped files or text; whatever path the event takes below, its string
+    // is freed when the event has been routed.
+    struct DropRelease {
+        SDL_Event& event;
+        ~DropRelease() { ReleaseDropText(event); }
+    } dropRelease{event};
     if (GetLogicalHeight() != 200)
         MapMouseToLogical(event, SDL_Rect{0, 0, 320, GetLogicalHeight()});
     GetGamepad().HandleDeviceEvent(event);
@@ -105,6 +112,11 @@ void RouteEvent(SDL_Event& event, FrameLoopState& loop, Scene* scene, SDL_Render
         if (!consumed)
             HandleGlobalKey(event, loop);
     } else if (PassesToCursor(event.type)) {
+        // A press the scene acted on (ending a cruise or a race) must not also act through
+        // the cursor, which reads the controller after the events, on whatever scene is
+        // current by then.
+        if (consumed && event.type == SDL_CONTROLLERBUTTONDOWN)
+            GetMouseCursor().ConsumePress(event.cbutton.button);
         GetMouseCursor().OnEvent(event, scene);
     }
 }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace nav {
 
@@ -280,6 +281,7 @@ void MouseCursor::SendKey(Scene* scene, Uint32 type, SDL_Keycode key) {
 
 void MouseCursor::UpdateGamepad(Scene* scene, std::uint64_t frameMs) {
     Gamepad& pad = GetGamepad();
+    ignoredPresses_ = std::exchange(consumedPresses_, 0);
     debugConnected_ = pad.IsConnected();
     if (!debugConnected_ || !usingGamepad_)
         return;
@@ -288,13 +290,13 @@ void MouseCursor::UpdateGamepad(Scene* scene, std::uint64_t frameMs) {
 
     if (scene) {
         OnScreenKeyboard& keyboard = GetOnScreenKeyboard();
-        if (SDL_IsTextInputActive() && (pad.WasButtonPressed(SDL_CONTROLLER_BUTTON_BACK) ||
-                                        pad.WasButtonPressed(SDL_CONTROLLER_BUTTON_LEFTSHOULDER))) {
+        if (SDL_IsTextInputActive() && (Pressed(SDL_CONTROLLER_BUTTON_BACK) ||
+                                        Pressed(SDL_CONTROLLER_BUTTON_LEFTSHOULDER))) {
             keyboard.Toggle();
             return;
         }
         if (keyboard.IsActive()) {
-            if (keyboard.IsOnFirstRow() && pad.WasButtonPressed(SDL_CONTROLLER_BUTTON_DPAD_UP)) {
+            if (keyboard.IsOnFirstRow() && Pressed(SDL_CONTROLLER_BUTTON_DPAD_UP)) {
                 keyboard.Toggle();
                 SnapToNearest(scene);
             } else {
@@ -382,11 +384,23 @@ void MouseCursor::UpdateGamepad(Scene* scene, std::uint64_t frameMs) {
     heldLB_ = pad.IsButtonDown(SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
     heldRB_ = pad.IsButtonDown(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
 
-    if (pad.WasButtonPressed(SDL_CONTROLLER_BUTTON_A)) {
+    if (Pressed(SDL_CONTROLLER_BUTTON_A)) {
         bool onTarget = false;
         for (const SDL_Rect& target : GetNavTargets(scene))
             onTarget = onTarget || Contains(target, rect_.x, rect_.y);
-        if (list && list->GetSelectedIndex() >= 0 && !onTarget) {
+        if (list && list->GetListConfig().padClicksRows) {
+            // Away from the rows and buttons, A clicks the selected row where the D-pad
+            // would have put the cursor.
+            const SDL_Rect row = list->GetRowRect(list->GetSelectedIndex());
+            if (!onTarget && list->GetRowAt(rect_.x, rect_.y) < 0 && row.w > 0) {
+                rect_.x = row.x + row.w - 2;
+                rect_.y = row.y;
+                remainderX_ = 0.0f;
+                remainderY_ = 0.0f;
+            }
+            lastAction_ = "A (click)";
+            Click(scene, SDL_BUTTON_LEFT);
+        } else if (list && list->GetSelectedIndex() >= 0 && !onTarget) {
             lastAction_ = "A (pick row)";
             SendKey(scene, SDL_KEYDOWN, SDLK_RETURN);
             SendKey(scene, SDL_KEYUP, SDLK_RETURN);
@@ -395,28 +409,37 @@ void MouseCursor::UpdateGamepad(Scene* scene, std::uint64_t frameMs) {
             Click(scene, SDL_BUTTON_LEFT);
         }
     }
-    if (pad.WasButtonPressed(SDL_CONTROLLER_BUTTON_B)) {
+    if (Pressed(SDL_CONTROLLER_BUTTON_B)) {
         lastAction_ = "B (back)";
         SendKey(scene, SDL_KEYDOWN, SDLK_ESCAPE);
         SendKey(scene, SDL_KEYUP, SDLK_ESCAPE);
     }
-    if (pad.WasButtonPressed(SDL_CONTROLLER_BUTTON_X)) {
+    if (Pressed(SDL_CONTROLLER_BUTTON_X)) {
         lastAction_ = "X (snap to zone)";
         SnapToNearest(scene);
     }
-    if (pad.WasButtonPressed(SDL_CONTROLLER_BUTTON_LEFTSHOULDER)) {
+    if (Pressed(SDL_CONTROLLER_BUTTON_LEFTSHOULDER)) {
         lastAction_ = "LB (garage)";
         SendKey(scene, SDL_KEYUP, SDLK_g);
     }
-    if (pad.WasButtonPressed(SDL_CONTROLLER_BUTTON_Y)) {
+    if (Pressed(SDL_CONTROLLER_BUTTON_Y)) {
         lastAction_ = "Y (diner)";
         SendKey(scene, SDL_KEYUP, SDLK_d);
     }
-    if (pad.WasButtonPressed(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER)) {
+    if (Pressed(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER)) {
         lastAction_ = "RB (enter)";
         SendKey(scene, SDL_KEYDOWN, SDLK_RETURN);
         SendKey(scene, SDL_KEYUP, SDLK_RETURN);
     }
+}
+
+bool MouseCursor::Pressed(int button) const {
+    return GetGamepad().WasButtonPressed(button) && !(button >= 0 && button < 32 && (ignoredPresses_ >> button) & 1u);
+}
+
+void MouseCursor::ConsumePress(int button) {
+    if (button >= 0 && button < 32)
+        consumedPresses_ |= 1u << button;
 }
 
 std::vector<std::string> MouseCursor::GetDebugLines() const {
@@ -453,4 +476,5 @@ void MouseCursor::ResetForTesting() {
     heldA_ = heldB_ = heldX_ = heldY_ = heldLB_ = heldRB_ = false;
     lastAction_.clear();
     lastSentX_ = lastSentY_ = INT_MIN;
+    consumedPresses_ = ignoredPresses_ = 0;
 }

@@ -58,6 +58,10 @@ class MouseCursor {
     void SetUsingGamepad(bool on) { usingGamepad_ = on; }
     bool UsingGamepad() const { return usingGamepad_; }
     void OnEvent(const SDL_Event& event, Scene* scene);
+    // A press of `button` that the scene took as its own event this frame: the next
+    // UpdateGamepad does not act on it a second time (a press that ends a race and then
+    // clicks into the next scene).
+    void ConsumePress(int button);
     void UpdateGamepad(Scene* scene, std::uint64_t frameMs);
 
     std::vector<SDL_Rect> GetNavTargets(Scene* scene) const;
@@ -102,6 +106,9 @@ class MouseCursor {
     std::string lastAction_;
     int lastSentX_ = INT_MIN;
     int lastSentY_ = INT_MIN;
+    std::uint32_t consumedPresses_ = 0; // bit per button, until the next UpdateGamepad
+    std::uint32_t ignoredPresses_ = 0;  // during UpdateGamepad: the presses it must not act on
+    bool Pressed(int button) const;
 };
 
 MouseCursor& GetMouseCursor();

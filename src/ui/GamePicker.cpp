@@ -3,6 +3,7 @@
 #include "app/Gamepad.h"
 #include "gfx/Renderer.h"
 #include "gfx/SFont/SFont.h"
+#include "ui/DropEvents.h"
 #include "ui/SetupScreen.h"
 
 namespace {
@@ -60,7 +61,11 @@ void GamePicker::ActivateSelected() {
         buttons_[static_cast<std::size_t>(selected_)]->Activate();
 }
 
-bool GamePicker::HandleEvent(const SDL_Event& event) {
+bool GamePicker::HandleEvent(SDL_Event& event) {
+    if (IsDropEvent(event)) {
+        ReleaseDropText(event);
+        return true;
+    }
     if (event.type == SDL_QUIT) {
         running_ = false;
         return false;

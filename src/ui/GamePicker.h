@@ -38,8 +38,9 @@ class GamePicker {
     GamePicker(const GamePicker&) = delete;
     GamePicker& operator=(const GamePicker&) = delete;
 
-    // One polled event. False after a quit event: nothing more is read this frame.
-    bool HandleEvent(const SDL_Event& event);
+    // One polled event. False after a quit event: nothing more is read this frame. A drop's
+    // file name or text is freed here.
+    bool HandleEvent(SDL_Event& event);
     void Draw(SDL_Renderer* renderer, SDL_Surface* picture);
 
     bool IsRunning() const { return running_; }

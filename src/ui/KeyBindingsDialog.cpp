@@ -144,5 +144,6 @@ std::unique_ptr<Dialog> MakeKeyBindingsDialog(SFont_Font* font, std::function<vo
     list.upButtonRect = {299, 37, 15, 15};
     list.downButtonRect = {299, 132, 15, 15};
     list.bottomButtonRect = {299, 149, 15, 15};
+    list.padClicksRows = true;
     return std::make_unique<ListDialog>(std::move(config), std::move(list));
 }

@@ -29,6 +29,10 @@ struct ListDialogConfig {
     SDL_Color highlightColor{0, 0, 0, 0};
     // A click on a row reports it at once and the list stays open.
     bool selectOnClick = false;
+    // A controller's A clicks what the cursor points at, a row as a button, and the selected
+    // row when it points at neither. Otherwise A on a selected row sends Return, which on a
+    // page with a default button presses that button instead of acting on the row.
+    bool padClicksRows = false;
     // 0 or less: the font's line height.
     std::int32_t rowHeight = 0;
 };

@@ -178,6 +178,7 @@ std::unique_ptr<Dialog> MakeSettingsDialog(SFont_Font* font, std::function<void(
     list.downButtonRect = {299, 132, 15, 15};
     list.bottomButtonRect = {299, 149, 15, 15};
     list.selectOnClick = true;
+    list.padClicksRows = true;
     list.onSelect = [holder](int row) {
         if (!*holder || row < 0 || row >= kSettingsRowCount)
             return;

@@ -4,6 +4,7 @@
 #include "data/GameFiles.h"
 #include "data/GameFolder.h"
 #include "gfx/Renderer.h"
+#include "ui/DropEvents.h"
 #include "gfx/SFont/SFont.h"
 
 #include <algorithm>
@@ -262,14 +263,16 @@ void SetupScreen::MoveSelection(int d) {
         state_.firstVisible = state_.selected - visibleRows_ + 1;
 }
 
-bool SetupScreen::HandleEvent(const SDL_Event& event) {
+bool SetupScreen::HandleEvent(SDL_Event& event) {
     if (event.type == SDL_QUIT) {
         state_.running = false;
         return false;
     }
     GetGamepad().HandleDeviceEvent(event);
-    if (event.type == SDL_DROPFILE) {
-        HandleDrop(event);
+    if (IsDropEvent(event)) {
+        if (event.type == SDL_DROPFILE)
+            HandleDrop(event);
+        ReleaseDropText(event);
         return true;
     }
     if (state_.browsing)
@@ -283,7 +286,6 @@ void SetupScreen::HandleDrop(const SDL_Event& event) {
     if (!event.drop.file)
         return;
     fs::path dropped(event.drop.file);
-    SDL_free(event.drop.file);
     std::error_code ec;
     if (!fs::is_directory(dropped, ec))
         dropped = dropped.parent_path();

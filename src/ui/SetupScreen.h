@@ -94,8 +94,9 @@ class SetupScreen {
     SetupScreen(const SetupScreen&) = delete;
     SetupScreen& operator=(const SetupScreen&) = delete;
 
-    // One polled event. False after a quit event: nothing more is read this frame.
-    bool HandleEvent(const SDL_Event& event);
+    // One polled event. False after a quit event: nothing more is read this frame. A drop's
+    // file name or text is freed here.
+    bool HandleEvent(SDL_Event& event);
     // Once per frame after the events: follows a change of the choice's validity.
     void Update();
     // The current page onto the picture; the buttons and focus with the renderer.

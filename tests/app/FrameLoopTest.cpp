@@ -1,5 +1,7 @@
 #include "app/FrameLoop.h"
 
+#include "app/Gamepad.h"
+#include "app/MouseCursor.h"
 #include "app/PlayClock.h"
 #include "scene/Scene.h"
 
@@ -7,19 +9,25 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
 
-// Records what reaches it; consumes the keys it is told to.
+// Records what reaches it; consumes the keys and controller presses it is told to.
 class FakeScene : public Scene {
   public:
     bool HandleEvent(const SDL_Event& event) override {
         seen.push_back(event.type);
+        if (event.type == SDL_CONTROLLERBUTTONDOWN)
+            return consumePad;
         return (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && event.key.keysym.sym == consumeKey;
     }
+    int Count(Uint32 type) const { return static_cast<int>(std::count(seen.begin(), seen.end(), type)); }
     std::vector<Uint32> seen;
     SDL_Keycode consumeKey = SDLK_UNKNOWN;
+    bool consumePad = false;
 };
 
 using testsupport::Key;
@@ -92,6 +100,61 @@ TEST_F(FrameLoopTest, TypingPDoesNotPauseButPausedAlwaysUnpauses) {
     SetPaused(true);
     Send(Key(SDL_KEYDOWN, SDLK_p));
     EXPECT_FALSE(IsPaused());
+}
+
+TEST_F(FrameLoopTest, DroppedStringsAreFreedOnEveryPath) {
+    for (const bool paused : {false, true}) {
+        for (const Uint32 type : {Uint32{SDL_DROPTEXT}, Uint32{SDL_DROPFILE}}) {
+            SCOPED_TRACE(std::to_string(type) + (paused ? " paused" : ""));
+            SetPaused(paused);
+            const int allocations = SDL_GetNumAllocations();
+            SDL_Event e{};
+            e.type = type;
+            e.drop.file = SDL_strdup("dropped text");
+            RouteEvent(e, loop_, &scene_, nullptr);
+            EXPECT_EQ(e.drop.file, nullptr);
+            EXPECT_EQ(SDL_GetNumAllocations(), allocations);
+        }
+    }
+    SetPaused(false);
+    EXPECT_EQ(scene_.seen.size(), 2u) << "the scene still sees the drops it is not paused for";
+}
+
+// The frame loop routes the press to the scene, then the cursor reads the controller: a press
+// the scene acted on must not click as well.
+TEST_F(FrameLoopTest, AControllerPressActsOnce) {
+    MouseCursor& cursor = GetMouseCursor();
+    Gamepad& pad = GetGamepad();
+    for (const bool consumed : {true, false}) {
+        SCOPED_TRACE(consumed ? "the scene takes A" : "the scene leaves A");
+        cursor.ResetForTesting();
+        cursor.SetUsingGamepad(true);
+        cursor.SetPosition(100, 100);
+        scene_.seen.clear();
+        scene_.consumePad = consumed;
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERBUTTONDOWN;
+        e.cbutton.button = SDL_CONTROLLER_BUTTON_A;
+        Send(e);
+        Gamepad::FakeState state;
+        state.buttons = 1u << SDL_CONTROLLER_BUTTON_A;
+        pad.SetFakeStateForTesting(state);
+        cursor.UpdateGamepad(&scene_, 16);
+        EXPECT_EQ(scene_.Count(SDL_MOUSEBUTTONDOWN), consumed ? 0 : 1);
+
+        // The next press is the cursor's again.
+        state.previousButtons = state.buttons;
+        state.buttons = 0;
+        pad.SetFakeStateForTesting(state);
+        cursor.UpdateGamepad(&scene_, 16);
+        state.previousButtons = 0;
+        state.buttons = 1u << SDL_CONTROLLER_BUTTON_A;
+        pad.SetFakeStateForTesting(state);
+        cursor.UpdateGamepad(&scene_, 16);
+        EXPECT_EQ(scene_.Count(SDL_MOUSEBUTTONDOWN), consumed ? 1 : 2);
+    }
+    pad.SetFakeStateForTesting(std::nullopt);
+    cursor.ResetForTesting();
 }
 
 TEST_F(FrameLoopTest, ControllerStartTogglesOnPressOnly) {

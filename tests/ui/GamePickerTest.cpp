@@ -123,13 +123,29 @@ TEST_F(GamePickerTest, KeysControllerAndMouse) {
         SCOPED_TRACE(c.name);
         output = c.preselected;
         auto picker = Open(choices);
-        for (const SDL_Event& e : c.events)
+        for (SDL_Event e : c.events)
             picker->HandleEvent(e);
         EXPECT_EQ(picker->IsRunning(), c.running);
         EXPECT_EQ(picker->Result(), c.result);
         EXPECT_EQ(picker->Selected(), c.selected);
         EXPECT_EQ(output, c.output);
     }
+}
+
+TEST_F(GamePickerTest, DroppedStringsAreFreed) {
+    output = kVl1Dos;
+    auto picker = Open({kVl1Amiga, kVl1Dos});
+    for (const Uint32 type : {Uint32{SDL_DROPTEXT}, Uint32{SDL_DROPFILE}}) {
+        SCOPED_TRACE(type);
+        const int allocations = SDL_GetNumAllocations();
+        SDL_Event e{};
+        e.type = type;
+        e.drop.file = SDL_strdup("/somewhere/vl1amiga_disk1.adf");
+        EXPECT_TRUE(picker->HandleEvent(e));
+        EXPECT_EQ(SDL_GetNumAllocations(), allocations);
+    }
+    EXPECT_TRUE(picker->IsRunning());
+    EXPECT_EQ(picker->Selected(), 1);
 }
 
 TEST_F(GamePickerTest, DrawsTitlesButtonsAndTheSelection) {

@@ -1,8 +1,11 @@
 #include "ui/SettingsDialog.h"
 
+#include "app/Gamepad.h"
+#include "app/MouseCursor.h"
 #include "data/AssetManager.h"
 #include "data/Settings.h"
 #include "race/RaceSettings.h"
+#include "scene/Scene.h"
 #include "support/Events.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -83,6 +86,65 @@ TEST_F(SettingsDialogTest, AClickFlipsTheOptionWritesTheFileAndSwapsThePicture) 
     dialog->HandleEvent(Key(SDLK_DOWN));
     EXPECT_EQ(list->GetSelectedIndex(), 7);
     EXPECT_FALSE(assets.SmoothRacing()) << "arrow keys move without flipping";
+}
+
+// A controller through SDL's virtual joystick, the real software cursor and a scene showing
+// the page: A acts on the row it points at and presses the button it points at.
+TEST_F(SettingsDialogTest, TheControllersAFlipsRowsAndPressesButtons) {
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    ASSERT_GE(SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                        SDL_CONTROLLER_BUTTON_MAX, 0),
+              0)
+        << SDL_GetError();
+    Gamepad& pad = GetGamepad();
+    pad.Open();
+    ASSERT_TRUE(pad.IsConnected());
+    SDL_Joystick* joystick = SDL_JoystickFromInstanceID(pad.GetInstanceId());
+    MouseCursor& cursor = GetMouseCursor();
+    cursor.ResetForTesting();
+    cursor.SetUsingGamepad(true);
+    Scene scene;
+    scene.ShowDialog(dialog.get());
+    const auto frame = [&](SDL_GameControllerButton button, Uint8 down) {
+        SDL_JoystickSetVirtualButton(joystick, button, down);
+        SDL_JoystickUpdate();
+        pad.Poll();
+        cursor.UpdateGamepad(&scene, 16);
+    };
+    const auto tap = [&](SDL_GameControllerButton button) {
+        frame(button, 1);
+        frame(button, 0);
+    };
+
+    list->SetSelection(5);
+    tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    ASSERT_EQ(list->GetSelectedIndex(), 6);
+    std::filesystem::remove(ConfigFile());
+    tap(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_TRUE(GetVl2FixBugs()) << "A on row 6 flips it";
+    EXPECT_TRUE(std::filesystem::exists(ConfigFile())) << "and writes the file";
+    EXPECT_EQ(closes, 0) << "Return would have pressed Save";
+    EXPECT_TRUE(dialog->IsOpen());
+
+    // Pointing at nothing, A clicks the selected row.
+    cursor.SetPosition(10, 190);
+    tap(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_FALSE(GetVl2FixBugs());
+    EXPECT_EQ(closes, 0);
+
+    tap(SDL_CONTROLLER_BUTTON_A);
+    cursor.SetPosition(137, 190); // on Save
+    tap(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(closes, 1) << "A on Save closes";
+    EXPECT_TRUE(GetVl2FixBugs()) << "and keeps the change";
+    EXPECT_FALSE(dialog->IsOpen());
+
+    pad.Close();
+    while (SDL_NumJoysticks() > 0 && SDL_JoystickIsVirtual(0))
+        SDL_JoystickDetachVirtual(0);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    cursor.ResetForTesting();
 }
 
 TEST_F(SettingsDialogTest, ForgetItPutsBackTheOpeningValuesAndWritesOnceMore) {

@@ -171,7 +171,7 @@ class SetupScreenTest : public ::testing::Test {
     std::unique_ptr<SetupScreen> Open(const std::vector<fs::path>& candidates) {
         return std::make_unique<SetupScreen>(resources.bee, resources.small, candidates);
     }
-    static void Send(SetupScreen& screen, const SDL_Event& event) {
+    static void Send(SetupScreen& screen, SDL_Event event) {
         screen.HandleEvent(event);
         screen.Update();
     }
@@ -300,6 +300,22 @@ TEST_F(SetupScreenTest, DroppedZipOrFolderBecomesTheChoice) {
 
     Send(*screen, Drop("relative.zip"));
     EXPECT_EQ(screen->State().chosenFolder, fs::canonical(games / "plain")) << "no folder: nothing changes";
+}
+
+TEST_F(SetupScreenTest, DroppedStringsAreFreedWhateverTheyHold) {
+    auto screen = Open({games / "none"});
+    const fs::path before = screen->State().chosenFolder;
+    for (const Uint32 type : {Uint32{SDL_DROPTEXT}, Uint32{SDL_DROPFILE}}) {
+        SCOPED_TRACE(type);
+        const int allocations = SDL_GetNumAllocations();
+        SDL_Event e{};
+        e.type = type;
+        e.drop.file = SDL_strdup("relative.zip");
+        screen->HandleEvent(e);
+        EXPECT_EQ(e.drop.file, nullptr);
+        EXPECT_EQ(SDL_GetNumAllocations(), allocations);
+    }
+    EXPECT_EQ(screen->State().chosenFolder, before);
 }
 
 TEST_F(SetupScreenTest, BrowserListsMarksAndOpens) {
