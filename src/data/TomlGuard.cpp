@@ -2,6 +2,7 @@
 
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 bool IsValidUtf8(std::string_view text, std::size_t* badAt) {
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
@@ -52,17 +53,27 @@ bool IsValidUtf8(std::string_view text, std::size_t* badAt) {
 
 namespace {
 
-// The deepest nesting of the text: open arrays and inline tables, plus the dots of the key
-// being written (each dot opens one more table). Strings and comments are skipped; the scan
-// does not judge the syntax, the parser does that afterwards.
-bool NestingWithin(std::string_view t, int limit, std::size_t& at) {
+std::string At(std::size_t at) {
+    return " at byte " + std::to_string(at);
+}
+
+// One pass over the text: open arrays and inline tables (plus the dots of the key being
+// written, each of which opens one more table), the elements of each, and the values of the
+// whole text. Strings and comments are skipped; the scan does not judge the syntax, the parser
+// does that afterwards. Empty when every limit holds.
+std::string ScanStructure(std::string_view t) {
     const std::size_t n = t.size();
-    int brackets = 0;
+    struct Open {
+        char bracket;
+        std::size_t values;
+    };
+    std::vector<Open> open;
     int dots = 0;
+    std::size_t values = 0;
     auto starts = [&](std::size_t i, std::string_view token) { return t.substr(i, token.size()) == token; };
     for (std::size_t i = 0; i < n; ++i) {
         const char c = t[i];
-        at = i;
+        const std::size_t at = i;
         if (c == '#') {
             while (i < n && t[i] != '\n')
                 ++i;
@@ -86,21 +97,53 @@ bool NestingWithin(std::string_view t, int limit, std::size_t& at) {
                     i += basic && t[i] == '\\' ? 2 : 1;
             }
         } else if (c == '[' || c == '{') {
-            ++brackets;
+            open.push_back({c, 0});
             dots = 0;
+            ++values;
         } else if (c == ']' || c == '}') {
-            if (brackets > 0)
-                --brackets;
+            if (!open.empty())
+                open.pop_back();
             dots = 0;
         } else if (c == '.') {
             ++dots;
-        } else if (c == '=' || c == ',' || c == '\n') {
+        } else if (c == '=') {
+            dots = 0;
+            ++values;
+            if (!open.empty() && open.back().bracket == '{' && ++open.back().values > kMaxTomlInlineTableKeys)
+                return "TOML text has more than " + std::to_string(kMaxTomlInlineTableKeys) +
+                       " keys in one inline table" + At(at);
+        } else if (c == ',') {
+            dots = 0;
+            if (!open.empty() && open.back().bracket == '[') {
+                ++values;
+                // n commas part n + 1 elements
+                if (++open.back().values >= kMaxTomlArrayValues)
+                    return "TOML text has more than " + std::to_string(kMaxTomlArrayValues) +
+                           " values in one array" + At(at);
+            }
+        } else if (c == '\n') {
             dots = 0;
         }
-        if (brackets + dots > limit)
-            return false;
+        if (static_cast<int>(open.size()) + dots > kMaxTomlNesting)
+            return "TOML text nests deeper than " + std::to_string(kMaxTomlNesting) + " levels" + At(at);
+        if (values > kMaxTomlValues)
+            return "TOML text has more than " + std::to_string(kMaxTomlValues) + " values" + At(at);
     }
-    return true;
+    return {};
+}
+
+// The first byte of a line longer than the limit, or npos.
+std::size_t LongLineAt(std::string_view t) {
+    std::size_t start = 0;
+    while (start < t.size()) {
+        std::size_t end = t.find('\n', start);
+        if (end == std::string_view::npos)
+            end = t.size();
+        if (end - start > kMaxTomlLineBytes)
+            return start;
+        start = end + 1;
+    }
+    return std::string_view::npos;
 }
 
 } // namespace
@@ -110,11 +153,10 @@ std::string CheckTomlText(std::string_view text) {
         return "TOML text is larger than " + std::to_string(kMaxTomlTextBytes) + " bytes";
     std::size_t at = 0;
     if (!IsValidUtf8(text, &at))
-        return "TOML text is not valid UTF-8 at byte " + std::to_string(at);
-    if (!NestingWithin(text, kMaxTomlNesting, at))
-        return "TOML text nests deeper than " + std::to_string(kMaxTomlNesting) + " levels at byte " +
-               std::to_string(at);
-    return {};
+        return "TOML text is not valid UTF-8" + At(at);
+    if (const std::size_t longLine = LongLineAt(text); longLine != std::string_view::npos)
+        return "TOML text has a line longer than " + std::to_string(kMaxTomlLineBytes) + " bytes" + At(longLine);
+    return ScanStructure(text);
 }
 
 toml::value ParseTomlText(std::string_view text, const std::string& sourceName) {

@@ -1,7 +1,9 @@
 #include "game/Car.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <utility>
 
 #include "data/DosArtMode.h"
@@ -119,8 +121,19 @@ bool Car::IsComplete() const {
     return true;
 }
 
-int Car::GetPartsValue() const {
-    int value = tires_.cost;
+namespace {
+
+// Part costs come from files and may be anything an int holds; a sum of them is worked out in
+// 64 bits and held to the int range, so a dear part never turns a car's value negative.
+int CapToInt(std::int64_t value) {
+    return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
+                                                     std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
+std::int64_t Car::PartsValue64() const {
+    std::int64_t value = tires_.cost;
     if (gearbox_fitted_) {
         value += gearbox_.cost;
     }
@@ -138,12 +151,16 @@ int Car::GetPartsValue() const {
     return value;
 }
 
+int Car::GetPartsValue() const {
+    return CapToInt(PartsValue64());
+}
+
 int Car::GetValue() const {
-    return base_value_ + GetPartsValue();
+    return CapToInt(std::int64_t{base_value_} + PartsValue64());
 }
 
 int Car::GetBodyValue() const {
-    return std::max(0, GetValue() + tires_.cost - GetPartsValue());
+    return CapToInt(std::max<std::int64_t>(0, std::int64_t{GetValue()} + tires_.cost - PartsValue64()));
 }
 
 void Car::SetGearbox(const Part& part) {
@@ -326,7 +343,7 @@ void Car::SetCustomDecalPath(const std::string& path) {
 }
 
 void Car::SetValue(int value) {
-    base_value_ = value - GetPartsValue();
+    base_value_ = CapToInt(std::int64_t{value} - PartsValue64());
 }
 
 void Car::UpdateRating() {

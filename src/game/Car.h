@@ -3,6 +3,7 @@
 // kept current. Cars are shared (garage, diner and race point at the same one), so a car is
 // never copied.
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -138,6 +139,7 @@ class Car {
     int differential_ = 1;
     int rating_ = 0;
     int base_value_ = 0;
+    std::int64_t PartsValue64() const;
 };
 
 // What the race and the car score know of the car; an automatic can be forced for the race.

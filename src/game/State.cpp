@@ -25,6 +25,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <exception>
 
 State& GetState() {
@@ -50,7 +51,8 @@ void State::SetPlayerName(const std::string& name) {
 
 void State::SetPendingRace(int type, int bet, bool pinkSlip) {
     pendingRaceType_ = type;
-    pendingBet_ = bet;
+    // A stake is never below nothing: a negative one would pay the player for losing.
+    pendingBet_ = std::max(bet, 0);
     pendingPinkSlip_ = pinkSlip;
 }
 

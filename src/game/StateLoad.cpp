@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace fs = std::filesystem;
 
@@ -32,7 +33,8 @@ struct CheckedSave {
     int bankroll = 0;
     std::int64_t elapsedTicks = 0;
     int trackVariant = 0;
-    std::optional<toml::value> reputation;
+    std::optional<Reputation> reputation;
+    bool kingQualified = false;
     int currentCar = -1;
     bool hasSpares = false;
     std::vector<Part> tires, transmissions, manifolds, carburetors, exhausts, mufflers, differentials;
@@ -51,6 +53,8 @@ std::vector<SavedCarFields> CheckCars(const toml::value& doc) {
     if (!list->is_array())
         throw SaveLoadError("car is not an array");
     const auto& items = list->as_array();
+    if (std::string error = CountAboveLimit("car", items.size(), kMaxOwnedCars, "cars"); !error.empty())
+        throw SaveLoadError(error);
     for (std::size_t i = 0; i < items.size(); ++i)
         cars.push_back(ReadCarFields(items[i], "car[" + std::to_string(i) + "]"));
     return cars;
@@ -62,12 +66,24 @@ CheckedSave CheckRest(const toml::value& doc) {
         save.carSets = toml::find_or<std::vector<std::string>>(doc, "car_sets", std::vector<std::string>{});
     save.name = toml::find_or<std::string>(doc, "name", std::string());
     save.saveName = toml::find_or<std::string>(doc, "save_name", std::string());
-    save.bankroll = toml::find_or<int>(doc, "bankroll", 0);
+    save.bankroll = SaveIntOr(doc, "bankroll", 0);
     save.elapsedTicks = toml::find_or<std::int64_t>(doc, "elapsed_ticks", 0);
-    save.trackVariant = toml::find_or<int>(doc, "track_variant", 0);
-    if (const toml::value* rep = Member(doc, "reputation"))
-        save.reputation = *rep;
-    save.currentCar = toml::find_or<int>(doc, "current_car", -1);
+    save.trackVariant = SaveIntOr(doc, "track_variant", 0);
+    if (const toml::value* rep = Member(doc, "reputation")) {
+        Reputation r;
+        r.Reset();
+        r.drag_rep = SaveIntOr(*rep, "drag_rep", 0, "reputation");
+        r.road_rep = SaveIntOr(*rep, "road_rep", 0, "reputation");
+        r.races_completed = SaveIntOr(*rep, "races_completed", 0, "reputation");
+        r.drag_wins = SaveIntOr(*rep, "drag_wins", 0, "reputation");
+        r.road_wins = SaveIntOr(*rep, "road_wins", 0, "reputation");
+        r.aqueduct_rep = SaveIntOr(*rep, "aqueduct_rep", 0, "reputation");
+        r.grudge_won = SaveIntOr(*rep, "grudge_won", 0, "reputation");
+        r.king_stage = SaveIntOr(*rep, "king_stage", 0, "reputation");
+        save.reputation = r;
+        save.kingQualified = toml::find_or<bool>(*rep, "king_qualified", false);
+    }
+    save.currentCar = SaveIntOr(doc, "current_car", -1);
 
     if (const toml::value* spares = Member(doc, "spares")) {
         save.hasSpares = true;
@@ -85,7 +101,7 @@ CheckedSave CheckRest(const toml::value& doc) {
         if (!pool->is_table())
             throw SaveLoadError("racer_pool is not a table");
         save.hasPool = true;
-        save.lastChallenger = toml::find_or<int>(*pool, "last_challenger", -1);
+        save.lastChallenger = SaveIntOr(*pool, "last_challenger", -1, "racer_pool");
         if (const toml::value* racers = Member(*pool, "racers")) {
             if (!racers->is_array())
                 throw SaveLoadError("racer_pool.racers is not an array");
@@ -101,6 +117,13 @@ CheckedSave CheckRest(const toml::value& doc) {
                         throw SaveLoadError(error);
                     values.push_back(v.as_integer());
                 }
+                // The driver and the car spec are whole numbers of the entry; the other values
+                // keep their low 8 bits as the entry's bytes do.
+                for (std::size_t k = 0; k < 2 && k < values.size(); ++k)
+                    if (values[k] < std::numeric_limits<std::int32_t>::min() ||
+                        values[k] > std::numeric_limits<std::int32_t>::max())
+                        throw SaveLoadError("racer_pool.racers[" + std::to_string(j) + "][" + std::to_string(k) +
+                                            "] is out of range: " + std::to_string(values[k]));
                 save.racers.push_back(std::move(values));
             }
         }
@@ -206,16 +229,8 @@ bool State::LoadGameToml(const fs::path& path) {
     reputation_.Reset();
     kingQualified_ = false;
     if (save.reputation) {
-        const toml::value& rep = *save.reputation;
-        reputation_.drag_rep = toml::find_or<int>(rep, "drag_rep", 0);
-        reputation_.road_rep = toml::find_or<int>(rep, "road_rep", 0);
-        reputation_.races_completed = toml::find_or<int>(rep, "races_completed", 0);
-        reputation_.drag_wins = toml::find_or<int>(rep, "drag_wins", 0);
-        reputation_.road_wins = toml::find_or<int>(rep, "road_wins", 0);
-        reputation_.aqueduct_rep = toml::find_or<int>(rep, "aqueduct_rep", 0);
-        reputation_.grudge_won = toml::find_or<int>(rep, "grudge_won", 0);
-        reputation_.king_stage = toml::find_or<int>(rep, "king_stage", 0);
-        kingQualified_ = toml::find_or<bool>(rep, "king_qualified", false);
+        reputation_ = *save.reputation;
+        kingQualified_ = save.kingQualified;
     }
 
     ownedCars_ = std::move(cars);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <system_error>
@@ -53,10 +54,6 @@ SaveValue Int(std::int64_t value) {
     return SaveValue(value);
 }
 
-int IntOr(const toml::value& table, const char* key, int fallback) {
-    return toml::find_or(table, std::string(key), fallback);
-}
-
 bool BoolOr(const toml::value& table, const char* key, bool fallback) {
     return toml::find_or(table, std::string(key), fallback);
 }
@@ -81,14 +78,14 @@ std::optional<SavedPartFields> OptionalPart(const toml::value& table, const char
         return std::nullopt;
     if (!part->is_table())
         throw SaveLoadError(where + "." + key + " is not a table");
-    return ReadPartTable(*part);
+    return ReadPartTable(*part, where + "." + key);
 }
 
-std::optional<int> OptionalInt(const toml::value& table, const char* key) {
+std::optional<int> OptionalInt(const toml::value& table, const char* key, const std::string& where) {
     const toml::value* member = Member(table, key);
     if (!member || !member->is_integer())
         return std::nullopt;
-    return static_cast<int>(member->as_integer());
+    return SaveIntOr(table, key, 0, where);
 }
 
 // The tables of the array `spares[key]`, checked.
@@ -102,10 +99,13 @@ std::vector<SavedPartFields> SpareFields(const toml::value& spares, const std::s
     if (!list->is_array())
         throw SaveLoadError("spares." + key + " is not an array");
     const auto& items = list->as_array();
+    if (std::string error = CountAboveLimit("spares." + key, items.size(), kMaxSparePartsPerList, "parts");
+        !error.empty())
+        throw SaveLoadError(error);
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (!items[i].is_table())
             throw SaveLoadError("spares." + key + "[" + std::to_string(i) + "] is not a table");
-        fields.push_back(ReadPartTable(items[i]));
+        fields.push_back(ReadPartTable(items[i], "spares." + key + "[" + std::to_string(i) + "]"));
     }
     return fields;
 }
@@ -285,9 +285,48 @@ SaveValue BuildSaveDocument(State& state) {
     return doc;
 }
 
+std::string CountAboveLimit(const std::string& key, std::size_t count, std::size_t limit, const char* what) {
+    if (count <= limit)
+        return {};
+    return key + " holds " + std::to_string(count) + " " + what + ", more than the " + std::to_string(limit) +
+           " a game holds";
+}
+
+std::string SaveHoldsTooMuch(State& state) {
+    const auto& owned = state.GetOwnedCars();
+    const auto cars = static_cast<std::size_t>(
+        std::count_if(owned.begin(), owned.end(), [](const std::shared_ptr<Car>& car) { return car != nullptr; }));
+    std::string reason = CountAboveLimit("car", cars, kMaxOwnedCars, "cars");
+    const std::pair<const char*, std::size_t> spares[] = {
+        {"tires", state.GetSpareTires().size()},
+        {"transmissions", state.GetSpareTransmissions().size()},
+        {"manifolds", state.GetSpareManifolds().size()},
+        {"carburetors", state.GetSpareCarburetors().size()},
+        {"engines", state.GetSpareEngines().size()},
+        {"exhausts", state.GetUnderCarSpares(kPartExhaust).size()},
+        {"mufflers", state.GetUnderCarSpares(kPartMuffler).size()},
+        {"differentials", state.GetUnderCarSpares(kPartDifferential).size()},
+    };
+    for (const auto& [key, count] : spares)
+        if (reason.empty())
+            reason = CountAboveLimit(std::string("spares.") + key, count, kMaxSparePartsPerList, "parts");
+    return reason;
+}
+
 bool SaveGameToml(State& state, const fs::path& path) {
-    const SaveValue doc = BuildSaveDocument(state);
-    const std::string text = FormatSaveDocument(doc);
+    // The loader's limits, applied to what is about to be written: a save that would not
+    // load back is not written, and the old file stays.
+    std::string reason = SaveHoldsTooMuch(state);
+    std::string text;
+    if (reason.empty()) {
+        text = FormatSaveDocument(BuildSaveDocument(state));
+        reason = CheckTomlText(text);
+    }
+    if (!reason.empty()) {
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "SaveGameToml: %s not written, the save would not load: %s",
+                    path.string().c_str(), reason.c_str());
+        return false;
+    }
     std::error_code ec;
     if (path.has_parent_path())
         fs::create_directories(path.parent_path(), ec);
@@ -355,7 +394,7 @@ SaveSummary ReadSaveSummaryText(std::string_view text) {
     summary.name = StringOr(doc, "name", "");
     summary.save_name = StringOr(doc, "save_name", summary.name);
     summary.game = StringOr(doc, "game", "");
-    summary.bankroll = IntOr(doc, "bankroll", 0);
+    summary.bankroll = SaveIntOr(doc, "bankroll", 0, "");
     summary.elapsed_ticks = static_cast<std::int32_t>(
         static_cast<std::uint32_t>(toml::find_or<std::int64_t>(doc, "elapsed_ticks", 0)));
     return summary;
@@ -380,12 +419,23 @@ std::vector<fs::path> ListTomlSaves(const fs::path& folder) {
     return saves;
 }
 
-SavedPartFields ReadPartTable(const toml::value& table) {
+int SaveIntOr(const toml::value& table, const std::string& key, int fallback, const std::string& where) {
+    const toml::value* member = Member(table, key);
+    if (!member || !member->is_integer())
+        return fallback;
+    const std::int64_t value = member->as_integer();
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        throw SaveLoadError((where.empty() ? key : where + "." + key) + " is out of range: " +
+                            std::to_string(value));
+    return static_cast<int>(value);
+}
+
+SavedPartFields ReadPartTable(const toml::value& table, const std::string& where) {
     SavedPartFields fields;
-    fields.type = IntOr(table, "type", 0);
-    fields.wear = IntOr(table, "wear", 0);
-    fields.cost = IntOr(table, "cost", 0);
-    fields.vendor = IntOr(table, "vendor", 0);
+    fields.type = SaveIntOr(table, "type", 0, where);
+    fields.wear = SaveIntOr(table, "wear", 0, where);
+    fields.cost = SaveIntOr(table, "cost", 0, where);
+    fields.vendor = SaveIntOr(table, "vendor", 0, where);
     fields.name = StringOr(table, "name", "");
     return fields;
 }
@@ -462,23 +512,23 @@ SavedCarFields ReadCarFields(const toml::value& table, const std::string& where)
     if (!table.is_table())
         throw SaveLoadError(where + " is not a table");
     SavedCarFields f;
-    f.model_index = IntOr(table, "model_index", 0);
-    f.weight_class = IntOr(table, "weight_class", 4);
-    f.color = IntOr(table, "color", 0);
-    f.decal = IntOr(table, "decal", 0);
+    f.model_index = SaveIntOr(table, "model_index", 0, where);
+    f.weight_class = SaveIntOr(table, "weight_class", 4, where);
+    f.color = SaveIntOr(table, "color", 0, where);
+    f.decal = SaveIntOr(table, "decal", 0, where);
     f.custom_decal_path = StringOr(table, "custom_decal_path", "");
     f.roof_chopped = BoolOr(table, "roof_chopped", false);
     f.bumpers_stripped = BoolOr(table, "bumpers_stripped", false);
-    f.fuel_tenths = IntOr(table, "fuel_tenths", 160);
-    f.tune_level = IntOr(table, "tune_level", 8);
-    f.vl2_tune = IntOr(table, "vl2_tune", 0);
+    f.fuel_tenths = SaveIntOr(table, "fuel_tenths", 160, where);
+    f.tune_level = SaveIntOr(table, "tune_level", 8, where);
+    f.vl2_tune = SaveIntOr(table, "vl2_tune", 0, where);
     f.gearbox = OptionalPart(table, "gearbox", where);
     f.manifold = OptionalPart(table, "manifold", where);
     f.carburetor = OptionalPart(table, "carburetor", where);
     f.tires = OptionalPart(table, "tires", where);
     f.engine = OptionalPart(table, "engine", where);
-    f.spec_engine_class = IntOr(table, "spec_engine_class", -1);
-    f.spec_manifold_class = IntOr(table, "spec_manifold_class", -1);
+    f.spec_engine_class = SaveIntOr(table, "spec_engine_class", -1, where);
+    f.spec_manifold_class = SaveIntOr(table, "spec_manifold_class", -1, where);
     if (const toml::value* mounts = Member(table, "carburetor_mounts")) {
         const std::string error = where + ".carburetor_mounts is not an array of integers";
         if (!mounts->is_array())
@@ -494,11 +544,11 @@ SavedCarFields ReadCarFields(const toml::value& table, const std::string& where)
     f.engine_fitted = BoolOr(table, "engine_fitted", true);
     f.manifold_fitted = BoolOr(table, "manifold_fitted", true);
     f.gearbox_fitted = BoolOr(table, "gearbox_fitted", true);
-    f.exhaust = OptionalInt(table, "exhaust");
-    f.muffler = OptionalInt(table, "muffler");
-    f.differential = OptionalInt(table, "differential");
+    f.exhaust = OptionalInt(table, "exhaust", where);
+    f.muffler = OptionalInt(table, "muffler", where);
+    f.differential = OptionalInt(table, "differential", where);
     f.muffler_removed = BoolOr(table, "muffler_removed", false);
-    f.value = OptionalInt(table, "value");
+    f.value = OptionalInt(table, "value", where);
     return f;
 }
 

@@ -15,6 +15,7 @@
 
 #include <toml.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -32,6 +33,16 @@ class State;
 using SaveValue = toml::basic_value<toml::discard_comments, std::map, std::vector>;
 
 inline constexpr int kTomlSaveVersion = 1;
+
+// What a game can hold. The game itself sets no number; these are far above what play brings
+// (a new game owns one car of each model, at most fifty with every car set) and low enough
+// that the largest such save stays well inside the TOML guard's limits, so every game that
+// can be saved loads back. Both kinds of save are refused above them.
+inline constexpr std::size_t kMaxOwnedCars = 100;
+inline constexpr std::size_t kMaxSparePartsPerList = 64;
+// "<key> holds N <what>, more than the <limit> a game holds" when count is above the limit,
+// else empty.
+std::string CountAboveLimit(const std::string& key, std::size_t count, std::size_t limit, const char* what);
 
 // One part or engine table as read.
 struct SavedPartFields {
@@ -76,8 +87,13 @@ struct SaveSummary {
 };
 
 // Writes the game to `path` (its folders made as needed). The old file stays whole until the
-// new one is complete; false, with the reason logged, when it cannot be written.
+// new one is complete; false, with the reason logged, when it cannot be written, or when the
+// text would not load back (more cars or spares than a game holds, or past the TOML guard's
+// limits): then the old file is not touched.
 bool SaveGameToml(State& state, const std::filesystem::path& path);
+// Why the loader would refuse the state's save for its cars and spare parts alone ("car holds
+// N cars, more than ..."); empty when it would not.
+std::string SaveHoldsTooMuch(State& state);
 // The document `SaveGameToml` writes.
 SaveValue BuildSaveDocument(State& state);
 
@@ -103,7 +119,11 @@ SaveValue WriteEnginePartTable(const EnginePart& part);
 SaveValue WritePartList(const std::vector<Part>& parts);
 
 // Reading the tables. `where` names the table in error texts ("car[0]").
-SavedPartFields ReadPartTable(const toml::value& table);
+SavedPartFields ReadPartTable(const toml::value& table, const std::string& where = "part");
+// The integer under `key` as an int: `fallback` when it is missing or not an integer; throws
+// `SaveLoadError` "<where>.<key> is out of range: N" when it does not fit, so a value is never
+// cut to another one.
+int SaveIntOr(const toml::value& table, const std::string& key, int fallback, const std::string& where = "");
 SavedCarFields ReadCarFields(const toml::value& table, const std::string& where);
 Part ReadTransmissionPartTable(const toml::value& table);
 Part ReadManifoldPartTable(const toml::value& table);

@@ -11,6 +11,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <limits>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -45,6 +47,36 @@ std::vector<std::int32_t> OwnModelIds(AssetManager& assets) {
         ids.push_back(named ? set * 1000 + refs[k].body : -1);
     }
     return ids;
+}
+
+// The spare list a part code is filed into (as `FileSavedSparePart` files it), or nothing.
+std::optional<const char*> SpareListOf(const SavedPartRecord& record) {
+    int kind = 0;
+    int picture = 0;
+    if (SaveCodeToEngine(record.code, kind, picture))
+        return "engines";
+    if (SaveCodeToTransmission(record.code, kind))
+        return "transmissions";
+    if (SaveCodeToCarburetor(record.code, kind))
+        return "carburetors";
+    if (SaveCodeToManifold(record.code, kind))
+        return "manifolds";
+    if (SaveCodeToTires(record.code, kind))
+        return "tires";
+    return std::nullopt;
+}
+
+// Throws `SaveLoadError` when the spare parts fill a list past what a game holds.
+void CheckSpareCounts(const std::vector<SavedPartRecord>& parts) {
+    std::map<std::string, std::size_t> counts;
+    for (const SavedPartRecord& record : parts)
+        if (const auto list = SpareListOf(record))
+            ++counts[*list];
+    for (const auto& [list, count] : counts)
+        if (std::string error =
+                CountAboveLimit("the save", count, kMaxSparePartsPerList, ("spare " + list).c_str());
+            !error.empty())
+            throw SaveLoadError(error);
 }
 
 } // namespace
@@ -96,6 +128,11 @@ LoadedSave ParseSaveFile(const std::vector<std::uint8_t>& bytes) {
         save.name += static_cast<char>(bytes[i]);
     save.bankroll = Be32(bytes, 16);
     save.car_count = Be16(bytes, 34);
+    // The bankroll is a signed number in the game; a larger one would turn negative here.
+    if (save.bankroll > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()))
+        throw SaveLoadError("bankroll is out of range: " + std::to_string(save.bankroll));
+    if (std::string error = CountAboveLimit("the save", save.car_count, kMaxOwnedCars, "cars"); !error.empty())
+        throw SaveLoadError(error);
 
     std::size_t offset = 46;
     if (save.car_count > 0) {
@@ -281,6 +318,7 @@ bool LoadSaveGame(State& state, const fs::path& path) {
 bool LoadSaveGame(State& state, const std::vector<std::uint8_t>& bytes) {
     try {
         const LoadedSave save = ParseSaveFile(bytes);
+        CheckSpareCounts(save.spare_parts);
         AssetManager* assets = state.GetAssetManager();
         const bool game2 = assets && assets->GetGame() == kGame2;
         const std::vector<std::int32_t> ownModelIds =

@@ -1,5 +1,7 @@
 #include "data/TomlGuard.h"
 
+#include "support/TomlShapes.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -37,7 +39,7 @@ TEST(TomlGuard, Utf8Validation) {
 }
 
 TEST(TomlGuard, RefusesWhatTheParserMustNotSee) {
-    const std::string deep = "a = " + std::string(65, '[') + std::string(65, ']') + "\n";
+    const std::string deep = "a = " + std::string(17, '[') + std::string(17, ']') + "\n";
     const std::string dotted = std::string(200, 'k') + "." + [] {
         std::string keys;
         for (int i = 0; i < 70; ++i)
@@ -50,9 +52,9 @@ TEST(TomlGuard, RefusesWhatTheParserMustNotSee) {
         std::string reason; // empty: passed on to the parser
     } cases[] = {
         {"plain document", "[[zones]]\nid = \"a\"\nrect = [[1, 2], [3.5, 4.25, 5.0]]\n", ""},
-        {"64 levels", "a = " + std::string(64, '[') + std::string(64, ']') + "\n", ""},
-        {"65 levels", deep, "TOML text nests deeper than 64 levels at byte 68"},
-        {"dotted key of 72 tables", dotted, "TOML text nests deeper than 64 levels"},
+        {"16 levels", "a = " + std::string(16, '[') + std::string(16, ']') + "\n", ""},
+        {"17 levels", deep, "TOML text nests deeper than 16 levels at byte 20"},
+        {"dotted key of 72 tables", dotted, "TOML text nests deeper than 16 levels"},
         {"brackets inside strings and comments do not count",
          "a = \"" + std::string(100, '[') + "\"\nb = '" + std::string(100, '{') + "'\n# " +
              std::string(100, '[') + "\nc = \"\"\"\n" + std::string(100, '[') + "\"\"\"\nd = '''" +
@@ -69,11 +71,11 @@ TEST(TomlGuard, RefusesWhatTheParserMustNotSee) {
              "2.5]\n",
          ""},
         {"literal string closed by four quotes", "a = ['''x'''', " + std::string(100, '[') + "\n",
-         "TOML text nests deeper than 64 levels"},
+         "TOML text nests deeper than 16 levels"},
         {"basic string closed by five quotes", "a = [\"\"\"x\"\"\"\"\", " + std::string(100, '[') + "\n",
-         "TOML text nests deeper than 64 levels"},
+         "TOML text nests deeper than 16 levels"},
         {"invalid UTF-8", "a = '\xFF'\n", "TOML text is not valid UTF-8 at byte 5"},
-        {"too large", std::string(kMaxTomlTextBytes + 1, '#'), "TOML text is larger than 4194304 bytes"},
+        {"too large", std::string(kMaxTomlTextBytes + 1, '\n'), "TOML text is larger than 524288 bytes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -82,6 +84,61 @@ TEST(TomlGuard, RefusesWhatTheParserMustNotSee) {
             EXPECT_EQ(reason, "");
         else
             EXPECT_EQ(reason.substr(0, c.reason.size()), c.reason);
+    }
+}
+
+// The shapes that cost the parser the most for their size: each is refused past one limit and
+// admitted below it.
+TEST(TomlGuard, AdversarialShapesStopAtTheirLimit) {
+    using testsupport::MakeTomlShape;
+    using testsupport::TomlShape;
+    const std::string longLine = "a = \"" + std::string(kMaxTomlLineBytes, 'x') + "\"\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string reason; // empty: admitted
+    } cases[] = {
+        {"array of 1,024 zeros on one line", MakeTomlShape(TomlShape::kLongArrayLine, 1024), ""},
+        {"array of 1,025 zeros", MakeTomlShape(TomlShape::kLongArrayLine, 1025),
+         "TOML text has more than 1024 values in one array at byte 2052"},
+        {"array of 100,000 zeros on one line", MakeTomlShape(TomlShape::kLongArrayLine, 100000),
+         "TOML text has a line longer than 4096 bytes at byte 0"},
+        {"a string line past the limit", "a = 1\n" + longLine,
+         "TOML text has a line longer than 4096 bytes at byte 6"},
+        {"inline tables of 64 keys", MakeTomlShape(TomlShape::kWideInlineTables, 10), ""},
+        {"an inline table of 65 keys", MakeTomlShape(TomlShape::kWideInlineTables, 1).insert(6, "x=1,"),
+         "TOML text has more than 64 keys in one inline table"},
+        {"inline tables 16 deep, repeated", MakeTomlShape(TomlShape::kDeepInlineTables, 900, 16), ""},
+        {"inline tables 17 deep", MakeTomlShape(TomlShape::kDeepInlineTables, 1, 17),
+         "TOML text nests deeper than 16 levels at byte 53"},
+        {"inline tables 60 deep, repeated", MakeTomlShape(TomlShape::kDeepInlineTables, 1000, 60),
+         "TOML text nests deeper than 16 levels"},
+        {"inline tables 16 deep, repeated past the values", MakeTomlShape(TomlShape::kDeepInlineTables, 1100, 16),
+         "TOML text has more than 32768 values"},
+        {"32,768 keys", MakeTomlShape(TomlShape::kManyKeys, 32768), ""},
+        {"32,769 keys", MakeTomlShape(TomlShape::kManyKeys, 32769), "TOML text has more than 32768 values"},
+        {"300,000 keys", MakeTomlShape(TomlShape::kManyKeys, 300000), "TOML text is larger than 524288 bytes"},
+        {"10,000 [[car]] tables", MakeTomlShape(TomlShape::kManyCarTables, 10000), ""},
+        {"20,000 [[car]] tables", MakeTomlShape(TomlShape::kManyCarTables, 20000),
+         "TOML text has more than 32768 values"},
+        {"the values of a comment or a string do not count",
+         "# " + std::string(4000, ',') + "\na = '" + std::string(4000, '=') + "'\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string reason = CheckTomlText(c.text);
+        if (c.reason.empty())
+            EXPECT_EQ(reason, "");
+        else
+            EXPECT_EQ(reason.substr(0, c.reason.size()), c.reason);
+    }
+    // Every shape has a largest admitted text, and one more is refused.
+    for (const auto& info : testsupport::TomlShapes()) {
+        SCOPED_TRACE(info.name);
+        const std::size_t largest = testsupport::LargestAdmittedCount(info.shape);
+        EXPECT_GT(largest, 0u);
+        EXPECT_EQ(CheckTomlText(MakeTomlShape(info.shape, largest)), "");
+        EXPECT_NE(CheckTomlText(MakeTomlShape(info.shape, largest + 1)), "");
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "data/DosArtMode.h"
 #include "game/PartTables.h"
 #include "race/CarScore.h"
@@ -119,6 +121,46 @@ TEST(CarTest, WearCapsAndValues) {
     EXPECT_EQ(car.GetBodyValue(), 0);
     EXPECT_EQ(GetCarValueOrZero(nullptr), 0);
     EXPECT_EQ(GetCarBodyValueOrZero(&car), 0);
+}
+
+TEST(CarTest, ValueSumsOfDearPartsStayInRange) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    struct Case {
+        const char* name;
+        int partCost; // every fitted part
+        int value;    // asked of SetValue
+        int parts; // kMin: not checked
+        int total;
+    } cases[] = {
+        {"plain", 100, 5000, kMin, 5000},
+        {"each part at the limit", kMax, 1000, kMax, kMax},
+        {"the value at the limit too", kMax, kMax, kMax, kMax},
+        {"parts at the limit, the car worth nothing", kMax, 0, kMax, kMax},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Car car(GmModel());
+        Part part = MakeTransmissionPart(9);
+        part.cost = c.partCost;
+        car.SetGearbox(part);
+        car.FitTires(1, 0, c.partCost);
+        EnginePart engine = car.GetEngine();
+        engine.cost = c.partCost;
+        car.SetEngine(engine);
+        Part manifold = car.GetManifold();
+        manifold.cost = c.partCost;
+        car.SetManifold(manifold);
+        Part carburetor = MakeCarburetorPart(1);
+        carburetor.cost = c.partCost;
+        car.SetAllCarburetors(carburetor);
+        car.SetValue(c.value);
+        if (c.parts != kMin) {
+            EXPECT_EQ(car.GetPartsValue(), c.parts);
+        }
+        EXPECT_EQ(car.GetValue(), c.total);
+        EXPECT_GE(car.GetBodyValue(), 0);
+    }
 }
 
 TEST(CarTest, DosArtMapsPaintsToSix) {

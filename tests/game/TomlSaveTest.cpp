@@ -253,7 +253,7 @@ TEST_F(TomlSave, HeaderErrorsLeaveTheStateAsItWas) {
         {"version = 1\nname = \n", "not valid TOML: "},
         {"version = 1\nname = '\xff'\n", "not valid TOML: TOML text is not valid UTF-8 at byte "},
         {"version = 1\nx = " + std::string(200, '[') + std::string(200, ']') + "\n",
-         "not valid TOML: TOML text nests deeper than 64 levels"},
+         "not valid TOML: TOML text nests deeper than 16 levels"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -464,6 +464,157 @@ TEST_F(TomlSave, ListingKeepsOnlyTomlFilesSorted) {
     fs::create_directories(saves / "e.toml");
     EXPECT_EQ(ListTomlSaves(saves.path()), (std::vector<fs::path>{saves / "a.toml", saves / "b.toml"}));
     EXPECT_TRUE(ListTomlSaves(saves / "missing").empty());
+}
+
+TEST_F(TomlSave, ValuesThatDoNotFitTheirFieldChangeNothing) {
+    State& state = GetState();
+    const std::string base = SavedTestGame();
+    state.SetBankroll(77);
+    const std::string before = DumpStateText();
+    struct Case {
+        std::function<void(SaveValue&)> damage;
+        std::string error;
+    };
+    auto car0 = [](SaveValue& d) -> SaveValue& { return d["car"].as_array().at(0); };
+    constexpr std::int64_t kHuge = 9223372036854775807;
+    const Case cases[] = {
+        {[](SaveValue& d) { d["bankroll"] = std::int64_t{2147483648}; },
+         "failed: bankroll is out of range: 2147483648"},
+        {[](SaveValue& d) { d["bankroll"] = std::int64_t{-2147483649}; },
+         "failed: bankroll is out of range: -2147483649"},
+        {[&](SaveValue& d) { car0(d)["engine"]["cost"] = kHuge; },
+         "failed reading cars: car[0].engine.cost is out of range: 9223372036854775807"},
+        {[&](SaveValue& d) { car0(d)["gearbox"]["wear"] = -kHuge; },
+         "failed reading cars: car[0].gearbox.wear is out of range: -9223372036854775807"},
+        {[&](SaveValue& d) { car0(d)["value"] = std::int64_t{1} << 40; },
+         "failed reading cars: car[0].value is out of range: 1099511627776"},
+        {[](SaveValue& d) { d["spares"]["tires"].as_array().at(0)["cost"] = kHuge; },
+         "failed: spares.tires[0].cost is out of range: 9223372036854775807"},
+        {[](SaveValue& d) { d["reputation"]["drag_rep"] = std::int64_t{1} << 31; },
+         "failed: reputation.drag_rep is out of range: 2147483648"},
+        {[](SaveValue& d) { d["track_variant"] = std::int64_t{1} << 32; },
+         "failed: track_variant is out of range: 4294967296"},
+        {[](SaveValue& d) { d["racer_pool"]["racers"].as_array().at(2).as_array().at(1) = std::int64_t{1} << 33; },
+         "failed: racer_pool.racers[2][1] is out of range: 8589934592"},
+        {[&](SaveValue& d) {
+             while (d["car"].as_array().size() < 101)
+                 d["car"].as_array().push_back(car0(d));
+         },
+         "failed reading cars: car holds 101 cars, more than the 100 a game holds"},
+        {[](SaveValue& d) {
+             auto& tires = d["spares"]["tires"].as_array();
+             while (tires.size() < 65)
+                 tires.push_back(tires.at(0));
+         },
+         "failed: spares.tires holds 65 parts, more than the 64 a game holds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        SaveValue doc = ParseOrdered(base);
+        c.damage(doc);
+        EXPECT_FALSE(Load(Format(doc)));
+        EXPECT_TRUE(log.Contains("LoadGameToml " + c.error)) << testing::PrintToString(log.Texts());
+        EXPECT_EQ(DumpStateText(), before);
+        EXPECT_EQ(state.GetBankroll(), 77);
+    }
+
+    // Bets are not saved; the stake a challenge sets is never below nothing, so a lost race
+    // cannot pay.
+    state.SetPendingRace(0, -5, false);
+    EXPECT_EQ(state.GetPendingBet(), 0);
+}
+
+// Fills the game to what it holds: every car and spare list full, the longest names.
+void FillToTheLimits(State& state) {
+    const std::string name(40, 'N');
+    const std::string sticker = "/stickers/" + std::string(255, 's');
+    std::shared_ptr<Car> model = state.GetOwnedCars().at(0);
+    state.NewGame();
+    for (std::size_t i = 0; i < kMaxOwnedCars; ++i) {
+        auto car = MakeCarFromModel(model->GetModelRef());
+        car->SetCustomDecalPath(sticker);
+        Part gearbox = car->GetGearbox();
+        gearbox.name = name;
+        car->SetGearbox(gearbox);
+        EnginePart engine = car->GetEngine();
+        engine.name = name;
+        car->SetEngine(engine);
+        Part tires = car->GetTires();
+        tires.name = name;
+        car->SetTires(tires);
+        state.GetOwnedCars().push_back(car);
+    }
+    state.SetCurrentCar(state.GetOwnedCars().back());
+    Part part(10000, 2147483647, 4, TirePictureId(1), 1);
+    part.name = name;
+    EnginePart engine(8, 10000, 2147483647, 1, 291);
+    engine.name = name;
+    for (std::size_t i = 0; i < kMaxSparePartsPerList; ++i) {
+        state.GetSpareTires().push_back(part);
+        state.GetSpareTransmissions().push_back(part);
+        state.GetSpareManifolds().push_back(part);
+        state.GetSpareCarburetors().push_back(part);
+        state.GetSpareEngines().push_back(engine);
+        for (int category : {kPartExhaust, kPartMuffler, kPartDifferential})
+            state.GetUnderCarSpares(category).push_back(part);
+    }
+    state.SetPlayerName(std::string(20, 'P'));
+    state.SetSaveName(std::string(20, 'S'));
+}
+
+TEST_F(TomlSave, TheLargestGameSavesWellInsideTheLimitsAndLoadsBack) {
+    State& state = GetState();
+    FillToTheLimits(state);
+    const SaveValue doc = BuildSaveDocument(state);
+    // Written with and without line breaks: even twice over, the text passes the guard.
+    for (const std::size_t width : {std::size_t{80}, std::size_t{1} << 12}) {
+        SCOPED_TRACE(width);
+        const std::string text = toml::format(doc, width, 17, false, false);
+        EXPECT_EQ(CheckTomlText(text + text), "") << text.size() << " bytes";
+        std::size_t longest = 0;
+        for (std::size_t start = 0, end = 0; start < text.size(); start = end + 1) {
+            end = std::min(text.find('\n', start), text.size());
+            longest = std::max(longest, end - start);
+        }
+        EXPECT_LE(longest * 2, kMaxTomlLineBytes);
+    }
+    ASSERT_TRUE(SaveGameToml(state, saves / "full.toml")) << testing::PrintToString(log.Texts());
+    state.NewGame();
+    ASSERT_TRUE(state.LoadGameToml(saves / "full.toml")) << testing::PrintToString(log.Texts());
+    EXPECT_EQ(state.GetOwnedCars().size(), kMaxOwnedCars);
+    EXPECT_EQ(state.GetUnderCarSpares(kPartDifferential).size(), kMaxSparePartsPerList);
+    state.NewGame(); // the next test starts from a game of ordinary size
+}
+
+TEST_F(TomlSave, ASaveThatWouldNotLoadIsNotWritten) {
+    State& state = GetState();
+    const fs::path path = saves / "slot.toml";
+    ASSERT_TRUE(SaveGameToml(state, path));
+    const std::string old = ReadText(path);
+
+    // 20,000 cars, as a game of the games' own saves could once bring.
+    std::shared_ptr<Car> model = state.GetOwnedCars().at(0);
+    const std::vector<std::shared_ptr<Car>> ownCars = state.GetOwnedCars();
+    for (int i = 0; i < 20000; ++i)
+        state.GetOwnedCars().push_back(MakeCarFromModel(model->GetModelRef()));
+    log.clear();
+    EXPECT_FALSE(SaveGameToml(state, path));
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_INFO, "SaveGameToml: " + path.string() +
+                                                   " not written, the save would not load: car holds 20"),
+              1)
+        << testing::PrintToString(log.Texts());
+    EXPECT_EQ(log.Texts().size(), 1u);
+    EXPECT_EQ(ReadText(path), old);
+    state.GetOwnedCars() = ownCars;
+
+    // A full spare list and one more part.
+    state.GetSpareEngines().assign(kMaxSparePartsPerList + 1, EnginePart(8, 0, 100, 1, 291));
+    log.clear();
+    EXPECT_FALSE(SaveGameToml(state, path));
+    EXPECT_TRUE(log.Contains("the save would not load: spares.engines holds 65 parts"));
+    EXPECT_EQ(ReadText(path), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(saves.path()), fs::directory_iterator()), 1);
+    state.GetSpareEngines().clear();
 }
 
 } // namespace
