@@ -117,8 +117,9 @@ Presentation Present(SDL_Window* window, SDL_Renderer* renderer) {
 }
 
 TEST_F(DisplayTest, FullscreenTwiceGivesThePictureBackAsItWas) {
-    if (!SDL_WasInit(SDL_INIT_VIDEO))
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    }
     for (const bool corrected : {false, true}) {
         SCOPED_TRACE(corrected ? "4:3" : "plain");
         SetAspectCorrected(corrected);
