@@ -35,6 +35,25 @@ constexpr auto kExpTable = [] {
 
 constexpr std::uint16_t kPendingBit = 0x200;
 
+constexpr std::uint64_t kAllSlots = (std::uint64_t{1} << kYmf262SlotCount) - 1;
+// How often the active slots are checked for idleness, and how soon after a write.
+constexpr std::uint8_t kIdleCheckPeriod = 64;
+constexpr std::uint8_t kIdleCheckAfterWrite = 2;
+
+// Waveforms without a negative half: a silent slot playing one always outputs 0.
+constexpr auto kSignFreeWave = [] {
+    std::array<bool, 8> free{};
+    for (int w = 0; w < 8; ++w) {
+        free[w] = true;
+        for (int p = 0; p < 1024; ++p) {
+            if (WaveformEntry(w, p) & 0x8000) {
+                free[w] = false;
+            }
+        }
+    }
+    return free;
+}();
+
 std::int16_t Clip(std::int32_t value) {
     if (value > 32767) {
         return 32767;
@@ -118,6 +137,24 @@ void RefreshSlot(const Ymf262State& state, Ymf262Slot& slot) {
     const std::uint32_t base = (static_cast<std::uint32_t>(f) << channel.block) >> 1;
     slot.phaseIncrement = (base * kMultiplier[slot.multiplier]) >> 1;
     RefreshEnvelope(slot);
+}
+
+// Every idle slot becomes active again, its phase brought up to where it would be had it been
+// generated all along (its increment cannot have changed while it was idle: every change wakes
+// the slots first).
+void WakeAllSlots(Ymf262State& state) {
+    std::uint64_t idle = ~state.activeSlots & kAllSlots;
+    while (idle != 0) {
+        Ymf262Slot& slot = state.slots[std::countr_zero(idle)];
+        idle &= idle - 1;
+        const std::uint64_t skipped = state.frameNumber - slot.idleSince;
+        if (skipped > 0 && slot.phaseIncrement != 0) {
+            const auto before = static_cast<std::uint32_t>(slot.phase + (skipped - 1) * slot.phaseIncrement);
+            slot.phaseOutput = static_cast<std::uint16_t>(before >> 9);
+            slot.phase = before + slot.phaseIncrement;
+        }
+    }
+    state.activeSlots = kAllSlots;
 }
 
 void RefreshAllSlots(Ymf262State& state) {
@@ -616,6 +653,171 @@ YMF262_ALWAYS_INLINE std::int32_t MixOutput(const Ymf262State& state, int out) {
     return sum;
 }
 
+// Whether generating the slot would change nothing of what any output depends on: keyed off,
+// its envelope at silence for good, and an output that stays as it is, either because its
+// waveform has no negative half (a silent slot then always outputs 0) or because neither its
+// phase nor its modulation moves. `idle` holds the slots found idle so far.
+bool SlotCanIdle(const Ymf262State& state, int index, std::uint64_t idle) {
+    const Ymf262Slot& slot = state.slots[index];
+    if (slot.key != 0 || slot.envelopeStage != kYmf262Release || slot.envelopeLevel != 0x1FF ||
+        slot.phaseReset != 0) {
+        return false;
+    }
+    // In rhythm mode these take their phase from the noise and the other drums.
+    if ((state.rhythm & 0x20) && (index == 13 || index == 16 || index == 17)) {
+        return false;
+    }
+    if (kSignFreeWave[slot.waveform]) {
+        return slot.output == 0 && slot.previousOutput == 0 && slot.feedbackInput == 0;
+    }
+    if (slot.phaseIncrement != 0 || slot.phaseOutput != static_cast<std::uint16_t>(slot.phase >> 9)) {
+        return false;
+    }
+    const std::uint16_t source = slot.modulation.offset;
+    const std::size_t slotsStart = offsetof(Ymf262State, slots);
+    if (source != Ymf262ZeroSource().offset && source >= slotsStart &&
+        source < slotsStart + sizeof state.slots) {
+        const auto from = static_cast<int>((source - slotsStart) / sizeof(Ymf262Slot));
+        if (from != index && !((idle >> from) & 1)) {
+            return false;
+        }
+    }
+    const int phase = (slot.phaseOutput + Ymf262ReadSource(state, slot.modulation)) & 0x3FF;
+    const int output = -static_cast<int>(kWaveTable[slot.waveform][static_cast<std::size_t>(phase)] >> 15);
+    const auto feedback = static_cast<std::int16_t>(((2 * output) >> slot.feedbackShift) & slot.feedbackMask);
+    return slot.output == output && slot.previousOutput == output && slot.feedbackInput == feedback;
+}
+
+void FindIdleSlots(Ymf262State& state) {
+    std::uint64_t idle = ~state.activeSlots & kAllSlots;
+    for (int i = 0; i < kYmf262SlotCount; ++i) {
+        if (((idle >> i) & 1) == 0 && SlotCanIdle(state, i, idle)) {
+            idle |= std::uint64_t{1} << i;
+            state.slots[i].idleSince = state.frameNumber;
+        }
+    }
+    state.activeSlots = ~idle & kAllSlots;
+}
+
+// The slots first..last that are active; all of them when every slot is.
+template <bool kAllActive>
+YMF262_ALWAYS_INLINE void ProcessActiveSlots(Ymf262State& state, const FrameContext& frame, int first,
+                                             int last) {
+    if constexpr (kAllActive) {
+        ProcessSlots(state, frame, first, last);
+    } else {
+        const std::uint64_t range = ((std::uint64_t{2} << last) - 1) & ~((std::uint64_t{1} << first) - 1);
+        std::uint64_t bits = state.activeSlots & range;
+        while (bits != 0) {
+            const int i = std::countr_zero(bits);
+            bits &= bits - 1;
+            ProcessSlot(state, frame, i);
+        }
+    }
+}
+
+template <bool kAllActive, int kRhythmSlot>
+YMF262_ALWAYS_INLINE void ProcessActiveSlot(Ymf262State& state, const FrameContext& frame, int index) {
+    if (kAllActive || ((state.activeSlots >> index) & 1)) {
+        ProcessSlot<kRhythmSlot>(state, frame, index);
+    }
+}
+
+YMF262_ALWAYS_INLINE void AdvanceNoiseFrame(Ymf262State& state, int part) {
+    // A frame steps the noise register once per slot, in runs up to the rhythm slots that read it.
+    switch (part) {
+    case 0:
+        state.noise = AdvanceNoise(AdvanceNoise(state.noise, 9), 4);
+        break;
+    case 1:
+        state.noise = AdvanceNoise(state.noise, 3);
+        break;
+    case 2:
+        state.noise = AdvanceNoise(state.noise, 1);
+        break;
+    default:
+        state.noise = AdvanceNoise(AdvanceNoise(AdvanceNoise(state.noise, 9), 9), 1);
+        break;
+    }
+}
+
+// The slots' part of a frame: outputs A-D and the mixes.
+template <bool kAllActive> void GenerateSlots(Ymf262State& state, std::int16_t out[4]) {
+    out[1] = Clip(state.mix[1]);
+    out[3] = Clip(state.mix[3]);
+    const FrameContext frame = {
+        kStepTables[state.envelopePhase & 1][state.envelopeAdd][state.envelopeTimerLow & 3].data(),
+        state.tremolo,
+    };
+    ProcessActiveSlots<kAllActive>(state, frame, 0, 12);
+    AdvanceNoiseFrame(state, 0);
+    ProcessActiveSlot<kAllActive, 13>(state, frame, 13);
+    ProcessActiveSlot<kAllActive, 0>(state, frame, 14);
+    state.mix[0] = MixOutput(state, 0);
+    state.mix[2] = MixOutput(state, 2);
+    ProcessActiveSlot<kAllActive, 0>(state, frame, 15);
+    AdvanceNoiseFrame(state, 1);
+    ProcessActiveSlot<kAllActive, 16>(state, frame, 16);
+    AdvanceNoiseFrame(state, 2);
+    ProcessActiveSlot<kAllActive, 17>(state, frame, 17);
+    out[0] = Clip(state.mix[0]);
+    out[2] = Clip(state.mix[2]);
+    ProcessActiveSlots<kAllActive>(state, frame, 18, 32);
+    state.mix[1] = MixOutput(state, 1);
+    state.mix[3] = MixOutput(state, 3);
+    ProcessActiveSlots<kAllActive>(state, frame, 33, 35);
+    AdvanceNoiseFrame(state, 3);
+    ++state.frameNumber;
+}
+
+// The rest of a frame: the low-frequency oscillators, the envelope timer and the write queue.
+void FinishFrame(Ymf262State& state) {
+    if ((state.frameCounter & 63) == 63) {
+        state.tremoloPosition = static_cast<std::uint8_t>((state.tremoloPosition + 1) % 210);
+    }
+    if (state.tremoloPosition < 105) {
+        state.tremolo = static_cast<std::uint8_t>(state.tremoloPosition >> state.tremoloShift);
+    } else {
+        state.tremolo = static_cast<std::uint8_t>((210 - state.tremoloPosition) >> state.tremoloShift);
+    }
+    if ((state.frameCounter & 1023) == 1023) {
+        state.vibratoPosition = (state.vibratoPosition + 1) & 7;
+        if (state.activeSlots != kAllSlots) {
+            WakeAllSlots(state);
+        }
+        state.idleCheckCountdown = kIdleCheckAfterWrite;
+        RefreshAllSlots(state);
+    }
+    ++state.frameCounter;
+
+    if (state.envelopePhase) {
+        const auto low = static_cast<unsigned>(state.envelopeTimer & 0x1FFF);
+        state.envelopeAdd = static_cast<std::uint8_t>(low == 0 ? 0 : std::countr_zero(low) + 1);
+        state.envelopeTimerLow = static_cast<std::uint8_t>(state.envelopeTimer & 3);
+    }
+    if (state.envelopeTimerOverflow || state.envelopePhase) {
+        if (state.envelopeTimer == (std::uint64_t{1} << 36) - 1) {
+            state.envelopeTimer = 0;
+            state.envelopeTimerOverflow = 1;
+        } else {
+            ++state.envelopeTimer;
+            state.envelopeTimerOverflow = 0;
+        }
+    }
+    state.envelopePhase ^= 1;
+
+    for (;;) {
+        Ymf262QueuedWrite& entry = state.writeQueue[state.queueHead];
+        if (!(entry.reg & kPendingBit) || entry.time > state.queueTime) {
+            break;
+        }
+        entry.reg &= static_cast<std::uint16_t>(~kPendingBit);
+        Ymf262Write(state, entry.reg, entry.value);
+        state.queueHead = (state.queueHead + 1) % kYmf262QueueSize;
+    }
+    ++state.queueTime;
+}
+
 } // namespace
 
 Ymf262Source Ymf262ZeroSource() {
@@ -670,11 +872,17 @@ void Ymf262Reset(Ymf262State& state) {
     state.noise = 1;
     state.tremoloShift = 4;
     state.vibratoShift = 1;
+    state.activeSlots = kAllSlots;
+    state.idleCheckCountdown = kIdleCheckAfterWrite;
     RefreshAllSlots(state);
     RebuildMixSources(state);
 }
 
 void Ymf262Write(Ymf262State& state, std::uint16_t reg, std::uint8_t value) {
+    if (state.activeSlots != kAllSlots) {
+        WakeAllSlots(state);
+    }
+    state.idleCheckCountdown = kIdleCheckAfterWrite;
     const int bank = (reg >> 8) & 1;
     const int low = reg & 0xFF;
     const int group = low & 0xF0;
@@ -743,73 +951,16 @@ void Ymf262QueueWrite(Ymf262State& state, std::uint16_t reg, std::uint8_t value)
 }
 
 void Ymf262Render4(Ymf262State& state, std::int16_t out[4]) {
-    out[1] = Clip(state.mix[1]);
-    out[3] = Clip(state.mix[3]);
-    const FrameContext frame = {
-        kStepTables[state.envelopePhase & 1][state.envelopeAdd][state.envelopeTimerLow & 3].data(),
-        state.tremolo,
-    };
-    // The noise register steps once per slot; only the rhythm slots look at it, so it is advanced in
-    // runs up to them.
-    ProcessSlots(state, frame, 0, 12);
-    state.noise = AdvanceNoise(AdvanceNoise(state.noise, 9), 4);
-    ProcessSlot<13>(state, frame, 13);
-    ProcessSlot(state, frame, 14);
-    state.mix[0] = MixOutput(state, 0);
-    state.mix[2] = MixOutput(state, 2);
-    ProcessSlot(state, frame, 15);
-    state.noise = AdvanceNoise(state.noise, 3);
-    ProcessSlot<16>(state, frame, 16);
-    state.noise = AdvanceNoise(state.noise, 1);
-    ProcessSlot<17>(state, frame, 17);
-    out[0] = Clip(state.mix[0]);
-    out[2] = Clip(state.mix[2]);
-    ProcessSlots(state, frame, 18, 32);
-    state.mix[1] = MixOutput(state, 1);
-    state.mix[3] = MixOutput(state, 3);
-    ProcessSlots(state, frame, 33, 35);
-    state.noise = AdvanceNoise(AdvanceNoise(AdvanceNoise(state.noise, 9), 9), 1);
-
-    if ((state.frameCounter & 63) == 63) {
-        state.tremoloPosition = static_cast<std::uint8_t>((state.tremoloPosition + 1) % 210);
+    if (--state.idleCheckCountdown == 0) {
+        FindIdleSlots(state);
+        state.idleCheckCountdown = kIdleCheckPeriod;
     }
-    if (state.tremoloPosition < 105) {
-        state.tremolo = static_cast<std::uint8_t>(state.tremoloPosition >> state.tremoloShift);
+    if (state.activeSlots == kAllSlots) {
+        GenerateSlots<true>(state, out);
     } else {
-        state.tremolo = static_cast<std::uint8_t>((210 - state.tremoloPosition) >> state.tremoloShift);
+        GenerateSlots<false>(state, out);
     }
-    if ((state.frameCounter & 1023) == 1023) {
-        state.vibratoPosition = (state.vibratoPosition + 1) & 7;
-        RefreshAllSlots(state);
-    }
-    ++state.frameCounter;
-
-    if (state.envelopePhase) {
-        const auto low = static_cast<unsigned>(state.envelopeTimer & 0x1FFF);
-        state.envelopeAdd = static_cast<std::uint8_t>(low == 0 ? 0 : std::countr_zero(low) + 1);
-        state.envelopeTimerLow = static_cast<std::uint8_t>(state.envelopeTimer & 3);
-    }
-    if (state.envelopeTimerOverflow || state.envelopePhase) {
-        if (state.envelopeTimer == (std::uint64_t{1} << 36) - 1) {
-            state.envelopeTimer = 0;
-            state.envelopeTimerOverflow = 1;
-        } else {
-            ++state.envelopeTimer;
-            state.envelopeTimerOverflow = 0;
-        }
-    }
-    state.envelopePhase ^= 1;
-
-    for (;;) {
-        Ymf262QueuedWrite& entry = state.writeQueue[state.queueHead];
-        if (!(entry.reg & kPendingBit) || entry.time > state.queueTime) {
-            break;
-        }
-        entry.reg &= static_cast<std::uint16_t>(~kPendingBit);
-        Ymf262Write(state, entry.reg, entry.value);
-        state.queueHead = (state.queueHead + 1) % kYmf262QueueSize;
-    }
-    ++state.queueTime;
+    FinishFrame(state);
 }
 
 void Ymf262RenderStereo(Ymf262State& state, std::int16_t out[2]) {
@@ -817,4 +968,29 @@ void Ymf262RenderStereo(Ymf262State& state, std::int16_t out[2]) {
     Ymf262Render4(state, four);
     out[0] = four[0];
     out[1] = four[1];
+}
+
+void Ymf262RenderStereoFrames(Ymf262State& state, std::int16_t* out, int frames) {
+    int i = 0;
+    while (i < frames) {
+        if (state.activeSlots != 0) {
+            Ymf262RenderStereo(state, out + 2 * i);
+            ++i;
+            continue;
+        }
+        // Every slot idle: the outputs stand still until a write or the vibrato wakes the slots,
+        // and a frame is the mixes and the timers.
+        const std::int32_t mix[4] = {MixOutput(state, 0), MixOutput(state, 1), MixOutput(state, 2),
+                                     MixOutput(state, 3)};
+        const std::int16_t left = Clip(mix[0]);
+        while (i < frames && state.activeSlots == 0) {
+            out[2 * i] = left;
+            out[2 * i + 1] = Clip(state.mix[1]);
+            std::memcpy(state.mix, mix, sizeof mix);
+            state.noise = AdvanceNoise(AdvanceNoise(AdvanceNoise(AdvanceNoise(state.noise, 9), 9), 9), 9);
+            ++state.frameNumber;
+            FinishFrame(state);
+            ++i;
+        }
+    }
 }

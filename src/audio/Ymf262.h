@@ -107,6 +107,8 @@ struct Ymf262Slot {
     std::uint8_t tremoloMask;   // 0xFF when the tremolo source is the state's tremolo, else 0
     std::uint8_t feedbackShift; // 9 - the channel's feedback (any value when the feedback is 0)
     std::int16_t feedbackMask;  // -1 when the channel's feedback is not 0, else 0
+    // The frame number (Ymf262State::frameNumber) at which the slot was last set aside as idle.
+    std::uint64_t idleSince;
 };
 
 struct Ymf262QueuedWrite {
@@ -151,6 +153,14 @@ struct Ymf262State {
     std::uint64_t queueLastTime;
     Ymf262QueuedWrite writeQueue[kYmf262QueueSize];
 
+    // Slots keyed off whose envelope has reached silence, and whose output can no longer change
+    // (it is always 0, or neither its phase nor its modulation moves), are idle: the frame
+    // generator skips them, and a chip of idle slots only produces its constant output and
+    // steps its timers. Their phases catch up when any write or the vibrato wakes every slot.
+    std::uint64_t activeSlots;       // bit per slot processed each frame
+    std::uint64_t frameNumber;       // frames generated since the reset
+    std::uint8_t idleCheckCountdown; // frames until the active slots are checked for idleness
+
     // Derived, for the mixer: a packed copy of every slot's output, and for outputs A, B, C, D how
     // many times each slot's output is summed into it (rebuilt by the writes that change the
     // channels' output sources or masks). Every output lies within +-4085, so a channel's 16-bit
@@ -179,3 +189,6 @@ void Ymf262QueueWrite(Ymf262State& state, std::uint16_t reg, std::uint8_t value)
 void Ymf262Render4(Ymf262State& state, std::int16_t out[4]);
 // One chip frame: left = output A, right = output B.
 void Ymf262RenderStereo(Ymf262State& state, std::int16_t out[2]);
+// `frames` chip frames into out[0..2 * frames), left and right interleaved: the same samples as
+// that many calls of Ymf262RenderStereo.
+void Ymf262RenderStereoFrames(Ymf262State& state, std::int16_t* out, int frames);

@@ -505,6 +505,96 @@ TEST(Ymf262Queue, BackToBackWritesTakeEffectTwoFramesApart) {
     EXPECT_EQ(chip->slots[4].multiplier, 10);
 }
 
+// Silent slots are skipped and a silent chip only steps its timers; neither may change a sample.
+// The reference chip gets a write that changes nothing before every frame, which keeps every
+// slot generated.
+TEST(Ymf262Idle, SkippingSilentSlotsChangesNoSample) {
+    struct Script {
+        const char* what;
+        bool opl3;
+        bool rhythm;
+        unsigned seed;
+    };
+    int quietRounds = 0;
+    for (const Script& script : {Script{"two-operator notes", false, false, 1}, Script{"with drums", false, true, 2},
+                                 Script{"OPL3 waveforms", true, false, 3}, Script{"more notes", false, false, 4}}) {
+        SCOPED_TRACE(script.what);
+        auto fast = MakeChip();
+        auto reference = MakeChip();
+        std::uint32_t random = script.seed * 2654435761u;
+        const auto next = [&](int n) {
+            random = random * 1664525u + 1013904223u;
+            return static_cast<int>((random >> 8) % static_cast<std::uint32_t>(n));
+        };
+        const auto write = [&](int reg, int value, bool queued) {
+            for (Ymf262State* chip : {fast.get(), reference.get()}) {
+                if (queued)
+                    Ymf262QueueWrite(*chip, static_cast<std::uint16_t>(reg), static_cast<std::uint8_t>(value));
+                else
+                    Ymf262Write(*chip, static_cast<std::uint16_t>(reg), static_cast<std::uint8_t>(value));
+            }
+        };
+        if (script.opl3)
+            write(0x105, 1, false);
+        std::vector<std::int16_t> got;
+        std::vector<std::int16_t> want;
+        for (int round = 0; round < 24; ++round) {
+            // A few notes with random operators, keyed on, then off.
+            for (int n = 0; n < 1 + next(3); ++n) {
+                const int channel = next(9);
+                const int op[2] = {channel % 3 + (channel / 3) * 8, channel % 3 + (channel / 3) * 8 + 3};
+                for (int o : op) {
+                    write(0x20 + o, next(256), false);
+                    write(0x40 + o, next(64), false);
+                    write(0x60 + o, 0x80 | next(128), false);
+                    write(0x80 + o, (next(16) << 4) | (4 + next(12)), false);
+                    write(0xE0 + o, next(8), false);
+                }
+                write(0xC0 + channel, 0x30 | next(16), false);
+                write(0xA0 + channel, next(256), false);
+                write(0xB0 + channel, 0x20 | next(32), next(2) == 1);
+            }
+            if (script.rhythm)
+                write(0xBD, 0x20 | next(64), true);
+            const int sounding = 200 + next(3000);
+            const int silent = 1000 + next(30000);
+            for (int part = 0; part < 2; ++part) {
+                const int frames = part == 0 ? sounding : silent;
+                if (part == 1) {
+                    for (int c = 0; c < 9; ++c)
+                        write(0xB0 + c, next(32), next(4) == 0);
+                    if (script.rhythm)
+                        write(0xBD, 0x20, false);
+                    // Every other silence on waveforms without a negative half, which let a
+                    // silent chip skip all its slots however its phases turn.
+                    if (round % 2 == 0)
+                        for (int o : {0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, 16, 17, 18, 19, 20, 21})
+                            write(0xE0 + o, 1 + next(3), false);
+                }
+                std::vector<std::int16_t> block(static_cast<std::size_t>(frames) * 2);
+                for (int at = 0; at < frames;) {
+                    const int run = std::min(frames - at, 1 + next(2000));
+                    Ymf262RenderStereoFrames(*fast, block.data() + 2 * at, run);
+                    at += run;
+                }
+                got.insert(got.end(), block.begin(), block.end());
+                for (int i = 0; i < frames; ++i) {
+                    std::int16_t out[2];
+                    Ymf262Write(*reference, 0x00, 0);
+                    Ymf262RenderStereo(*reference, out);
+                    want.push_back(out[0]);
+                    want.push_back(out[1]);
+                }
+            }
+            quietRounds += fast->activeSlots == 0 ? 1 : 0;
+            ASSERT_EQ(got.size(), want.size());
+            for (std::size_t i = 0; i < got.size(); ++i)
+                ASSERT_EQ(got[i], want[i]) << "round " << round << ", sample " << i / 2;
+        }
+    }
+    EXPECT_GE(quietRounds, 3) << "the chip fell silent often enough to test that";
+}
+
 TEST(Ymf262Queue, FullQueueAppliesItsOldestWriteAtOnce) {
     auto chip = MakeChip();
     for (int i = 0; i < kYmf262QueueSize; ++i) {
