@@ -176,7 +176,7 @@ bool AudioManager::LoadAdlibBank(const std::uint8_t* data, std::size_t size) {
         return false;
     }
     if (!player->Init()) {
-        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "AdlibMusic: audio init failed");
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "AdlibMusic: audio init failed");
         return false;
     }
     player->SetVolume(0.0f);

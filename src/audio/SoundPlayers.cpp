@@ -1,5 +1,6 @@
 #include "audio/SoundPlayers.h"
 
+#include "audio/AdlibPlayers.h"
 #include "audio/PcSpeakerMusicPlayer.h"
 #include "audio/PcSpeakerSfxPlayer.h"
 
@@ -30,29 +31,6 @@ class SilentAmigaMusic final : public AmigaMusic {
     void PlayNote(int, int, int, int) override {}
 };
 
-class SilentAdlibMusic final : public AdlibMusic {
-  public:
-    void Render(std::uint8_t* buffer, int n) override { std::memset(buffer, 0, n > 0 ? n : 0); }
-    bool LoadBank(const std::uint8_t*, std::size_t) override { return false; }
-    bool Init() override { return false; }
-    bool AddSong(const std::string&, const std::uint8_t*, std::size_t) override { return false; }
-    bool SetWinPiece(const std::string&, const std::uint8_t*, std::size_t) override { return false; }
-    void SetVolume(float) override {}
-    void Start() override {}
-    void Stop() override {}
-    void Close() override {}
-    void Pause() override {}
-    void Resume() override {}
-    bool IsPaused() const override { return false; }
-    void SelectSong(int) override {}
-    int GetCurrentSong() const override { return 0; }
-    int GetSongCount() const override { return 0; }
-    std::string GetSongName() const override { return {}; }
-    bool TakeSongEnded() override { return false; }
-    bool HasWinPiece() const override { return false; }
-    void PlayWinPiece() override {}
-};
-
 class SilentC64Music final : public C64Music {
   public:
     void Render(std::uint8_t* buffer, int n) override { std::memset(buffer, 0, n > 0 ? n : 0); }
@@ -75,19 +53,6 @@ class SilentC64Music final : public C64Music {
     void PlayWinSong() override {}
 };
 
-class SilentAdlibSfx final : public AdlibSfx {
-  public:
-    void Render(std::uint8_t* buffer, int n) override { std::memset(buffer, 0, n > 0 ? n : 0); }
-    bool Init(const std::vector<vl2mus::Patch>&) override { return false; }
-    SDL_AudioDeviceID GetDevice() const override { return 0; }
-    void SetVolume(float) override {}
-    void Play(int, double) override {}
-    void Stop(int) override {}
-    void StartDrone() override {}
-    void SetDrone(int) override {}
-    void StopDrone() override {}
-};
-
 class SilentC64Sfx final : public C64Sfx {
   public:
     void Render(std::uint8_t* buffer, int n) override { std::memset(buffer, 0, n > 0 ? n : 0); }
@@ -96,19 +61,6 @@ class SilentC64Sfx final : public C64Sfx {
     void SetVolume(float) override {}
     void Play(int, double) override {}
     void Stop() override {}
-};
-
-class SilentAdlibEngine final : public AdlibEngine {
-  public:
-    void Render(std::uint8_t* buffer, int n) override { std::memset(buffer, 0, n > 0 ? n : 0); }
-    bool Init() override { return false; }
-    SDL_AudioDeviceID GetDevice() const override { return 0; }
-    void SetVolume(float) override {}
-    void SetMufflerRemoved(bool) override {}
-    void Start() override {}
-    void Stop() override {}
-    void SetRpm(int) override {}
-    void SetSpeedOffset(int) override {}
 };
 
 class SilentC64Engine final : public C64Engine {
@@ -131,14 +83,14 @@ class DefaultPlayerFactory final : public SoundPlayerFactory {
     std::unique_ptr<PcSpeakerMusic> MakePcSpeakerMusic() override {
         return std::make_unique<PcSpeakerMusicPlayer>();
     }
-    std::unique_ptr<AdlibMusic> MakeAdlibMusic() override { return std::make_unique<SilentAdlibMusic>(); }
+    std::unique_ptr<AdlibMusic> MakeAdlibMusic() override { return std::make_unique<AdlibMusicPlayer>(); }
     std::unique_ptr<C64Music> MakeC64Music() override { return std::make_unique<SilentC64Music>(); }
     std::unique_ptr<PcSpeakerSfx> MakePcSpeakerSfx() override {
         return std::make_unique<PcSpeakerSfxPlayer>();
     }
-    std::unique_ptr<AdlibSfx> MakeAdlibSfx() override { return std::make_unique<SilentAdlibSfx>(); }
+    std::unique_ptr<AdlibSfx> MakeAdlibSfx() override { return std::make_unique<AdlibSfxPlayer>(); }
     std::unique_ptr<C64Sfx> MakeC64Sfx() override { return std::make_unique<SilentC64Sfx>(); }
-    std::unique_ptr<AdlibEngine> MakeAdlibEngine() override { return std::make_unique<SilentAdlibEngine>(); }
+    std::unique_ptr<AdlibEngine> MakeAdlibEngine() override { return std::make_unique<AdlibEnginePlayer>(); }
     std::unique_ptr<C64Engine> MakeC64Engine() override { return std::make_unique<SilentC64Engine>(); }
 };
 

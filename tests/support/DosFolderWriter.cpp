@@ -1,5 +1,6 @@
 #include "DosFolderWriter.h"
 
+#include "AdlibWriter.h"
 #include "ExepackWriter.h"
 #include "GameFolderWriter.h"
 #include "LibraryWriter.h"
@@ -289,6 +290,9 @@ std::vector<NamedFile> MakeDosFiles(int game) {
         files.push_back({"LIB3", MakeDosLibrary(2, 2, 78, true)});
         files.push_back({"VL2_DATA", std::vector<unsigned char>(4096, 0)});
         files.push_back({"VL2_SHP", std::vector<unsigned char>(256, 0)});
+        files.push_back({"MVL.SND", MakeAdlibBank(GeneratedAdlibPatches())});
+        for (auto& song : GeneratedAdlibSongs())
+            files.push_back(std::move(song));
     } else {
         files.push_back({"LIB1", MakeDosLibrary(1, 0, 9)});
         files.push_back({"LIB2", MakeDosLibrary(1, 1, 268, true)});

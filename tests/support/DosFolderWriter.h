@@ -1,6 +1,7 @@
 #pragma once
 // The DOS version's files of a generated game folder: the picture libraries (every picture
-// shows its DOS id), the data file, the shapes file and a packed VL.EXE holding a DOS font.
+// shows its DOS id), the data file, the shapes file, a packed VL.EXE holding a DOS font and,
+// for game 2, the AdLib bank and songs (AdlibWriter.h).
 #include <filesystem>
 #include <string>
 #include <utility>

@@ -1,0 +1,55 @@
+// Game 2's AdLib bank and a song, both from the input: the first two bytes give the bank's
+// length, the rest is the song. The song's timeline is built and 10,000 frames of it rendered.
+#include "FuzzSupport.h"
+
+#include "audio/AdlibPlayers.h"
+#include "support/AdlibWriter.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2)
+        return 0;
+    SDL_LogSetPriority(SDL_LOG_CATEGORY_APPLICATION, SDL_LOG_PRIORITY_CRITICAL);
+    const std::size_t bankSize = std::min<std::size_t>(size - 2, data[0] | data[1] << 8);
+    const uint8_t* bank = data + 2;
+    const uint8_t* song = bank + bankSize;
+    const std::size_t songSize = size - 2 - bankSize;
+
+    std::vector<vl2mus::Patch> patches;
+    vl2mus::ParseBank(bank, bankSize, patches);
+    std::vector<vl2mus::MusEvent> events;
+    vl2mus::ParseSong(song, songSize, events);
+    const vl2mus::Timeline timeline = vl2mus::BuildSongTimeline(events, patches, 480);
+    for (std::size_t i = 1; i < timeline.size(); ++i)
+        if (timeline[i].time <= timeline[i - 1].time)
+            __builtin_trap();
+
+    AdlibMusicPlayer music;
+    music.LoadBank(bank, bankSize);
+    music.InitWithoutDevice();
+    music.SetVolume(1.0f);
+    if (music.AddSong("fuzz", song, songSize)) {
+        music.Start();
+        std::vector<uint8_t> buffer(4 * 1000);
+        for (int i = 0; i < 10; ++i)
+            music.Render(buffer.data(), static_cast<int>(buffer.size()));
+    }
+    return 0;
+}
+
+std::vector<FuzzBytes> FuzzSeeds() {
+    std::vector<FuzzBytes> seeds;
+    const std::vector<unsigned char> bank = testsupport::MakeAdlibBank(testsupport::GeneratedAdlibPatches());
+    for (const auto& [name, song] : testsupport::GeneratedAdlibSongs()) {
+        FuzzBytes s{static_cast<uint8_t>(bank.size() & 0xFF), static_cast<uint8_t>(bank.size() >> 8)};
+        s.insert(s.end(), bank.begin(), bank.end());
+        s.insert(s.end(), song.begin(), song.end());
+        seeds.push_back(s);
+    }
+    seeds.push_back({0, 0});
+    return seeds;
+}
