@@ -1,6 +1,7 @@
 #include "data/AssetManager.h"
 #include "data/AudioSink.h"
 #include "data/Exepack.h"
+#include "support/AdlibWriter.h"
 #include "support/DosFolderWriter.h"
 #include "support/GameFolderWriter.h"
 #include "support/LogCapture.h"
@@ -122,6 +123,7 @@ TEST_F(AudioHandOff, CallOrder) {
     const std::size_t disk2 = Disk1Size(2);
     const Bytes vl2Exe = MakeDosExecutable(2);
     const std::size_t vl2Unpacked = Unpacked(2);
+    const std::size_t adlibBank = testsupport::MakeAdlibBank(testsupport::GeneratedAdlibPatches()).size();
     struct Case {
         const char* name;
         int game;
@@ -150,7 +152,8 @@ TEST_F(AudioHandOff, CallOrder) {
          vl2Unpacked,
          {"SetVl2 1", "Initialize " + std::to_string(disk2),
           "InitAmigaMusic " + std::to_string(disk2) + " vl2",
-          "TakeVl2PcSpeaker " + std::to_string(vl2Unpacked)},
+          "TakeVl2PcSpeaker " + std::to_string(vl2Unpacked), "LoadAdlibBank " + std::to_string(adlibBank),
+          "AddAdlibSong Intro", "AddAdlibSong Song 1", "AddAdlibSong Song 2", "SetAdlibWinPiece Victory"},
          {"No VL.EXE or vl1pc.zip found, no PC speaker music", "PC speaker loops: Vorlance 2's own"}},
         {"game 1 with game 2's AdLib music and the C64 disk",
          1,
