@@ -155,6 +155,7 @@ void WakeAllSlots(Ymf262State& state) {
         }
     }
     state.activeSlots = kAllSlots;
+    state.silentSlots = 0;
 }
 
 void RefreshAllSlots(Ymf262State& state) {
@@ -387,6 +388,12 @@ void RebuildMixSources(Ymf262State& state) {
                     state.mixWeights[out][slot] += channel.masks[out] != 0 ? 1 : 0;
                 }
             }
+        }
+    }
+    state.mixesCD = 0;
+    for (int out = 2; out < 4; ++out) {
+        for (int slot = 0; slot < kYmf262SlotCount; ++slot) {
+            state.mixesCD |= state.mixWeights[out][slot] != 0 ? 1 : 0;
         }
     }
 }
@@ -657,14 +664,21 @@ YMF262_ALWAYS_INLINE std::int32_t MixOutput(const Ymf262State& state, int out) {
 // its envelope at silence for good, and an output that stays as it is, either because its
 // waveform has no negative half (a silent slot then always outputs 0) or because neither its
 // phase nor its modulation moves. `idle` holds the slots found idle so far.
-bool SlotCanIdle(const Ymf262State& state, int index, std::uint64_t idle) {
+// Keyed off with the envelope at silence for good: the slot's output is 0 or -1 by the sign of its
+// waveform, and only its phase and feedback move.
+bool SlotIsSilent(const Ymf262State& state, int index) {
     const Ymf262Slot& slot = state.slots[index];
     if (slot.key != 0 || slot.envelopeStage != kYmf262Release || slot.envelopeLevel != 0x1FF ||
         slot.phaseReset != 0) {
         return false;
     }
     // In rhythm mode these take their phase from the noise and the other drums.
-    if ((state.rhythm & 0x20) && (index == 13 || index == 16 || index == 17)) {
+    return !((state.rhythm & 0x20) && (index == 13 || index == 16 || index == 17));
+}
+
+bool SlotCanIdle(const Ymf262State& state, int index, std::uint64_t idle) {
+    const Ymf262Slot& slot = state.slots[index];
+    if (!SlotIsSilent(state, index)) {
         return false;
     }
     if (kSignFreeWave[slot.waveform]) {
@@ -690,20 +704,46 @@ bool SlotCanIdle(const Ymf262State& state, int index, std::uint64_t idle) {
 
 void FindIdleSlots(Ymf262State& state) {
     std::uint64_t idle = ~state.activeSlots & kAllSlots;
+    std::uint64_t silent = 0;
     for (int i = 0; i < kYmf262SlotCount; ++i) {
-        if (((idle >> i) & 1) == 0 && SlotCanIdle(state, i, idle)) {
-            idle |= std::uint64_t{1} << i;
+        const std::uint64_t bit = std::uint64_t{1} << i;
+        if (idle & bit) {
+            continue;
+        }
+        if (SlotCanIdle(state, i, idle)) {
+            idle |= bit;
             state.slots[i].idleSince = state.frameNumber;
+        } else if (SlotIsSilent(state, i)) {
+            silent |= bit;
         }
     }
     state.activeSlots = ~idle & kAllSlots;
+    state.silentSlots = silent;
 }
 
+// A silent slot's frame: what ProcessSlot does when the envelope stands at silence.
+YMF262_ALWAYS_INLINE void ProcessSilentSlot(Ymf262State& state, int index) {
+    Ymf262Slot& slot = state.slots[index];
+    const int sum = slot.previousOutput + slot.output;
+    slot.feedbackInput = static_cast<std::int16_t>((sum >> slot.feedbackShift) & slot.feedbackMask);
+    slot.previousOutput = slot.output;
+    slot.phaseOutput = static_cast<std::uint16_t>(slot.phase >> 9);
+    slot.phase += slot.phaseIncrement;
+    const int phase = (slot.phaseOutput + Ymf262ReadSource(state, slot.modulation)) & 0x3FF;
+    slot.output =
+        static_cast<std::int16_t>(-(kWaveTable[slot.waveform][static_cast<std::size_t>(phase)] >> 15));
+    state.slotOutputs[index] = slot.output;
+}
+
+// Modes of a frame: every slot generated, only the active ones, or only the active ones when all
+// of them are silent.
+enum FrameMode { kAllActive, kSomeActive, kAllSilent };
+
 // The slots first..last that are active; all of them when every slot is.
-template <bool kAllActive>
+template <FrameMode kMode>
 YMF262_ALWAYS_INLINE void ProcessActiveSlots(Ymf262State& state, const FrameContext& frame, int first,
                                              int last) {
-    if constexpr (kAllActive) {
+    if constexpr (kMode == kAllActive) {
         ProcessSlots(state, frame, first, last);
     } else {
         const std::uint64_t range = ((std::uint64_t{2} << last) - 1) & ~((std::uint64_t{1} << first) - 1);
@@ -711,15 +751,23 @@ YMF262_ALWAYS_INLINE void ProcessActiveSlots(Ymf262State& state, const FrameCont
         while (bits != 0) {
             const int i = std::countr_zero(bits);
             bits &= bits - 1;
-            ProcessSlot(state, frame, i);
+            if (kMode == kAllSilent || ((state.silentSlots >> i) & 1)) {
+                ProcessSilentSlot(state, i);
+            } else {
+                ProcessSlot(state, frame, i);
+            }
         }
     }
 }
 
-template <bool kAllActive, int kRhythmSlot>
+template <FrameMode kMode, int kRhythmSlot>
 YMF262_ALWAYS_INLINE void ProcessActiveSlot(Ymf262State& state, const FrameContext& frame, int index) {
-    if (kAllActive || ((state.activeSlots >> index) & 1)) {
-        ProcessSlot<kRhythmSlot>(state, frame, index);
+    if (kMode == kAllActive || ((state.activeSlots >> index) & 1)) {
+        if (kMode == kAllSilent || (kMode == kSomeActive && ((state.silentSlots >> index) & 1))) {
+            ProcessSilentSlot(state, index);
+        } else {
+            ProcessSlot<kRhythmSlot>(state, frame, index);
+        }
     }
 }
 
@@ -742,30 +790,30 @@ YMF262_ALWAYS_INLINE void AdvanceNoiseFrame(Ymf262State& state, int part) {
 }
 
 // The slots' part of a frame: outputs A-D and the mixes.
-template <bool kAllActive> void GenerateSlots(Ymf262State& state, std::int16_t out[4]) {
+template <FrameMode kMode> void GenerateSlots(Ymf262State& state, std::int16_t out[4]) {
     out[1] = Clip(state.mix[1]);
     out[3] = Clip(state.mix[3]);
     const FrameContext frame = {
         kStepTables[state.envelopePhase & 1][state.envelopeAdd][state.envelopeTimerLow & 3].data(),
         state.tremolo,
     };
-    ProcessActiveSlots<kAllActive>(state, frame, 0, 12);
+    ProcessActiveSlots<kMode>(state, frame, 0, 12);
     AdvanceNoiseFrame(state, 0);
-    ProcessActiveSlot<kAllActive, 13>(state, frame, 13);
-    ProcessActiveSlot<kAllActive, 0>(state, frame, 14);
+    ProcessActiveSlot<kMode, 13>(state, frame, 13);
+    ProcessActiveSlot<kMode, 0>(state, frame, 14);
     state.mix[0] = MixOutput(state, 0);
-    state.mix[2] = MixOutput(state, 2);
-    ProcessActiveSlot<kAllActive, 0>(state, frame, 15);
+    state.mix[2] = state.mixesCD ? MixOutput(state, 2) : 0;
+    ProcessActiveSlot<kMode, 0>(state, frame, 15);
     AdvanceNoiseFrame(state, 1);
-    ProcessActiveSlot<kAllActive, 16>(state, frame, 16);
+    ProcessActiveSlot<kMode, 16>(state, frame, 16);
     AdvanceNoiseFrame(state, 2);
-    ProcessActiveSlot<kAllActive, 17>(state, frame, 17);
+    ProcessActiveSlot<kMode, 17>(state, frame, 17);
     out[0] = Clip(state.mix[0]);
     out[2] = Clip(state.mix[2]);
-    ProcessActiveSlots<kAllActive>(state, frame, 18, 32);
+    ProcessActiveSlots<kMode>(state, frame, 18, 32);
     state.mix[1] = MixOutput(state, 1);
-    state.mix[3] = MixOutput(state, 3);
-    ProcessActiveSlots<kAllActive>(state, frame, 33, 35);
+    state.mix[3] = state.mixesCD ? MixOutput(state, 3) : 0;
+    ProcessActiveSlots<kMode>(state, frame, 33, 35);
     AdvanceNoiseFrame(state, 3);
     ++state.frameNumber;
 }
@@ -956,9 +1004,11 @@ void Ymf262Render4(Ymf262State& state, std::int16_t out[4]) {
         state.idleCheckCountdown = kIdleCheckPeriod;
     }
     if (state.activeSlots == kAllSlots) {
-        GenerateSlots<true>(state, out);
+        GenerateSlots<kAllActive>(state, out);
+    } else if (state.activeSlots == state.silentSlots) {
+        GenerateSlots<kAllSilent>(state, out);
     } else {
-        GenerateSlots<false>(state, out);
+        GenerateSlots<kSomeActive>(state, out);
     }
     FinishFrame(state);
 }

@@ -158,6 +158,7 @@ struct Ymf262State {
     // generator skips them, and a chip of idle slots only produces its constant output and
     // steps its timers. Their phases catch up when any write or the vibrato wakes every slot.
     std::uint64_t activeSlots;       // bit per slot processed each frame
+    std::uint64_t silentSlots;       // active slots keyed off at silence: only their phases turn
     std::uint64_t frameNumber;       // frames generated since the reset
     std::uint8_t idleCheckCountdown; // frames until the active slots are checked for idleness
 
@@ -167,6 +168,7 @@ struct Ymf262State {
     // sum of four never wraps and a mix is this weighted sum. Padded to whole vectors.
     alignas(16) std::int16_t slotOutputs[kYmf262MixLanes];
     alignas(16) std::int16_t mixWeights[4][kYmf262MixLanes];
+    std::uint8_t mixesCD; // whether any slot reaches outputs C or D (their mixes are 0 otherwise)
 };
 
 // Sources as the register logic hands them out.
