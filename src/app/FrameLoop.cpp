@@ -39,6 +39,7 @@ void HandleGlobalKey(const SDL_Event& event, FrameLoopState& loop) {
 }
 
 std::function<void(FrameLoopState&)> g_frameHook;
+std::optional<bool> g_focusOverride;
 
 bool PassesToCursor(Uint32 type) {
     return type == SDL_MOUSEMOTION || type == SDL_MOUSEBUTTONUP || type == SDL_CONTROLLERAXISMOTION ||
@@ -121,6 +122,31 @@ void RouteEvent(SDL_Event& event, FrameLoopState& loop, Scene* scene, SDL_Render
     }
 }
 
+bool WindowHasInputFocus() {
+    if (g_focusOverride)
+        return *g_focusOverride;
+    SDL_Window* window = GetWindow();
+    return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
+void SetWindowFocusForTesting(std::optional<bool> focused) {
+    g_focusOverride = focused;
+}
+
+void UpdatePass(const FrameLoopState& loop, Scene* scene, bool focused) {
+    State& state = GetState();
+    const bool frozen = IsPaused() || loop.quitDialogOpen;
+    state.SetFrameDelta(frozen ? 0 : loop.frameDelta);
+    if (frozen)
+        return;
+    if (scene)
+        scene->Update(loop.frameDelta);
+    if (focused)
+        state.AdvanceClock(std::min<std::uint64_t>(loop.frameDelta, 250));
+    if (AudioManager* audio = GetCurrentAudio())
+        audio->PickRandomSong();
+}
+
 void SetFrameHookForTesting(std::function<void(FrameLoopState&)> hook) {
     g_frameHook = std::move(hook);
 }
@@ -154,17 +180,7 @@ void RunFrameLoop(SDL_Renderer* renderer) {
 
         // This one scene is updated and drawn this pass, even if its update switches scenes.
         Scene* scene = state.GetCurrentScene();
-        const bool frozen = IsPaused() || loop.quitDialogOpen;
-        state.SetFrameDelta(frozen ? 0 : loop.frameDelta);
-        if (!frozen) {
-            if (scene)
-                scene->Update(loop.frameDelta);
-            SDL_Window* window = GetWindow();
-            if (window && (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS))
-                state.AdvanceClock(std::min<std::uint64_t>(loop.frameDelta, 250));
-            if (AudioManager* audio = GetCurrentAudio())
-                audio->PickRandomSong();
-        }
+        UpdatePass(loop, scene, WindowHasInputFocus());
 
         scaler.BeginFrame(renderer);
         if (scene)

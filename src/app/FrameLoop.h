@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class Scene;
 class AudioManager;
@@ -29,6 +30,17 @@ AudioManager* GetCurrentAudio();
 // Routes one polled event: mouse mapping, controller hot-plug, pause, quit dialog,
 // the scene, then the global keys and the software cursor.
 void RouteEvent(SDL_Event& event, FrameLoopState& loop, Scene* scene, SDL_Renderer* renderer);
+
+// The game-time part of one pass: the frame delta handed to the state, the scene's update,
+// the game clock (only while `focused`, at most 250 ms a pass) and the radio's next song.
+// Paused or behind the quit dialog, no time passes. Test harnesses call it as the loop does.
+void UpdatePass(const FrameLoopState& loop, Scene* scene, bool focused);
+
+// Whether the game window has the input focus; the play clock stands still otherwise.
+bool WindowHasInputFocus();
+// Script runners play through an offscreen window that never gets the focus; they make the
+// loop treat it as focused (none: ask the window).
+void SetWindowFocusForTesting(std::optional<bool> focused);
 
 // Runs passes until quit is requested. Frame times come from the play clock's tick source.
 void RunFrameLoop(SDL_Renderer* renderer);

@@ -5,6 +5,7 @@
 
 #include "audio/ExtractD64File.h"
 #include "data/AdfReader.h"
+#include "game/PartTables.h"
 
 #include <algorithm>
 #include <array>
@@ -12,11 +13,6 @@
 #include <random>
 
 namespace {
-
-std::mt19937& SongRandom() {
-    static std::mt19937 engine{std::random_device{}()};
-    return engine;
-}
 
 bool IsIntroSegment(const std::vector<VlNote>& segment) {
     return !segment.empty() && segment.front() == VlNote{5, 1140};
@@ -34,7 +30,7 @@ int RandomIndexExcept(int n, int except) {
     if (n < 2)
         return 0;
     for (;;) {
-        const int i = pick(SongRandom());
+        const int i = pick(GetSoundRandomEngine());
         if (i != except)
             return i;
     }
@@ -125,8 +121,7 @@ std::vector<VlNote> AudioManager::BuildFallbackSong(const std::vector<std::vecto
             song.insert(song.end(), segment.begin(), segment.end());
         return song;
     }
-    std::mt19937 shuffle{std::random_device{}()};
-    std::shuffle(selected.begin(), selected.end(), shuffle);
+    std::shuffle(selected.begin(), selected.end(), GetSoundRandomEngine());
     for (const auto* segment : selected) {
         if (intro)
             song.insert(song.end(), intro->begin(), intro->end());

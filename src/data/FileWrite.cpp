@@ -1,8 +1,9 @@
 #include "data/FileWrite.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
-#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <system_error>
@@ -17,16 +18,14 @@ std::optional<std::size_t>& FailAfter() {
     return bytes;
 }
 
-// Opens a new file named after `path` with a random suffix; -1 when none could be made.
+// Opens a new file named after `path` with a suffix of its own; -1 when none could be made.
+// The suffix needs only to be unused, which O_EXCL checks, not unpredictable: the process id
+// and a counter keep writers apart without drawing on the game's random engine.
 int CreateTemporaryBeside(const fs::path& path, fs::path& temp) {
-    static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::random_device device;
-    std::mt19937 engine(device());
-    std::uniform_int_distribution<int> pick(0, 35);
+    static std::atomic<std::uint64_t> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string suffix = ".tmp-";
-        for (int i = 0; i < 8; ++i)
-            suffix += kDigits[pick(engine)];
+        const std::uint64_t n = counter.fetch_add(1);
+        const std::string suffix = ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(n);
         temp = path;
         temp += suffix;
         // O_EXCL with O_CREAT refuses an existing name, a dangling link included.

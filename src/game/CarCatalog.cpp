@@ -9,6 +9,7 @@
 #include "data/GameDataFile.h"
 #include "game/CarSets.h"
 #include "game/Part.h"
+#include "game/PartTables.h"
 
 namespace {
 
@@ -201,9 +202,8 @@ CarModel CarCatalog::RandomModel() const {
     if (models_.empty()) {
         throw std::out_of_range("The set is empty");
     }
-    std::mt19937 engine(std::random_device{}());
     std::uniform_int_distribution<std::size_t> pick(0, models_.size() - 1);
-    return std::next(models_.begin(), static_cast<std::ptrdiff_t>(pick(engine)))->second;
+    return std::next(models_.begin(), static_cast<std::ptrdiff_t>(pick(GetRandomEngine())))->second;
 }
 
 CarMetadata_t GetCarMetadata(const CarCatalog& catalog, int modelId) {

@@ -96,15 +96,43 @@ constexpr std::array<BodyMaker, 26> kBodyMakers = {{
 
 } // namespace
 
-std::mt19937& GetRandomEngine() {
-    static std::once_flag once;
+namespace {
+
+// The sound stream is seeded from the game's seed, never drawn from the game's engine: songs
+// end when the sound device says so, and a draw at such a moment would shift every later
+// choice of the game.
+constexpr std::uint32_t kSoundStreamSalt = 0x9E3779B9u;
+
+std::mt19937& SoundStream() {
     static std::mt19937 engine;
-    std::call_once(once, [] { engine.seed(std::random_device{}()); });
     return engine;
 }
 
+std::mt19937& SharedEngine() {
+    static std::once_flag once;
+    static std::mt19937 engine;
+    std::call_once(once, [] {
+        const std::uint32_t seed = std::random_device{}();
+        engine.seed(seed);
+        SoundStream().seed(seed ^ kSoundStreamSalt);
+    });
+    return engine;
+}
+
+} // namespace
+
+std::mt19937& GetRandomEngine() {
+    return SharedEngine();
+}
+
+std::mt19937& GetSoundRandomEngine() {
+    SharedEngine();
+    return SoundStream();
+}
+
 void SeedRandomEngine(std::uint32_t seed) {
-    GetRandomEngine().seed(seed);
+    SharedEngine().seed(seed);
+    SoundStream().seed(seed ^ kSoundStreamSalt);
 }
 
 // ---- Transmissions ----

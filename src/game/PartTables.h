@@ -13,9 +13,14 @@
 #include "game/CarModel.h"
 #include "game/Part.h"
 
-// The one shared random engine of the game state (seeded once from the random device).
+// The program's one random engine: every random choice of the game draws from it. Seeded once
+// from the random device on first use.
 std::mt19937& GetRandomEngine();
-// Tests make the random choices repeatable.
+// The music's choices (which song next, the fallback song's order), seeded with the same
+// seed as the game's engine but a stream of its own, so the moment a song ends never
+// changes what the game draws.
+std::mt19937& GetSoundRandomEngine();
+// Seeds both: with a fixed seed every choice repeats (tests, the script runner).
 void SeedRandomEngine(std::uint32_t seed);
 
 // Transmissions, kinds 0-12.

@@ -2,10 +2,12 @@
 
 #include "data/DosArtMode.h"
 #include "game/CarProfile.h"
+#include "game/PartTables.h"
 #include "race/CarScore.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <random>
 #include <utility>
 
 namespace {
@@ -34,18 +36,12 @@ int GetSpecRating(const VlCarSpecEntry& spec) {
 
 RacerPool::RacerPool() = default;
 
-void RacerPool::SetFixedSeed(std::optional<std::uint32_t> seed) {
-    fixedSeed_ = seed;
-    if (seed)
-        engine_.seed(*seed);
-}
-
 std::uint8_t RacerPool::Capability(int spec) const {
     return spec >= 0 && spec < static_cast<int>(capabilities_.size()) ? capabilities_[spec] : 0;
 }
 
 bool RacerPool::Below(int n, int limit) {
-    return std::uniform_int_distribution<int>(0, n - 1)(engine_) < limit;
+    return std::uniform_int_distribution<int>(0, n - 1)(GetRandomEngine()) < limit;
 }
 
 std::uint8_t RacerPool::RollFlags(int spec) {
@@ -54,7 +50,7 @@ std::uint8_t RacerPool::RollFlags(int spec) {
     const std::uint8_t c = Capability(spec);
     int flags = s.PartBits0() == 2 ? 8 : 0;
     if (Below(20, t))
-        flags |= std::uniform_int_distribution<int>(0, 8)(engine_) << 4;
+        flags |= std::uniform_int_distribution<int>(0, 8)(GetRandomEngine()) << 4;
     if ((c & 2) && Below(25, t))
         flags |= 3;
     if ((c & 1) && Below(30, t))
@@ -66,24 +62,18 @@ std::uint8_t RacerPool::RollPaint() {
     if (DosArtChosen) {
         // The DOS colour set has fewer paints; the sixth comes up only half as often.
         for (;;) {
-            const int paint = std::uniform_int_distribution<int>(0, 5)(engine_);
-            if (paint != 5 || std::uniform_int_distribution<int>(0, 1)(engine_) == 1)
+            const int paint = std::uniform_int_distribution<int>(0, 5)(GetRandomEngine());
+            if (paint != 5 || std::uniform_int_distribution<int>(0, 1)(GetRandomEngine()) == 1)
                 return static_cast<std::uint8_t>(paint);
         }
     }
-    return static_cast<std::uint8_t>(std::uniform_int_distribution<int>(0, 12)(engine_));
+    return static_cast<std::uint8_t>(std::uniform_int_distribution<int>(0, 12)(GetRandomEngine()));
 }
 
 void RacerPool::Build(const std::vector<VlCarSpecEntry>& specs,
                       const std::vector<std::uint8_t>& capabilities) {
     specs_ = specs;
     capabilities_ = capabilities;
-    if (fixedSeed_) {
-        engine_.seed(*fixedSeed_);
-    } else {
-        std::random_device device;
-        engine_.seed(device());
-    }
     entries_.clear();
     entries_.reserve(kEntries);
 
@@ -94,7 +84,7 @@ void RacerPool::Build(const std::vector<VlCarSpecEntry>& specs,
 
     for (const std::vector<int>& tier : tiers) {
         std::vector<int> shuffled = tier;
-        std::shuffle(shuffled.begin(), shuffled.end(), engine_);
+        std::shuffle(shuffled.begin(), shuffled.end(), GetRandomEngine());
         for (int k = 0; k < 7; ++k) {
             RacerEntry entry;
             entry.driver = static_cast<std::int32_t>(entries_.size());
@@ -144,7 +134,7 @@ int RacerPool::PickOpponent(int playerRating, int playerWeightClass, int lastCha
 
     if (list.empty())
         return -1;
-    const int chosen = list[std::uniform_int_distribution<std::size_t>(0, list.size() - 1)(engine_)];
+    const int chosen = list[std::uniform_int_distribution<std::size_t>(0, list.size() - 1)(GetRandomEngine())];
     entries_[chosen].state = 1;
     return chosen;
 }
@@ -158,7 +148,7 @@ void RacerPool::RollUpgrade(int index) {
     const int r = entry.races;
     const int n = entry.flags >> 4;
     if (((n == 0 && r > 5) || (n != 0 && r > 10)) && Below(20, t))
-        entry.flags = static_cast<std::uint8_t>((std::uniform_int_distribution<int>(0, 8)(engine_) << 4) |
+        entry.flags = static_cast<std::uint8_t>((std::uniform_int_distribution<int>(0, 8)(GetRandomEngine()) << 4) |
                                                 (entry.flags & 15));
     const std::uint8_t c = Capability(entry.car_spec);
     if (r > 8 && (c & 2) && Below(25, t))
@@ -206,9 +196,9 @@ void RacerPool::OnPlayerWon(int index, bool pinkSlip) {
         entry.state = kRacerRetired;
         return;
     }
-    entry.car_spec = lesser[std::uniform_int_distribution<std::size_t>(0, lesser.size() - 1)(engine_)];
+    entry.car_spec = lesser[std::uniform_int_distribution<std::size_t>(0, lesser.size() - 1)(GetRandomEngine())];
     entry.flags = RollFlags(entry.car_spec);
-    entry.paint = static_cast<std::uint8_t>(std::uniform_int_distribution<int>(0, 12)(engine_));
+    entry.paint = static_cast<std::uint8_t>(std::uniform_int_distribution<int>(0, 12)(GetRandomEngine()));
     entry.races = 0;
     entry.wins = 0;
     entry.recarred = 1;

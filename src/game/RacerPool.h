@@ -5,8 +5,6 @@
 #include "data/GameRecords.h"
 
 #include <cstdint>
-#include <optional>
-#include <random>
 #include <vector>
 
 struct RacerEntry {
@@ -61,10 +59,6 @@ class RacerPool {
     // The car spec of an entry, null for an unknown entry or spec index.
     const VlCarSpecEntry* FindEntrySpec(int index) const;
 
-    // Tests make the pool's draws repeatable: every later build seeds the engine with
-    // `seed` instead of the system's random device (nullopt restores that).
-    void SetFixedSeed(std::optional<std::uint32_t> seed);
-
   private:
     bool ValidEntry(int index) const { return index >= 0 && index < static_cast<int>(entries_.size()); }
     bool ValidSpec(int spec) const { return spec >= 0 && spec < static_cast<int>(specs_.size()); }
@@ -77,6 +71,4 @@ class RacerPool {
     std::vector<RacerEntry> entries_;
     std::vector<VlCarSpecEntry> specs_;
     std::vector<std::uint8_t> capabilities_;
-    std::mt19937 engine_;
-    std::optional<std::uint32_t> fixedSeed_;
 };

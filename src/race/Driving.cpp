@@ -338,6 +338,10 @@ void Driving::Draw() {
         }
     }
     DrawCockpit();
+    // The base draw put the status line under the race view and the cockpit; during a cruise
+    // it tells the player what is going on, so it goes on top.
+    if (cruising && hud_)
+        hud_->Draw();
     if (debug_) {
         if (racing && racing->IsFlyby()) {
             debugLines_.clear();

@@ -6,6 +6,7 @@
 #include "data/DosArtMode.h"
 #include "game/Car.h"
 #include "game/Opponent.h"
+#include "game/PartTables.h"
 #include "game/SceneIds.h"
 #include "game/State.h"
 #include "gfx/HUD.h"
@@ -17,6 +18,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
+#include <random>
 
 float TickLength() {
     return 1.0f / static_cast<float>(GetRaceSpeed());
@@ -111,11 +114,12 @@ CarProfile Racing::MakeCarSpec(const Car* car, bool isPlayer) const {
 }
 
 uint32_t Racing::NextSeed() const {
-    return seedSource ? seedSource() : SDL_GetTicks();
+    return seedSource ? seedSource() : static_cast<uint32_t>(GetRandomEngine()());
 }
 
 int Racing::NextRandom() const {
-    return randomSource ? randomSource() : std::rand();
+    return randomSource ? randomSource()
+                        : std::uniform_int_distribution<int>(0, std::numeric_limits<int>::max())(GetRandomEngine());
 }
 
 void Racing::Reset() {

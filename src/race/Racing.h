@@ -177,7 +177,7 @@ class Racing {
     const vlrace::CarState& GetViewOpponent() const { return viewOpponent; }
     const std::array<RowProjection, 15>& GetRows() const { return rows; }
 
-    // Test seams: the race seed (SDL_GetTicks otherwise), the sounds' random numbers (rand()
+    // Test seams: the race seed and the sounds' random numbers (the program's random engine
     // otherwise), the keyboard (SDL_GetKeyboardState otherwise, SDL_NUM_SCANCODES entries),
     // and a log of every sound call made.
     void SetSeedSourceForTesting(std::function<uint32_t()> source) { seedSource = std::move(source); }

@@ -1,6 +1,7 @@
 #include "game/RacerPool.h"
 
 #include "data/DosArtMode.h"
+#include "game/PartTables.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +31,8 @@ std::vector<VlCarSpecEntry> FullSpecs() {
 }
 
 RacerPool BuiltPool(const std::vector<VlCarSpecEntry>& specs, std::uint32_t seed = 7) {
+    SeedRandomEngine(seed);
     RacerPool pool;
-    pool.SetFixedSeed(seed);
     pool.Build(specs, std::vector<std::uint8_t>(specs.size(), 3));
     return pool;
 }

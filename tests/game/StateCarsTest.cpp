@@ -62,7 +62,6 @@ class StateCars : public ::testing::Test {
             drivers.push_back(Driver(342 + i));
         state.SetModelLookupForTesting([](int id) { return Model(id, "Model " + std::to_string(id)); });
         state.SetMergedTablesForTesting(specs, ids, drivers);
-        state.GetRacerPool().SetFixedSeed(5);
         state.GetRacerPool().Build(specs, std::vector<std::uint8_t>(specs.size(), 3));
         state.GetRoster().Reset([](int id) { return Model(id, "Model " + std::to_string(id)); });
         state.BindPoolOpponents();
@@ -229,6 +228,9 @@ TEST_F(StateCars, PoolEntriesGetTheirSpecsCars) {
     const auto& entries = state.GetRacerPool().GetEntries();
     ASSERT_EQ(entries.size(), 21u);
     for (const RacerEntry& e : entries) {
+        // The King's spec names no model: a driver the pool gave it keeps the car he has.
+        if (e.car_spec == 25)
+            continue;
         Opponent* o = state.GetOpponentForPoolEntry(e);
         ASSERT_NE(o, nullptr);
         ASSERT_NE(o->car, nullptr);
@@ -250,6 +252,8 @@ TEST_F(StateCars, PoolEntriesGetTheirSpecsCars) {
     EXPECT_EQ(state.MakeCarForSpec(3)->GetValue(), 1030);
 }
 
+constexpr std::uint32_t kNoKingSeed = 2;
+
 TEST_F(StateCars, SettlingRaces) {
     auto car = MakeCar("Mine", 3);
     auto spare = MakeCar("Spare", 2);
@@ -257,7 +261,8 @@ TEST_F(StateCars, SettlingRaces) {
     state.AddOwnedCar(spare);
     state.SetCurrentCar(car);
 
-    // A pool driver picked for the diner.
+    // A pool driver picked for the diner (with this seed the King stays away).
+    SeedRandomEngine(kNoKingSeed);
     state.PickNextOpponent();
     const int challenger = state.GetLastChallenger();
     ASSERT_TRUE(challenger >= 0 && challenger <= 21);

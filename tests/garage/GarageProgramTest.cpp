@@ -50,6 +50,25 @@ TEST(GarageProgram, CarDrivesInAndTheStreetCostsAnHourAndFuel) {
         }
 }
 
+TEST(GarageProgram, TimeInTheGaragePassesOnTheGameClock) {
+    // 375 frames of 16 ms are 6 s of play: 50 ticks at the Amiga's rate, 60 at the DOS one.
+    for (bool dos : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << "dos " << dos);
+        testsupport::TempDir home("quill-home");
+        testsupport::TempDir folder("quill-game");
+        testsupport::WriteGameFolder(folder.path(), {1, dos, false, 375});
+        const auto r = testsupport::RunGameScript(home, folder, 1, dos,
+                                                  std::string(kCarArrives) + "wait 375\nprint\nquit\n",
+                                                  std::chrono::milliseconds(60000));
+        ASSERT_TRUE(r.exited) << r.output;
+        EXPECT_EQ(r.exitStatus, 0) << r.output;
+        const auto prints = testsupport::ScriptPrints(r.output);
+        ASSERT_GE(prints.size(), 3u) << r.output;
+        EXPECT_EQ(prints[2].at("state.scene"), "0");
+        EXPECT_EQ(std::stoi(prints[2].at("state.ticks")) - std::stoi(prints[1].at("state.ticks")), dos ? 60 : 50);
+    }
+}
+
 TEST(GarageProgram, MenuQuitEndsTheProgram) {
     for (int game : {1, 2})
         for (bool dos : {false, true}) {

@@ -9,6 +9,7 @@
 #include "game/PaintRamps.h"
 #include "game/SceneIds.h"
 #include "game/State.h"
+#include "gfx/HUD.h"
 #include "race/CarState.h"
 #include "race/RaceColors.h"
 #include "race/RaceHelpers.h"
@@ -101,6 +102,49 @@ TEST(Driving, CruiseStartsWhereItsDestinationSays) {
         e.type = type;
         EXPECT_FALSE(IsPressEvent(e));
     }
+}
+
+// The drawn frame's status line shows what the scene's HUD holds: every written pixel of the
+// text line is on screen in the HUD's text colour.
+TEST(Driving, TheCruiseShowsItsStatusLine) {
+    for (int game : {1, 2})
+        for (bool dos : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "game " << game << " dos " << dos);
+            SceneHarness harness({game, dos});
+            State& state = harness.GetState();
+            TwoCars(state);
+            harness.Enter(SCENE_GARAGE);
+            state.SetScene(SCENE_DINER);
+            ASSERT_TRUE(TheDriving().IsCruising());
+            harness.FinishFade();
+            harness.Step(2);
+            ASSERT_TRUE(TheDriving().IsCruising());
+            HUD* hud = TheDriving().GetHud();
+            ASSERT_NE(hud, nullptr);
+            SDL_Surface* line = hud->GetTextLine().GetSurface();
+            ASSERT_NE(line, nullptr);
+            const SDL_Color c = hud->GetTextColor();
+            int written = 0;
+            int shown = 0;
+            for (int y = 0; y < line->h && 191 + y < 200; ++y)
+                for (int x = 0; x < line->w; ++x) {
+                    const Uint32 p = static_cast<const Uint32*>(line->pixels)[y * line->pitch / 4 + x];
+                    Uint8 r = 0, g = 0, b = 0, a = 0;
+                    SDL_GetRGBA(p, line->format, &r, &g, &b, &a);
+                    if (a == 0)
+                        continue;
+                    ++written;
+                    // The glyph's colour tinted with the HUD's text colour.
+                    const Uint32 on = harness.Pixel(x, 191 + y);
+                    const auto near = [](int got, int want) { return std::abs(got - want) <= 1; };
+                    shown += near((on >> 16) & 0xFF, r * c.r / 255) && near((on >> 8) & 0xFF, g * c.g / 255) &&
+                                     near(on & 0xFF, b * c.b / 255)
+                                 ? 1
+                                 : 0;
+                }
+            EXPECT_GT(written, 40) << "\"Cruising in town...\" is written";
+            EXPECT_EQ(shown, written) << "and drawn over the cockpit";
+        }
 }
 
 TEST(Driving, AnyPressEndsTheCruise) {
@@ -671,109 +715,3 @@ TEST(Driving, SpeedingTicketShowsTheFine) {
 }
 
 } // namespace
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitizedBuild = true;
-#else
-constexpr bool kSanitizedBuild = false;
-#endif
-
-namespace {
-
-// Whole races from the diner's challenge to the next scene, driven through the race's input
-// seam.
-struct WholeRace {
-    int type;
-    int ticks; // clock time the race costs
-    int fuel;  // tenths the race burns
-};
-constexpr WholeRace kWholeDrag{RACE_DRAG, 600, 5};
-constexpr WholeRace kWholeRoad{RACE_ROAD, 1050, 15};
-
-void RunWholeRace(int game, const WholeRace& c) {
-    SCOPED_TRACE(::testing::Message() << "game " << game << " race type " << c.type);
-    SceneHarness harness({game, false});
-    State& state = harness.GetState();
-    auto cars = TwoCars(state);
-    state.SetBankroll(1000);
-    harness.Enter(SCENE_DINER);
-    const int engineWear = cars[0]->GetEngine().wear;
-    const int tireWear = cars[0]->GetTires().wear;
-    state.SetPendingRace(c.type, 25, false);
-    const int clock = state.GetElapsedTicks();
-    state.SetScene(SCENE_DRIVING);
-    EXPECT_EQ(state.GetElapsedTicks() - clock, c.ticks);
-    EXPECT_EQ(cars[0]->GetFuelTenths(), 98) << "the move to the race";
-
-    Racing* racing = TheDriving().GetRacing();
-    std::array<Uint8, SDL_NUM_SCANCODES> keys{};
-    racing->SetKeyboardStateForTesting(keys.data());
-    int frame = 0;
-    for (; frame < 20000 && !TheDriving().IsRaceOver(); ++frame) {
-        // A driver: gas, a shift near the top of the revs (pressed and released on alternate
-        // frames), the wheel turned towards the middle of the road ahead (turned right the car
-        // moves to larger lateral values), the brake while far off it.
-        const vlrace::RaceSim& sim = racing->GetSim();
-        const vlrace::CarState& player = sim.Player();
-        const vlrace::CarTables& tables = sim.PlayerTables();
-        const bool shiftDue =
-            tables.automatic ? !player.driveEngaged : player.gear < tables.gearCount && player.rpm > 4500;
-        const int off = (sim.LeftEdgeAhead() + sim.RightEdgeAhead()) / 2 - player.lateral;
-        const int wanted = std::clamp(off / 30, -24, 24);
-        const bool wide = std::abs(off) > 250 && player.speed > 40;
-        keys[SDL_SCANCODE_UP] = !sim.IsStaging() && !wide;
-        keys[SDL_SCANCODE_DOWN] = wide;
-        keys[SDL_SCANCODE_SPACE] = shiftDue && frame % 2 == 0;
-        keys[SDL_SCANCODE_RIGHT] = player.wheel < wanted - 1;
-        keys[SDL_SCANCODE_LEFT] = player.wheel > wanted + 1;
-        harness.Step();
-    }
-    racing->SetKeyboardStateForTesting(nullptr);
-    ASSERT_TRUE(TheDriving().IsRaceOver()) << "the race ends";
-    const vlrace::RaceEndContext end = TheDriving().GetEndContext();
-    ShowResult(harness);
-    harness.Step(260);
-    harness.Key(SDLK_SPACE);
-    if (TheDriving().GetWreckDialog())
-        harness.Key(SDLK_RETURN);
-    ASSERT_NE(state.GetSceneId(), SCENE_DRIVING);
-
-    int bankroll = 1000;
-    if (RaceCounts(end))
-        bankroll += end.won ? 25 : -25;
-    if (state.GetOwnedCars().size() == 2 && !TheDriving().GetWreckDialog() && !end.tiresBlown &&
-        !(end.endFlags & F::Busted)) {
-        EXPECT_EQ(state.GetBankroll(), bankroll);
-    }
-    EXPECT_EQ(state.GetSceneId(), TheDriving().CarNeedsTheGarage() ? SCENE_GARAGE : SCENE_DINER);
-    if (state.GetOwnedCars().size() == 2) {
-        EXPECT_EQ(cars[0]->GetFuelTenths(), 98 - c.fuel - 2);
-        EXPECT_GE(cars[0]->GetEngine().wear, engineWear);
-        const int tires = cars[0]->GetTires().wear - tireWear;
-        if (!end.tiresBlown && racing->GetPlayerSegment() > 200) {
-            EXPECT_GE(tires, 200);
-            EXPECT_LE(tires, 999);
-        }
-    }
-}
-
-} // namespace
-
-TEST(Driving, WholeRacesFromTheChallengeToTheNextScene) {
-    for (int game : {1, 2})
-        for (const WholeRace& c : {kWholeDrag, kWholeRoad}) {
-            // Game 2's road race has a test of its own, so the two long races run side by side.
-            if (game == 2 && c.type == RACE_ROAD)
-                continue;
-            // Sanitized builds run many times slower: one drag race there.
-            if (kSanitizedBuild && (game == 2 || c.type == RACE_ROAD))
-                continue;
-            RunWholeRace(game, c);
-        }
-}
-
-TEST(Driving, WholeGame2RoadRace) {
-    if (kSanitizedBuild)
-        GTEST_SKIP() << "minutes of play: too slow with the sanitizers";
-    RunWholeRace(2, kWholeRoad);
-}

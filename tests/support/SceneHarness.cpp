@@ -49,7 +49,7 @@ SceneHarness::SceneHarness(const SceneHarnessOptions& options) : options_(option
     Canvas();
     SetConfigDirectoryOverride(settings_.path());
     SetTickSourceForTesting([this] { return now_; });
-    GetRandomEngine().seed(options_.seed);
+    SeedRandomEngine(options_.seed);
     AudioManager::SetCallObserverForTesting(nullptr);
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 
@@ -60,7 +60,7 @@ SceneHarness::SceneHarness(const SceneHarnessOptions& options) : options_(option
     state.SetBankroll(5750);
     state.SetElapsedTicks(0);
     state.SetJailed(false);
-    GetRandomEngine().seed(options_.seed);
+    SeedRandomEngine(options_.seed);
     AudioManager::SetCallObserverForTesting(
         [this](const AudioCallRecord& call) { audioCalls_.push_back(call); });
 }
@@ -111,14 +111,11 @@ void SceneHarness::Step(int frames) {
         while (SDL_PollEvent(&event))
             RouteEvent(event, loop_, state.GetCurrentScene(), renderer);
         now_ += kFrameMs;
+        loop_.frameDelta = kFrameMs;
+        loop_.previousTick = now_;
         Scene* scene = state.GetCurrentScene();
-        const bool frozen = IsPaused() || loop_.quitDialogOpen;
-        state.SetFrameDelta(frozen ? 0 : kFrameMs);
-        if (!frozen) {
-            if (scene)
-                scene->Update(kFrameMs);
-            state.AdvanceClock(kFrameMs);
-        }
+        // The frame loop's own pass, for a window that has the focus.
+        UpdatePass(loop_, scene, true);
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
         if (scene)

@@ -1,7 +1,8 @@
 // Plays a script of input through the real program on a game folder and prints the game's
 // saved fields: run_game_script FOLDER SCRIPT [program options...]
 //
-// The play clock runs 16 ms a frame, so a script plays the same every time. Script lines
+// The play clock runs 16 ms a frame and the game clock runs as for a window that has the
+// focus, so a script plays the same every time. Script lines
 // (blank lines and lines starting with '#' are skipped):
 //   money N              bankroll
 //   car N                a new car of merged car spec N becomes the current car
@@ -13,9 +14,16 @@
 //   move X Y | click X Y | key NAME | type TEXT
 //   clickzone ID         clicks the current scene's zone ID where no zone before it covers it,
 //                        as near its middle as that allows
+//   hoverzone ID         moves the mouse there without a click (the zone's text and the bankroll
+//                        come up on the status line)
+//   race TYPE BET        the next race: type (0 drag, 1 road) and bet, no pink slips
+//   endrace FLAGS        ends the running race with the player's end flags (1: lost), as the
+//                        simulation would
 //   print                prints the saved fields, one "state.KEY=VALUE" line each (and where
-//                        a car scene's car is, "scene.car_x" and "scene.driving"), and the
-//                        music: "state.music_source", "state.music_song", "state.music_index",
+//                        a car scene's car is, "scene.car_x" and "scene.driving"; with a status
+//                        line, "scene.status_money": the bankroll when the line's pixels show
+//                        "Bankroll: $" and it, else "none"), and the music:
+//                        "state.music_source", "state.music_song", "state.music_index",
 //                        "state.music_count"
 //   sleep MS             lets MS milliseconds of real time pass (the audio devices play on)
 //   record [NAME]        starts recording every sound source to HOME/NAME.<source>.pcm
@@ -32,6 +40,13 @@
 #include "game/Car.h"
 #include "game/PartTables.h"
 #include "game/State.h"
+#include "gfx/AssetLookups.h"
+#include "gfx/HUD.h"
+#include "gfx/SFont/SFont.h"
+#include "race/CarState.h"
+#include "race/Driving.h"
+#include "race/RaceSim.h"
+#include "race/Racing.h"
 #include "scene/CarScene.h"
 #include "scene/Zone.h"
 
@@ -39,6 +54,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -49,6 +65,33 @@ namespace {
 
 std::uint64_t g_now = 1000;
 Uint32 g_eventTime = 1000;
+
+// Whether the status line's text surface holds exactly what the HUD writes for `text` at the
+// bankroll's place, pixel for pixel.
+bool StatusLineShows(HUD& hud, const std::string& text) {
+    SDL_Surface* line = hud.GetTextLine().GetSurface();
+    SFont_Font* font = LookUpMainFont();
+    if (!line || !font)
+        return false;
+    SDL_Surface* want = SDL_CreateRGBSurfaceWithFormat(0, line->w, line->h, 32, line->format->format);
+    if (!want)
+        return false;
+    SDL_FillRect(want, nullptr, SDL_MapRGBA(want->format, 0, 0, 0, 0));
+    SFont_Write(want, font, 2, 0, text.c_str());
+    const int width = std::min(line->w, 2 + SFont_TextWidth(font, text.c_str()));
+    bool same = true;
+    for (int y = 0; y < line->h && same; ++y) {
+        const auto* got = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(line->pixels) + y * line->pitch);
+        const auto* expected = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(want->pixels) + y * want->pitch);
+        for (int x = 0; x < width; ++x)
+            if (got[x] != expected[x]) {
+                same = false;
+                break;
+            }
+    }
+    SDL_FreeSurface(want);
+    return same;
+}
 
 void PrintState() {
     State& state = GetState();
@@ -84,6 +127,11 @@ void PrintState() {
     // Where the scene's car is, for scripts that watch it drive.
     if (auto* scene = dynamic_cast<CarScene*>(state.GetCurrentScene()))
         std::printf("scene.car_x=%d\nscene.driving=%d\n", scene->GetCarX(), scene->IsAnimatingCar() ? 1 : 0);
+    if (Scene* scene = state.GetCurrentScene(); scene && scene->GetHud()) {
+        const std::string money = std::to_string(state.GetBankroll());
+        std::printf("scene.status_money=%s\n",
+                    StatusLineShows(*scene->GetHud(), "Bankroll: $" + money) ? money.c_str() : "none");
+    }
     std::fflush(stdout);
 }
 
@@ -248,6 +296,29 @@ class Script {
             else
                 std::fprintf(stderr, "run_game_script: no zone %s in scene %d\n", id.c_str(),
                              state.GetSceneId());
+        } else if (command == "hoverzone") {
+            std::string id;
+            in >> id;
+            SDL_Point at{0, 0};
+            if (FindZonePoint(state.GetCurrentScene(), id, at)) {
+                SDL_Event e{};
+                e.type = SDL_MOUSEMOTION;
+                e.motion.x = at.x;
+                e.motion.y = at.y;
+                Route(e, loop);
+            } else {
+                std::fprintf(stderr, "run_game_script: no zone %s in scene %d\n", id.c_str(),
+                             state.GetSceneId());
+            }
+        } else if (command == "race" && in >> a >> b) {
+            state.SetPendingRace(a, b, false);
+        } else if (command == "endrace" && in >> a) {
+            Driving* driving = state.GetDriving();
+            if (driving && driving->GetRacing()) {
+                vlrace::CarState& player = driving->GetRacing()->GetMutableSim().MutablePlayer();
+                player.endFlags = static_cast<decltype(player.endFlags)>(a);
+                player.speed = 0;
+            }
         } else if (command == "key") {
             std::string name;
             in >> name;
@@ -325,8 +396,10 @@ int main(int argc, char** argv) {
 
     Script script(std::move(lines));
     SetTickSourceForTesting([] { return g_now; });
-    GetRandomEngine().seed(1);
+    SeedRandomEngine(1);
     SetFrameHookForTesting([&script](FrameLoopState& loop) { script.Frame(loop); });
+    // The offscreen window never gets the input focus; the clock runs as for a player at it.
+    SetWindowFocusForTesting(true);
 
     std::vector<char*> args{argv[0]};
     for (int i = 3; i < argc; ++i)
