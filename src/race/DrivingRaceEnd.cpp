@@ -72,7 +72,7 @@ void Driving::OnRaceEnd(int endState) {
 
     vlrace::RaceEndContext context = racing->MakeRaceEndContext();
     context.vsKing = state.GetLastChallenger() == kKingChallenger;
-    const RaceResultMessage message = MakeRaceResultMessage(context);
+    RaceResultMessage message = MakeRaceResultMessage(context);
     const int wreck = WreckClass(context);
     const int fineDue = racing->IsBusted() ? racing->GetFine() : 0;
     const bool counts = RaceCounts(context);
@@ -94,10 +94,14 @@ void Driving::OnRaceEnd(int endState) {
 
     if (context.endFlags & F::Busted) {
         const int total = fineDue + owed;
-        if (total <= state.GetBankroll())
+        if (total <= state.GetBankroll()) {
             state.SetBankroll(state.GetBankroll() - total);
-        else
+        } else {
+            // The message chosen above saw only the fine; the tyres' money may be what the
+            // bankroll cannot cover, and the player must not read that the fine was paid.
             state.SetJailed(true);
+            message = JailedForTheFineMessage();
+        }
     }
     carNeedsGarage = CarNeedsGarage(wreck, context.endFlags, owed, context.pinkSlip, counts);
 

@@ -109,9 +109,13 @@ bool RaceCounts(const vlrace::RaceEndContext& c) {
     return !Has(c, F::Busted) && !Has(c, F::JumpedStart);
 }
 
+RaceResultMessage JailedForTheFineMessage() {
+    return Message(81, 1);
+}
+
 RaceResultMessage MakeRaceResultMessage(const vlrace::RaceEndContext& c) {
     if (Has(c, F::Busted) && c.bankroll < c.fine)
-        return Message(81, 1);
+        return JailedForTheFineMessage();
     if (Has(c, F::Busted))
         return RaceResultMessage{FormatGameText(4, c.fine), 1, -1};
     switch (WreckClass(c)) {

@@ -26,6 +26,8 @@ inline constexpr int kWreckDialog = 3;
 inline constexpr int kWreckTotalled = 4;
 
 RaceResultMessage MakeRaceResultMessage(const vlrace::RaceEndContext& context);
+// What the player is told when the police fine cannot be paid and the night ends in jail.
+RaceResultMessage JailedForTheFineMessage();
 int WreckClass(const vlrace::RaceEndContext& context);
 // False when the player was busted or jumped the start: no money or car changes hands.
 bool RaceCounts(const vlrace::RaceEndContext& context);

@@ -2,12 +2,14 @@
 // race, the end of the game after beating the King, and the way out of the result.
 #include "race/Driving.h"
 
+#include "data/GameTexts.h"
 #include "game/Car.h"
 #include "game/Opponent.h"
 #include "game/RacerPool.h"
 #include "game/SceneIds.h"
 #include "game/State.h"
 #include "race/CarState.h"
+#include "race/RaceResult.h"
 #include "race/RaceSim.h"
 #include "race/Racing.h"
 #include "support/SceneHarness.h"
@@ -126,25 +128,53 @@ TEST(RaceSettlement, BeatingTheKingOnTheRoadEndsTheGame) {
     }
 }
 
-TEST(RaceSettlement, BlownTiresWithoutMoneyOnTopOfAFineMeanJail) {
-    // $30 pays the $20 fine alone, but the tyres take it first and leave $20 owed.
-    SceneHarness harness;
-    State& state = harness.GetState();
-    const std::shared_ptr<Car> car = OneCar(state);
-    state.SetBankroll(30);
-    state.SetPendingRace(RACE_ROAD, 25, false);
-    harness.Enter(SCENE_DRIVING);
-    vlrace::CarState& player = TheDriving().GetRacing()->GetMutableSim().MutablePlayer();
-    player.endFlags = F::Busted | F::TiresBlown | F::Lost;
-    player.speed = 0;
-    player.segment = 300;
-    harness.Step();
-    ASSERT_TRUE(TheDriving().IsRaceOver());
-    EXPECT_EQ(state.GetBankroll(), 0);
-    EXPECT_TRUE(state.IsJailed());
-    EXPECT_EQ(car->GetTires().wear, 0) << "new tyres were fitted";
-    LeaveResult(harness);
-    EXPECT_EQ(state.GetSceneId(), SCENE_DINER);
+TEST(RaceSettlement, BustedPaysTheFineAndTheTiresOrGoesToJail) {
+    // Stopped when busted: a $20 fine. Blown tyres without a spare cost $50, taken first.
+    struct Case {
+        const char* name;
+        std::uint16_t flags;
+        int bankroll;
+        int textId; // -1: the fine's own text, no bubble
+        int mood;
+        int bankrollAfter;
+        bool jailed;
+        int nextScene;
+    };
+    const Case cases[] = {
+        {"fine paid", F::Busted | F::Lost, 100, -1, 1, 80, false, SCENE_DINER},
+        {"fine above the bankroll", F::Busted | F::Lost, 10, 81, 1, 10, true, SCENE_DINER},
+        {"tyres and fine paid", F::Busted | F::TiresBlown | F::Lost, 100, -1, 1, 30, false, SCENE_DINER},
+        // $30 pays the $20 fine alone, but the tyres take it first and leave $20 owed.
+        {"tyres leave the fine unpaid", F::Busted | F::TiresBlown | F::Lost, 30, 81, 1, 0, true, SCENE_DINER},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneHarness harness;
+        State& state = harness.GetState();
+        const std::shared_ptr<Car> car = OneCar(state);
+        state.SetBankroll(c.bankroll);
+        state.SetPendingRace(RACE_ROAD, 25, false);
+        harness.Enter(SCENE_DRIVING);
+        vlrace::CarState& player = TheDriving().GetRacing()->GetMutableSim().MutablePlayer();
+        player.endFlags = c.flags;
+        player.speed = 0;
+        player.segment = 300;
+        harness.Step();
+        ASSERT_TRUE(TheDriving().IsRaceOver());
+        const RaceResultMessage& message = TheDriving().GetResultMessage();
+        EXPECT_EQ(message.textId, c.textId);
+        EXPECT_EQ(message.mood, c.mood);
+        if (c.textId > 0) {
+            EXPECT_EQ(message.text, GetGameText(c.textId));
+        }
+        EXPECT_EQ(state.GetBankroll(), c.bankrollAfter);
+        EXPECT_EQ(state.IsJailed(), c.jailed);
+        if (c.flags & F::TiresBlown) {
+            EXPECT_EQ(car->GetTires().wear, 0) << "new tyres were fitted";
+        }
+        LeaveResult(harness);
+        EXPECT_EQ(state.GetSceneId(), c.nextScene);
+    }
 }
 
 TEST(RaceSettlement, BlownEngineIsStrippedAndTheCarGoesToTheGarage) {
