@@ -60,8 +60,7 @@ std::vector<SDL_Color> LookUpAssetColorTable(const Asset& asset) {
 }
 
 int LookUpBankroll() {
-    // The money lives in the game state, which does not keep it yet.
-    return 0;
+    return GetState().GetBankroll();
 }
 
 int LookUpDosArtMode() {

@@ -373,7 +373,8 @@ void Scene::DrawDebugOverlay() {
 }
 
 void Scene::AddCursorDebugLines() {
-    // The software cursor has no debug lines yet; nothing calls this.
+    const std::vector<std::string> lines = GetMouseCursor().GetDebugLines();
+    debugLines_.insert(debugLines_.end(), lines.begin(), lines.end());
 }
 
 std::vector<DebugPanel> Scene::GetDebugPanels() {

@@ -1,5 +1,6 @@
 #include "scene/DebugPanels.h"
 
+#include "app/MouseCursor.h"
 #include "data/AssetManager.h"
 #include "game/State.h"
 #include "gfx/AssetLookups.h"
@@ -17,7 +18,10 @@
 
 namespace {
 
-class NamedScene : public Scene {};
+class NamedScene : public Scene {
+  public:
+    const std::vector<std::string>& Lines() const { return debugLines_; }
+};
 
 std::string RowValue(const DebugPanel& panel, const std::string& label) {
     for (const DebugRow& row : panel.rows)
@@ -83,6 +87,18 @@ TEST(DebugPanels, SceneRowsNameTheClassAndPanelsFollowTheSession) {
     EXPECT_EQ(RowValue(panels[1], "fps"), "62");
     EXPECT_EQ(RowValue(BuildDebugPanels(0)[1], "fps"), "0");
     EXPECT_EQ(panels[2].title, "Scene");
+}
+
+TEST(DebugPanels, TheCursorsLinesJoinTheScenesLines) {
+    NamedScene scene;
+    scene.AddDebugLine("own line");
+    scene.AddCursorDebugLines();
+    const std::vector<std::string> cursor = GetMouseCursor().GetDebugLines();
+    ASSERT_FALSE(cursor.empty());
+    EXPECT_EQ(cursor.front(), "=== GAMEPAD DEBUG ===");
+    std::vector<std::string> expected{"own line"};
+    expected.insert(expected.end(), cursor.begin(), cursor.end());
+    EXPECT_EQ(scene.Lines(), expected);
 }
 
 // Last in this file: it loads a generated game into the one global State.
