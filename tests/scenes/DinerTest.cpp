@@ -8,6 +8,7 @@
 #include "game/Car.h"
 #include "game/CarBitmap.h"
 #include "game/State.h"
+#include "support/LogCapture.h"
 #include "support/SceneHarness.h"
 #include "ui/ListDialog.h"
 
@@ -68,6 +69,19 @@ class DinerTest : public ::testing::Test {
     Diner* diner = nullptr;
     std::uint64_t fadedInAt = 0;
 };
+
+// The occluder (and the gas station's foreground) are cut out of the backgrounds through masks
+// as large as the regions: a start of the program and a visit log no error about the cuts.
+TEST(DinerMasks, AGame1AmigaStartCutsTheOccluderWithoutAnError) {
+    testsupport::LogCapture log;
+    SceneHarness harness({1, false});
+    harness.Enter(SCENE_DINER);
+    harness.Step(2);
+    harness.Enter(SCENE_GAS_STATION);
+    harness.Step(2);
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_ERROR, "Mask"), 0) << testing::PrintToString(log.Texts());
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_ERROR, "Rectangle"), 0) << testing::PrintToString(log.Texts());
+}
 
 TEST_F(DinerTest, FirstOpponentArrivesWithin2sOfTheFadeIn) {
     for (int game : {1, 2})

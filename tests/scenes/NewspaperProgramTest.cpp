@@ -60,7 +60,7 @@ TEST(NewspaperProgram, ANewGameBuysItsFirstCarAndAPartFromThePaper) {
         const std::string script =
             "wait 2\nready\nprint\n"
             "type Ada\nkey Return\nwait 2\nready\nprint\n"
-            "money 5000\nclick 160 50\nwait 2\nclick 160 30\nwait 2\n"
+            "click 160 50\nwait 2\nclick 160 30\nwait 2\n"
             "print\nclick 160 131\nprint\n"
             "wait 2\nscene 5\nwait 2\nready\nclick 160 16\nwait 2\nclick 160 30\nwait 2\n"
             "print\nclick 121 131\nprint\nquit\n";

@@ -452,6 +452,7 @@ TEST_F(NewspaperScene, ACarTooDearShowsTheShortfall) {
     const std::size_t owned = state.GetOwnedCars().size();
     ClickButton(paper->GetCarPurchaseDialog(), "Yeah");
     EXPECT_EQ(paper->GetBubbleText(), "  " + GetGameTextWithNumber(1, 37));
+    EXPECT_NE(paper->GetBubbleText().find("$37 "), std::string::npos) << "the amount short";
     EXPECT_TRUE(paper->GetBubble()->IsVisible());
     EXPECT_EQ(state.GetBankroll(), price - 37);
     EXPECT_EQ(state.GetOwnedCars().size(), owned);

@@ -154,6 +154,10 @@ int GeneratedCarBody(int game, int car) {
 }
 
 int GeneratedCarPrice(int game, int car) {
+    // A new game starts with $750 (game 2 with DOS art: $1200): the first car is within it, so
+    // a new player can buy a car and race, as in the games themselves.
+    if (car == 0)
+        return 700;
     return (game == 2 ? 1500 : 800) + 100 * car;
 }
 

@@ -206,8 +206,11 @@ bool GeneratedTownPictureSize(int game, int id, int& width, int& height) {
         int game, id, w, h;
     };
     // The diner's and the gas station's backgrounds and the diner's jail bars; the newspapers,
-    // their front pages and the frames of their classified pages; the new-game screen.
+    // their front pages and the frames of their classified pages; the new-game screen; the
+    // masks that cut game 1's diner occluder and gas-station foreground out of their
+    // backgrounds, as large as the regions they cut.
     constexpr Size kSizes[] = {
+        {1, 334, 256, 41},  {1, 341, 312, 69},
         {1, 305, 320, 200}, {1, 368, 320, 190}, {1, 340, 320, 200}, {2, 120, 320, 200}, {2, 142, 320, 200},
         {1, 5, 320, 200},   {2, 32, 320, 200},  {1, 6, 320, 54},    {1, 7, 320, 54},    {1, 8, 320, 54},
         {1, 9, 320, 54},    {1, 10, 320, 54},   {2, 152, 320, 54},  {2, 33, 320, 54},   {2, 34, 320, 54},
@@ -269,8 +272,9 @@ const char* const kGeneratedFormats[kGameFormatStringCount] = {"TIME %d.%d SECS 
                                                                "FIX IT FAST FOR $100",
                                                                "FIX IT FOR $100"};
 
+// Text 1 is the paper's shortfall line: the number in it is replaced by the missing amount.
 const char* GeneratedGameText() {
-    return "WELCOME TO TOWN";
+    return "YOU NEED $100 MORE";
 }
 
 std::vector<unsigned char> MakeAmigaExecutable(int game) {
