@@ -577,10 +577,17 @@ struct Cpu6502::Impl {
 
     // Runs while count > 0; returns the cycles spent. Stops after an undefined opcode,
     // the only step that spends no cycles.
-    template <bool kCountCycles, bool kCycleCallback> static uint64_t Loop(Cpu6502& c, int64_t count) {
+    // With kStopAtPc the run also ends before executing an instruction at stopPc, which is tested
+    // in the step loop because a count of cycles would overshoot a routine's return.
+    template <bool kCountCycles, bool kCycleCallback, bool kStopAtPc = false>
+    static uint64_t Loop(Cpu6502& c, int64_t& count, uint16_t stopPc = 0) {
         Regs r = Load(c);
         uint64_t cycles = 0;
         while (count > 0) {
+            if constexpr (kStopAtPc) {
+                if (r.pc == stopPc)
+                    break;
+            }
             if (c.nmiPending_ || c.irqLine_ == 0) {
                 Store(c, r);
                 if (c.CheckInterrupts())
@@ -626,6 +633,15 @@ void Cpu6502::Run(int64_t count, uint64_t& cycleCounter, int countingMode) {
     else
         cycleCounter +=
             countCycles ? Impl::Loop<true, false>(*this, count) : Impl::Loop<false, false>(*this, count);
+}
+
+int64_t Cpu6502::RunTo(uint16_t stopPc, int64_t maxInstructions, uint64_t& cycleCounter) {
+    if (stopped_)
+        return maxInstructions;
+    int64_t left = maxInstructions;
+    cycleCounter += cycle_ ? Impl::Loop<false, true, true>(*this, left, stopPc)
+                           : Impl::Loop<false, false, true>(*this, left, stopPc);
+    return left;
 }
 
 void Cpu6502::RunUntilStopped() {

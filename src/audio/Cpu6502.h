@@ -45,6 +45,9 @@ class Cpu6502 {
     // Runs while count > 0 and the processor is not stopped. The cycle counter is only
     // added to; count drops by the base cycles (cycle mode) or by 1 per instruction.
     void Run(int64_t count, uint64_t& cycleCounter, int countingMode);
+    // Runs instructions until PC is stopPc, the processor stops or maxInstructions have run;
+    // returns the instructions left of that budget.
+    int64_t RunTo(uint16_t stopPc, int64_t maxInstructions, uint64_t& cycleCounter);
     // Returns only once an undefined opcode has stopped the processor.
     void RunUntilStopped();
     void Exec(const Instruction& instruction);

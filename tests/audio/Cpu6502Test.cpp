@@ -975,4 +975,64 @@ TEST_F(Cpu6502Test, ProgramWithLoopsSubroutinesAndTheStack) {
     EXPECT_EQ(cpu.GetP() & D, 0);
 }
 
+TEST_F(Cpu6502Test, RunToStopsAtTheAddressAfterTheSameInstructionsAsSingleSteps) {
+    // A routine called through a JSR stub at $0200: it loops through a subroutine and returns to
+    // $0203, where the run must stop although the bytes there go on (NOPs).
+    Poke(0x0200, {0x20, 0x00, 0x06, 0xEA, 0xEA, 0xEA});
+    Poke(0x0600, {
+                     0xA2, 0x05,       // 0600 LDX #$05
+                     0x20, 0x10, 0x06, // 0602 loop: JSR $0610
+                     0xCA,             // 0605 DEX
+                     0xD0, 0xFA,       // 0606 BNE loop
+                     0x60,             // 0608 RTS
+                 });
+    Poke(0x0610, {0xE6, 0xF0, 0x60}); // 0610 INC $F0 : RTS
+    const std::array<uint8_t, 65536> start = gMemory;
+
+    Cpu6502 stepped(BusRead, BusWrite);
+    stepped.SetPC(0x0200);
+    stepped.SetS(0xFF);
+    uint64_t steppedCycles = 0;
+    int64_t steps = 0;
+    while (stepped.GetPC() != 0x0203) {
+        stepped.Run(1, steppedCycles, Cpu6502::kCountInstructions);
+        ++steps;
+    }
+    const std::array<uint8_t, 65536> steppedMemory = gMemory;
+
+    const struct {
+        int64_t budget;
+        uint16_t pc;
+        int64_t left;
+    } cases[] = {{1000, 0x0203, 1000 - steps}, {steps, 0x0203, 0}, {steps - 1, 0x0608, 0}, {3, 0x0610, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.budget);
+        gMemory = start;
+        Cpu6502 cpu(BusRead, BusWrite);
+        cpu.SetPC(0x0200);
+        cpu.SetS(0xFF);
+        uint64_t cycles = 0;
+        EXPECT_EQ(cpu.RunTo(0x0203, c.budget, cycles), c.left);
+        EXPECT_EQ(cpu.GetPC(), c.pc);
+        if (c.pc == 0x0203) {
+            EXPECT_EQ(cycles, steppedCycles);
+            EXPECT_EQ(gMemory, steppedMemory);
+            EXPECT_EQ(cpu.GetS(), stepped.GetS());
+            EXPECT_EQ(cpu.GetP(), stepped.GetP());
+            EXPECT_EQ(cpu.GetX(), 0);
+        }
+    }
+    EXPECT_EQ(steppedMemory[0xF0], 5);
+
+    // A stopped processor runs nothing and keeps its budget.
+    gMemory = start;
+    gMemory[0x0600] = 0x02;
+    Cpu6502 cpu(BusRead, BusWrite);
+    cpu.SetPC(0x0200);
+    uint64_t cycles = 0;
+    EXPECT_EQ(cpu.RunTo(0x0203, 100, cycles), 99);
+    EXPECT_TRUE(cpu.IsStopped());
+    EXPECT_EQ(cpu.RunTo(0x0203, 100, cycles), 100);
+}
+
 } // namespace

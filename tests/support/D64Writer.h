@@ -80,4 +80,37 @@ class DiskBuilder {
     std::vector<uint8_t> image_;
 };
 
+// A 35-track image holding the program files in order: the directory on track 18 from sector 1
+// (eight entries a sector), the files on tracks 1 to 17 one after the other. Names are written in
+// capitals, as the C64 shows them.
+inline std::vector<uint8_t> MakeD64Image(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files) {
+    DiskBuilder disk;
+    int track = 1;
+    int sector = 0;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const TrackSector dir{18, 1 + static_cast<int>(i / 8)};
+        if (i % 8 == 0 && i > 0)
+            disk.Link({18, dir.second - 1}, dir);
+        if (i % 8 == 0) {
+            disk.At(dir.first, dir.second)[0] = 0;
+            disk.At(dir.first, dir.second)[1] = 0xFF;
+        }
+        std::vector<TrackSector> sectors;
+        const size_t count = std::max<size_t>(1, (files[i].second.size() + 253) / 254);
+        for (size_t s = 0; s < count; ++s) {
+            if (sector == DiskBuilder::Sectors(track)) {
+                ++track;
+                sector = 0;
+            }
+            sectors.emplace_back(track, sector++);
+        }
+        std::string upper = files[i].first;
+        std::transform(upper.begin(), upper.end(), upper.begin(),
+                       [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
+        disk.Entry(dir, static_cast<int>(i % 8), 0x82, sectors.front(), upper);
+        disk.Chain(sectors, files[i].second);
+    }
+    return disk.Image();
+}
+
 } // namespace testsupport

@@ -1,0 +1,191 @@
+#include "audio/C64Player.h"
+
+#include "audio/Cpu6502.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// The processor's callbacks take no context: each audio thread names the player whose routine
+// runs on it.
+thread_local C64Player* tCurrentPlayer = nullptr;
+
+constexpr std::uint16_t kStub = 0x200;
+constexpr std::uint16_t kStubReturn = 0x203;
+constexpr std::uint16_t kSidBase = 0xD400;
+constexpr std::uint16_t kSidEnd = 0xD418;
+constexpr std::uint16_t kIoStart = 0xD000;
+constexpr std::size_t kMinimumFileSize = 32;
+
+} // namespace
+
+C64Player::C64Player(std::unique_ptr<SidChip> chip)
+    : cpu_(std::make_unique<Cpu6502>(&C64Player::BusRead, &C64Player::BusWrite)),
+      chip_(chip ? std::move(chip) : std::make_unique<Sid6581>()) {}
+
+C64Player::~C64Player() = default;
+
+std::uint8_t C64Player::BusRead(std::uint16_t address) {
+    return tCurrentPlayer->ram_[address];
+}
+
+void C64Player::BusWrite(std::uint16_t address, std::uint8_t value) {
+    C64Player* player = tCurrentPlayer;
+    player->ram_[address] = value;
+    if (address >= kSidBase && address <= kSidEnd)
+        player->chip_->Write(address - kSidBase, value);
+}
+
+bool C64Player::CallSubroutine(std::uint16_t address, std::uint8_t x) {
+    if (dead_)
+        return false;
+    C64Player* previous = tCurrentPlayer;
+    tCurrentPlayer = this;
+    ram_[kStub] = 0x20; // JSR address
+    ram_[kStub + 1] = static_cast<std::uint8_t>(address & 0xFF);
+    ram_[kStub + 2] = static_cast<std::uint8_t>(address >> 8);
+    cpu_->SetPC(kStub);
+    cpu_->SetS(0xFF);
+    cpu_->SetX(x);
+    std::uint64_t cycles = 0;
+    cpu_->RunTo(kStubReturn, kC64RoutineBudget, cycles);
+    tCurrentPlayer = previous;
+    if (cpu_->GetPC() == kStubReturn && !cpu_->IsStopped())
+        return true;
+    dead_ = true;
+    deathUnreported_ = true;
+    SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "C64Player: routine at $%04X %s, player silenced", address,
+                cpu_->IsStopped() ? "met an undefined opcode" : "did not return");
+    return false;
+}
+
+void C64Player::InitTune(int subtune) {
+    chip_->Reset();
+    CallSubroutine(static_cast<std::uint16_t>(loadAddress_ + 3), static_cast<std::uint8_t>(subtune));
+    tickCount_ = 0;
+    cyclesToTick_ = 0;
+}
+
+void C64Player::PlayTick() {
+    CallSubroutine(loadAddress_, 0);
+}
+
+void C64Player::StopTune() {
+    CallSubroutine(static_cast<std::uint16_t>(loadAddress_ + 6), 0);
+}
+
+void C64Player::WriteSid(int reg, std::uint8_t value) {
+    if (reg < 0 || reg >= kSidRegisterCount)
+        return;
+    ram_[kSidBase + reg] = value;
+    chip_->Write(reg, value);
+}
+
+bool C64Player::Load(const std::uint8_t* bytes, std::size_t size, int rate) {
+    if (bytes == nullptr || size < kMinimumFileSize)
+        return false;
+    const std::uint32_t load = bytes[0] | (bytes[1] << 8);
+    const std::size_t length = size - 2;
+    if (load + length > kIoStart)
+        return false;
+    // The JSR stub at 0x200-0x202 is written before every routine; a program lying there would
+    // be overwritten under its own feet.
+    if (load <= kStub + 2 && load + length > kStub)
+        return false;
+    ram_.fill(0);
+    std::copy(bytes + 2, bytes + size, ram_.begin() + load);
+    if (ram_[load] != 0x4C)
+        return false;
+    const std::uint32_t play = ram_[load + 1] | (ram_[load + 2] << 8);
+    activeFlag_ = 0;
+    for (std::uint32_t at = play; at < play + 10 && at + 2 <= 0xFFFF; ++at) {
+        if (ram_[at] == 0xAD) {
+            activeFlag_ = static_cast<std::uint16_t>(ram_[at + 1] | (ram_[at + 2] << 8));
+            break;
+        }
+    }
+    if (activeFlag_ == 0)
+        return false;
+    loadAddress_ = static_cast<std::uint16_t>(load);
+    programLength_ = static_cast<int>(length);
+    if (!FindLoop())
+        return false;
+    chip_->SetChipModel(SidChipModel::Mos6581);
+    if (!chip_->SetSamplingParameters(kSidPalClock, SidSampling::Interpolate, rate, -1.0, 0.97))
+        return false;
+    chip_->Reset();
+    cyclesToTick_ = 0;
+    return true;
+}
+
+std::uint64_t C64Player::StateHash() const {
+    // 64-bit FNV-1a over page 0 and the program's own bytes: among 45,000 states a 32-bit hash
+    // would report a false repeat about one time in five.
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    auto mix = [&](const std::uint8_t* from, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            hash ^= from[i];
+            hash *= 0x100000001b3ull;
+        }
+    };
+    mix(ram_.data(), 256);
+    mix(ram_.data() + loadAddress_, static_cast<std::size_t>(programLength_));
+    return hash;
+}
+
+bool C64Player::FindLoop() {
+    const std::vector<std::uint8_t> kept(ram_.begin(), ram_.end());
+    loopStart_ = 0;
+    loopEnd_ = 0;
+    InitTune(kC64MusicSubtune);
+    std::unordered_map<std::uint64_t, int> seen;
+    seen.reserve(4096);
+    for (int tick = 0; tick < kC64MaxLoopTicks && !dead_ && IsActive(); ++tick) {
+        const auto [found, inserted] = seen.try_emplace(StateHash(), tick);
+        if (!inserted) {
+            loopStart_ = found->second;
+            loopEnd_ = tick;
+            break;
+        }
+        PlayTick();
+    }
+    std::copy(kept.begin(), kept.end(), ram_.begin());
+    return !dead_;
+}
+
+bool C64Player::Render(std::int16_t* buffer, int frames) {
+    bool ended = false;
+    int position = 0;
+    while (position < frames && !dead_) {
+        if (cyclesToTick_ == 0) {
+            const bool wasActive = IsActive();
+            PlayTick();
+            if (dead_)
+                break;
+            ++tickCount_;
+            if (loopEnd_ > 0 && tickCount_ == loopEnd_) {
+                tickCount_ = loopStart_;
+                ended = true;
+            } else if (wasActive && !IsActive()) {
+                ended = true;
+            }
+            cyclesToTick_ = kC64TickCycles;
+        }
+        const int before = cyclesToTick_;
+        const int written = chip_->Clock(cyclesToTick_, buffer + position, frames - position);
+        position += written;
+        if (written == 0 && cyclesToTick_ == before)
+            break; // a chip that neither renders nor runs would hold the audio thread forever
+    }
+    if (position < frames)
+        std::fill(buffer + position, buffer + frames, std::int16_t{0});
+    if (deathUnreported_) {
+        deathUnreported_ = false;
+        ended = true;
+    }
+    return ended;
+}

@@ -1,0 +1,387 @@
+#include "audio/Sid6581.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr std::array<std::uint16_t, 16> kRatePeriods = {9,   32,   63,   95,   149,   220,   267,   313,
+                                                         392, 977, 1954, 3126, 3907, 11720, 19532, 31251};
+
+constexpr std::uint32_t kAccumulatorMask = 0xFFFFFF;
+constexpr std::uint32_t kMsb = 0x800000;
+constexpr std::uint32_t kNoiseClockBit = 0x80000;
+constexpr std::uint32_t kNoiseSeed = 0x7FFFF8;
+
+constexpr std::uint8_t kGate = 0x01;
+constexpr std::uint8_t kSync = 0x02;
+constexpr std::uint8_t kRing = 0x04;
+constexpr std::uint8_t kTest = 0x08;
+constexpr std::uint8_t kTriangle = 0x10;
+constexpr std::uint8_t kSawtooth = 0x20;
+constexpr std::uint8_t kPulse = 0x40;
+constexpr std::uint8_t kNoise = 0x80;
+
+constexpr double kGridRate = kSidPalClock / kSidOutputStep;
+constexpr double kPi = 3.14159265358979323846;
+
+// The 6581 mixes in a DC level that the master volume scales, so a volume write alone makes a
+// step in the output (the trick C64 programs play samples with).
+constexpr float kMixerOffset = 150000.0f;
+// Mixer units (a voice spans +-2048 * 255) per 16-bit output step at full volume.
+constexpr float kOutputScale = 1.0f / (15.0f * 64.0f);
+
+// Per-step coefficients of the filter integrators, one per cut-off value, and the damping of
+// each resonance nibble.
+struct FilterTables {
+    std::array<float, 2048> cutoff{};
+    std::array<float, 16> damping{};
+    float outputLowPass = 0.0f;
+    float outputHighPass = 0.0f;
+};
+
+const FilterTables& Tables() {
+    static const FilterTables tables = [] {
+        FilterTables t;
+        for (int i = 0; i < 2048; ++i)
+            t.cutoff[static_cast<std::size_t>(i)] =
+                static_cast<float>(2.0 * std::sin(kPi * SidCutoffHz(i) / kGridRate));
+        for (int r = 0; r < 16; ++r)
+            t.damping[static_cast<std::size_t>(r)] = static_cast<float>(1.0 / SidResonanceQ(r));
+        // The C64's output stage, as the sound library models it by default: a 16 kHz low-pass and
+        // a 16 Hz high-pass.
+        t.outputLowPass = static_cast<float>(1.0 - std::exp(-2.0 * kPi * 16000.0 / kGridRate));
+        t.outputHighPass = static_cast<float>(1.0 - std::exp(-2.0 * kPi * 16.0 / kGridRate));
+        return t;
+    }();
+    return tables;
+}
+
+std::uint8_t ExponentialPeriodAt(std::uint8_t level, std::uint8_t current) {
+    switch (level) {
+    case 0xFF:
+    case 0x00:
+        return 1;
+    case 0x5D:
+        return 2;
+    case 0x36:
+        return 4;
+    case 0x1A:
+        return 8;
+    case 0x0E:
+        return 16;
+    case 0x06:
+        return 30;
+    default:
+        return current;
+    }
+}
+
+void SetRatePeriod(SidVoice& v) {
+    int rate = 0;
+    switch (v.envelopeState) {
+    case kSidAttack:
+        rate = v.attackDecay >> 4;
+        break;
+    case kSidDecaySustain:
+        rate = v.attackDecay & 0x0F;
+        break;
+    default:
+        rate = v.sustainRelease & 0x0F;
+        break;
+    }
+    v.ratePeriod = kRatePeriods[static_cast<std::size_t>(rate)];
+}
+
+// One step of the envelope, taken when the rate counter meets its period.
+void EnvelopeStep(SidVoice& v) {
+    if (v.envelopeState == kSidAttack) {
+        // The attack rises linearly and ignores the exponential counter.
+        v.exponentialCounter = 0;
+        ++v.level;
+        if (v.level == 0xFF) {
+            v.envelopeState = kSidDecaySustain;
+            SetRatePeriod(v);
+        }
+    } else {
+        if (++v.exponentialCounter < v.exponentialPeriod)
+            return;
+        v.exponentialCounter = 0;
+        if (v.holdZero)
+            return;
+        if (v.envelopeState == kSidDecaySustain && v.level == (v.sustainRelease >> 4) * 0x11)
+            return;
+        --v.level;
+        if (v.level == 0)
+            v.holdZero = true;
+    }
+    v.exponentialPeriod = ExponentialPeriodAt(v.level, v.exponentialPeriod);
+}
+
+// Runs the rate counter `cycles` cycles (at most 8, below every period). The counter counts up and
+// steps when it meets the period; a period set below the counter is only met after the 15-bit
+// counter wraps round.
+inline void EnvelopeAdvance(SidVoice& v, int cycles) {
+    const int counter = v.rateCounter;
+    const int period = v.ratePeriod;
+    if (counter < period && counter + cycles >= period) {
+        v.rateCounter = static_cast<std::uint16_t>(counter + cycles - period);
+        EnvelopeStep(v);
+    } else {
+        v.rateCounter = static_cast<std::uint16_t>((counter + cycles) & 0x7FFF);
+    }
+}
+
+inline void ClockNoise(SidVoice& v) {
+    const std::uint32_t feedback = ((v.noise >> 22) ^ (v.noise >> 17)) & 1;
+    v.noise = ((v.noise << 1) | feedback) & 0x7FFFFF;
+}
+
+// Oscillators without hard sync: the accumulator adds at most 8 * 0xFFFF, so bit 19 rises at most
+// once in a call and the noise register is clocked exactly as often as cycle by cycle.
+inline void OscillatorAdvance(SidVoice& v, int cycles) {
+    if (v.control & kTest)
+        return;
+    const std::uint32_t before = v.accumulator;
+    v.accumulator = (before + static_cast<std::uint32_t>(cycles) * v.frequency) & kAccumulatorMask;
+    if (!(before & kNoiseClockBit) && (v.accumulator & kNoiseClockBit))
+        ClockNoise(v);
+}
+
+// One cycle of all three oscillators with hard sync: a voice restarts when its sync source's
+// top bit rises in the same cycle.
+void OscillatorCycleWithSync(Sid6581State& s) {
+    bool rose[3];
+    for (int i = 0; i < 3; ++i) {
+        SidVoice& v = s.voices[static_cast<std::size_t>(i)];
+        rose[i] = false;
+        if (v.control & kTest)
+            continue;
+        const std::uint32_t before = v.accumulator;
+        v.accumulator = (before + v.frequency) & kAccumulatorMask;
+        rose[i] = !(before & kMsb) && (v.accumulator & kMsb);
+        if (!(before & kNoiseClockBit) && (v.accumulator & kNoiseClockBit))
+            ClockNoise(v);
+    }
+    for (int i = 0; i < 3; ++i) {
+        SidVoice& v = s.voices[static_cast<std::size_t>(i)];
+        if ((v.control & kSync) && rose[(i + 2) % 3])
+            v.accumulator = 0;
+    }
+}
+
+float VoiceOutput(const Sid6581State& s, int i) {
+    const SidVoice& v = s.voices[static_cast<std::size_t>(i)];
+    if (!(v.control & 0xF0) || v.level == 0)
+        return 0.0f;
+    const std::uint16_t wave = SidWaveform(v.control, v.accumulator, v.pulseWidth, v.noise,
+                                           s.voices[static_cast<std::size_t>((i + 2) % 3)].accumulator);
+    return static_cast<float>((static_cast<int>(wave) - 0x800) * v.level);
+}
+
+// One grid step of the mixer, filter and output stage.
+float MixStep(Sid6581State& s) {
+    const FilterTables& t = Tables();
+    float filterInput = 0.0f;
+    float direct = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+        const float out = VoiceOutput(s, i);
+        if (s.resonanceRouting & (1 << i))
+            filterInput += out;
+        else if (i != 2 || !(s.modeVolume & 0x80))
+            direct += out;
+    }
+    const float w = t.cutoff[s.cutoff];
+    const float damping = t.damping[s.resonanceRouting >> 4];
+    const float highPass = filterInput - s.lowPass - damping * s.bandPass;
+    s.bandPass += w * highPass;
+    s.lowPass += w * s.bandPass;
+    float filtered = 0.0f;
+    if (s.modeVolume & 0x10)
+        filtered += s.lowPass;
+    if (s.modeVolume & 0x20)
+        filtered += s.bandPass;
+    if (s.modeVolume & 0x40)
+        filtered += highPass;
+    const float mixed = (direct + filtered + kMixerOffset) * static_cast<float>(s.modeVolume & 0x0F);
+    s.outputLow += t.outputLowPass * (mixed - s.outputLow);
+    s.outputBase += t.outputHighPass * (s.outputLow - s.outputBase);
+    return (s.outputLow - s.outputBase) * kOutputScale;
+}
+
+} // namespace
+
+std::uint16_t SidWaveform(std::uint8_t control, std::uint32_t accumulator, std::uint16_t pulseWidth,
+                          std::uint32_t noise, std::uint32_t ringAccumulator) {
+    std::uint16_t out = 0xFFF;
+    if (!(control & 0xF0))
+        return 0;
+    if (control & kTriangle) {
+        std::uint32_t msb = accumulator & kMsb;
+        if (control & kRing)
+            msb ^= ringAccumulator & kMsb;
+        const std::uint32_t folded = msb ? ~accumulator : accumulator;
+        out &= static_cast<std::uint16_t>((folded >> 11) & 0xFFF);
+    }
+    if (control & kSawtooth)
+        out &= static_cast<std::uint16_t>(accumulator >> 12);
+    if (control & kPulse) {
+        const bool high = (control & kTest) || (accumulator >> 12) >= pulseWidth;
+        out &= high ? 0xFFF : 0;
+    }
+    if (control & kNoise) {
+        const std::uint32_t n = noise;
+        const std::uint32_t bits = ((n >> 9) & 0x800) | ((n >> 8) & 0x400) | ((n >> 5) & 0x200) |
+                                   ((n >> 3) & 0x100) | ((n >> 2) & 0x080) | ((n << 1) & 0x040) |
+                                   ((n << 3) & 0x020) | ((n << 4) & 0x010);
+        out &= static_cast<std::uint16_t>(bits);
+    }
+    return out;
+}
+
+double SidCutoffHz(int cutoff) {
+    cutoff = std::clamp(cutoff, 0, 2047);
+    // Flat over the lowest quarter, as on the 6581, then rising exponentially to near 18 kHz.
+    if (cutoff < 512)
+        return 200.0 + 200.0 * cutoff / 512.0;
+    return 400.0 * std::pow(18000.0 / 400.0, (cutoff - 512) / 1535.0);
+}
+
+double SidResonanceQ(int resonance) {
+    return 0.707 + (1.7 - 0.707) * std::clamp(resonance, 0, 15) / 15.0;
+}
+
+int SidRatePeriod(int rate) {
+    return kRatePeriods[static_cast<std::size_t>(rate & 0x0F)];
+}
+
+void Sid6581Reset(Sid6581State& s) {
+    const std::int64_t cyclesPerSample = s.cyclesPerSample;
+    s = Sid6581State{};
+    s.cyclesPerSample = cyclesPerSample;
+    s.nextSample = cyclesPerSample;
+    for (SidVoice& v : s.voices)
+        SetRatePeriod(v);
+}
+
+void Sid6581Write(Sid6581State& s, int reg, std::uint8_t value) {
+    if (reg < 0 || reg >= kSidRegisterCount)
+        return;
+    s.registers[static_cast<std::size_t>(reg)] = value;
+    if (reg < 21) {
+        SidVoice& v = s.voices[static_cast<std::size_t>(reg / 7)];
+        const int base = (reg / 7) * 7;
+        switch (reg - base) {
+        case 0:
+        case 1:
+            v.frequency = static_cast<std::uint16_t>(s.registers[static_cast<std::size_t>(base)] |
+                                                     (s.registers[static_cast<std::size_t>(base + 1)] << 8));
+            break;
+        case 2:
+        case 3:
+            v.pulseWidth =
+                static_cast<std::uint16_t>(s.registers[static_cast<std::size_t>(base + 2)] |
+                                           ((s.registers[static_cast<std::size_t>(base + 3)] & 0x0F) << 8));
+            break;
+        case 4: {
+            const std::uint8_t before = v.control;
+            v.control = value;
+            if (value & kTest) {
+                v.accumulator = 0;
+                v.noise = kNoiseSeed;
+            }
+            if (!(before & kGate) && (value & kGate)) {
+                v.envelopeState = kSidAttack;
+                v.holdZero = false;
+                SetRatePeriod(v);
+            } else if ((before & kGate) && !(value & kGate)) {
+                v.envelopeState = kSidRelease;
+                SetRatePeriod(v);
+            }
+            break;
+        }
+        case 5:
+            v.attackDecay = value;
+            SetRatePeriod(v);
+            break;
+        default:
+            v.sustainRelease = value;
+            SetRatePeriod(v);
+            break;
+        }
+        return;
+    }
+    switch (reg) {
+    case 21:
+    case 22:
+        s.cutoff = static_cast<std::uint16_t>((s.registers[21] & 0x07) | (s.registers[22] << 3));
+        break;
+    case 23:
+        s.resonanceRouting = value;
+        break;
+    default:
+        s.modeVolume = value;
+        break;
+    }
+}
+
+void Sid6581Advance(Sid6581State& s, int cycles) {
+    const bool sync = ((s.voices[0].control | s.voices[1].control | s.voices[2].control) & kSync) != 0;
+    while (cycles > 0) {
+        const int n = std::min(cycles, kSidOutputStep);
+        if (sync) {
+            for (int c = 0; c < n; ++c)
+                OscillatorCycleWithSync(s);
+        } else {
+            for (SidVoice& v : s.voices)
+                OscillatorAdvance(v, n);
+        }
+        for (SidVoice& v : s.voices)
+            EnvelopeAdvance(v, n);
+        cycles -= n;
+    }
+}
+
+int Sid6581Clock(Sid6581State& s, int& cycles, std::int16_t* buffer, int frames) {
+    if (s.cyclesPerSample <= 0)
+        return 0;
+    int written = 0;
+    while (cycles > 0 && written < frames) {
+        const int untilSample = static_cast<int>((s.nextSample + 0xFFFF) >> 16);
+        const int n = std::min({cycles, s.cyclesToStep, std::max(untilSample, 1)});
+        Sid6581Advance(s, n);
+        cycles -= n;
+        s.cyclesToStep -= n;
+        s.nextSample -= static_cast<std::int64_t>(n) << 16;
+        if (s.cyclesToStep == 0) {
+            s.previousOutput = s.currentOutput;
+            s.currentOutput = MixStep(s);
+            s.cyclesToStep = kSidOutputStep;
+        }
+        if (s.nextSample <= 0) {
+            // The sample was due `-nextSample` before now; it is read one grid step late, between
+            // the two latest grid outputs, so it never waits for cycles not yet clocked.
+            const std::int64_t since = (static_cast<std::int64_t>(kSidOutputStep - s.cyclesToStep) << 16) +
+                                       s.nextSample;
+            const float fraction =
+                static_cast<float>(std::max<std::int64_t>(since, 0)) / (kSidOutputStep * 65536.0f);
+            const float value = s.previousOutput + (s.currentOutput - s.previousOutput) * fraction;
+            const float clamped = std::clamp(value, -32768.0f, 32767.0f);
+            buffer[written++] = static_cast<std::int16_t>(std::lrint(clamped));
+            s.nextSample += s.cyclesPerSample;
+        }
+    }
+    return written;
+}
+
+Sid6581::Sid6581() {
+    Sid6581Reset(state_);
+}
+
+bool Sid6581::SetSamplingParameters(double clock, SidSampling, double rate, double, double) {
+    if (!(clock > 0.0) || !(rate > 0.0) || rate > clock)
+        return false;
+    state_.cyclesPerSample = std::llround(clock / rate * 65536.0);
+    state_.nextSample = state_.cyclesPerSample;
+    return true;
+}

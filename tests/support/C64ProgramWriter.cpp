@@ -1,0 +1,260 @@
+#include "support/C64ProgramWriter.h"
+
+#include "support/D64Writer.h"
+#include "support/ZipWriter.h"
+
+#include <array>
+#include <fstream>
+#include <stdexcept>
+
+namespace testsupport {
+
+std::vector<std::uint8_t> Asm6502::Program() const {
+    std::vector<std::uint8_t> out = bytes_;
+    for (const auto& [at, label] : absolute_) {
+        const std::uint16_t address = labels_.at(label);
+        out[at] = static_cast<std::uint8_t>(address & 0xFF);
+        out[at + 1] = static_cast<std::uint8_t>(address >> 8);
+    }
+    for (const auto& [at, label] : relative_) {
+        const int offset = static_cast<int>(labels_.at(label)) - static_cast<int>(origin_ + at + 1);
+        if (offset < -128 || offset > 127)
+            throw std::logic_error("branch to " + label + " out of reach");
+        out[at] = static_cast<std::uint8_t>(offset & 0xFF);
+    }
+    out.insert(out.begin(), {static_cast<std::uint8_t>(origin_ & 0xFF), static_cast<std::uint8_t>(origin_ >> 8)});
+    return out;
+}
+
+namespace {
+
+using namespace op6502;
+
+constexpr std::uint16_t kSid = 0xD400;
+
+using Registers = std::array<std::uint8_t, 25>;
+
+// The effects: subtune and its 25 SID registers (voice 1, voice 2, voice 3, filter and volume).
+struct Effect {
+    int subtune;
+    Registers registers;
+};
+
+const std::vector<Effect>& Effects() {
+    static const std::vector<Effect> effects = {
+        // Noise through the high-pass (a crash).
+        {3, {0x00, 0x20, 0, 0, 0x81, 0x00, 0xF9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x40, 0x11, 0x4F}},
+        // Sawtooth through the low-pass (a siren).
+        {4, {0x00, 0x18, 0, 0, 0x21, 0x00, 0xF0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x07, 0x60, 0x21, 0x1F}},
+        // Triangle ring-modulated by voice 3.
+        {6, {0x00, 0x10, 0, 0, 0x15, 0x00, 0xF0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x07, 0, 0, 0x10, 0, 0, 0, 0, 0x00, 0x0F}},
+        // Pulse hard-synced to voice 3, band-pass.
+        {8, {0x00, 0x12, 0x00, 0x04, 0x43, 0x00, 0xF0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x03, 0, 0, 0x10, 0, 0, 0x00, 0x50,
+             0x71, 0x2F}},
+        // Sawtooth AND triangle through low-pass plus high-pass (a notch).
+        {9, {0x00, 0x14, 0, 0, 0x31, 0x00, 0xF0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x30, 0x31, 0x5F}},
+        // The engine's tune sound: a pulse whose width follows the parameter byte.
+        {11, {0x00, 0x08, 0x00, 0x08, 0x41, 0x00, 0xF0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x0F}},
+        // Fast drive-by: pulse and voice 3's noise, both filtered, low-pass plus band-pass.
+        {12, {0x00, 0x0C, 0x00, 0x08, 0x41, 0x00, 0xF4, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x40, 0, 0, 0x81, 0x00, 0xF0,
+              0x00, 0x70, 0xF5, 0x3F}},
+        // Slow drive-by: voice 2's sawtooth through the high-pass plus band-pass.
+        {16, {0x00, 0x06, 0, 0, 0x21, 0x00, 0xF4, 0x00, 0x09, 0, 0, 0x21, 0x00, 0xF4, 0, 0, 0, 0, 0, 0, 0, 0x00,
+              0x40, 0x02, 0x6F}},
+        // Pulse AND sawtooth; voice 3's noise is switched off by the voice-3-off bit.
+        {17, {0x00, 0x16, 0x00, 0x08, 0x61, 0x00, 0xF0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x30, 0, 0, 0x81, 0x00, 0xF0,
+              0, 0, 0x00, 0x8F}},
+        // Triangle AND pulse, voice 2's noise, every filter mode at once.
+        {18, {0x00, 0x10, 0x00, 0x06, 0x51, 0x00, 0xF0, 0x00, 0x20, 0, 0, 0x81, 0x00, 0xF0, 0, 0, 0, 0, 0, 0, 0,
+              0x05, 0x90, 0xF3, 0x7F}},
+    };
+    return effects;
+}
+
+// The shared shape of every program; `effects` adds the effect subtunes.
+std::vector<std::uint8_t> Assemble(const std::vector<std::uint8_t>& notes, int ticks, C64SongEnd end,
+                                   std::uint8_t waveform, bool effects, int effectTicks, std::uint16_t load) {
+    Asm6502 a(load);
+    const std::uint16_t param = load + 18, active = load + 19, timer = load + 20, index = load + 21,
+                        mode = load + 22, subtune = load + 23, control = load + 24;
+    a.Abs(kJmp, "play");
+    a.Abs(kJmp, "init");
+    a.Abs(kJmp, "stop");
+    for (int i = 0; i < 9; ++i)
+        a.Byte(0);
+    a.Byte(0x20); // parameter byte
+    for (int i = 0; i < 6; ++i)
+        a.Byte(0); // active, timer, index, mode, subtune, control
+
+    a.Label("play");
+    a.Abs(kLdaAbs, active);
+    a.Branch(kBne, "playing");
+    a.Op(kRts);
+    a.Label("playing");
+    a.Abs(kLdaAbs, mode);
+    a.Branch(kBne, "effect_tick");
+    a.Abs(kDecAbs, timer);
+    a.Branch(kBne, "done");
+    a.Abs(kLdyAbs, index);
+    a.Abs(kLdaAbsY, "notes");
+    a.Branch(kBeq, "end");
+    a.Abs(kStaAbs, kSid + 1);
+    a.Imm(kLdaImm, static_cast<std::uint8_t>(ticks));
+    a.Abs(kStaAbs, timer);
+    a.Abs(kLdaAbs, control);
+    a.Abs(kStaAbs, kSid + 4);
+    a.Imm(kOraImm, 0x01);
+    a.Abs(kStaAbs, kSid + 4);
+    a.Op(kIny);
+    a.Abs(kStyAbs, index);
+    a.Label("done");
+    a.Op(kRts);
+    a.Label("end");
+    if (end == C64SongEnd::Loop) {
+        a.Imm(kLdaImm, 0);
+        a.Abs(kStaAbs, index);
+        a.Imm(kLdaImm, 1);
+        a.Abs(kStaAbs, timer);
+    } else {
+        a.Imm(kLdaImm, 0);
+        a.Abs(kStaAbs, active);
+        a.Abs(kLdaAbs, control);
+        a.Abs(kStaAbs, kSid + 4);
+    }
+    a.Op(kRts);
+
+    a.Label("effect_tick");
+    a.Abs(kIncAbs, kSid + 1);
+    a.Abs(kLdaAbs, param);
+    a.Abs(kStaAbs, kSid + 2);
+    a.Abs(kDecAbs, timer);
+    a.Branch(kBne, "done");
+    a.Imm(kLdaImm, 0);
+    a.Abs(kStaAbs, active);
+    for (std::uint16_t voice : {0, 7, 14}) {
+        a.Abs(kLdaAbs, kSid + voice + 4);
+        a.Imm(kAndImm, 0xFE);
+        a.Abs(kStaAbs, kSid + voice + 4);
+    }
+    a.Op(kRts);
+
+    a.Label("stop");
+    a.Imm(kLdaImm, 0);
+    a.Abs(kStaAbs, active);
+    a.Abs(kStaAbs, kSid + 4);
+    a.Abs(kStaAbs, kSid + 11);
+    a.Abs(kStaAbs, kSid + 18);
+    a.Op(kRts);
+
+    a.Label("init");
+    a.Abs(kStxAbs, subtune);
+    a.Imm(kLdaImm, 0);
+    a.Abs(kStaAbs, index);
+    a.Abs(kStaAbs, mode);
+    a.Imm(kLdaImm, 1);
+    a.Abs(kStaAbs, timer);
+    a.Abs(kStaAbs, active);
+    a.Imm(kCpxImm, 10);
+    a.Branch(kBne, "not_music");
+    a.Imm(kLdyImm, 24);
+    a.Label("music_regs_loop");
+    a.Abs(kLdaAbsY, "music_regs");
+    a.Abs(kStaAbsY, kSid);
+    a.Op(kDey);
+    a.Branch(kBpl, "music_regs_loop");
+    a.Imm(kLdaImm, waveform);
+    a.Abs(kStaAbs, control);
+    a.Op(kRts);
+    a.Label("not_music");
+    if (effects) {
+        a.Imm(kCpxImm, 19);
+        a.Branch(kBcs, "none");
+        a.Abs(kLdaAbsX, "effect_index");
+        a.Branch(kBeq, "none");
+        a.Op(kTax);
+        a.Imm(kLdyImm, 24);
+        a.Label("effect_regs_loop");
+        a.Abs(kLdaAbsX, "effect_regs");
+        a.Abs(kStaAbsY, kSid);
+        a.Op(kDex);
+        a.Op(kDey);
+        a.Branch(kBpl, "effect_regs_loop");
+        a.Imm(kLdaImm, 1);
+        a.Abs(kStaAbs, mode);
+        a.Imm(kLdaImm, static_cast<std::uint8_t>(effectTicks));
+        a.Abs(kStaAbs, timer);
+        a.Op(kRts);
+    }
+    a.Label("none");
+    a.Imm(kLdaImm, 0);
+    a.Abs(kStaAbs, active);
+    a.Op(kRts);
+
+    a.Label("notes");
+    a.Bytes(notes);
+    a.Byte(0);
+    a.Label("music_regs");
+    a.Bytes({0x00, 0x10, 0x00, 0x08, waveform, 0x09, 0x84, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x03, 0x80,
+             0x41, 0x1F});
+    if (effects) {
+        a.Label("effect_index");
+        std::array<std::uint8_t, 19> index{};
+        const auto& list = Effects();
+        for (std::size_t i = 0; i < list.size(); ++i)
+            index[static_cast<std::size_t>(list[i].subtune)] = static_cast<std::uint8_t>(25 * i + 24);
+        a.Bytes({index.begin(), index.end()});
+        a.Label("effect_regs");
+        for (const Effect& e : list)
+            a.Bytes({e.registers.begin(), e.registers.end()});
+    }
+    return a.Program();
+}
+
+} // namespace
+
+std::vector<std::uint8_t> MakeC64SongProgram(const std::vector<std::uint8_t>& notes, int ticks, C64SongEnd end,
+                                             std::uint16_t load) {
+    return Assemble(notes, ticks, end, 0x40, false, 0, load);
+}
+
+std::vector<std::uint8_t> MakeC64EffectsProgram(int effectTicks, std::uint16_t load) {
+    return Assemble({0x11, 0x16, 0x1A, 0x16, 0x0E, 0x11}, 8, C64SongEnd::Loop, 0x20, true, effectTicks, load);
+}
+
+const std::vector<int>& C64EffectSubtunes() {
+    static const std::vector<int> subtunes = [] {
+        std::vector<int> out;
+        for (const Effect& e : Effects())
+            out.push_back(e.subtune);
+        return out;
+    }();
+    return subtunes;
+}
+
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> MakeC64GamePrograms() {
+    return {
+        {"seqbeg", MakeC64SongProgram({0x10, 0x14, 0x18, 0x14, 0x20, 0x18}, 10, C64SongEnd::Loop, 0x1000)},
+        {"seqgar1", MakeC64EffectsProgram(25, 0x2000)},
+        {"seqgar2", MakeC64SongProgram({0x0C, 0x0E, 0x10, 0x12, 0x14, 0x15, 0x18}, 12, C64SongEnd::Stop, 0x3000)},
+        {"wseq.o", MakeC64SongProgram({0x18, 0x1C, 0x20, 0x24, 0x30}, 15, C64SongEnd::Stop, 0x4000)},
+    };
+}
+
+void WriteC64Disk(const std::filesystem::path& folder, bool loose,
+                  const std::function<void(const std::string& name, std::vector<std::uint8_t>& bytes)>& patch) {
+    auto programs = MakeC64GamePrograms();
+    if (patch) {
+        for (auto& [name, bytes] : programs)
+            patch(name, bytes);
+    }
+    std::vector<std::uint8_t> image = MakeD64Image(programs);
+    std::filesystem::create_directories(folder);
+    if (loose) {
+        std::ofstream out(folder / "VORLANC1.D64", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    } else {
+        ZipWriter().Add("VORLANC1.D64", std::move(image)).WriteTo(folder / "vl1commodore.zip");
+    }
+}
+
+} // namespace testsupport
