@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kFadeLength = 132300;   // 3 s
+constexpr int kFadeLength = 132300;    // 3 s
 constexpr int kFinishedAfter = 176400; // 4 s
 
 std::int16_t Clamp16(long value) {
@@ -252,8 +252,9 @@ void SidC64Music::Render(std::uint8_t* out, int n) {
     for (int i = 0; i < frames; ++i) {
         long gain = 256;
         if (fadePosition_ >= 0) {
-            gain = fadePosition_ < kFadeLength ? (static_cast<long>(kFadeLength - fadePosition_) * 256) / kFadeLength
-                                               : 0;
+            gain = fadePosition_ < kFadeLength
+                       ? (static_cast<long>(kFadeLength - fadePosition_) * 256) / kFadeLength
+                       : 0;
             if (fadePosition_ < kFinishedAfter) {
                 ++fadePosition_;
                 if (fadePosition_ == kFinishedAfter)
@@ -337,7 +338,11 @@ void SidC64Sfx::Render(std::uint8_t* out, int n) {
             buffer_.resize(static_cast<std::size_t>(frames));
         int done = 0;
         while (done < frames) {
-            // A timed effect stops on its exact sample.
+            // A timed effect stops on its exact sample; one shorter than a sample stops at once.
+            if (samplesLeft_ == 0) {
+                player_->StopTune();
+                samplesLeft_ = -1;
+            }
             const int chunk = samplesLeft_ >= 0 ? std::min(frames - done, samplesLeft_) : frames - done;
             player_->Render(buffer_.data() + done, chunk);
             done += chunk;

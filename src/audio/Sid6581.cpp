@@ -5,8 +5,8 @@
 
 namespace {
 
-constexpr std::array<std::uint16_t, 16> kRatePeriods = {9,   32,   63,   95,   149,   220,   267,   313,
-                                                         392, 977, 1954, 3126, 3907, 11720, 19532, 31251};
+constexpr std::array<std::uint16_t, 16> kRatePeriods = {9,   32,  63,   95,   149,  220,   267,   313,
+                                                        392, 977, 1954, 3126, 3907, 11720, 19532, 31251};
 
 constexpr std::uint32_t kAccumulatorMask = 0xFFFFFF;
 constexpr std::uint32_t kMsb = 0x800000;
@@ -361,8 +361,8 @@ int Sid6581Clock(Sid6581State& s, int& cycles, std::int16_t* buffer, int frames)
         if (s.nextSample <= 0) {
             // The sample was due `-nextSample` before now; it is read one grid step late, between
             // the two latest grid outputs, so it never waits for cycles not yet clocked.
-            const std::int64_t since = (static_cast<std::int64_t>(kSidOutputStep - s.cyclesToStep) << 16) +
-                                       s.nextSample;
+            const std::int64_t since =
+                (static_cast<std::int64_t>(kSidOutputStep - s.cyclesToStep) << 16) + s.nextSample;
             const float fraction =
                 static_cast<float>(std::max<std::int64_t>(since, 0)) / (kSidOutputStep * 65536.0f);
             const float value = s.previousOutput + (s.currentOutput - s.previousOutput) * fraction;

@@ -41,8 +41,8 @@ class SidChip {
 enum SidEnvelopeState : std::uint8_t { kSidAttack = 0, kSidDecaySustain = 1, kSidRelease = 2 };
 
 struct SidVoice {
-    std::uint32_t accumulator = 0; // 24 bits
-    std::uint32_t noise = 0x7FFFF8;  // 23-bit shift register
+    std::uint32_t accumulator = 0;  // 24 bits
+    std::uint32_t noise = 0x7FFFF8; // 23-bit shift register
     std::uint16_t frequency = 0;
     std::uint16_t pulseWidth = 0; // 12 bits
     std::uint8_t control = 0;

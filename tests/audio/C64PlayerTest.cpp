@@ -56,7 +56,8 @@ class RecordingChip final : public SidChip {
 
 // A program whose play routine runs `body` when the parameter byte is not 0 (so the loop search,
 // which runs with it 0, passes), else counts ticks in its active flag's neighbour.
-std::vector<std::uint8_t> ProgramWithTrap(const std::function<void(Asm6502&)>& body, std::uint16_t load = 0x1000,
+std::vector<std::uint8_t> ProgramWithTrap(const std::function<void(Asm6502&)>& body,
+                                          std::uint16_t load = 0x1000,
                                           const std::function<void(Asm6502&)>& init = nullptr) {
     Asm6502 a(load);
     const std::uint16_t param = load + 18, active = load + 19, counter = load + 20;
@@ -139,7 +140,8 @@ TEST(C64PlayerLoad, RefusesBrokenProgramsAndAcceptsTheLimits) {
 }
 
 TEST(C64PlayerLoad, FindsTheLoopAndLeavesMemoryAsLoaded) {
-    const std::vector<std::uint8_t> file = MakeC64SongProgram({0x10, 0x14, 0x18}, 5, C64SongEnd::Loop, 0x2000);
+    const std::vector<std::uint8_t> file =
+        MakeC64SongProgram({0x10, 0x14, 0x18}, 5, C64SongEnd::Loop, 0x2000);
     ChipLog log;
     C64Player player(std::make_unique<RecordingChip>(log));
     ASSERT_TRUE(player.Load(file.data(), file.size(), 44100));
@@ -150,8 +152,9 @@ TEST(C64PlayerLoad, FindsTheLoopAndLeavesMemoryAsLoaded) {
     EXPECT_EQ(player.GetActiveFlagAddress(), 0x2000 + 19);
     for (int address = 0; address < 65536; ++address) {
         const int offset = address - 0x2000;
-        const std::uint8_t expected =
-            offset >= 0 && offset < static_cast<int>(file.size()) - 2 ? file[static_cast<std::size_t>(offset + 2)] : 0;
+        const std::uint8_t expected = offset >= 0 && offset < static_cast<int>(file.size()) - 2
+                                          ? file[static_cast<std::size_t>(offset + 2)]
+                                          : 0;
         ASSERT_EQ(player.ReadMemory(static_cast<std::uint16_t>(address)), expected) << address;
     }
     EXPECT_TRUE(log.model6581);

@@ -188,6 +188,11 @@ TEST(C64SfxTest, ATimedEffectStopsOnItsExactSampleAndAnUntimedOnePlaysOn) {
     sfx.Stop();
     EXPECT_FALSE(player->IsActive());
 
+    // Shorter than one sample: stopped before it sounds.
+    sfx.Play(4, 0.00001);
+    RenderStereo(sfx, 100);
+    EXPECT_FALSE(player->IsActive());
+
     SidC64Sfx refused;
     EXPECT_FALSE(refused.Init(std::vector<std::uint8_t>(10, 0), false));
     EXPECT_TRUE(Silent(RenderStereo(refused, 100)));
@@ -199,8 +204,8 @@ TEST(C64EngineTest, SetupRpmTuneSoundAndStop) {
     engine.SetVolume(1.0f);
     C64Player* player = engine.GetPlayer();
     engine.Start();
-    const std::uint8_t expected[25] = {240, 0,   0,   10, 65,  0, 199, 0, 28, 0, 0, 0, 0,
-                                       248, 255, 255, 0,  0,   129, 0, 0, 0, 224, 241, 0x17};
+    const std::uint8_t expected[25] = {240, 0,   0,   10, 65, 0,   199, 0, 28, 0,   0,   0,   0,
+                                       248, 255, 255, 0,  0,  129, 0,   0, 0,  224, 241, 0x17};
     for (int reg = 0; reg < 25; ++reg)
         EXPECT_EQ(player->ReadMemory(static_cast<std::uint16_t>(0xD400 + reg)), expected[reg]) << reg;
     engine.SetRpm(1500);

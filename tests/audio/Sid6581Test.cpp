@@ -42,7 +42,7 @@ constexpr double kPalStretch = 1000000.0 / kPalClock;
 
 TEST(Sid6581Envelope, AttackDecayAndReleaseTimesFollowTheDataSheet) {
     const double attackMs[16] = {2, 8, 16, 24, 38, 56, 68, 80, 100, 250, 500, 800, 1000, 3000, 5000, 8000};
-    const double decayMs[16] = {6,   24,  48,  72,   114,  168,  204,  240,
+    const double decayMs[16] = {6,   24,  48,   72,   114,  168,  204,   240,
                                 300, 750, 1500, 2400, 3000, 9000, 15000, 24000};
     for (int rate = 0; rate < 16; ++rate) {
         SCOPED_TRACE("rate " + std::to_string(rate));
@@ -51,21 +51,28 @@ TEST(Sid6581Envelope, AttackDecayAndReleaseTimesFollowTheDataSheet) {
 
         Sid6581State s = FreshState();
         Sid6581Write(s, 5, static_cast<std::uint8_t>(rate << 4 | rate)); // attack = decay = rate
-        Sid6581Write(s, 6, 0x00);                                         // sustain 0
+        Sid6581Write(s, 6, 0x00);                                        // sustain 0
         Sid6581Write(s, 4, 0x21);
-        const long attack = CyclesUntil(s, [](int level) { return level == 0xFF; }, 20000000);
-        EXPECT_NEAR(Milliseconds(attack), attackMs[rate] * kPalStretch, attackMs[rate] * kPalStretch * tolerance);
-        const long decay = CyclesUntil(s, [](int level) { return level == 0; }, 40000000);
-        EXPECT_NEAR(Milliseconds(decay), decayMs[rate] * kPalStretch, decayMs[rate] * kPalStretch * tolerance);
+        const long attack = CyclesUntil(
+            s, [](int level) { return level == 0xFF; }, 20000000);
+        EXPECT_NEAR(Milliseconds(attack), attackMs[rate] * kPalStretch,
+                    attackMs[rate] * kPalStretch * tolerance);
+        const long decay = CyclesUntil(
+            s, [](int level) { return level == 0; }, 40000000);
+        EXPECT_NEAR(Milliseconds(decay), decayMs[rate] * kPalStretch,
+                    decayMs[rate] * kPalStretch * tolerance);
 
         Sid6581State r = FreshState();
         Sid6581Write(r, 5, 0x00);
         Sid6581Write(r, 6, static_cast<std::uint8_t>(0xF0 | rate)); // sustain at the top
         Sid6581Write(r, 4, 0x21);
-        CyclesUntil(r, [](int level) { return level == 0xFF; }, 10000);
+        CyclesUntil(
+            r, [](int level) { return level == 0xFF; }, 10000);
         Sid6581Write(r, 4, 0x20);
-        const long release = CyclesUntil(r, [](int level) { return level == 0; }, 40000000);
-        EXPECT_NEAR(Milliseconds(release), decayMs[rate] * kPalStretch, decayMs[rate] * kPalStretch * tolerance);
+        const long release = CyclesUntil(
+            r, [](int level) { return level == 0; }, 40000000);
+        EXPECT_NEAR(Milliseconds(release), decayMs[rate] * kPalStretch,
+                    decayMs[rate] * kPalStretch * tolerance);
     }
 }
 
@@ -87,7 +94,7 @@ TEST(Sid6581Envelope, ReleaseSlowsDownBelowTheChipsLevels) {
     const struct {
         int level;
         long cycles;
-    } cases[] = {{254, 9}, {200, 9}, {94, 9}, {93, 18}, {55, 18}, {54, 36}, {27, 36},
+    } cases[] = {{254, 9}, {200, 9}, {94, 9},   {93, 18}, {55, 18}, {54, 36}, {27, 36},
                  {26, 72}, {15, 72}, {14, 144}, {7, 144}, {6, 270}, {1, 270}};
     for (const auto& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level));
@@ -170,7 +177,8 @@ TEST(Sid6581Voice, WaveformsAtSetAccumulators) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(SidWaveform(c.control, c.accumulator, c.pulseWidth, 0x7FFFF8, c.ringAccumulator), c.expected);
+        EXPECT_EQ(SidWaveform(c.control, c.accumulator, c.pulseWidth, 0x7FFFF8, c.ringAccumulator),
+                  c.expected);
     }
     // Noise: register bits 20, 18, 14, 11, 9, 5, 2, 0 make output bits 11 to 4.
     const std::uint32_t taps[8] = {20, 18, 14, 11, 9, 5, 2, 0};
@@ -353,9 +361,10 @@ TEST(Sid6581Filter, CurveAndResonanceAnchors) {
     EXPECT_NEAR(SidResonanceQ(0), 0.707, 0.001);
     EXPECT_NEAR(SidResonanceQ(15), 1.7, 0.001);
     // The highest cut-off at full resonance on a full-scale square stays bounded.
-    const std::vector<Write> writes = {{0, 21, 7}, {0, 22, 0xFF}, {0, 23, 0xF7}, {0, 24, 0x7F}, {0, 1, 0x40},
-                                       {0, 3, 0x08}, {0, 6, 0xF0}, {0, 4, 0x41}, {0, 11, 0x81}, {0, 18, 0x21},
-                                       {0, 8, 0x90}, {0, 15, 0x03}, {0, 13, 0xF0}, {0, 20, 0xF0}};
+    const std::vector<Write> writes = {{0, 21, 7},    {0, 22, 0xFF}, {0, 23, 0xF7}, {0, 24, 0x7F},
+                                       {0, 1, 0x40},  {0, 3, 0x08},  {0, 6, 0xF0},  {0, 4, 0x41},
+                                       {0, 11, 0x81}, {0, 18, 0x21}, {0, 8, 0x90},  {0, 15, 0x03},
+                                       {0, 13, 0xF0}, {0, 20, 0xF0}};
     const auto out = Render(writes, 200000, [] { return std::pair<int, int>{1 << 30, 1 << 30}; });
     EXPECT_LT(Rms(out, 2000), 30000.0);
     EXPECT_GT(Rms(out, 2000), 100.0);
@@ -368,7 +377,7 @@ TEST(Sid6581Mixer, VolumeWritesAloneAreHeardAndVoiceThreeOffMutesOnlyTheDirectVo
     EXPECT_GT(Rms(Render(clicks, 100000, [] { return std::pair<int, int>{1 << 30, 1 << 30}; }), 0), 500.0);
 
     auto voice3 = [](std::uint8_t routing, std::uint8_t mode) {
-        const std::vector<Write> writes = {{0, 23, routing}, {0, 24, mode}, {0, 21, 7}, {0, 22, 0xFF},
+        const std::vector<Write> writes = {{0, 23, routing}, {0, 24, mode}, {0, 21, 7},   {0, 22, 0xFF},
                                            {0, 15, 0x10},    {0, 20, 0xF0}, {0, 18, 0x21}};
         // From 70 ms on, when the output stage has taken away the step of the first volume write.
         return Rms(Render(writes, 100000, [] { return std::pair<int, int>{1 << 30, 1 << 30}; }), 3000);
@@ -381,7 +390,8 @@ TEST(Sid6581Mixer, VolumeWritesAloneAreHeardAndVoiceThreeOffMutesOnlyTheDirectVo
 TEST(Sid6581Golden, RegisterScripts) {
     testsupport::GoldenFile golden(std::string(QUILL_SOURCE_DIR) + "/tests/audio/Sid6581Golden.txt",
                                    "# FNV-1a 64 over the 16-bit samples of each register script in "
-                                   "Sid6581Test.cpp and of the generated C64 programs.\n# Rewrite on purpose only: QUILL_UPDATE_GOLDEN=1 "
+                                   "Sid6581Test.cpp and of the generated C64 programs.\n# Rewrite on purpose "
+                                   "only: QUILL_UPDATE_GOLDEN=1 "
                                    "test_audio_Sid6581Test\n");
     auto check = [&](const std::string& name, const std::vector<Write>& writes, long cycles) {
         const auto out = Render(writes, cycles, [] { return std::pair<int, int>{1 << 30, 1 << 30}; });
@@ -420,10 +430,17 @@ TEST(Sid6581Golden, RegisterScripts) {
         engine.Render(reinterpret_cast<std::uint8_t*>(out.data()), 22050 * 4);
         pcm("engine_" + std::to_string(rpm), out);
     }
-    check("noise_bandpass", {{0, 24, 0x2F}, {0, 23, 0x81}, {0, 22, 0x60}, {0, 1, 0x30}, {0, 6, 0xF0}, {0, 4, 0x81}},
-          60000);
-    check("sync_ring", {{0, 24, 0x0F}, {0, 1, 0x11}, {0, 15, 0x07}, {0, 6, 0xF0}, {0, 4, 0x17}, {0, 20, 0xF0},
-                        {0, 18, 0x20}, {20000, 4, 0x23}},
+    check("noise_bandpass",
+          {{0, 24, 0x2F}, {0, 23, 0x81}, {0, 22, 0x60}, {0, 1, 0x30}, {0, 6, 0xF0}, {0, 4, 0x81}}, 60000);
+    check("sync_ring",
+          {{0, 24, 0x0F},
+           {0, 1, 0x11},
+           {0, 15, 0x07},
+           {0, 6, 0xF0},
+           {0, 4, 0x17},
+           {0, 20, 0xF0},
+           {0, 18, 0x20},
+           {20000, 4, 0x23}},
           60000);
     golden.Finish();
 }

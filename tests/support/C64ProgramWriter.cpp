@@ -22,7 +22,8 @@ std::vector<std::uint8_t> Asm6502::Program() const {
             throw std::logic_error("branch to " + label + " out of reach");
         out[at] = static_cast<std::uint8_t>(offset & 0xFF);
     }
-    out.insert(out.begin(), {static_cast<std::uint8_t>(origin_ & 0xFF), static_cast<std::uint8_t>(origin_ >> 8)});
+    out.insert(out.begin(),
+               {static_cast<std::uint8_t>(origin_ & 0xFF), static_cast<std::uint8_t>(origin_ >> 8)});
     return out;
 }
 
@@ -43,30 +44,35 @@ struct Effect {
 const std::vector<Effect>& Effects() {
     static const std::vector<Effect> effects = {
         // Noise through the high-pass (a crash).
-        {3, {0x00, 0x20, 0, 0, 0x81, 0x00, 0xF9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x40, 0x11, 0x4F}},
+        {3, {0x00, 0x20, 0, 0, 0x81, 0x00, 0xF9, 0, 0,    0,    0,    0,   0,
+             0,    0,    0, 0, 0,    0,    0,    0, 0x00, 0x40, 0x11, 0x4F}},
         // Sawtooth through the low-pass (a siren).
-        {4, {0x00, 0x18, 0, 0, 0x21, 0x00, 0xF0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x07, 0x60, 0x21, 0x1F}},
+        {4, {0x00, 0x18, 0, 0, 0x21, 0x00, 0xF0, 0, 0,    0,    0,    0,   0,
+             0,    0,    0, 0, 0,    0,    0,    0, 0x07, 0x60, 0x21, 0x1F}},
         // Triangle ring-modulated by voice 3.
-        {6, {0x00, 0x10, 0, 0, 0x15, 0x00, 0xF0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x07, 0, 0, 0x10, 0, 0, 0, 0, 0x00, 0x0F}},
+        {6, {0x00, 0x10, 0,    0, 0x15, 0x00, 0xF0, 0, 0, 0, 0,    0,   0,
+             0,    0x00, 0x07, 0, 0,    0x10, 0,    0, 0, 0, 0x00, 0x0F}},
         // Pulse hard-synced to voice 3, band-pass.
-        {8, {0x00, 0x12, 0x00, 0x04, 0x43, 0x00, 0xF0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x03, 0, 0, 0x10, 0, 0, 0x00, 0x50,
-             0x71, 0x2F}},
+        {8, {0x00, 0x12, 0x00, 0x04, 0x43, 0x00, 0xF0, 0, 0,    0,    0,    0,   0,
+             0,    0x00, 0x03, 0,    0,    0x10, 0,    0, 0x00, 0x50, 0x71, 0x2F}},
         // Sawtooth AND triangle through low-pass plus high-pass (a notch).
-        {9, {0x00, 0x14, 0, 0, 0x31, 0x00, 0xF0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x30, 0x31, 0x5F}},
+        {9, {0x00, 0x14, 0, 0, 0x31, 0x00, 0xF0, 0, 0,    0,    0,    0,   0,
+             0,    0,    0, 0, 0,    0,    0,    0, 0x00, 0x30, 0x31, 0x5F}},
         // The engine's tune sound: a pulse whose width follows the parameter byte.
-        {11, {0x00, 0x08, 0x00, 0x08, 0x41, 0x00, 0xF0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x0F}},
+        {11, {0x00, 0x08, 0x00, 0x08, 0x41, 0x00, 0xF0, 0, 0, 0, 0,    0,   0,
+              0,    0,    0,    0,    0,    0,    0,    0, 0, 0, 0x00, 0x0F}},
         // Fast drive-by: pulse and voice 3's noise, both filtered, low-pass plus band-pass.
-        {12, {0x00, 0x0C, 0x00, 0x08, 0x41, 0x00, 0xF4, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x40, 0, 0, 0x81, 0x00, 0xF0,
-              0x00, 0x70, 0xF5, 0x3F}},
+        {12, {0x00, 0x0C, 0x00, 0x08, 0x41, 0x00, 0xF4, 0,    0,    0,    0,    0,   0,
+              0,    0x00, 0x40, 0,    0,    0x81, 0x00, 0xF0, 0x00, 0x70, 0xF5, 0x3F}},
         // Slow drive-by: voice 2's sawtooth through the high-pass plus band-pass.
-        {16, {0x00, 0x06, 0, 0, 0x21, 0x00, 0xF4, 0x00, 0x09, 0, 0, 0x21, 0x00, 0xF4, 0, 0, 0, 0, 0, 0, 0, 0x00,
-              0x40, 0x02, 0x6F}},
+        {16, {0x00, 0x06, 0, 0, 0x21, 0x00, 0xF4, 0x00, 0x09, 0,    0,    0x21, 0x00,
+              0xF4, 0,    0, 0, 0,    0,    0,    0,    0x00, 0x40, 0x02, 0x6F}},
         // Pulse AND sawtooth; voice 3's noise is switched off by the voice-3-off bit.
-        {17, {0x00, 0x16, 0x00, 0x08, 0x61, 0x00, 0xF0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x30, 0, 0, 0x81, 0x00, 0xF0,
-              0, 0, 0x00, 0x8F}},
+        {17, {0x00, 0x16, 0x00, 0x08, 0x61, 0x00, 0xF0, 0,    0, 0, 0,    0,   0,
+              0,    0x00, 0x30, 0,    0,    0x81, 0x00, 0xF0, 0, 0, 0x00, 0x8F}},
         // Triangle AND pulse, voice 2's noise, every filter mode at once.
-        {18, {0x00, 0x10, 0x00, 0x06, 0x51, 0x00, 0xF0, 0x00, 0x20, 0, 0, 0x81, 0x00, 0xF0, 0, 0, 0, 0, 0, 0, 0,
-              0x05, 0x90, 0xF3, 0x7F}},
+        {18, {0x00, 0x10, 0x00, 0x06, 0x51, 0x00, 0xF0, 0x00, 0x20, 0,    0,    0x81, 0x00,
+              0xF0, 0,    0,    0,    0,    0,    0,    0,    0x05, 0x90, 0xF3, 0x7F}},
     };
     return effects;
 }
@@ -194,8 +200,8 @@ std::vector<std::uint8_t> Assemble(const std::vector<std::uint8_t>& notes, int t
     a.Bytes(notes);
     a.Byte(0);
     a.Label("music_regs");
-    a.Bytes({0x00, 0x10, 0x00, 0x08, waveform, 0x09, 0x84, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x03, 0x80,
-             0x41, 0x1F});
+    a.Bytes({0x00, 0x10, 0x00, 0x08, waveform, 0x09, 0x84, 0, 0,    0,    0,    0,   0,
+             0,    0,    0,    0,    0,        0,    0,    0, 0x03, 0x80, 0x41, 0x1F});
     if (effects) {
         a.Label("effect_index");
         std::array<std::uint8_t, 19> index{};
@@ -212,8 +218,8 @@ std::vector<std::uint8_t> Assemble(const std::vector<std::uint8_t>& notes, int t
 
 } // namespace
 
-std::vector<std::uint8_t> MakeC64SongProgram(const std::vector<std::uint8_t>& notes, int ticks, C64SongEnd end,
-                                             std::uint16_t load) {
+std::vector<std::uint8_t> MakeC64SongProgram(const std::vector<std::uint8_t>& notes, int ticks,
+                                             C64SongEnd end, std::uint16_t load) {
     return Assemble(notes, ticks, end, 0x40, false, 0, load);
 }
 
@@ -231,17 +237,33 @@ const std::vector<int>& C64EffectSubtunes() {
     return subtunes;
 }
 
+namespace {
+
+std::vector<std::uint8_t> IntroNotes() {
+    std::vector<std::uint8_t> notes;
+    for (int bar = 0; bar < 8; ++bar)
+        for (std::uint8_t step : {0x10, 0x14, 0x18, 0x14, 0x20})
+            notes.push_back(static_cast<std::uint8_t>(step + bar));
+    return notes;
+}
+
+} // namespace
+
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> MakeC64GamePrograms() {
     return {
-        {"seqbeg", MakeC64SongProgram({0x10, 0x14, 0x18, 0x14, 0x20, 0x18}, 10, C64SongEnd::Loop, 0x1000)},
+        // The intro plays a minute before it loops, so it is still the song heard however long
+        // the program takes to start.
+        {"seqbeg", MakeC64SongProgram(IntroNotes(), 75, C64SongEnd::Loop, 0x1000)},
         {"seqgar1", MakeC64EffectsProgram(25, 0x2000)},
-        {"seqgar2", MakeC64SongProgram({0x0C, 0x0E, 0x10, 0x12, 0x14, 0x15, 0x18}, 12, C64SongEnd::Stop, 0x3000)},
+        {"seqgar2",
+         MakeC64SongProgram({0x0C, 0x0E, 0x10, 0x12, 0x14, 0x15, 0x18}, 12, C64SongEnd::Stop, 0x3000)},
         {"wseq.o", MakeC64SongProgram({0x18, 0x1C, 0x20, 0x24, 0x30}, 15, C64SongEnd::Stop, 0x4000)},
     };
 }
 
-void WriteC64Disk(const std::filesystem::path& folder, bool loose,
-                  const std::function<void(const std::string& name, std::vector<std::uint8_t>& bytes)>& patch) {
+void WriteC64Disk(
+    const std::filesystem::path& folder, bool loose,
+    const std::function<void(const std::string& name, std::vector<std::uint8_t>& bytes)>& patch) {
     auto programs = MakeC64GamePrograms();
     if (patch) {
         for (auto& [name, bytes] : programs)

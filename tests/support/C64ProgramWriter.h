@@ -19,7 +19,9 @@ class Asm6502 {
     std::uint16_t Here() const { return static_cast<std::uint16_t>(origin_ + bytes_.size()); }
     void Label(const std::string& name) { labels_[name] = Here(); }
     void Byte(std::uint8_t value) { bytes_.push_back(value); }
-    void Bytes(const std::vector<std::uint8_t>& values) { bytes_.insert(bytes_.end(), values.begin(), values.end()); }
+    void Bytes(const std::vector<std::uint8_t>& values) {
+        bytes_.insert(bytes_.end(), values.begin(), values.end());
+    }
     void Op(std::uint8_t opcode) { Byte(opcode); }
     void Imm(std::uint8_t opcode, std::uint8_t value) {
         Byte(opcode);
@@ -68,8 +70,8 @@ enum class C64SongEnd { Loop, Stop };
 
 // A song program: subtune 10 plays `notes` (voice 1 frequency high bytes, each held `ticks`
 // ticks) and then loops or stops itself. Other subtunes leave the tune inactive.
-std::vector<std::uint8_t> MakeC64SongProgram(const std::vector<std::uint8_t>& notes, int ticks, C64SongEnd end,
-                                             std::uint16_t load = 0x1000);
+std::vector<std::uint8_t> MakeC64SongProgram(const std::vector<std::uint8_t>& notes, int ticks,
+                                             C64SongEnd end, std::uint16_t load = 0x1000);
 // The effects-and-engine program: subtune 10 is a looping song; subtunes 3, 4, 6, 8, 9, 11, 12,
 // 16, 17 and 18 are effects that between them use every waveform, ring modulation, hard sync and
 // every filter mode, each sweeping voice 1 up for `effectTicks` ticks and then stopping itself.
@@ -78,14 +80,15 @@ std::vector<std::uint8_t> MakeC64EffectsProgram(int effectTicks = 25, std::uint1
 // The subtunes the effects program answers.
 const std::vector<int>& C64EffectSubtunes();
 
-// The four programs of the game's disk, by file name: "seqbeg" (loops), "seqgar1" (effects,
+// The four programs of the game's disk, by file name: "seqbeg" (loops after a minute), "seqgar1" (effects,
 // engine and a looping song), "seqgar2" (stops itself), "wseq.o" (the victory song, stops).
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> MakeC64GamePrograms();
 
 // Writes the C64 disk image "VORLANC1.D64" holding those programs into a game folder, inside
 // "vl1commodore.zip" unless `loose`. `patch` may change a program's bytes before it goes on the
 // disk.
-void WriteC64Disk(const std::filesystem::path& folder, bool loose,
-                  const std::function<void(const std::string& name, std::vector<std::uint8_t>& bytes)>& patch = {});
+void WriteC64Disk(
+    const std::filesystem::path& folder, bool loose,
+    const std::function<void(const std::string& name, std::vector<std::uint8_t>& bytes)>& patch = {});
 
 } // namespace testsupport

@@ -1,5 +1,7 @@
-// Writes a generated game folder: make_game_folder DIR --game 1|2 [--dos] [--loose]
-// --dos adds the DOS files (vl1pc.zip / vl2pc.zip, or loose with --loose).
+// Writes a generated game folder: make_game_folder DIR --game 1|2 [--dos] [--c64] [--loose]
+// --dos adds the DOS files (vl1pc.zip / vl2pc.zip, or loose with --loose); --c64 the C64 disk
+// image with the sound programs (vl1commodore.zip, or VORLANC1.D64 with --loose).
+#include "support/C64ProgramWriter.h"
 #include "support/GameFolderWriter.h"
 
 #include <SDL.h>
@@ -11,10 +13,11 @@
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s DIR --game 1|2 [--dos] [--loose]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s DIR --game 1|2 [--dos] [--c64] [--loose]\n", argv[0]);
         return 2;
     }
     testsupport::GameFolderOptions options;
+    bool c64 = false;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--game") == 0 && i + 1 < argc) {
             const std::string game = argv[++i];
@@ -25,6 +28,8 @@ int main(int argc, char** argv) {
             options.game = game == "2" ? 2 : 1;
         } else if (std::strcmp(argv[i], "--dos") == 0) {
             options.dos = true;
+        } else if (std::strcmp(argv[i], "--c64") == 0) {
+            c64 = true;
         } else if (std::strcmp(argv[i], "--loose") == 0) {
             options.looseImages = true;
         } else {
@@ -34,6 +39,8 @@ int main(int argc, char** argv) {
     }
     try {
         testsupport::WriteGameFolder(argv[1], options);
+        if (c64)
+            testsupport::WriteC64Disk(argv[1], options.looseImages);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_game_folder: %s\n", e.what());
         return 1;
