@@ -82,17 +82,26 @@ bool ReadVl2Songs(const std::uint8_t* bytes, std::size_t size, std::vector<std::
         else
             tracks.back().push_back(note);
     }
+    // Once a repeat no longer fits, the song is full: a shorter later track must not be
+    // spliced on after the repeats that were dropped.
+    bool full = false;
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         const int repeats = static_cast<std::int16_t>(ReadWord(bytes, b + kRepeatTableAt + 2 * i));
         if (repeats < 0)
             break;
-        if (songs.empty() || tracks[i] == tracks[0])
+        if (songs.empty() || tracks[i] == tracks[0]) {
             songs.emplace_back();
+            full = false;
+        }
         std::vector<VlNote>& song = songs.back();
         if (tracks[i].empty())
             continue;
-        for (int r = 0; r < repeats && song.size() + tracks[i].size() <= kMaxSongNotes; ++r)
-            song.insert(song.end(), tracks[i].begin(), tracks[i].end());
+        for (int r = 0; r < repeats && !full; ++r) {
+            if (song.size() + tracks[i].size() > kMaxSongNotes)
+                full = true;
+            else
+                song.insert(song.end(), tracks[i].begin(), tracks[i].end());
+        }
     }
     return !songs.empty();
 }

@@ -343,6 +343,24 @@ TEST(PcSpeakerVl2Reader, HugeRepeatCountsStopASongAtItsLimit) {
     EXPECT_EQ(status, 0);
 }
 
+TEST(PcSpeakerVl2Reader, AFullSongTakesNoShorterTrackAfterItsDroppedRepeats) {
+    const Song intro = {{1, 100}};
+    Song big;
+    for (int n = 0; n < 10; ++n)
+        big.push_back({1, 1000});
+    const Song small = {{1, 2000}};
+    // The big track fills song 1 up to three notes short of the limit; the one-note track after
+    // it would still fit, but the song is full. Song 2 starts with room of its own.
+    const std::vector<unsigned char> file =
+        Vl2WithRawTracks({{intro, 1}, {big, 32767}, {small, 5}, {intro, 1}, {small, 2}});
+    std::vector<Song> songs;
+    ASSERT_TRUE(pcspk::ReadVl2Songs(file.data(), file.size(), songs));
+    ASSERT_EQ(songs.size(), 2u);
+    EXPECT_EQ(songs[0].size(), 1 + 10 * ((pcspk::kMaxSongNotes - 1) / 10));
+    EXPECT_EQ(songs[0].back(), big.back());
+    EXPECT_EQ(songs[1], (Song{intro[0], small[0], small[0]}));
+}
+
 TEST(PcSpeakerLoading, FiveSongsTheFallbackOrNone) {
     std::vector<Song> seventeen = GeneratedVl1Segments();
     seventeen.pop_back();
