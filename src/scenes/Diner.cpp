@@ -802,8 +802,10 @@ bool Diner::HandleEvent(const SDL_Event& event) {
     State& state = GetState();
     if (state.IsJailed()) {
         if (event.type == SDL_KEYDOWN) {
-            state.SetJailed(false);
+            // The hall is built on entry and leaves a jailed player out, so the flag goes only
+            // after the switch.
             state.SetScene(SCENE_KING_OF_COUNTY);
+            state.SetJailed(false);
         }
         return true;
     }

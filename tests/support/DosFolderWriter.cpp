@@ -240,11 +240,25 @@ std::pair<int, int> GeneratedDosKnobOffset(int game, int row, int position) {
     return {kKnobs[g][r][p][0], kKnobs[g][r][p][1]};
 }
 
+std::pair<int, int> GeneratedLib1PictureSize(int game, int n) {
+    struct Size {
+        int game, n, w, h;
+    };
+    // Game 1's hall background and its ending's walk, finale and title pictures.
+    constexpr Size kSizes[] = {{1, 4, 320, 200}, {1, 5, 200, 200}, {1, 6, 272, 200}, {1, 8, 304, 180}};
+    for (const Size& s : kSizes)
+        if (s.game == game && s.n == n)
+            return {s.w, s.h};
+    return {32, 16};
+}
+
 std::vector<unsigned char> MakeDosLibrary(int game, int library, int count, bool cockpitSizes) {
     std::vector<DosLibraryPicture> pictures;
     for (int n = 0; n < count; ++n) {
         const int id = library * 1000 + n;
-        auto [width, height] = cockpitSizes ? GeneratedDosPictureSize(game, id) : std::pair{32, 16};
+        auto [width, height] = cockpitSizes ? GeneratedDosPictureSize(game, id)
+                               : library == 0 ? GeneratedLib1PictureSize(game, n)
+                                              : std::pair{32, 16};
         for (int frame = 0; frame < 3; ++frame)
             if (library == 1 && n == GeneratedDosJackPicture(game, frame))
                 height = GeneratedDosJackHeight(frame);
@@ -267,7 +281,7 @@ std::vector<unsigned char> MakeDosExecutable(int game) {
     exe.e_maxalloc = 0xFFFF;
     exe.e_ss = 0x2000;
     exe.e_sp = 0x400;
-    exe.body.assign(std::max(at + kFontBlockSize, CockpitBlocksEnd(game)) + 64, 0);
+    exe.body.assign(std::max({at + kFontBlockSize, CockpitBlocksEnd(game), kDosHallPaletteAt + 16}) + 64, 0);
     // A little code-like noise at the start so the packer copies as well as fills.
     for (std::size_t i = 0; i < 512; ++i)
         exe.body[i] = static_cast<unsigned char>((i * 37 + 11) & 0xFF);
@@ -278,6 +292,9 @@ std::vector<unsigned char> MakeDosExecutable(int game) {
         PutVl2PcSpeakerData(exe.body, GeneratedVl2Tracks());
     else
         PutVl1PcSpeakerData(exe.body, GeneratedVl1Segments());
+    if (game != 2)
+        std::copy(std::begin(kGeneratedDosHallPalette), std::end(kGeneratedDosHallPalette),
+                  exe.body.begin() + static_cast<std::ptrdiff_t>(kDosHallPaletteAt));
     exe.relocations = {{0, 0x10}, {0x1000, 0x20}};
     return PackExe(exe);
 }

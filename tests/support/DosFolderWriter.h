@@ -2,6 +2,7 @@
 // The DOS version's files of a generated game folder: the picture libraries (every picture
 // shows its DOS id), the data file, the shapes file, a packed VL.EXE holding a DOS font and,
 // for game 2, the AdLib bank and songs (AdlibWriter.h).
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -16,6 +17,9 @@ inline constexpr int kGeneratedDosFontSpace = 7;
 // Where the generated DOS executables keep their font (segment, offset).
 inline constexpr unsigned kDosFontSegment[2] = {3743, 9958};
 inline constexpr unsigned kDosFontOffset[2] = {0, 6};
+// Game 1's executable: the 16 EGA colour indices of the hall's background at 16022:1122.
+inline constexpr std::size_t kDosHallPaletteAt = 16022 * 16 + 1122;
+inline constexpr unsigned char kGeneratedDosHallPalette[16] = {0, 7, 8, 15, 1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14};
 
 // Picture `id` of a generated DOS library: 32 x 16, four planes, ground colour
 // DosGroundIndex(id) with the id written in colour 15; the cursor strip (LIB1 picture 1) is
@@ -44,6 +48,8 @@ inline constexpr unsigned kDosCockpitWordsOffset = 30920; // game 2 only
 // Size of DOS picture `id` in the generated libraries of `game` (1 or 2): 32 x 16 unless the
 // cockpit draws it larger.
 std::pair<int, int> GeneratedDosPictureSize(int game, int id);
+// The size of picture n of a game's first DOS library.
+std::pair<int, int> GeneratedLib1PictureSize(int game, int n);
 // Where the generated marker block puts the steering marker: (x, y - 100) for steering
 // -24..24.
 std::pair<int, int> GeneratedDosMarker(int steering);
