@@ -30,7 +30,11 @@
 //                        (NAME "recording" when left out)
 //   stoprecord           ends the recording (the files stay) and prints
 //                        "record.SOURCE=BYTES" for each file written
+//   shot NAME            saves this frame as NAME.png in the working folder (F5's screenshot,
+//                        its 500 ms guard reset)
+//   jailed N             the player is in jail (1) or free (0)
 //   quit                 asks the program to quit
+#include "app/Display.h"
 #include "app/FrameLoop.h"
 #include "app/PlayClock.h"
 #include "app/Program.h"
@@ -49,6 +53,7 @@
 #include "race/Racing.h"
 #include "scene/CarScene.h"
 #include "scene/Zone.h"
+#include "scenes/KingOfCounty.h"
 
 #include <SDL.h>
 
@@ -56,6 +61,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -132,6 +138,9 @@ void PrintState() {
         std::printf("scene.status_money=%s\n",
                     StatusLineShows(*scene->GetHud(), "Bankroll: $" + money) ? money.c_str() : "none");
     }
+    if (auto* hall = dynamic_cast<KingOfCounty*>(state.GetCurrentScene()))
+        std::printf("scene.hall_rows=%zu\nscene.hall_new_row=%d\nscene.hall_typing=%d\n", hall->GetTable().size(),
+                    hall->GetNewRow(), hall->IsTyping() ? 1 : 0);
     std::fflush(stdout);
 }
 
@@ -159,6 +168,7 @@ class Script {
     // Runs the lines due in this frame.
     void Frame(FrameLoopState& loop) {
         g_now += 16;
+        NameShot();
         if (waitFrames_ > 0) {
             --waitFrames_;
             return;
@@ -217,6 +227,21 @@ class Script {
                 }
             }
         return best >= 0;
+    }
+
+    // The screenshot the last frame took gets the name its "shot" line gave.
+    void NameShot() {
+        if (shotName_.empty())
+            return;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(".", ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("screenshot_", 0) == 0 && entry.path().extension() == ".png") {
+                std::filesystem::rename(entry.path(), shotName_ + ".png", ec);
+                break;
+            }
+        }
+        shotName_.clear();
     }
 
     // A move to (x, y) and a left click there.
@@ -340,6 +365,13 @@ class Script {
                 e.text.text[0] = c;
                 Route(e, loop);
             }
+        } else if (command == "shot") {
+            in >> shotName_;
+            ResetScreenshotStateForTesting();
+            loop.screenshotRequested = true;
+            return false; // the frame is drawn as it stands now
+        } else if (command == "jailed" && in >> a) {
+            state.SetJailed(a != 0);
         } else if (command == "print") {
             PrintState();
         } else if (command == "sleep" && in >> a) {
@@ -375,6 +407,7 @@ class Script {
     int waitFrames_ = 0;
     bool waitingReady_ = false;
     int readyFrames_ = 0;
+    std::string shotName_;
 };
 
 } // namespace
