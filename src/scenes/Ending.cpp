@@ -237,8 +237,8 @@ void Ending::Draw() {
             SDL_RenderFillRect(renderer, &screen);
         }
         if (titlePicture_) {
-            if (IsGame1DosArt())
-                titlePicture_->SetPosition(8, 20);
+            // Both arts' titles are framed by the colour around them.
+            titlePicture_->SetPosition(8, 20);
             titlePicture_->SetVisible(true);
             titlePicture_->Draw();
         }

@@ -75,6 +75,14 @@ TEST(EndingScene, TheTitleStandsOnItsColour) {
             const SDL_Color expected{colors[44].r, colors[44].g, colors[44].b, 255};
             EXPECT_EQ(Argb(ending->GetTitleColor()), Argb(expected));
             EXPECT_EQ(harness.Pixel(312, 184), Argb(expected)) << "right of the 304-wide title";
+            EXPECT_EQ(harness.Pixel(4, 10), Argb(expected)) << "left of and above the title";
+        }
+        Bitmap* title = harness.Assets().GetAsset(Asset{LibPAssetKind(1, 299, kGame1), 1, 299, kGame1});
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->GetRect().x, 8);
+        EXPECT_EQ(title->GetRect().y, 20);
+        if (!dos) {
+            EXPECT_NE(harness.Pixel(8, 20), harness.Pixel(4, 10)) << "the title's own corner";
         }
     }
 }
