@@ -561,7 +561,8 @@ int SparePartResaleValue(int category, int value, int wear, int r) {
     default:
         break;
     }
-    return static_cast<int>(v / 5 * 5);
+    // A save may hold a negative cost: the garage then pays nothing rather than charging.
+    return v <= 0 ? 0 : static_cast<int>(v / 5 * 5);
 }
 
 int RandomizeGame2Tune(int tune, std::mt19937& engine) {

@@ -107,7 +107,7 @@ int WearPercent(int wear);
 void AddWear(Part& part, int amount);
 void AddWear(EnginePart& part, int amount);
 
-// What the garage pays for a spare part; r is a draw 0-19 made by the caller.
+// What the garage pays for a spare part, never below 0; r is a draw 0-19 made by the caller.
 int SparePartResaleValue(int category, int value, int wear, int r);
 
 // Game 2's tune drifts a little after every race.

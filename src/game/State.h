@@ -152,6 +152,11 @@ class State {
     bool RemoveSpareTransmissionOfKind(int kind);
     bool RemoveSpareManifoldOfKind(int kind);
     bool RemoveSpareCarburetorOfKind(int kind);
+    // Takes out the first spare of the category equal to `part` in every field, so the copy a
+    // list handed over is the one that leaves; false (nothing taken) when none is left. Engines
+    // go through TakeSpareEngine.
+    bool TakeSpare(int category, const Part& part);
+    bool TakeSpareEngine(const EnginePart& engine);
 
     // Opponents.
     Opponent* NextRosterOpponent() { return roster_->NextOpponent(); }

@@ -175,6 +175,41 @@ bool State::RemoveSpareCarburetorOfKind(int kind) {
     return RemoveFirstOfKind(spareCarburetors_, kind);
 }
 
+namespace {
+
+template <typename T> bool TakeFirstEqual(std::vector<T>& list, const T& part) {
+    auto it = std::find(list.begin(), list.end(), part);
+    if (it == list.end())
+        return false;
+    list.erase(it);
+    return true;
+}
+
+} // namespace
+
+bool State::TakeSpare(int category, const Part& part) {
+    switch (category) {
+    case kPartTransmission:
+        return TakeFirstEqual(spareTransmissions_, part);
+    case kPartCarburetor:
+        return TakeFirstEqual(spareCarburetors_, part);
+    case kPartManifold:
+        return TakeFirstEqual(spareManifolds_, part);
+    case kPartTires:
+        return TakeFirstEqual(spareTires_, part);
+    case kPartExhaust:
+    case kPartMuffler:
+    case kPartDifferential:
+        return TakeFirstEqual(GetUnderCarSpares(category), part);
+    default:
+        return false;
+    }
+}
+
+bool State::TakeSpareEngine(const EnginePart& engine) {
+    return TakeFirstEqual(spareEngines_, engine);
+}
+
 void State::GenerateClassifiedCars() {
     classifiedCars_.clear();
     ++classifiedsEdition_;

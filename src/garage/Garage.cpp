@@ -11,6 +11,7 @@
 #include "garage/EngineBay.h"
 #include "garage/GarageLayouts.h"
 #include "garage/GarageRules.h"
+#include "garage/SaleHaggle.h"
 #include "gfx/AnimatedBitmap.h"
 #include "gfx/Bitmap.h"
 #include "gfx/Renderer.h"
@@ -18,6 +19,7 @@
 #include "scene/SceneLayout.h"
 #include "ui/Dialog.h"
 #include "ui/ListDialog.h"
+#include "ui/NumberEntryDialog.h"
 
 #include <string>
 

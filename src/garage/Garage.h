@@ -16,6 +16,9 @@
 #include <vector>
 
 class AnimatedBitmap;
+class NumberEntryDialog;
+struct HaggleReply;
+struct SaleHaggle;
 class Bitmap;
 class Car;
 class CarBitmap;
@@ -31,14 +34,19 @@ Asset GarageBackground();
 
 class Garage : public CarScene {
   public:
-    // One row of the spare parts offered for sale.
+    // One row of the spare parts offered for sale: where the spare is in the State's lists,
+    // its row text, cost and wear.
     struct SpareRef {
         int category = 0;
         int index = 0;
         std::string label;
-        int price = 0;
+        int cost = 0;
         int wear = 0;
+
+        friend bool operator==(const SpareRef&, const SpareRef&) = default;
     };
+    // Game-1 bay slots whose chosen part is marked: the engine, the manifold, carburettors 0-2.
+    static constexpr int kBaySlots = 5;
 
     static constexpr int kBubbleCount = 22;
 
@@ -100,10 +108,50 @@ class Garage : public CarScene {
     int GetPaintColor() const { return paintColor_; }
     const std::shared_ptr<Car>& GetPendingCar() const { return pendingCar_; }
     EngineBay* GetEngineBay() const { return engineBay_.get(); }
+    ::ListDialog* GetTireList() const { return tireList_.get(); }
+    ::ListDialog* GetTransmissionList() const { return transmissionList_.get(); }
+    ::ListDialog* GetEngineList() const { return engineList_.get(); }
+    ::ListDialog* GetManifoldList() const { return manifoldList_.get(); }
+    ::ListDialog* GetCarburetorList() const { return carburetorList_.get(); }
+    ::ListDialog* GetSparePartsList() const { return sparePartsList_.get(); }
+    Dialog* GetSellDialog() const { return sellConfirmation_.get(); }
+    bool IsSpareListReopening() const { return reopenSpareParts_; }
+    bool IsTransmissionRefused() const { return transmissionRefused_; }
+    // The gearbox slot of the transmission install view: 2 once the old gearbox is off.
+    int GetTransmissionSlotState() const { return transmissionSlotState_; }
+    void SetTransmissionSlotState(int state) { transmissionSlotState_ = state; }
+    bool IsPartRejected(int slot) const {
+        return slot >= 0 && slot < kBaySlots && partRejected_[static_cast<std::size_t>(slot)];
+    }
+    // The car sale.
+    const SaleHaggle* GetHaggle() const { return haggle_.get(); }
+    const std::shared_ptr<Car>& GetSaleCar() const { return saleCar_; }
+    NumberEntryDialog* GetSaleDialog() const { return saleDialog_.get(); }
+    Dialog* GetCounterOfferDialog() const { return counterOfferDialog_.get(); }
     std::size_t GetCarPictureCount() const { return carPictures_.size(); }
 
     // Workshop operations of the garage's dialogs and views, reached through its zones.
+    // The spare lists: each hands a copy of the chosen spare to the work that fits it.
+    void ShowTransmissionDialog();
+    void ShowEngineDialog();
+    void ShowManifoldDialog();
+    void ShowCarburetorDialog(int slot);
     void ShowTireDialog();
+    // Receivers of a chosen spare.
+    void StartTransmissionSwap(const Part& part);
+    void SwapEngine(const EnginePart& engine);
+    void SwapManifold(const Part& part);
+    void SwapCarburetor(int slot, const Part& part);
+    bool StartTireChange(const Part& tires);
+    // Selling a spare at the garage's price.
+    void SellSparePart(int index);
+    // Selling a car to a haggling buyer.
+    void OnOfferEntered(int buttonId);
+    void OnHaggleReply(const HaggleReply& reply);
+    void ShowCounterOfferDialog(int amount);
+    void ShowHaggleMessage(int message);
+    void CompleteCarSale(int amount);
+    void EndSale();
     void ShowPaintDialog();
     void ShowCarInfoDialog();
     void ShowCalendarDialog();
@@ -179,6 +227,16 @@ class Garage : public CarScene {
     void MoveCarZones();
     void OpenBayPartsList();
     static SDL_Surface* MakeCarListSwatch(int paint);
+    // The spare lists' shared build: rows, layout, buttons and zones.
+    struct SpareListSpec;
+    std::unique_ptr<::ListDialog> MakeSpareList(const SpareListSpec& spec, std::vector<std::string> rows);
+    void OnSwapListButton(::ListDialog* list, int id, int slot);
+    void ShowBayDialog();
+    std::string TransmissionName(const Part& part) const;
+    std::string ManifoldName(const Part& part) const;
+    std::string CarburetorName(const Part& part) const;
+    std::string EngineName(const EnginePart& engine) const;
+
 
     // Tire change (its phase stops zone clicks).
     int tireChangePhase_ = 0;
@@ -208,6 +266,18 @@ class Garage : public CarScene {
     std::unique_ptr<::ListDialog> sparePartsList_;
     std::unique_ptr<Dialog> sellConfirmation_;
     bool reopenSpareParts_ = false;
+    // Marks for the swaps: the chosen part does not fit and is refused once it lands.
+    bool transmissionRefused_ = false;
+    // Stand-in until the install view keeps it: the gearbox is on.
+    int transmissionSlotState_ = 0;
+    bool partRejected_[kBaySlots]{};
+    // The slot the carburettor list was opened for.
+    int carburetorSlot_ = 0;
+    // The car sale: the haggle and the car while a sale runs, and its two dialogs.
+    std::unique_ptr<SaleHaggle> haggle_;
+    std::shared_ptr<Car> saleCar_;
+    std::unique_ptr<NumberEntryDialog> saleDialog_;
+    std::unique_ptr<Dialog> counterOfferDialog_;
     // The car.
     std::shared_ptr<Car> pendingCar_;
     std::shared_ptr<Car> carAtLastExit_;

@@ -1,11 +1,118 @@
 #include "garage/GarageRules.h"
 
+#include "game/PartTables.h"
 #include "race/RaceHelpers.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <string_view>
 
 namespace garage {
+
+namespace {
+
+constexpr std::array<std::string_view, 13> kTransmissionNames = {
+    "Auto transmission (GM)", "Auto transmission (Ford)", "Auto transmission (Chrysler)",
+    "3-speed (GM)",           "3-speed (Ford)",           "3-speed (Chrysler)",
+    "4-speed (GM)",           "4-speed (Ford)",           "4-speed (Chrysler)",
+    "Racing 4-speed (GM)",    "Racing 4-speed (Ford)",    "Racing 4-speed (Chrysler)",
+    "4-speed (universal)",
+};
+constexpr std::array<std::string_view, 9> kManifoldNames = {
+    "2-barrel manifold", "4-barrel manifold", "Dual-quad manifold", "Triple 2-barrel manifold",
+    "Racing manifold",   "Tunnel ram",        "Dual tunnel ram",    "Fuel injection",
+    "Supercharger",
+};
+constexpr std::array<std::string_view, 3> kCarburetorNames = {
+    "2-barrel carburetor", "4-barrel carburetor", "Racing 4-barrel carburetor"};
+constexpr std::array<std::string_view, 3> kTireNames = {"Stock tires", "Brand name tires", "Racing tires"};
+
+template <std::size_t N>
+std::string BuiltInName(const std::array<std::string_view, N>& names, int kind, const char* unknown) {
+    if (kind < 0 || static_cast<std::size_t>(kind) >= N)
+        return unknown;
+    return std::string(names[static_cast<std::size_t>(kind)]);
+}
+
+// Own name, then the paper's, then `fallback`.
+template <typename Fallback>
+std::string RowName(const std::string& own, const PaperPartName& paper, int kind, int maker,
+                    Fallback fallback) {
+    if (!own.empty())
+        return own;
+    if (paper) {
+        std::string name = paper(kind, maker);
+        if (!name.empty())
+            return name;
+    }
+    return fallback();
+}
+
+} // namespace
+
+int CreditedBankroll(int bankroll, int amount) {
+    const std::int64_t sum = static_cast<std::int64_t>(bankroll) + amount;
+    return static_cast<int>(std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
+                                                     std::numeric_limits<std::int32_t>::max()));
+}
+
+std::string TireRowName(const Part& tires) {
+    if (!tires.name.empty())
+        return tires.name;
+    return BuiltInName(kTireNames, tires.type, "Unknown tires");
+}
+
+std::string TransmissionRowName(const Part& part, const PaperPartName& paper) {
+    return RowName(part.name, paper, part.type, part.vendor,
+                   [&] { return BuiltInName(kTransmissionNames, part.type, "Unknown transmission"); });
+}
+
+std::string ManifoldRowName(const Part& part, const PaperPartName& paper) {
+    return RowName(part.name, paper, part.type, part.vendor,
+                   [&] { return BuiltInName(kManifoldNames, part.type, "Unknown manifold"); });
+}
+
+std::string CarburetorRowName(const Part& part, const PaperPartName& paper) {
+    return RowName(part.name, paper, part.type, kMakerAny,
+                   [&] { return BuiltInName(kCarburetorNames, part.type, "Unknown carburetor"); });
+}
+
+std::string EngineRowName(const EnginePart& engine, const PaperPartName& paper) {
+    return RowName(engine.name, paper, engine.type, engine.vendor, [&] { return engine.GetName(); });
+}
+
+std::string SpareWearLabel(int wear) {
+    const int percent = WearPercent(wear);
+    if (percent <= 0)
+        return "(new)";
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "(%d%% worn)", percent);
+    return buffer;
+}
+
+std::string SpareRowText(const std::string& name, int wear) {
+    return name + " " + SpareWearLabel(wear);
+}
+
+bool TransmissionRefused(bool hasCar, const Part& part, int carMaker) {
+    return hasCar && !PartFitsMake(part.vendor, carMaker);
+}
+
+bool EngineRejected(bool hasCar, const EnginePart& engine, int carMaker) {
+    return hasCar && !PartFitsMake(engine.vendor, carMaker);
+}
+
+bool ManifoldRejected(bool hasCar, const Part& part, int carMaker, int engineType) {
+    return hasCar && (!PartFitsMake(part.vendor, carMaker) || !IsManifoldKindOffered(part.type, engineType));
+}
+
+bool CarburetorRejected(bool hasCar, const Part& part, int carMaker, int manifoldKind) {
+    return hasCar &&
+           (!PartFitsMake(part.vendor, carMaker) || !IsCarburetorKindOffered(part.type, manifoldKind));
+}
 
 int GasCanFuelLimit(bool game2, bool dosRules) {
     if (!game2)

@@ -2,6 +2,9 @@
 // The garage's rules over plain values: which refusal a departure meets first, how much fuel
 // the gas can takes, and the sign over the car. Refusals are garage bubble numbers; -1 lets
 // the player go.
+#include "game/Part.h"
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -77,5 +80,33 @@ int NextSfxSource(int current, bool hasAdlibPatches, bool canUseC64Effects);
 // The radio's title: the song name with its place among several songs; song names come from
 // files and are cut to what the title holds.
 std::string RadioTitle(const std::string& songName, int songIndex, int songCount);
+// The newspaper's name of a part of that kind and maker, empty when its ads have none.
+using PaperPartName = std::function<std::string(int kind, int maker)>;
+
+// The bankroll after a sale pays `amount`: never past the largest amount a bankroll holds.
+int CreditedBankroll(int bankroll, int amount);
+
+// What a spare list calls a part: its own name first, then the paper's (never for tires),
+// then the built-in name of its kind ("Unknown ..." for a kind of no table).
+std::string TireRowName(const Part& tires);
+std::string TransmissionRowName(const Part& part, const PaperPartName& paper = {});
+std::string ManifoldRowName(const Part& part, const PaperPartName& paper = {});
+// The paper knows carburettors by kind alone; its lookup is asked with any maker.
+std::string CarburetorRowName(const Part& part, const PaperPartName& paper = {});
+// Without own or paper name: the engine type's name.
+std::string EngineRowName(const EnginePart& engine, const PaperPartName& paper = {});
+// "(new)" below 1 % worn, else "(N% worn)"; the wear is clamped to 0-10000.
+std::string SpareWearLabel(int wear);
+// A row of a spare list: the name, a blank and the wear label.
+std::string SpareRowText(const std::string& name, int wear);
+
+// Whether a chosen part will be refused when it lands in the car. With no car nothing is.
+// The makers are the part's vendor and the car model's maker as stored.
+bool TransmissionRefused(bool hasCar, const Part& part, int carMaker);
+bool EngineRejected(bool hasCar, const EnginePart& engine, int carMaker);
+// Also refused: a manifold kind the bay's engine type is not offered.
+bool ManifoldRejected(bool hasCar, const Part& part, int carMaker, int engineType);
+// Also refused: a carburettor kind the bay's manifold kind is not offered.
+bool CarburetorRejected(bool hasCar, const Part& part, int carMaker, int manifoldKind);
 
 } // namespace garage

@@ -8,35 +8,17 @@
 #include "garage/EngineBay.h"
 #include "ui/Dialog.h"
 
-void Garage::ShowTireDialog() {}
 void Garage::ShowPaintDialog() {}
 void Garage::ShowCarInfoDialog() {}
 void Garage::ShowCalendarDialog() {}
 void Garage::ShowStickerDialog() {}
 
-std::vector<Garage::SpareRef> Garage::BuildSpareList() {
-    // One row per spare part; names and prices come with the spare-parts dialog.
-    State& state = GetState();
-    std::vector<SpareRef> list;
-    auto add = [&list](int category, std::size_t count) {
-        for (std::size_t i = 0; i < count; ++i)
-            list.push_back({category, static_cast<int>(i), {}, 0, 0});
-    };
-    add(0, state.GetSpareEngines().size());
-    add(1, state.GetSpareTransmissions().size());
-    add(3, state.GetSpareManifolds().size());
-    add(2, state.GetSpareCarburetors().size());
-    return list;
-}
-
-void Garage::ShowSparePartsDialog() {}
 void Garage::StartUnderCarView() {}
 void Garage::ShowBumperDialog(bool) {}
 void Garage::ShowRoofDialog() {}
 void Garage::ShowTransmissionInstallDialog() {}
 void Garage::OpenVl2Bay() {}
 void Garage::RefreshPaintCan() {}
-void Garage::StartSellCar(const std::shared_ptr<Car>&) {}
 void Garage::RefreshBayFromCar() {}
 void Garage::OnBayZoneClick(Zone&) {}
 

@@ -76,6 +76,7 @@ void Bubble::SetVisible(bool show) {
 }
 
 void Bubble::RenderText(const std::string& text) {
+    text_ = text;
     std::vector<std::string> lines;
     std::size_t start = 0;
     for (;;) {

@@ -23,6 +23,8 @@ class Bubble : public IDrawable {
     void SetVisible(bool show) override;
     void Draw() override;
 
+    const std::string& GetText() const { return text_; }
+    int GetStyle() const { return style_; }
     SDL_Rect GetTextRect() const { return textRect_; }
     SDL_Surface* GetTextSurface() const { return textSurface_; }
 
@@ -31,6 +33,7 @@ class Bubble : public IDrawable {
 
     std::uint64_t shownAt_ = 0;
     int style_ = 0;
+    std::string text_;
     SDL_Surface* textSurface_ = nullptr;
     SDL_Texture* textTexture_ = nullptr;
     SDL_Rect textRect_{0, 0, 0, 0};

@@ -90,6 +90,19 @@ TEST(PartTablesTest, ResaleValues) {
         {kPartTires, 150, 0, 10, 0},         //
         {kPartDifferential, 150, 0, 0, 105}, //
         {9, 123, 0, 0, 120},
+        {kPartEngine, 1000, 2500, 0, 675},
+        {kPartTransmission, 333, 0, 0, 295}, // 299
+        {kPartCarburetor, 100, 0, 0, 70},
+        {kPartCarburetor, 100, 0, 15, 85},
+        {kPartCarburetor, 100, 0, 19, 85}, // 89
+        {kPartMuffler, 55, 0, 0, 35},      // 38
+        // A save's negative cost sells for nothing rather than charging the player.
+        {kPartEngine, -50, 0, 0, 0},
+        {kPartManifold, -50, 0, 19, 0},
+        {kPartExhaust, -1, 0, 0, 0},
+        {kPartTransmission, 2000000000, 0, 0, 1800000000},
+        {kPartCarburetor, 2000000000, 0, 19, 1780000000},
+        {kPartMuffler, 2147483647, 0, 0, 1503238550}, // 1503238552
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.category);

@@ -152,6 +152,50 @@ TEST_F(StateCars, ScrapOutOfDoughAndSpares) {
     EXPECT_TRUE(state.RemoveSpareCarburetorOfKind(2));
 }
 
+TEST_F(StateCars, TakeSpareTakesTheHandedCopyNotAnotherOfItsKind) {
+    const Part fresh = MakeTransmissionPart(6);
+    Part worn = fresh;
+    worn.wear = 500;
+    struct Case {
+        const char* name;
+        bool freshLeavesFirst;
+    };
+    for (const Case c : {Case{"both there", false}, Case{"the new one sold first", true}}) {
+        SCOPED_TRACE(c.name);
+        state.GetSpareTransmissions() = {fresh, worn};
+        if (c.freshLeavesFirst) {
+            ASSERT_TRUE(state.TakeSpare(kPartTransmission, fresh));
+        }
+        EXPECT_TRUE(state.TakeSpare(kPartTransmission, worn));
+        const std::vector<Part> left = c.freshLeavesFirst ? std::vector<Part>{} : std::vector<Part>{fresh};
+        EXPECT_EQ(state.GetSpareTransmissions(), left);
+        // The copy is gone now: nothing else of its kind is taken in its place.
+        EXPECT_FALSE(state.TakeSpare(kPartTransmission, worn));
+        EXPECT_EQ(state.GetSpareTransmissions(), left);
+    }
+
+    // Equal in every field: a name or maker of its own makes another part.
+    Part named = fresh;
+    named.name = "Hand-built";
+    state.GetSpareManifolds() = {MakeManifoldPart(1, kMakerFord)};
+    EXPECT_FALSE(state.TakeSpare(kPartManifold, MakeManifoldPart(1, kMakerGm)));
+    EXPECT_FALSE(state.TakeSpare(kPartTransmission, named));
+    EXPECT_FALSE(state.TakeSpare(kPartEngine, fresh)) << "engines are not plain parts";
+    EXPECT_FALSE(state.TakeSpare(8, fresh));
+    EXPECT_EQ(state.GetSpareManifolds().size(), 1u);
+    state.GetUnderCarSpares(kPartDifferential).push_back(Part(0, 90, 1, 0, 2));
+    EXPECT_FALSE(state.TakeSpare(kPartMuffler, Part(0, 90, 1, 0, 2)));
+    EXPECT_TRUE(state.TakeSpare(kPartDifferential, Part(0, 90, 1, 0, 2)));
+
+    const EnginePart engine(3, 0, 900, 2, 3);
+    EnginePart wornEngine = engine;
+    wornEngine.wear = 500;
+    state.GetSpareEngines() = {engine, wornEngine};
+    EXPECT_TRUE(state.TakeSpareEngine(wornEngine));
+    EXPECT_FALSE(state.TakeSpareEngine(wornEngine));
+    EXPECT_EQ(state.GetSpareEngines(), std::vector<EnginePart>{engine});
+}
+
 TEST_F(StateCars, RosterFromDriverTablesAndStockNames) {
     Roster& roster = state.GetRoster();
     // 22 drivers: 21 opponents, the King's driver not among them, no stock name used.

@@ -1,5 +1,6 @@
 // The garage in the whole program: the script runner starts the real program on a generated
 // folder, brings a complete car into the garage and plays clicks through the frame loop.
+#include "game/PartTables.h"
 #include "support/GameFolderWriter.h"
 #include "support/GameScript.h"
 #include "support/Process.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -88,6 +90,79 @@ TEST(GarageProgram, MenuQuitEndsTheProgram) {
             ASSERT_EQ(prints.size(), 3u) << r.output;
             EXPECT_EQ(prints.back().at("state.scene"), "0");
         }
+}
+
+int Int(const std::map<std::string, std::string>& print, const std::string& key) {
+    return std::stoi(print.at(key));
+}
+
+// A part bought in the paper sells back at its resale; the current car sells to the buyer at
+// 75 % of its value; a second car asked 65536 is not sold.
+TEST(GarageProgram, SellingAPartAndCars) {
+    const std::pair<int, bool> runs[] = {{1, false}, {2, true}};
+    for (const auto& [game, dos] : runs) {
+        SCOPED_TRACE(::testing::Message() << "game " << game << " dos " << dos);
+        testsupport::TempDir home("quill-home");
+        testsupport::TempDir folder("quill-game");
+        testsupport::WriteGameFolder(folder.path(), {game, dos, false, 375});
+        const std::string script = "money 5000\ncar 0\ncomplete\nfuel 60\nscene 5\nwait 2\nready\n"
+                                   "buyad 0\nwait 2\nprint\n"
+                                   // A differential stays behind, so the list comes back.
+                                   "spare 7 1 1 0\nscene 0\nwait 2\nready\nprint\n"
+                                   "clickzone sell_parts\nwait 1\nclickrow 0\nclickbutton Sell it\nwait 1\nprint\n"
+                                   "clickbutton Yeah\nprint\nwait 2\nprint\n"
+                                   "clickbutton Close\nwait 1\nvalue 2000\n"
+                                   "clickzone select_car\nwait 1\nclickrow car\nclickbutton Sell it\nwait 1\nprint\n"
+                                   "type 1500\nkey Return\nwait 1\nprint\n"
+                                   "car 1\nvalue 3000\nclickzone select_car\nwait 1\nclickrow car\n"
+                                   "clickbutton Sell it\nwait 1\ntype 65536\nkey Return\nwait 1\nprint\nquit\n";
+        const auto r =
+            testsupport::RunGameScript(home, folder, game, dos, script, std::chrono::milliseconds(90000));
+        ASSERT_TRUE(r.exited) << r.output;
+        EXPECT_EQ(r.exitStatus, 0) << r.output;
+        const auto prints = testsupport::ScriptPrints(r.output);
+        ASSERT_GE(prints.size(), 9u) << r.output;
+        const auto& bought = prints[0];
+        const auto& home0 = prints[1];
+        const auto& pricing = prints[2];
+        const auto& sold = prints[3];
+        const auto& back = prints[4];
+        const auto& asking = prints[5];
+        const auto& carSold = prints[6];
+        const auto& refused = prints[7];
+        EXPECT_LT(Int(bought, "state.bankroll"), 5000) << "the paper sold a part";
+        const int owned = Int(home0, "state.owned_cars");
+
+        // The bought part is row 0; the other row the differential.
+        const std::string refs = home0.at("scene.spare_refs");
+        int category = 0, index = 0, cost = 0, wear = 0;
+        ASSERT_EQ(std::sscanf(refs.c_str(), "%d/%d/%d/%d", &category, &index, &cost, &wear), 4) << refs;
+        ASSERT_NE(category, kPartDifferential);
+        EXPECT_EQ(pricing.at("scene.dialog"), "sell_spare");
+        const int gain = Int(sold, "state.bankroll") - Int(home0, "state.bankroll");
+        bool resale = false;
+        for (int draw = 0; draw < 20; ++draw)
+            resale = resale || gain == SparePartResaleValue(category, cost, wear, draw);
+        EXPECT_TRUE(resale) << "gain " << gain << " for " << refs;
+        EXPECT_EQ(Int(sold, "state.ticks") - Int(pricing, "state.ticks"), 600);
+        const std::string rest = home0.at("scene.spare_refs").substr(refs.find(';') + 1);
+        EXPECT_EQ(sold.at("scene.spare_refs"), rest);
+        EXPECT_EQ(back.at("scene.dialog"), "spare_parts");
+
+        EXPECT_EQ(asking.at("scene.dialog"), "sale");
+        EXPECT_EQ(Int(carSold, "state.bankroll") - Int(back, "state.bankroll"), 2000 * 75 / 100);
+        EXPECT_EQ(Int(carSold, "state.ticks") - Int(asking, "state.ticks"), 1200);
+        EXPECT_EQ(Int(carSold, "state.owned_cars"), owned - 1);
+        EXPECT_EQ(carSold.at("state.car"), "");
+        EXPECT_EQ(carSold.at("scene.dialog"), "");
+        EXPECT_EQ(carSold.at("scene.bubbles"), "14");
+
+        EXPECT_EQ(Int(refused, "state.owned_cars"), owned);
+        EXPECT_EQ(refused.at("state.bankroll"), carSold.at("state.bankroll"));
+        EXPECT_EQ(refused.at("state.ticks"), carSold.at("state.ticks"));
+        EXPECT_EQ(refused.at("scene.bubbles"), "14");
+        EXPECT_EQ(refused.at("scene.dialog"), "");
+    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
-// The garage's rules over plain values: layouts, departure checks and the sign.
+// The garage's rules over plain values: layouts, departure checks, the sign, the names of
+// spare parts and the fit marks of a chosen part.
 #include "garage/GarageRules.h"
 #include "garage/GarageLayouts.h"
+#include "game/PartTables.h"
 #include "scene/SceneLayout.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +148,107 @@ TEST(GarageRules, SignCutsLongNamesAndCentresByWholePixels) {
     EXPECT_EQ(SignTextX(72, 195, 101), 72 + 47);
     // Wider than the sign: starts left of it rather than anywhere else.
     EXPECT_EQ(SignTextX(72, 195, 200), 72 - 2);
+}
+
+// The paper of these tests knows one part of each kind and maker it is asked about.
+std::string Paper(int kind, int maker) {
+    if (kind == 1 && maker == kMakerFord)
+        return "Paper's own";
+    if (kind == 1 && maker == kMakerAny)
+        return "Paper's carb";
+    return "";
+}
+
+TEST(SpareNames, OwnNameThenPaperThenBuiltIn) {
+    auto part = [](int kind, int maker, const char* name = "") {
+        Part p(0, 100, maker, 0, kind);
+        p.name = name;
+        return p;
+    };
+    struct Case {
+        const char* name;
+        std::string got;
+        const char* want;
+    };
+    EnginePart named(1, 0, 0, kMakerFord, 0);
+    named.name = "Shop engine";
+    const Case cases[] = {
+        {"own name wins", TransmissionRowName(part(1, kMakerFord, "Hand-built"), Paper), "Hand-built"},
+        {"paper's name", TransmissionRowName(part(1, kMakerFord), Paper), "Paper's own"},
+        {"paper knows another maker", TransmissionRowName(part(1, kMakerGm), Paper), "Auto transmission (Ford)"},
+        {"no paper", TransmissionRowName(part(1, kMakerFord)), "Auto transmission (Ford)"},
+        {"transmission 9", TransmissionRowName(part(9, kMakerGm), Paper), "Racing 4-speed (GM)"},
+        {"transmission 12", TransmissionRowName(part(12, kMakerAny), Paper), "4-speed (universal)"},
+        {"transmission 13", TransmissionRowName(part(13, kMakerAny)), "Unknown transmission"},
+        {"transmission -1", TransmissionRowName(part(-1, kMakerAny)), "Unknown transmission"},
+        {"manifold paper", ManifoldRowName(part(1, kMakerFord), Paper), "Paper's own"},
+        {"manifold 7", ManifoldRowName(part(7, kMakerGm), Paper), "Fuel injection"},
+        {"manifold 8", ManifoldRowName(part(8, kMakerGm)), "Supercharger"},
+        {"manifold 99", ManifoldRowName(part(99, kMakerGm)), "Unknown manifold"},
+        {"carburettor by kind alone", CarburetorRowName(part(1, kMakerGm), Paper), "Paper's carb"},
+        {"carburettor 2", CarburetorRowName(part(2, kMakerGm), Paper), "Racing 4-barrel carburetor"},
+        {"carburettor 3", CarburetorRowName(part(3, kMakerGm)), "Unknown carburetor"},
+        {"tires never the paper's", TireRowName(part(1, kMakerAny)), "Brand name tires"},
+        {"tires 0", TireRowName(part(0, kMakerAny)), "Stock tires"},
+        {"tires 99", TireRowName(part(99, kMakerAny)), "Unknown tires"},
+        {"tires own", TireRowName(part(2, kMakerAny, "Slicks")), "Slicks"},
+        {"engine own", EngineRowName(named, Paper), "Shop engine"},
+        {"engine paper", EngineRowName(EnginePart(1, 0, 0, kMakerFord, 0), Paper), "Paper's own"},
+        {"engine type", EngineRowName(EnginePart(2, 0, 0, kMakerGm, 0), Paper), EnginePart(2, 0, 0, 2, 0).GetName().c_str()},
+        {"engine 99", EngineRowName(EnginePart(99, 0, 0, kMakerGm, 0)), "Unknown Engine"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.got, c.want) << c.name;
+}
+
+TEST(SpareNames, WearLabelAndRowText) {
+    const std::pair<int, const char*> cases[] = {
+        {0, "(new)"},          {99, "(new)"},           {100, "(1% worn)"}, {3799, "(37% worn)"},
+        {10000, "(100% worn)"}, {20000, "(100% worn)"}, {-5, "(new)"},
+    };
+    for (const auto& [wear, label] : cases)
+        EXPECT_EQ(SpareWearLabel(wear), label) << wear;
+    EXPECT_EQ(SpareRowText("4-speed (GM)", 3700), "4-speed (GM) (37% worn)");
+}
+
+TEST(SpareMarks, MakerKindAndNoCar) {
+    auto part = [](int kind, int maker) { return Part(0, 100, maker, 0, kind); };
+    struct Case {
+        const char* name;
+        bool got;
+        bool want;
+    };
+    const Case cases[] = {
+        {"same maker", TransmissionRefused(true, part(6, kMakerGm), kMakerGm), false},
+        {"other maker", TransmissionRefused(true, part(6, kMakerGm), kMakerFord), true},
+        {"custom part", TransmissionRefused(true, part(6, kMakerCustom), kMakerFord), false},
+        {"part fits all", TransmissionRefused(true, part(6, kMakerAny), kMakerChrysler), false},
+        {"car of maker 4", TransmissionRefused(true, part(6, kMakerGm), kMakerAny), false},
+        {"no car", TransmissionRefused(false, part(6, kMakerGm), kMakerFord), false},
+        {"engine other maker", EngineRejected(true, EnginePart(5, 0, 0, kMakerGm, 0), kMakerFord), true},
+        {"engine own maker", EngineRejected(true, EnginePart(5, 0, 0, kMakerFord, 0), kMakerFord), false},
+        {"engine, no car", EngineRejected(false, EnginePart(5, 0, 0, kMakerGm, 0), kMakerFord), false},
+        {"manifold 1 on a V6", ManifoldRejected(true, part(1, kMakerGm), kMakerGm, 0), true},
+        {"manifold 3 on a V6", ManifoldRejected(true, part(3, kMakerGm), kMakerGm, 3), false},
+        {"manifold 1 on a V8", ManifoldRejected(true, part(1, kMakerGm), kMakerGm, 5), false},
+        {"manifold 1, V6, no car", ManifoldRejected(false, part(1, kMakerGm), kMakerGm, 6), false},
+        {"manifold other maker", ManifoldRejected(true, part(1, kMakerGm), kMakerFord, 5), true},
+        {"carburettor on fuel injection", CarburetorRejected(true, part(1, kMakerAny), kMakerGm, 7), true},
+        {"carburettor 0 on a 2-barrel manifold", CarburetorRejected(true, part(0, kMakerAny), kMakerGm, 0), false},
+        {"carburettor 1 on a 2-barrel manifold", CarburetorRejected(true, part(1, kMakerAny), kMakerGm, 0), true},
+        {"carburettor 2 on a dual quad", CarburetorRejected(true, part(2, kMakerAny), kMakerGm, 2), false},
+        {"carburettor other maker", CarburetorRejected(true, part(2, kMakerFord), kMakerGm, 2), true},
+        {"carburettor, no car", CarburetorRejected(false, part(1, kMakerAny), kMakerGm, 8), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.got, c.want) << c.name;
+}
+
+TEST(GarageRules, CreditNeverWrapsTheBankroll) {
+    const int cases[][3] = {
+        {2147483000, 700, 2147483647}, {2147483000, 647, 2147483647}, {100, 635, 735}, {-50, 0, -50}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CreditedBankroll(c[0], c[1]), c[2]) << c[0] << " + " << c[1];
 }
 
 } // namespace

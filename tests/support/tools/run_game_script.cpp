@@ -19,12 +19,23 @@
 //   race TYPE BET        the next race: type (0 drag, 1 road) and bet, no pink slips
 //   endrace FLAGS        ends the running race with the player's end flags (1: lost), as the
 //                        simulation would
+//   value N              the current car's value
+//   spare C K V W        a spare of category C, kind K, vendor V and wear W at its table price
+//   buyad N              in the newspaper: clicks part ad N and the purchase dialog's default
+//                        button
+//   clickrow N           scrolls the modal list dialog to row N and clicks it; "clickrow car"
+//                        takes the current car's row of the garage's car list
+//   clickbutton TEXT     clicks the modal dialog's button of that text
 //   print                prints the saved fields, one "state.KEY=VALUE" line each (and where
 //                        a car scene's car is, "scene.car_x" and "scene.driving"; with a status
 //                        line, "scene.status_money": the bankroll when the line's pixels show
 //                        "Bankroll: $" and it, else "none"), and the music:
 //                        "state.music_source", "state.music_song", "state.music_index",
-//                        "state.music_count"
+//                        "state.music_count";
+//                        the visible bubbles' numbers as "scene.bubbles"; in the garage its
+//                        spare-part rows as "scene.spare_list" (labels) and "scene.spare_refs"
+//                        (category/index/cost/wear), and which of its dialogs is open
+//                        ("scene.dialog")
 //   sleep MS             lets MS milliseconds of real time pass (the audio devices play on)
 //   record [NAME]        starts recording every sound source to HOME/NAME.<source>.pcm
 //                        (NAME "recording" when left out)
@@ -51,9 +62,15 @@
 #include "race/Driving.h"
 #include "race/RaceSim.h"
 #include "race/Racing.h"
+#include "garage/Garage.h"
+#include "gfx/Bubble.h"
 #include "scene/CarScene.h"
 #include "scene/Zone.h"
 #include "scenes/KingOfCounty.h"
+#include "scenes/Newspaper.h"
+#include "ui/Dialog.h"
+#include "ui/ListDialog.h"
+#include "ui/NumberEntryDialog.h"
 
 #include <SDL.h>
 
@@ -98,6 +115,7 @@ bool StatusLineShows(HUD& hud, const std::string& text) {
     SDL_FreeSurface(want);
     return same;
 }
+void PrintGarage(Garage& garage);
 
 void PrintState() {
     State& state = GetState();
@@ -121,6 +139,7 @@ void PrintState() {
         std::printf("state.car_fuel=%d\n", car->GetFuelTenths());
         std::printf("state.car_color=%d\n", car->GetColor());
         std::printf("state.car_complete=%d\n", car->IsComplete() ? 1 : 0);
+        std::printf("state.car_value=%d\n", car->GetValue());
     } else {
         std::printf("state.car=\n");
     }
@@ -141,7 +160,77 @@ void PrintState() {
     if (auto* hall = dynamic_cast<KingOfCounty*>(state.GetCurrentScene()))
         std::printf("scene.hall_rows=%zu\nscene.hall_new_row=%d\nscene.hall_typing=%d\n", hall->GetTable().size(),
                     hall->GetNewRow(), hall->IsTyping() ? 1 : 0);
+    if (Scene* scene = state.GetCurrentScene()) {
+        std::string shown;
+        const auto& bubbles = scene->GetBubbles();
+        for (std::size_t i = 0; i < bubbles.size(); ++i)
+            if (bubbles[i]->IsVisible())
+                shown += (shown.empty() ? "" : ",") + std::to_string(i);
+        std::printf("scene.bubbles=%s\n", shown.c_str());
+    }
+    if (auto* garage = dynamic_cast<Garage*>(state.GetCurrentScene()))
+        PrintGarage(*garage);
     std::fflush(stdout);
+}
+
+void PrintGarage(Garage& garage) {
+    std::string rows;
+    for (const Garage::SpareRef& row : garage.BuildSpareList())
+        rows += (rows.empty() ? "" : "|") + row.label;
+    std::printf("scene.spare_list=%s\n", rows.c_str());
+    std::string refs;
+    for (const Garage::SpareRef& row : garage.BuildSpareList())
+        refs += (refs.empty() ? "" : ";") + std::to_string(row.category) + "/" + std::to_string(row.index) + "/" +
+                std::to_string(row.cost) + "/" + std::to_string(row.wear);
+    std::printf("scene.spare_refs=%s\n", refs.c_str());
+    const Dialog* open = garage.GetDialog();
+    const char* name = !open || !open->IsOpen()                       ? ""
+                       : open == garage.GetSparePartsList()            ? "spare_parts"
+                       : open == garage.GetSellDialog()                ? "sell_spare"
+                       : open == garage.GetCarList()                   ? "cars"
+                       : open == garage.GetSaleDialog()                ? "sale"
+                       : open == garage.GetCounterOfferDialog()        ? "counter_offer"
+                       : open == garage.GetTireList()                  ? "tires"
+                                                                        : "other";
+    std::printf("scene.dialog=%s\n", name);
+}
+
+// A spare at its table price.
+void AddSpare(State& state, int category, int kind, int vendor, int wear) {
+    switch (category) {
+    case kPartEngine: {
+        EnginePart engine(kind, wear, StockEnginePrice(kind), vendor, 290);
+        state.AddSpareEngine(engine);
+        break;
+    }
+    case kPartTransmission: {
+        Part part = MakeTransmissionPart(kind);
+        part.vendor = vendor;
+        part.wear = wear;
+        state.AddSpareTransmission(part);
+        break;
+    }
+    case kPartCarburetor: {
+        Part part = MakeCarburetorPart(kind);
+        part.vendor = vendor;
+        part.wear = wear;
+        state.AddSpareCarburetor(part);
+        break;
+    }
+    case kPartManifold: {
+        Part part = MakeManifoldPart(kind, vendor);
+        part.wear = wear;
+        state.AddSpareManifold(part);
+        break;
+    }
+    case kPartTires:
+        state.AddSpareTires(Part(wear, TirePrice(kind), vendor, TirePictureId(kind), kind));
+        break;
+    default:
+        state.GetUnderCarSpares(category).push_back(
+            Part(wear, UnderCarPartPrice(category, kind, vendor), vendor, 290, kind));
+        break;
+    }
 }
 
 void MakeComplete(Car& car) {
@@ -264,6 +353,63 @@ class Script {
         }
     }
 
+    // A row number, or "car": the current car's row in the garage's car list (-1 without one).
+    static bool ReadRow(std::istringstream& in, int& row) {
+        std::string word;
+        if (!(in >> word))
+            return false;
+        if (word != "car") {
+            row = std::atoi(word.c_str());
+            return true;
+        }
+        row = -1;
+        if (auto* garage = dynamic_cast<Garage*>(GetState().GetCurrentScene())) {
+            const auto& entries = garage->GetCarListEntries();
+            for (std::size_t i = 0; i < entries.size(); ++i)
+                if (entries[i] == GetState().GetCurrentCarShared())
+                    row = static_cast<int>(i);
+        }
+        return true;
+    }
+
+    static Dialog* ModalDialog() {
+        Scene* scene = GetState().GetCurrentScene();
+        Dialog* dialog = scene ? scene->GetDialog() : nullptr;
+        return dialog && dialog->IsOpen() ? dialog : nullptr;
+    }
+
+    static bool ClickButton(Dialog* dialog, const std::string& text, FrameLoopState& loop) {
+        if (!dialog)
+            return false;
+        for (const auto& button : dialog->GetButtons())
+            if (button->IsVisible() && button->GetConfig().text == text) {
+                const SDL_Rect r = button->GetRect();
+                Click(r.x + r.w / 2, r.y + r.h / 2, loop);
+                return true;
+            }
+        return false;
+    }
+
+    static void BuyPartAd(int ad, FrameLoopState& loop) {
+        auto* paper = dynamic_cast<Newspaper*>(GetState().GetCurrentScene());
+        const auto* positions = paper ? &paper->GetAdPositions() : nullptr;
+        for (std::size_t i = 0; positions && i < positions->size(); ++i) {
+            const Newspaper::AdPosition& position = (*positions)[i];
+            if (position.is_car || position.ad_index != ad)
+                continue;
+            paper->OnAdClicked(static_cast<int>(i));
+            Dialog* dialog = paper->GetPartPurchaseDialog();
+            if (dialog && dialog->IsOpen())
+                for (const auto& button : dialog->GetButtons())
+                    if (button->IsDefault()) {
+                        const SDL_Rect r = button->GetRect();
+                        Click(r.x + r.w / 2, r.y + r.h / 2, loop);
+                        return;
+                    }
+        }
+        std::fprintf(stderr, "run_game_script: no part ad %d to buy\n", ad);
+    }
+
     // False when the script waits.
     bool Run(const std::string& command, std::istringstream& in, FrameLoopState& loop) {
         State& state = GetState();
@@ -284,6 +430,32 @@ class Script {
         } else if (command == "fuel" && in >> a) {
             if (Car* car = state.GetCurrentCar())
                 car->SetFuelTenths(a);
+        } else if (command == "value" && in >> a) {
+            if (Car* car = state.GetCurrentCar())
+                car->SetValue(a);
+        } else if (command == "spare") {
+            int category = 0, kind = 0, vendor = 0, wear = 0;
+            if (in >> category >> kind >> vendor >> wear && category >= kPartEngine && category <= kPartDifferential)
+                AddSpare(state, category, kind, vendor, wear);
+            else
+                std::fprintf(stderr, "run_game_script: cannot read line %zu\n", next_);
+        } else if (command == "buyad" && in >> a) {
+            BuyPartAd(a, loop);
+        } else if (command == "clickrow" && ReadRow(in, a)) {
+            auto* list = dynamic_cast<ListDialog*>(ModalDialog());
+            if (list && a >= 0) {
+                list->SetSelection(a);
+                const SDL_Rect r = list->GetRowRect(a);
+                if (r.w > 0)
+                    Click(r.x + r.w / 2, r.y + r.h / 2, loop);
+            } else {
+                std::fprintf(stderr, "run_game_script: no list row %d to click\n", a);
+            }
+        } else if (command == "clickbutton") {
+            std::string text;
+            std::getline(in >> std::ws, text);
+            if (!ClickButton(ModalDialog(), text, loop))
+                std::fprintf(stderr, "run_game_script: no button %s\n", text.c_str());
         } else if (command == "scene" && in >> a) {
             state.SetSceneDirect(a);
         } else if (command == "wait" && in >> a) {
