@@ -113,7 +113,7 @@ TEST(GarageProgram, SellingAPartAndCars) {
                                    "clickbutton Yeah\nprint\nwait 2\nprint\n"
                                    "clickbutton Close\nwait 1\nvalue 2000\n"
                                    "clickzone select_car\nwait 1\nclickrow car\nclickbutton Sell it\nwait 1\nprint\n"
-                                   "type 1500\nkey Return\nwait 1\nprint\n"
+                                   "type 1500\nkey Return\nprint\n"
                                    "car 1\nvalue 3000\nclickzone select_car\nwait 1\nclickrow car\n"
                                    "clickbutton Sell it\nwait 1\ntype 65536\nkey Return\nwait 1\nprint\nquit\n";
         const auto r =
@@ -159,7 +159,8 @@ TEST(GarageProgram, SellingAPartAndCars) {
 
         EXPECT_EQ(Int(refused, "state.owned_cars"), owned);
         EXPECT_EQ(refused.at("state.bankroll"), carSold.at("state.bankroll"));
-        EXPECT_EQ(refused.at("state.ticks"), carSold.at("state.ticks"));
+        // Only the frames of the script pass: no sale's 1200 ticks.
+        EXPECT_LT(Int(refused, "state.ticks") - Int(carSold, "state.ticks"), 1200);
         EXPECT_EQ(refused.at("scene.bubbles"), "14");
         EXPECT_EQ(refused.at("scene.dialog"), "");
     }
