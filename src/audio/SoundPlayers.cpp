@@ -1,40 +1,16 @@
 #include "audio/SoundPlayers.h"
 
 #include "audio/AdlibPlayers.h"
+#include "audio/AmigaMusicPlayer.h"
 #include "audio/C64Sound.h"
 #include "audio/PcSpeakerMusicPlayer.h"
 #include "audio/PcSpeakerSfxPlayer.h"
 
-#include <cstring>
-
 namespace {
-
-// Stand-ins for the players not built yet: they open no device, load nothing and render
-// silence, so the AudioManager treats their sources as missing.
-
-class SilentAmigaMusic final : public AmigaMusic {
-  public:
-    void Render(std::uint8_t* buffer, int n) override { std::memset(buffer, 0, n > 0 ? n : 0); }
-    bool Open(int) override { return false; }
-    bool Load(const std::uint8_t*, std::size_t, const std::uint8_t*, std::size_t, const std::uint8_t*,
-              std::size_t, const std::uint8_t*, std::size_t, const std::uint8_t*, std::size_t,
-              bool) override {
-        return false;
-    }
-    void Start() override {}
-    void Stop() override {}
-    void Close() override {}
-    void SetVolume(float) override {}
-    void Pause() override {}
-    void Resume() override {}
-    bool IsPaused() const override { return false; }
-    void PlaySequence(int, int, const std::array<int, 4>&, const std::array<int, 4>&) override {}
-    void PlayNote(int, int, int, int) override {}
-};
 
 class DefaultPlayerFactory final : public SoundPlayerFactory {
   public:
-    std::unique_ptr<AmigaMusic> MakeAmigaMusic() override { return std::make_unique<SilentAmigaMusic>(); }
+    std::unique_ptr<AmigaMusic> MakeAmigaMusic() override { return std::make_unique<AmigaMusicPlayer>(); }
     std::unique_ptr<PcSpeakerMusic> MakePcSpeakerMusic() override {
         return std::make_unique<PcSpeakerMusicPlayer>();
     }

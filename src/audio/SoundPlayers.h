@@ -1,11 +1,10 @@
 #pragma once
 // The sound sources behind the AudioManager, one interface per player. Each player owns its
-// own audio device (or none, for a stand-in); `Render` is the body of its device callback and
-// fills `n` bytes of the device's format.
+// own audio device (or none, when it renders by hand for tests); `Render` is the body of its
+// device callback and fills `n` bytes of the device's format.
 //
-// The AudioManager gets its players from a SoundPlayerFactory. The default factory hands out
-// the players built so far, and silent stand-ins that refuse to open or load for the rest, so
-// their sources stay unavailable.
+// The AudioManager gets its players from a SoundPlayerFactory; the default factory hands out
+// the real players, tests their fakes.
 #include "audio/AdlibBank.h"
 #include "audio/PcSpeakerData.h"
 

@@ -1,0 +1,174 @@
+#pragma once
+// The Amiga disks' own music: four channels that play stretches of the two signed 8-bit sample
+// banks at Amiga periods, with volumes shaped by eight-stage envelopes, read from note streams
+// on a tick clock of 709379 / tempo Hz and mixed to one 16-bit channel.
+//
+// The audio callback renders and sequences; every change from the main thread (loading,
+// starting, notes, stopping) happens under the device lock. Without a device
+// (`StartWithoutDevice`) the same code renders by hand for tests and benchmarks.
+#include "audio/SoundPlayers.h"
+
+#include <SDL.h>
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <random>
+#include <span>
+#include <vector>
+
+class AmigaMusicPlayer final : public AmigaMusic {
+  public:
+    static constexpr int kChannels = 4;
+    static constexpr int kMarks = 5;
+    // Reading more than this many bytes of one channel in one row ends its row, so a stream
+    // that jumps to itself cannot hang the audio thread.
+    static constexpr int kMaxBytesPerRow = 1024;
+
+    struct InstrumentDef {
+        int envelope = 0;
+        int oneShot = 0; // 0: the sample loops
+        int bank = 0;    // 0: wave 0, 1: wave 1, anything else is silent
+        int length = 0;  // bytes
+        int offset = 0;  // bytes into the bank
+        bool operator==(const InstrumentDef&) const = default;
+    };
+
+    // Targets of the eight stages in e[0..7], their rates in e[8..15].
+    struct EnvelopeDef {
+        std::array<std::int16_t, 16> e{};
+        bool operator==(const EnvelopeDef&) const = default;
+    };
+
+    struct EnvelopeState {
+        EnvelopeDef def;
+        int previous = 0; // the value before target 0
+        int volume = 64;
+        int factor = 15;
+        int stage = 0; // 0: finished, 1-8
+        int wait = 0;  // ticks
+        int level = 0; // the channel's loudness in the mix
+
+        void Start(const EnvelopeDef& definition, int previousValue, int channelVolume, int noteFactor);
+        void Step();
+        int Scale(int x) const;
+
+      private:
+        int Target(int i) const;
+        void Approach(int step, int i);
+    };
+
+    struct ChannelState {
+        std::size_t position = 0; // in the note data
+        int wait = 0;             // rows
+        int instrument = 0;
+        int volume = 64;
+        bool sounding = false;
+        int bank = 0;
+        std::size_t sampleStart = 0;
+        int sampleLength = 0;
+        double playPosition = 0;
+        double step = 0; // sample bytes per output sample
+        bool loop = false;
+        bool hasEnvelope = false;
+        EnvelopeState envelope;
+        std::array<std::size_t, kMarks> marks{};
+        std::array<bool, kMarks> markSet{};
+        std::array<std::int16_t, kMarks> counters{-1, -1, -1, -1, -1};
+    };
+
+    using Song = std::array<std::size_t, kChannels>;
+
+    // The three tables; false (and the outputs untouched) when the bytes do not parse.
+    static bool ParseNotes(std::span<const std::uint8_t> bytes, std::vector<Song>& songs);
+    static bool ParseInstruments(std::span<const std::uint8_t> bytes, bool vl2,
+                                 std::vector<InstrumentDef>& instruments);
+    static bool ParseEnvelopes(std::span<const std::uint8_t> bytes, std::vector<EnvelopeDef>& envelopes);
+
+    static int NoteToPeriod(int note);
+
+    // `random` picks the songs; null takes the program's shared engine.
+    explicit AmigaMusicPlayer(std::mt19937* random = nullptr);
+    ~AmigaMusicPlayer() override;
+    AmigaMusicPlayer(const AmigaMusicPlayer&) = delete;
+    AmigaMusicPlayer& operator=(const AmigaMusicPlayer&) = delete;
+
+    bool Open(int rate) override;
+    bool Load(const std::uint8_t* note, std::size_t noteSize, const std::uint8_t* wave1, std::size_t wave1Size,
+              const std::uint8_t* wave0, std::size_t wave0Size, const std::uint8_t* ins, std::size_t insSize,
+              const std::uint8_t* env, std::size_t envSize, bool vl2) override;
+    void Start() override;
+    void Stop() override;
+    void Close() override;
+    void SetVolume(float level) override;
+    void Pause() override;
+    void Resume() override;
+    bool IsPaused() const override;
+    void PlaySequence(int song, int tempo, const std::array<int, 4>& instruments,
+                      const std::array<int, 4>& volumes) override;
+    void PlayNote(int channel, int instrument, int period, int volume) override;
+
+    // The device callback's body: renders n / 2 samples and hands them to the recording.
+    void Render(std::uint8_t* buffer, int n) override;
+    // Renders `count` samples, nothing else.
+    void Render(std::int16_t* out, int count);
+    static void SDLCALL AudioCallback(void* self, Uint8* buffer, int n);
+
+    // Renders by hand at this rate, with no device and no lock.
+    void StartWithoutDevice(int rate);
+
+    // The sequencer, run by Render; public so tests can drive it a row or a tick at a time.
+    bool ResetSong();
+    void ProcessRow();
+    void StepEnvelopes();
+    void StartSequenceNote(int channel, int note);
+    // False, with the channel left as it was, when the instrument, its bank or its offset is bad.
+    bool StartNote(int channel, int period, int factor);
+    double PeriodToStep(int period) const;
+
+    const ChannelState& Channel(int i) const { return channels_[static_cast<std::size_t>(i)]; }
+    int CurrentSong() const { return currentSong_; }
+    int SongCount() const { return songCount_; }
+    int Speed() const { return speed_; }
+    int Transpose() const { return transpose_; }
+    int Tempo() const { return tempo_; }
+    std::uint64_t TickCount() const { return tickCounter_; }
+    bool IsLoaded() const { return loaded_.load(std::memory_order_relaxed); }
+    bool IsPlaying() const { return playing_.load(std::memory_order_relaxed); }
+    SDL_AudioDeviceID GetDevice() const { return device_; }
+
+  private:
+    void RunCommand(int channel, int command);
+    // The next stream byte as an argument, or -1 past the end of the note data.
+    int TakeArgument(ChannelState& c);
+    int PeekArgument(const ChannelState& c) const;
+    void JumpToMark(ChannelState& c, int mark);
+    void FreshChannel(int channel);
+    double SamplesPerTick() const;
+    void Lock();
+    void Unlock();
+
+    std::vector<std::uint8_t> notes_;
+    std::vector<InstrumentDef> instruments_;
+    std::vector<EnvelopeDef> envelopes_;
+    std::vector<Song> songs_;
+    std::vector<std::int8_t> wave0_;
+    std::vector<std::int8_t> wave1_;
+    std::array<ChannelState, kChannels> channels_{};
+    int currentSong_ = 0;
+    int songCount_ = 0;
+    int noteFactor_ = 9;
+    int transpose_ = 84;
+    int speed_ = 2;
+    int tempo_ = 35000;
+    std::uint64_t tickCounter_ = 0;
+    double tickAccumulator_ = 0;
+    int outputRate_ = 44100;
+    std::atomic<bool> loaded_{false};
+    std::atomic<bool> playing_{false};
+    std::atomic<bool> paused_{false};
+    std::atomic<float> volume_{0.8f};
+    SDL_AudioDeviceID device_ = 0;
+    std::mt19937* random_;
+};

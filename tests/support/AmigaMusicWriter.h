@@ -1,0 +1,41 @@
+#pragma once
+// The Amiga music files of the first disk: "mvl.note" (songs of four note streams), "vll.ins"
+// (instruments over the two sample banks) and "vll.env" (eight-stage envelopes), all
+// big-endian. The generated disk holds the files made here; tests build their own tiny ones
+// with the encoders.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace testsupport {
+
+using AmigaStream = std::vector<unsigned char>;
+// Four streams, without their closing 0xFF.
+using AmigaSongStreams = std::array<AmigaStream, 4>;
+
+struct AmigaInstrumentRecord {
+    int envelope = 0;
+    int oneShot = 0;
+    int bank = 0;
+    int length = 0;
+    int offset = 0;
+};
+
+// Each stream closed by 0xFF; with `songEnd`, 0xEF after each song's fourth stream.
+std::vector<unsigned char> EncodeAmigaSongs(const std::vector<AmigaSongStreams>& songs, bool songEnd = true);
+// Records of 10 bytes in game 1, 18 in game 2 (the last eight bytes zero).
+std::vector<unsigned char> EncodeAmigaInstruments(const std::vector<AmigaInstrumentRecord>& instruments, int game);
+// Sixteen signed words a record: the eight targets, then the eight rates.
+std::vector<unsigned char> EncodeAmigaEnvelopes(const std::vector<std::array<std::int16_t, 16>>& envelopes);
+
+// The generated disk's files. Four songs: 0 and 1 in the rotation loop with marks, repeats,
+// tempo, speed, transpose, volume and rests, song 1 ends in a 0x95 to song 2, song 3 is the
+// victory piece that ends with 0xA0. Instrument 6 plays the cue notes, 7 has no envelope;
+// in game 2 instrument 4 plays from the second bank. Envelopes: 0 rises fast, falls and holds
+// on two equal targets; 1 rises slowly and holds; 2 hits and falls away; 3 rises fast and
+// holds; 4 (the cues) rises and falls away fast.
+std::vector<unsigned char> MakeAmigaNoteFile();
+std::vector<unsigned char> MakeAmigaInstrumentFile(int game);
+std::vector<unsigned char> MakeAmigaEnvelopeFile();
+
+} // namespace testsupport
