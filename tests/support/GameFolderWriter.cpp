@@ -1,6 +1,7 @@
 #include "GameFolderWriter.h"
 
 #include "AdfWriter.h"
+#include "AmigaMusicWriter.h"
 #include "CarPictureWriter.h"
 #include "DosFolderWriter.h"
 #include "GameDataWriter.h"
@@ -14,6 +15,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <fstream>
@@ -359,6 +361,12 @@ GameDisks MakeGameDisks(const GameFolderOptions& options) {
     disk1.AddFile("libstart.p", patched("libstart.p", BuildBitmapLibrary(start)));
     disk1.AddFile("vll0.wave", patched("vll0.wave", MakeWaveFile(40000, true)));
     disk1.AddFile("vll1.wave", patched("vll1.wave", MakeWaveFile(2500, false)));
+    // The music of the Amiga disks; its sample banks are the two wave files above.
+    for (const auto& [name, bytes] : {std::pair{std::string("mvl.note"), MakeAmigaNoteFile()},
+                                std::pair{std::string("vll.ins"), MakeAmigaInstrumentFile(options.game)},
+                                std::pair{std::string("vll.env"), MakeAmigaEnvelopeFile()}})
+        if (std::find(options.leaveOut.begin(), options.leaveOut.end(), name) == options.leaveOut.end())
+            disk1.AddFile(name, patched(name, bytes));
     if (game2) {
         std::vector<LibraryPicture> ending;
         for (int id = 0; id < 4; ++id)

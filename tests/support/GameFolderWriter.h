@@ -18,6 +18,8 @@ struct GameFolderOptions {
     // Called with the name and bytes of every file before it goes onto a disk image, so a
     // test can damage one ("lib.p", "VL_Data", ...).
     std::function<void(const std::string& name, std::vector<unsigned char>& bytes)> patch = {};
+    // Files of the Amiga music ("mvl.note", "vll.ins", "vll.env") left off the first disk.
+    std::vector<std::string> leaveOut = {};
 };
 
 // The two disk images of a game.
