@@ -1,7 +1,9 @@
+#include "audio/AmigaMusicPlayer.h"
 #include "audio/AudioManager.h"
 #include "audio/EngineSound.h"
 #include "audio/PcmDump.h"
 #include "audio/SoundPlayers.h"
+#include "support/AmigaMusicWriter.h"
 #include "support/GameFolderWriter.h"
 #include "support/TempDir.h"
 
@@ -9,9 +11,22 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <random>
 #include <vector>
 
 namespace {
+
+// Game 1's generated music files on a player without a device at 44100 Hz.
+bool LoadGeneratedMusic(AmigaMusicPlayer& music) {
+    music.StartWithoutDevice(44100);
+    const auto notes = testsupport::MakeAmigaNoteFile();
+    const auto wave1 = testsupport::MakeWaveFile(2500, false);
+    const auto wave0 = testsupport::MakeWaveFile(40000, true);
+    const auto ins = testsupport::MakeAmigaInstrumentFile(1);
+    const auto env = testsupport::MakeAmigaEnvelopeFile();
+    return music.Load(notes.data(), notes.size(), wave1.data(), wave1.size(), wave0.data(), wave0.size(),
+                      ins.data(), ins.size(), env.data(), env.size(), false);
+}
 
 // One iteration is one second of sound from the front end's own sources, with a recording
 // running, so the counter "x_realtime" is the real-time factor.
@@ -36,9 +51,16 @@ void BM_OneSecondOfSound(benchmark::State& state) {
     engine.SetVolume(0.8f);
     std::vector<std::int16_t> engineBuffer(2048 * 2);
 
-    // Stand-in for the music player until one is built: the Amiga music interface at 44100 Hz.
-    auto music = MakeDefaultPlayerFactory()->MakeAmigaMusic();
-    std::vector<std::int16_t> musicBuffer(1024 * 2);
+    // The Amiga music player on the generated disk's busiest song, rendered as its device
+    // callback would (the buffer goes to the recording, 1 channel).
+    std::mt19937 random{1};
+    AmigaMusicPlayer music{&random};
+    if (!LoadGeneratedMusic(music)) {
+        state.SkipWithError("generated music did not load");
+        return;
+    }
+    music.PlaySequence(0, 35000, {-1, -1, -1, -1}, {-1, -1, -1, -1});
+    std::vector<std::int16_t> musicBuffer(1024);
 
     const int effects[] = {1, 3, 5, 6, 7, 8, 9, 10, 11, 12};
     pcmdump::Start((dir / "bench").string());
@@ -51,8 +73,7 @@ void BM_OneSecondOfSound(benchmark::State& state) {
             audio.PlaySound(id, 1.0f, 0);
         for (int frames = 0; frames < 44100; frames += 1024) {
             const int n = std::min(1024, 44100 - frames);
-            music->Render(reinterpret_cast<std::uint8_t*>(musicBuffer.data()), n * 4);
-            pcmdump::Append("amiga_music", 44100, 2, musicBuffer.data(), n * 4);
+            music.Render(reinterpret_cast<std::uint8_t*>(musicBuffer.data()), n * 2);
         }
         SDL_ClearQueuedAudio(audio.GetOneShotDevice());
         benchmark::DoNotOptimize(engineBuffer.data());
@@ -62,6 +83,30 @@ void BM_OneSecondOfSound(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_OneSecondOfSound)->Unit(benchmark::kMillisecond);
+
+// The Amiga music's mixer alone: four channels holding enveloped notes, one second at 44100 Hz
+// in 1024-sample buffers, no recording.
+void BM_FourEnvelopedChannels(benchmark::State& state) {
+    std::mt19937 random{1};
+    AmigaMusicPlayer music{&random};
+    if (!LoadGeneratedMusic(music)) {
+        state.SkipWithError("generated music did not load");
+        return;
+    }
+    // Instruments 0, 1, 3 and 5 rise and hold under their envelopes for as long as they sound.
+    const int instruments[] = {0, 1, 3, 5};
+    for (int channel = 0; channel < 4; ++channel)
+        music.PlayNote(channel, instruments[channel], 200 + 37 * channel, 64);
+    std::vector<std::int16_t> buffer(1024);
+    for (auto _ : state) {
+        for (int frames = 0; frames < 44100; frames += 1024)
+            music.Render(buffer.data(), std::min(1024, 44100 - frames));
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.counters["x_realtime"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FourEnvelopedChannels)->Unit(benchmark::kMicrosecond);
 
 // The engine loop alone: 22050 stereo frames in 2048-frame buffers.
 void BM_EngineLoopSecond(benchmark::State& state) {
