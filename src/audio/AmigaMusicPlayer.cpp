@@ -224,7 +224,12 @@ void AmigaMusicPlayer::Render(std::int16_t* out, int count) {
     const float master = volume_.load(std::memory_order_relaxed);
     // The tempo only changes on a tick, so the tick length is worked out again only then.
     double perTick = SamplesPerTick();
-    for (int s = 0; s < count; ++s) {
+    // Samples are mixed in runs between ticks, a channel at a time: the same sums in the same
+    // order as sample by sample, without going over every channel's state each sample.
+    constexpr int kRun = 256;
+    std::array<float, kRun> mix;
+    int s = 0;
+    while (s < count) {
         tickAccumulator_ += 1.0;
         while (tickAccumulator_ >= perTick) {
             tickAccumulator_ -= perTick;
@@ -235,28 +240,46 @@ void AmigaMusicPlayer::Render(std::int16_t* out, int count) {
             ++tickCounter_;
             perTick = SamplesPerTick();
         }
-        float sum = 0.0f;
-        for (ChannelState& c : channels_) {
-            if (!c.sounding || c.sampleLength <= 0)
-                continue;
-            const double length = c.sampleLength;
-            if (c.playPosition < 0 || c.playPosition >= length) {
-                c.sounding = false;
-                continue;
-            }
-            const std::int8_t* data = (c.bank == 0 ? wave0_ : wave1_).data() + c.sampleStart;
-            const auto i = static_cast<std::size_t>(c.playPosition);
-            sum += (static_cast<float>(data[i]) / 128.0f) * (static_cast<float>(c.envelope.level) / 64.0f);
-            c.playPosition += c.step;
-            if (c.playPosition >= length) {
-                if (c.loop)
-                    c.playPosition = std::fmod(c.playPosition, length);
-                else
-                    c.sounding = false;
-            }
+        int run = 1;
+        while (run < kRun && s + run < count && tickAccumulator_ + 1.0 < perTick) {
+            tickAccumulator_ += 1.0;
+            ++run;
         }
-        out[s] = static_cast<std::int16_t>(std::clamp(sum * master, -1.0f, 1.0f) * 32767.0f);
+        std::fill_n(mix.begin(), run, 0.0f);
+        for (ChannelState& c : channels_)
+            if (c.sounding && c.sampleLength > 0)
+                MixChannel(c, mix.data(), run);
+        for (int j = 0; j < run; ++j)
+            out[s + j] = static_cast<std::int16_t>(std::clamp(mix[static_cast<std::size_t>(j)] * master, -1.0f, 1.0f) *
+                                                   32767.0f);
+        s += run;
     }
+}
+
+void AmigaMusicPlayer::MixChannel(ChannelState& c, float* mix, int run) const {
+    const std::int8_t* data = (c.bank == 0 ? wave0_ : wave1_).data() + c.sampleStart;
+    const long long length = c.sampleLength;
+    const double lengthF = static_cast<double>(length);
+    const float gain = static_cast<float>(c.envelope.level) / 64.0f;
+    const double step = c.step;
+    double position = c.playPosition;
+    for (int j = 0; j < run; ++j) {
+        const auto i = static_cast<long long>(position);
+        if (i < 0 || i >= length) {
+            c.sounding = false;
+            break;
+        }
+        mix[j] += (static_cast<float>(data[i]) / 128.0f) * gain;
+        position += step;
+        if (position >= lengthF) {
+            if (!c.loop) {
+                c.sounding = false;
+                break;
+            }
+            position = std::fmod(position, lengthF);
+        }
+    }
+    c.playPosition = position;
 }
 
 void AmigaMusicPlayer::Render(std::uint8_t* buffer, int n) {

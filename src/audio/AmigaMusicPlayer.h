@@ -140,6 +140,8 @@ class AmigaMusicPlayer final : public AmigaMusic {
 
   private:
     void RunCommand(int channel, int command);
+    // Adds `run` samples of a sounding channel into `mix`.
+    void MixChannel(ChannelState& c, float* mix, int run) const;
     // The next stream byte as an argument, or -1 past the end of the note data.
     int TakeArgument(ChannelState& c);
     int PeekArgument(const ChannelState& c) const;

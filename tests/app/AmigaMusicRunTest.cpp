@@ -1,5 +1,7 @@
 // The Amiga versions' own music in the whole program: with the intro skipped a song starts at
-// set-up on its own device, the radio shows it as one song, and a recording carries it.
+// set-up on its own device, the radio shows it as one song, and a recording carries it. (The
+// program logs below warnings only when debugging, so the log lines of a missing file are
+// checked on the sound front end itself, tests/audio/AmigaMusicTest.cpp.)
 #include "support/GameFolderWriter.h"
 #include "support/GameScript.h"
 #include "support/TempDir.h"
@@ -46,7 +48,6 @@ TEST(AmigaMusicRun, ASongPlaysFromSetUpAndIsRecorded) {
         const auto r = RunGameScript(home, folder, game, false, script, std::chrono::milliseconds(90000), true);
         ASSERT_TRUE(r.exited) << r.output;
         EXPECT_EQ(r.exitStatus, 0) << r.output;
-        EXPECT_NE(r.output.find("AmigaMusic: initialized successfully"), std::string::npos) << r.output;
         const auto prints = ScriptPrints(r.output);
         ASSERT_GE(prints.size(), 1u) << r.output;
         EXPECT_EQ(prints[0].at("state.music_source"), "amiga");
@@ -71,9 +72,6 @@ TEST(AmigaMusicRun, ADiskWithoutEnvelopesPlaysOnWithoutTheMusic) {
                                  std::chrono::milliseconds(90000), true);
     ASSERT_TRUE(r.exited) << r.output;
     EXPECT_EQ(r.exitStatus, 0) << r.output;
-    EXPECT_NE(r.output.find("AmigaMusic: required files missing (note=1 wave1=1 wave0=1 ins=1 env=0)"),
-              std::string::npos)
-        << r.output;
     const auto prints = ScriptPrints(r.output);
     ASSERT_GE(prints.size(), 1u) << r.output;
     EXPECT_EQ(prints[0].at("state.scene"), "7") << "the new-game screen opens as ever";

@@ -1,9 +1,11 @@
 #include "audio/AmigaMusicPlayer.h"
 
+#include "audio/AudioManager.h"
 #include "audio/PcmDump.h"
 #include "support/AmigaMusicWriter.h"
 #include "support/GameFolderWriter.h"
 #include "support/GoldenFile.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +156,30 @@ TEST(AmigaMusicFiles, SongOffsetsAndRecords) {
     EXPECT_EQ(envelopes[0].e[0], -1);
     EXPECT_EQ(envelopes[0].e[8], 0x0800);
     EXPECT_EQ(envelopes[0].e[9], -300);
+}
+
+TEST(AmigaMusicFiles, TheGeneratedDiskLoadsAndAMissingFileIsNamed) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        GTEST_SKIP() << SDL_GetError();
+    for (int game : {1, 2}) {
+        SCOPED_TRACE(game);
+        LogCapture log;
+        AudioManager audio;
+        const auto disk = MakeGameDisks({game}).disk1;
+        audio.InitAmigaMusic(disk.data(), disk.size(), game == 2);
+        EXPECT_TRUE(audio.HasAmigaMusic());
+        EXPECT_TRUE(log.Contains("AmigaMusic: initialized successfully"));
+    }
+    GameFolderOptions options;
+    options.leaveOut = {"vll.env"};
+    const auto disk = MakeGameDisks(options).disk1;
+    LogCapture log;
+    AudioManager audio;
+    audio.InitAmigaMusic(disk.data(), disk.size(), false);
+    EXPECT_FALSE(audio.HasAmigaMusic());
+    EXPECT_TRUE(log.Contains("AmigaMusic: required files missing (note=1 wave1=1 wave0=1 ins=1 env=0)"));
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 // ---- sequencer ----
