@@ -74,7 +74,10 @@ class GarageSettings : public ::testing::Test {
         // Players that open, so the radio has songs to step through.
         World().musicPaused = false;
         AudioManager::SetPlayerFactoryForTesting([] { return testsupport::MakeFakePlayerFactory(World()); });
-        harness = std::make_unique<SceneHarness>(testsupport::SceneHarnessOptions{game, dos, mute});
+        // Without the disk's own music: the sound dialog and radio see only the songs a test gives.
+        testsupport::SceneHarnessOptions options{game, dos, mute};
+        options.noMusic = true;
+        harness = std::make_unique<SceneHarness>(options);
         harness->Enter(SCENE_GARAGE);
         garage = dynamic_cast<Garage*>(harness->CurrentScene());
         ASSERT_NE(garage, nullptr);

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <tuple>
 #include <utility>
 
 namespace testsupport {
@@ -31,12 +32,15 @@ SceneHarness* g_current = nullptr;
 
 } // namespace
 
-const std::filesystem::path& GeneratedGameFolder(int game, bool dos) {
-    static std::map<std::pair<int, bool>, std::unique_ptr<TempDir>> folders;
-    auto& folder = folders[{game, dos}];
+const std::filesystem::path& GeneratedGameFolder(int game, bool dos, bool noMusic) {
+    static std::map<std::tuple<int, bool, bool>, std::unique_ptr<TempDir>> folders;
+    auto& folder = folders[{game, dos, noMusic}];
     if (!folder) {
         folder = std::make_unique<TempDir>("quill-scene-game");
-        WriteGameFolder(folder->path(), {game, dos, false, 375});
+        GameFolderOptions options{game, dos, false, 375};
+        if (noMusic)
+            options.leaveOut = {"mvl.note", "vll.ins", "vll.env"};
+        WriteGameFolder(folder->path(), options);
     }
     return folder->path();
 }
@@ -54,7 +58,7 @@ SceneHarness::SceneHarness(const SceneHarnessOptions& options) : options_(option
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 
     State& state = GetState();
-    state.Init(options_.debug, GeneratedGameFolder(options_.game, options_.dos).string(), options_.mute,
+    state.Init(options_.debug, GeneratedGameFolder(options_.game, options_.dos, options_.noMusic).string(), options_.mute,
                options_.game == 2 ? 1 : 0, options_.dos);
     // What a game before this one left in the global State.
     state.SetBankroll(5750);

@@ -27,6 +27,7 @@ struct SceneHarnessOptions {
     bool mute = false;
     std::uint32_t seed = 1;
     bool debug = false; // the scenes in debug mode (their debug keys and panels)
+    bool noMusic = false; // the generated first disk without the Amiga music files
 };
 
 class SceneHarness {
@@ -85,6 +86,6 @@ class SceneHarness {
 };
 
 // The generated game folder of a game and art, written once per test program.
-const std::filesystem::path& GeneratedGameFolder(int game, bool dos);
+const std::filesystem::path& GeneratedGameFolder(int game, bool dos, bool noMusic = false);
 
 } // namespace testsupport
