@@ -50,6 +50,9 @@ std::string SignText(const std::string& modelName);
 // Where a text of `textWidth` pixels starts on the sign, centred by whole pixels.
 int SignTextX(int signX, int signWidth, int textWidth);
 
+// "(new)" below 1 % worn, else "(N% worn)"; the wear is clamped to 0-10000.
+std::string SpareWearLabel(int wear);
+
 // The options dialog's race-speed line; 6 is the games' own speed.
 std::string RaceSpeedLabel(int raceSpeed);
 // "Sound: 80%" and the like for a volume of 0 to 10.

@@ -9,8 +9,6 @@
 #include "ui/Dialog.h"
 
 void Garage::ShowPaintDialog() {}
-void Garage::ShowCarInfoDialog() {}
-void Garage::ShowCalendarDialog() {}
 void Garage::ShowStickerDialog() {}
 
 void Garage::StartUnderCarView() {}

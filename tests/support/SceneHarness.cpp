@@ -58,8 +58,10 @@ SceneHarness::SceneHarness(const SceneHarnessOptions& options) : options_(option
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 
     State& state = GetState();
-    state.Init(options_.debug, GeneratedGameFolder(options_.game, options_.dos, options_.noMusic).string(), options_.mute,
-               options_.game == 2 ? 1 : 0, options_.dos);
+    const std::string folder = options_.folder.empty()
+                                   ? GeneratedGameFolder(options_.game, options_.dos, options_.noMusic).string()
+                                   : options_.folder;
+    state.Init(options_.debug, folder, options_.mute, options_.game == 2 ? 1 : 0, options_.dos);
     // What a game before this one left in the global State.
     state.SetBankroll(5750);
     state.SetElapsedTicks(0);

@@ -28,6 +28,7 @@ struct SceneHarnessOptions {
     std::uint32_t seed = 1;
     bool debug = false; // the scenes in debug mode (their debug keys and panels)
     bool noMusic = false; // the generated first disk without the Amiga music files
+    std::string folder = {}; // a game folder of the test's own; empty: the generated one
 };
 
 class SceneHarness {
