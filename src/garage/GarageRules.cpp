@@ -162,15 +162,6 @@ int SignTextX(int signX, int signWidth, int textWidth) {
     return signX + (signWidth - textWidth) / 2;
 }
 
-std::string SpareWearLabel(int wear) {
-    const int percent = WearPercent(wear);
-    if (percent <= 0)
-        return "(new)";
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "(%d%% worn)", percent);
-    return buffer;
-}
-
 std::string RaceSpeedLabel(int raceSpeed) {
     char text[32];
     std::snprintf(text, sizeof text, raceSpeed == 6 ? "Race speed: %d (orig)" : "Race speed: %d", raceSpeed);

@@ -98,8 +98,6 @@ std::string ManifoldRowName(const Part& part, const PaperPartName& paper = {});
 std::string CarburetorRowName(const Part& part, const PaperPartName& paper = {});
 // Without own or paper name: the engine type's name.
 std::string EngineRowName(const EnginePart& engine, const PaperPartName& paper = {});
-// "(new)" below 1 % worn, else "(N% worn)"; the wear is clamped to 0-10000.
-std::string SpareWearLabel(int wear);
 // A row of a spare list: the name, a blank and the wear label.
 std::string SpareRowText(const std::string& name, int wear);
 

@@ -26,6 +26,8 @@
 //   clickrow N           scrolls the modal list dialog to row N and clicks it; "clickrow car"
 //                        takes the current car's row of the garage's car list
 //   clickbutton TEXT     clicks the modal dialog's button of that text
+//   songs N              before the program starts: the sound system gets players that open;
+//                        when run: N short PC-speaker songs "Song 1".. become the music played
 //   print                prints the saved fields, one "state.KEY=VALUE" line each (and where
 //                        a car scene's car is, "scene.car_x" and "scene.driving"; with a status
 //                        line, "scene.status_money": the bankroll when the line's pixels show
@@ -35,7 +37,9 @@
 //                        the visible bubbles' numbers as "scene.bubbles"; in the garage its
 //                        spare-part rows as "scene.spare_list" (labels) and "scene.spare_refs"
 //                        (category/index/cost/wear), and which of its dialogs is open
-//                        ("scene.dialog")
+//                        ("scene.dialog"); the open modal dialog's texts, button texts and
+//                        image names, "|"-joined, as "scene.dialog_texts",
+//                        "scene.dialog_buttons" and "scene.dialog_images"
 //   sleep MS             lets MS milliseconds of real time pass (the audio devices play on)
 //   record [NAME]        starts recording every sound source to HOME/NAME.<source>.pcm
 //                        (NAME "recording" when left out)
@@ -51,6 +55,7 @@
 #include "app/Program.h"
 #include "audio/AudioManager.h"
 #include "audio/PcmDump.h"
+#include "data/AssetManager.h"
 #include "data/AudioSettings.h"
 #include "game/Car.h"
 #include "game/PartTables.h"
@@ -71,6 +76,7 @@
 #include "ui/Dialog.h"
 #include "ui/ListDialog.h"
 #include "ui/NumberEntryDialog.h"
+#include "support/FakeSoundPlayers.h"
 
 #include <SDL.h>
 
@@ -117,6 +123,43 @@ bool StatusLineShows(HUD& hud, const std::string& text) {
 }
 void PrintGarage(Garage& garage);
 
+// What the open modal dialog shows.
+void PrintDialog(Scene* scene) {
+    std::string texts;
+    std::string buttons;
+    std::string images;
+    if (Dialog* dialog = scene ? scene->GetDialog() : nullptr; dialog && dialog->IsOpen()) {
+        for (const DialogTextConfig& text : dialog->GetConfig().texts)
+            texts += (texts.empty() ? "" : "|") + text.text;
+        for (const auto& button : dialog->GetButtons())
+            if (!button->GetConfig().text.empty())
+                buttons += (buttons.empty() ? "" : "|") + button->GetConfig().text;
+        for (const auto& [name, image] : dialog->GetConfig().images)
+            if (image.bitmap)
+                images += (images.empty() ? "" : "|") + name;
+    }
+    std::printf("scene.dialog_texts=%s\nscene.dialog_buttons=%s\nscene.dialog_images=%s\n", texts.c_str(),
+                buttons.c_str(), images.c_str());
+}
+
+// N short PC-speaker songs in place of the game's music.
+void GiveSongs(int count) {
+    AssetManager* assets = GetState().GetAssetManager();
+    AudioManager* audio = assets ? assets->GetAudio() : nullptr;
+    if (!audio || count <= 0) {
+        std::fprintf(stderr, "run_game_script: no sound system for songs\n");
+        return;
+    }
+    std::vector<std::vector<VlNote>> songs;
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+        songs.push_back({{5, static_cast<std::uint16_t>(2000 + 100 * i)}, {5, 3000}});
+        names.push_back("Song " + std::to_string(i + 1));
+    }
+    audio->SetPcSpeakerSongs(std::move(songs), std::move(names));
+    audio->SetMusicSource(AudioManager::MusicSource::PcSpeaker, true);
+}
+
 void PrintState() {
     State& state = GetState();
     std::printf("state.scene=%d\n", state.GetSceneId());
@@ -140,6 +183,7 @@ void PrintState() {
         std::printf("state.car_color=%d\n", car->GetColor());
         std::printf("state.car_complete=%d\n", car->IsComplete() ? 1 : 0);
         std::printf("state.car_value=%d\n", car->GetValue());
+        std::printf("state.car_rating=%d\n", car->GetRating());
     } else {
         std::printf("state.car=\n");
     }
@@ -149,6 +193,7 @@ void PrintState() {
         std::printf("state.music_index=%d\nstate.music_count=%d\n", audio->GetSongIndex(),
                     audio->GetSongCount());
     }
+    PrintDialog(state.GetCurrentScene());
     // Where the scene's car is, for scripts that watch it drive.
     if (auto* scene = dynamic_cast<CarScene*>(state.GetCurrentScene()))
         std::printf("scene.car_x=%d\nscene.driving=%d\n", scene->GetCarX(), scene->IsAnimatingCar() ? 1 : 0);
@@ -247,6 +292,14 @@ void MakeComplete(Car& car) {
 
 void Route(SDL_Event event, FrameLoopState& loop) {
     event.common.timestamp = g_eventTime;
+    // Script points are the picture's; the frame loop maps the window's points into it, which
+    // under the 4:3 correction are 240 rows high.
+    const int height = GetLogicalHeight();
+    auto toWindow = [height](Sint32& y) { y = static_cast<Sint32>((y * height + 199) / 200); };
+    if (event.type == SDL_MOUSEMOTION)
+        toWindow(event.motion.y);
+    else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
+        toWindow(event.button.y);
     RouteEvent(event, loop, GetState().GetCurrentScene(), nullptr);
 }
 
@@ -544,6 +597,8 @@ class Script {
             return false; // the frame is drawn as it stands now
         } else if (command == "jailed" && in >> a) {
             state.SetJailed(a != 0);
+        } else if (command == "songs" && in >> a) {
+            GiveSongs(a);
         } else if (command == "print") {
             PrintState();
         } else if (command == "sleep" && in >> a) {
@@ -599,6 +654,15 @@ int main(int argc, char** argv) {
         lines.push_back(line);
     setenv("VORLANCE_DATA", argv[1], 1);
 
+    // Presets: what must be in place before the program starts.
+    static testsupport::FakeSoundWorld sound;
+    for (const std::string& line : lines) {
+        std::istringstream in(line);
+        std::string command;
+        if (in >> command && command == "songs")
+            AudioManager::SetPlayerFactoryForTesting(
+                [] { return testsupport::MakeFakePlayerFactory(sound); });
+    }
     Script script(std::move(lines));
     SetTickSourceForTesting([] { return g_now; });
     SeedRandomEngine(1);
