@@ -64,6 +64,10 @@ bool C64Player::CallSubroutine(std::uint16_t address, std::uint8_t x) {
 }
 
 void C64Player::InitTune(int subtune) {
+    // A dead player picked again still owes its caller an end: without one, whoever waits for
+    // this tune to finish (the song rotation) would wait for good.
+    if (dead_)
+        deathUnreported_ = true;
     chip_->Reset();
     CallSubroutine(static_cast<std::uint16_t>(loadAddress_ + 3), static_cast<std::uint8_t>(subtune));
     tickCount_ = 0;

@@ -228,7 +228,7 @@ TEST(C64PlayerRender, SidWritesReachTheChipAndReadsComeFromMemory) {
     EXPECT_EQ(log.writes.back(), (std::pair<int, int>{24, 0x1F}));
 }
 
-TEST(C64PlayerRender, ARoutineThatNeverReturnsOrStopsSilencesThePlayerOnce) {
+TEST(C64PlayerRender, ARoutineThatNeverReturnsOrStopsSilencesThePlayerAndEachNewStartEnds) {
     const struct {
         const char* name;
         std::function<void(Asm6502&)> body;
@@ -252,12 +252,18 @@ TEST(C64PlayerRender, ARoutineThatNeverReturnsOrStopsSilencesThePlayerOnce) {
         EXPECT_TRUE(player.IsDead());
         ASSERT_EQ(capture.lines().size(), 1u);
         EXPECT_NE(capture.lines()[0].text.find(c.log), std::string::npos) << capture.lines()[0].text;
+        std::fill(buffer.begin(), buffer.end(), 7);
+        EXPECT_FALSE(player.Render(buffer.data(), 1000));
+        EXPECT_EQ(buffer, std::vector<std::int16_t>(1000, 0));
+        // Picked again, the dead tune ends at once (silently), once per start.
         for (int round = 0; round < 3; ++round) {
-            std::fill(buffer.begin(), buffer.end(), 7);
-            EXPECT_FALSE(player.Render(buffer.data(), 1000));
-            EXPECT_EQ(buffer, std::vector<std::int16_t>(1000, 0));
+            SCOPED_TRACE(round);
             player.InitTune(10);
             player.StopTune();
+            std::fill(buffer.begin(), buffer.end(), 7);
+            EXPECT_TRUE(player.Render(buffer.data(), 1000));
+            EXPECT_EQ(buffer, std::vector<std::int16_t>(1000, 0));
+            EXPECT_FALSE(player.Render(buffer.data(), 1000));
         }
         EXPECT_EQ(capture.lines().size(), 1u);
     }
