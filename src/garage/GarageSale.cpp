@@ -151,6 +151,9 @@ void Garage::ShowHaggleMessage(int message) {
     const HaggleMessage& m = kHaggleMessages[message];
     Bubble& bubble = *bubbles_[kMessageBubble];
     bubble.SetTextAndStyle(GetGameText(m.text), m.style);
+    // Every message is up for its own five seconds: a bubble shown while visible keeps its old
+    // time, so the buyer's last word could vanish a moment after it came.
+    bubble.SetVisible(false);
     bubble.SetVisible(true);
 }
 

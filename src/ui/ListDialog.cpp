@@ -116,6 +116,12 @@ void ListDialog::ChooseAndClose(int row) {
 
 bool ListDialog::HandleEvent(const SDL_Event& event) {
     const std::weak_ptr<int> alive = alive_;
+    // With a default button, Return is that button's press and nothing more: a button that
+    // refuses and keeps the list open (a gearbox still in the car) must not see the list
+    // close under it because the row was chosen as well.
+    const bool returnPressesButton = event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_RETURN &&
+                                     std::any_of(GetButtons().begin(), GetButtons().end(),
+                                                 [](const auto& button) { return button->IsDefault(); });
     const bool result = Dialog::HandleEvent(event);
     if (alive.expired() || !IsOpen())
         return result;
@@ -147,7 +153,7 @@ bool ListDialog::HandleEvent(const SDL_Event& event) {
         Hide();
         return result;
     case SDLK_RETURN:
-        if (selected_ >= 0)
+        if (selected_ >= 0 && !returnPressesButton)
             ActivateRow(selected_);
         return result;
     case SDLK_UP:

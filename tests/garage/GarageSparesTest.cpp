@@ -569,6 +569,15 @@ TEST_F(CarSale, BuyerMessagesAndCounterText) {
     HideBubbles();
     garage->ShowHaggleMessage(0);
     EXPECT_FALSE(Shown(14));
+    // The buyer's last word gets its own five seconds, though the previous one is still up.
+    garage->ShowHaggleMessage(1);
+    harness->Step(250);
+    garage->ShowHaggleMessage(6);
+    harness->Step(190);
+    EXPECT_TRUE(Shown(14));
+    harness->Step(130);
+    EXPECT_FALSE(Shown(14));
+    HideBubbles();
     garage->ShowCounterOfferDialog(635);
     EXPECT_EQ(garage->GetCounterOfferDialog()->GetConfig().texts[1].text, GetGameTextWithNumber(14, 635));
     // A counter answered with no sale running ends quietly.

@@ -50,14 +50,19 @@ struct ListFixture {
     std::vector<int> chosen;
     std::unique_ptr<ListDialog> dialog;
 
-    ListFixture(int items, int height, int rowHeight, bool selectOnClick = false) {
+    std::vector<int> pressed;
+
+    ListFixture(int items, int height, int rowHeight, bool selectOnClick = false, bool okIsDefault = false) {
         DialogConfig config;
         config.rect = {0, 0, 320, 200};
         ButtonConfig ok;
         ok.text = "OK";
         ok.rect = {200, 180, 40, 16};
         ok.id = 0;
+        ok.isDefault = okIsDefault;
         config.buttons = {ok};
+        // The button refuses: it leaves the list open.
+        config.onButtonPressed = [this](int id) { pressed.push_back(id); };
         ListDialogConfig list;
         list.items = Items(items);
         list.listRect = {10, 20, 100, height};
@@ -201,6 +206,16 @@ TEST(ListDialogTest, ChoosingARow) {
         f.dialog->HandleEvent(Key(SDLK_RETURN));
         EXPECT_EQ(f.chosen, std::vector<int>{2});
         EXPECT_FALSE(f.dialog->IsOpen());
+    }
+    {
+        SCOPED_TRACE("Return presses the default button only, which may keep the list open");
+        ListFixture f(5, 100, 10, false, true);
+        f.dialog->HandleEvent(Mouse(SDL_MOUSEBUTTONDOWN, 50, 45));
+        f.dialog->HandleEvent(Key(SDLK_RETURN));
+        EXPECT_EQ(f.pressed, std::vector<int>{0});
+        EXPECT_TRUE(f.chosen.empty());
+        EXPECT_TRUE(f.dialog->IsOpen());
+        EXPECT_EQ(f.dialog->GetSelectedIndex(), 2);
     }
     {
         SCOPED_TRACE("Escape closes without choosing");
