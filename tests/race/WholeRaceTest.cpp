@@ -210,40 +210,47 @@ TEST(Driving, WholeGame2RoadRace) {
     EXPECT_EQ(r.scene, SCENE_DINER);
 }
 
-// Run by the test below in a process of its own: prints the trace of every seeded race.
+// Run by the tests below in a process of their own: prints the trace of the seeded race named
+// by the environment.
 TEST(SeededWholeRace, PrintsItsTraces) {
-    if (!std::getenv("QUILL_PRINT_RACE_TRACES"))
-        GTEST_SKIP() << "started by SeededWholeRace.RepeatsInThisProcessAndInAnother";
+    const char* wanted = std::getenv("QUILL_PRINT_RACE_TRACES");
+    if (!wanted)
+        GTEST_SKIP() << "started by SeededWholeRace/Repeats";
     for (const TracedRace& race : kTracedRaces)
-        std::fputs(TraceLine(race, RunWholeRace(race.game, race.race, 5)).c_str(), stdout);
+        if (std::string(wanted) == race.name)
+            std::fputs(TraceLine(race, RunWholeRace(race.game, race.race, 5)).c_str(), stdout);
     std::fflush(stdout);
 }
 
-TEST(SeededWholeRace, RepeatsInThisProcessAndInAnother) {
+// One test per race, so the three long races run side by side.
+class SeededWholeRaceRepeats : public ::testing::TestWithParam<int> {};
+
+TEST_P(SeededWholeRaceRepeats, InThisProcessAndInAnother) {
     if (kSanitizedBuild)
         GTEST_SKIP() << "minutes of play: too slow with the sanitizers";
-    std::string here;
-    for (const TracedRace& race : kTracedRaces) {
-        SCOPED_TRACE(race.name);
-        const WholeRaceResult first = RunWholeRace(race.game, race.race, 5);
-        const WholeRaceResult second = RunWholeRace(race.game, race.race, 5);
-        EXPECT_EQ(TraceLine(race, first), TraceLine(race, second));
-        here += TraceLine(race, first);
-    }
+    const TracedRace& race = kTracedRaces[GetParam()];
+    const WholeRaceResult first = RunWholeRace(race.game, race.race, 5);
+    const WholeRaceResult second = RunWholeRace(race.game, race.race, 5);
+    const std::string here = TraceLine(race, first);
+    EXPECT_EQ(here, TraceLine(race, second));
     testsupport::ProcessOptions options;
     options.args = {"--gtest_filter=SeededWholeRace.PrintsItsTraces"};
-    options.env["QUILL_PRINT_RACE_TRACES"] = "1";
+    options.env["QUILL_PRINT_RACE_TRACES"] = race.name;
     options.timeout = std::chrono::milliseconds(600000);
     const testsupport::ProcessResult other =
         testsupport::RunProcess(std::filesystem::read_symlink("/proc/self/exe").string(), options);
     ASSERT_TRUE(other.exited) << other.output;
     EXPECT_EQ(other.exitStatus, 0) << other.output;
-    std::string there;
-    std::size_t at = 0;
-    while ((at = other.output.find("trace ", at)) != std::string::npos) {
-        const std::size_t end = other.output.find('\n', at);
-        there += other.output.substr(at, end - at + 1);
-        at = end;
-    }
-    EXPECT_EQ(there, here);
+    const std::size_t at = other.output.find("trace ");
+    ASSERT_NE(at, std::string::npos) << other.output;
+    EXPECT_EQ(other.output.substr(at, other.output.find('\n', at) - at + 1), here);
 }
+
+INSTANTIATE_TEST_SUITE_P(SeededWholeRace, SeededWholeRaceRepeats, ::testing::Values(0, 1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             std::string name = kTracedRaces[info.param].name;
+                             for (char& c : name)
+                                 if (c == '-')
+                                     c = '_';
+                             return name;
+                         });
