@@ -1,5 +1,6 @@
 #include "garage/Garage.h"
 
+#include "app/Display.h"
 #include "app/PlayClock.h"
 #include "audio/AudioManager.h"
 #include "data/AssetManager.h"
@@ -282,10 +283,24 @@ void Garage::Draw() {
         InitSoundDialog();
         ShowDialog(soundDialog_.get());
     }
+    // F11 and Ctrl+F reach the display while the video dialog is open; its box and size line
+    // follow on this frame.
+    if (videoDialog_ && dialog_ == videoDialog_.get() && videoDialog_->IsOpen() &&
+        IsFullscreen() != videoFullscreen_)
+        reopenVideo_ = true;
     if (reopenVideo_) {
         reopenVideo_ = false;
         InitVideoDialog();
         ShowDialog(videoDialog_.get());
+    }
+    // A song that ends on its own moves the music on; the open radio names the one now playing.
+    if (radioDialog_ && dialog_ == radioDialog_.get() && radioDialog_->IsOpen()) {
+        AudioManager* audio = Assets() ? Assets()->GetAudio() : nullptr;
+        const auto& texts = radioDialog_->GetConfig().texts;
+        if (audio && !texts.empty() &&
+            texts.front().text != garage::RadioTitle(audio->GetSongName(), audio->GetSongIndex(),
+                                                     audio->GetSongCount()))
+            reopenRadio_ = true;
     }
     if (reopenRadio_) {
         reopenRadio_ = false;

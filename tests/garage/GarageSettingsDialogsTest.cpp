@@ -380,6 +380,29 @@ TEST_F(GarageSettings, VideoChangesApplySaveAndRebuild) {
     EXPECT_EQ(garage->GetDialog(), garage->GetOptionsDialog());
 }
 
+TEST_F(GarageSettings, FullscreenKeyWhileTheVideoDialogIsOpen) {
+    Start();
+    SetDisplayBoundsForTesting(SDL_Rect{0, 0, 1000, 700}, 32);
+    SetWindowScale(2);
+    OpenOptions();
+    Press(*garage->GetOptionsDialog(), 12);
+    ASSERT_NE(garage->GetVideoDialog(), nullptr);
+
+    // The fullscreen box's own help names the key; pressed here, the dialog follows it.
+    harness->Key(SDLK_F11);
+    ASSERT_TRUE(IsFullscreen());
+    harness->Step();
+    ::ListDialog* video = garage->GetVideoDialog();
+    EXPECT_EQ(garage->GetDialog(), video);
+    EXPECT_TRUE(HasText(*video, "Now: 1000x700, picture 960x600"));
+    EXPECT_EQ(video->GetConfig().zones.at(0).GetText(), "Window size, used when fullscreen is off");
+
+    // One click on the box leaves fullscreen again.
+    harness->Click(248, 125 + 8);
+    EXPECT_FALSE(IsFullscreen());
+    EXPECT_EQ(harness->Setting("fullscreen"), "0");
+}
+
 // N short PC-speaker songs named "Song 1" and on, playing.
 void GiveSongs(AudioManager& audio, int count, const std::string& firstName = "Song 1") {
     std::vector<std::vector<VlNote>> songs;
@@ -582,6 +605,26 @@ TEST_F(GarageSettings, RadioWithOneSongAndALongName) {
     ASSERT_NE(garage->GetRadioDialog(), radio);
     EXPECT_EQ(Texts(*garage->GetRadioDialog()), std::vector<std::string>{std::string(63, 'z')});
     EXPECT_TRUE(garage->GetRadioDialog()->IsOpen());
+}
+
+TEST_F(GarageSettings, RadioFollowsASongThatEndsOnItsOwn) {
+    Start();
+    AudioManager* audio = harness->Assets().GetAudio();
+    ASSERT_NE(audio, nullptr);
+    GiveSongs(*audio, 3);
+    harness->Key(SDLK_r);
+    ASSERT_NE(garage->GetRadioDialog(), nullptr);
+    EXPECT_EQ(Texts(*garage->GetRadioDialog()), std::vector<std::string>{"Song 1 (1/3)"});
+
+    // The song ends and the music moves on to another while the radio is open.
+    World().pcSpeakerSongEnded = true;
+    harness->Step(2);
+    ASSERT_NE(audio->GetSongIndex(), 0);
+    const std::string playing =
+        "Song " + std::to_string(audio->GetSongIndex() + 1) + " (" + std::to_string(audio->GetSongIndex() + 1) + "/3)";
+    EXPECT_TRUE(garage->GetRadioDialog()->IsOpen());
+    EXPECT_EQ(garage->GetDialog(), garage->GetRadioDialog());
+    EXPECT_EQ(Texts(*garage->GetRadioDialog()), std::vector<std::string>{playing});
 }
 
 TEST_F(GarageSettings, RadioKeyWaitsForTheGarage) {
