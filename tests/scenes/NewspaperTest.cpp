@@ -442,21 +442,30 @@ TEST_F(NewspaperScene, LookingAtACarFixesItsPaintAndBuyingTakesItHome) {
     EXPECT_EQ(state.GetSceneId(), SCENE_NEWSPAPER);
 }
 
+// Game 2 with its Amiga art has no bubble picture of its own (those are game 1's): the line
+// still says how much is missing.
 TEST_F(NewspaperScene, ACarTooDearShowsTheShortfall) {
-    Start(2, true);
-    Visit();
-    State& state = harness->GetState();
-    const int ad = OpenFirstCar();
-    const int price = paper->GetCarAds()[static_cast<std::size_t>(ad)].ad.amount;
-    state.SetBankroll(price - 37);
-    const std::size_t owned = state.GetOwnedCars().size();
-    ClickButton(paper->GetCarPurchaseDialog(), "Yeah");
-    EXPECT_EQ(paper->GetBubbleText(), "  " + GetGameTextWithNumber(1, 37));
-    EXPECT_NE(paper->GetBubbleText().find("$37 "), std::string::npos) << "the amount short";
-    EXPECT_TRUE(paper->GetBubble()->IsVisible());
-    EXPECT_EQ(state.GetBankroll(), price - 37);
-    EXPECT_EQ(state.GetOwnedCars().size(), owned);
-    EXPECT_EQ(state.GetSceneId(), SCENE_NEWSPAPER);
+    const struct {
+        int game;
+        bool dos;
+    } forms[] = {{2, false}, {2, true}, {1, false}};
+    for (const auto& form : forms) {
+        SCOPED_TRACE(::testing::Message() << "game " << form.game << (form.dos ? " DOS" : " Amiga"));
+        Start(form.game, form.dos);
+        Visit();
+        State& state = harness->GetState();
+        const int ad = OpenFirstCar();
+        const int price = paper->GetCarAds()[static_cast<std::size_t>(ad)].ad.amount;
+        state.SetBankroll(price - 37);
+        const std::size_t owned = state.GetOwnedCars().size();
+        ClickButton(paper->GetCarPurchaseDialog(), "Yeah");
+        EXPECT_EQ(paper->GetBubbleText(), "  " + GetGameTextWithNumber(1, 37));
+        EXPECT_NE(paper->GetBubbleText().find("$37 "), std::string::npos) << "the amount short";
+        EXPECT_TRUE(paper->GetBubble()->IsVisible());
+        EXPECT_EQ(state.GetBankroll(), price - 37);
+        EXPECT_EQ(state.GetOwnedCars().size(), owned);
+        EXPECT_EQ(state.GetSceneId(), SCENE_NEWSPAPER);
+    }
 }
 
 TEST_F(NewspaperScene, PartNamesComeFromTheAds) {
