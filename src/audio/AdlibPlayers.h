@@ -134,7 +134,6 @@ class AdlibSfxPlayer final : public AdlibSfx {
     std::atomic<int> gain{0};
     std::vector<PendingWrite> pending;
     bool withoutDevice = false;
-    std::minstd_rand random;
     std::function<int()> randomOverride;
 };
 

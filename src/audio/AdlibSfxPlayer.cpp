@@ -1,5 +1,6 @@
 #include "audio/AdlibPlayers.h"
 #include "audio/PcmDump.h"
+#include "game/PartTables.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,7 +14,7 @@ constexpr std::uint64_t kMergeDelay = 256;
 
 } // namespace
 
-AdlibSfxPlayer::AdlibSfxPlayer() : random(std::random_device{}()) {}
+AdlibSfxPlayer::AdlibSfxPlayer() = default;
 
 AdlibSfxPlayer::~AdlibSfxPlayer() {
     Close();
@@ -99,7 +100,9 @@ void AdlibSfxPlayer::Play(int kind, double seconds) {
         return;
     if (!(seconds > 0))
         seconds = 3600;
-    const int pick = randomOverride ? randomOverride() : static_cast<int>(random() % 8);
+    // From the game's seeded sound stream: a scripted or seeded run sounds the same each time,
+    // and no draw of the game itself is shifted by an effect.
+    const int pick = randomOverride ? randomOverride() : static_cast<int>(GetSoundRandomEngine()() % 8);
     Merge(vl2mus::BuildEffect(kind, seconds, patches, pick));
 }
 

@@ -1,6 +1,7 @@
 #include "audio/AdlibPlayers.h"
 
 #include "audio/PcmDump.h"
+#include "game/PartTables.h"
 #include "support/AdlibWriter.h"
 #include "support/GoldenFile.h"
 #include "support/TempDir.h"
@@ -15,6 +16,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -294,6 +296,28 @@ TEST_F(AdlibSfxTest, DroneLevels) {
     EXPECT_EQ(pending[0].reg, 0xB3);
     EXPECT_EQ(pending[1].reg, 0xB4);
     EXPECT_EQ(pending[0].time, sfx.GetClock());
+}
+
+// The pitch variation of kind 1 comes from the game's seeded sound stream: a seeded run plays
+// the same effects, and the draws of the game itself are not moved by them.
+TEST(AdlibSfxRandom, SeededRunsPlayTheSameVariationsAndLeaveTheGameDrawsAlone) {
+    const auto play = [](std::uint32_t seed) {
+        SeedRandomEngine(seed);
+        AdlibSfxPlayer sfx;
+        sfx.InitWithoutDevice(Patches());
+        std::vector<std::tuple<std::uint64_t, int, int>> writes;
+        for (int i = 0; i < 6; ++i) {
+            sfx.Play(1, 0.25);
+            for (const auto& w : sfx.GetPendingForTesting())
+                writes.emplace_back(w.time, w.reg, w.value);
+        }
+        return std::make_pair(writes, GetRandomEngine()());
+    };
+    const auto first = play(11);
+    const auto second = play(11);
+    EXPECT_EQ(first.first, second.first);
+    SeedRandomEngine(11);
+    EXPECT_EQ(first.second, GetRandomEngine()()) << "the game's next draw is the one it had without sound";
 }
 
 TEST(AdlibSfxOff, NothingWithoutPatchesOrDevice) {
