@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 
 State& GetState() {
     static State state;
@@ -47,6 +48,12 @@ bool State::IsGame2() const {
 
 void State::SetPlayerName(const std::string& name) {
     playerName_ = name.empty() ? "Player" : name;
+}
+
+void State::CreditBankroll(std::int64_t amount) {
+    bankroll_ = static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{bankroll_} + amount,
+                                                                    std::numeric_limits<std::int32_t>::min(),
+                                                                    std::numeric_limits<std::int32_t>::max()));
 }
 
 void State::SetPendingRace(int type, int bet, bool pinkSlip) {

@@ -55,6 +55,9 @@ class State {
     // Money, names, flags.
     std::int32_t GetBankroll() const { return bankroll_; }
     void SetBankroll(std::int32_t amount) { bankroll_ = amount; }
+    // Money the player receives; a bankroll near the top of its range stops there instead of
+    // wrapping to a debt.
+    void CreditBankroll(std::int64_t amount);
     std::string GetPlayerName() const { return playerName_; }
     void SetPlayerName(const std::string& name);
     std::string GetSaveName() const { return saveName_.empty() ? playerName_ : saveName_; }

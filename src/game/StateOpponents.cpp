@@ -232,7 +232,7 @@ bool State::OnRaceFinished(int raceType, bool won, bool settled) {
                                 prize->GetModelRef().name.c_str(), currentCar_->GetModelRef().name.c_str());
                 }
             } else {
-                bankroll_ += pendingBet_;
+                CreditBankroll(pendingBet_);
             }
         } else {
             if (poolRace)

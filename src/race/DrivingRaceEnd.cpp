@@ -107,7 +107,7 @@ void Driving::OnRaceEnd(int endState) {
 
     if (wreck == kWreckTotalled) {
         const int scrap = ScrapValue(context.bodyValue);
-        state.SetBankroll(state.GetBankroll() + scrap);
+        state.CreditBankroll(scrap);
         if (car) {
             if (state.GetCurrentCar() == car) {
                 state.ScrapCurrentCar();
@@ -330,7 +330,7 @@ void Driving::ShowWreckDialog(const vlrace::RaceEndContext& context) {
     config.onButtonPressed = [this, repair, junk](int choice) {
         State& s = GetState();
         if (choice == 1) {
-            s.SetBankroll(s.GetBankroll() + junk);
+            s.CreditBankroll(junk);
             s.ScrapCurrentCar();
             SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Driving: wreck junked for $%d", junk);
         } else if (choice == 0) {

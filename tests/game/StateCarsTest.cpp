@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -322,6 +323,10 @@ TEST_F(StateCars, SettlingRaces) {
     state.SetBankroll(500);
     EXPECT_FALSE(state.OnRaceFinished(RACE_ROAD, true, true));
     EXPECT_EQ(state.GetBankroll(), 600);
+    // A won bet on a bankroll at the top of its range leaves it there, not in debt.
+    state.SetBankroll(std::numeric_limits<std::int32_t>::max() - 40);
+    state.OnRaceFinished(RACE_ROAD, true, true);
+    EXPECT_EQ(state.GetBankroll(), std::numeric_limits<std::int32_t>::max());
 
     // A lost pink slip costs the current car; the other one takes its place.
     state.SetPendingRace(RACE_ROAD, 0, true);

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -386,16 +387,21 @@ TEST(Driving, WreckAboveTheBankrollCanOnlyBeJunked) {
 }
 
 TEST(Driving, TotalledCarIsScrapped) {
-    SceneHarness harness;
-    State& state = harness.GetState();
-    auto cars = TwoCars(state);
-    state.SetBankroll(100);
-    const int body = GetCarBodyValueOrZero(cars[0].get());
-    StartRace(harness, RACE_ROAD, 0, false);
-    EndRace(harness, F::Crashed, 91, 300);
-    EXPECT_EQ(state.GetBankroll(), 100 + body / 10 + 19);
-    EXPECT_EQ(state.GetOwnedCars().size(), 1u);
-    EXPECT_EQ(TheDriving().GetResultMessage().textId, 92);
+    constexpr int kTop = std::numeric_limits<int>::max();
+    // A bankroll at the top of its range stays there: the scrap money never wraps it.
+    for (int bankroll : {100, kTop - 5}) {
+        SCOPED_TRACE(bankroll);
+        SceneHarness harness;
+        State& state = harness.GetState();
+        auto cars = TwoCars(state);
+        state.SetBankroll(bankroll);
+        const int body = GetCarBodyValueOrZero(cars[0].get());
+        StartRace(harness, RACE_ROAD, 0, false);
+        EndRace(harness, F::Crashed, 91, 300);
+        EXPECT_EQ(state.GetBankroll(), bankroll == 100 ? 100 + body / 10 + 19 : kTop);
+        EXPECT_EQ(state.GetOwnedCars().size(), 1u);
+        EXPECT_EQ(TheDriving().GetResultMessage().textId, 92);
+    }
 }
 
 TEST(Driving, DosCrashPicturesOnlyAbove90Mph) {
