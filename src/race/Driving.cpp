@@ -388,6 +388,10 @@ bool Driving::HandleEvent(const SDL_Event& event) {
     }
     if (debug_ && keyDown && racing && racing->IsFlyby() && racing->HandleFlybyKey(event.key.keysym))
         return true;
+    // This scene has no zones: a hover would only wipe the status line, which holds the
+    // cruise's line or the police fine. An open dialog still follows the pointer.
+    if (event.type == SDL_MOUSEMOTION && !(dialog_ && dialog_->IsOpen()))
+        return false;
     bool consumed = Scene::HandleEvent(event);
     if (debug_ && keyDown && key == SDLK_F9 && racing && racing->ToggleFlyby())
         return true;

@@ -119,6 +119,9 @@ TEST(Driving, TheCruiseShowsItsStatusLine) {
             ASSERT_TRUE(TheDriving().IsCruising());
             harness.FinishFade();
             harness.Step(2);
+            // The pointer moving over the road names no zone, and leaves the line as it is.
+            harness.Move(160, 100);
+            harness.Step(1);
             ASSERT_TRUE(TheDriving().IsCruising());
             HUD* hud = TheDriving().GetHud();
             ASSERT_NE(hud, nullptr);
@@ -344,6 +347,9 @@ TEST(Driving, BustedPlayerPaysOrGoesToJail) {
         ShowResult(harness);
         EXPECT_TRUE(TheDriving().IsBustedScreenShown());
         EXPECT_TRUE(StatusLineHasText()) << "the fine on the status line";
+        harness.Move(160, 100);
+        harness.Step(1);
+        EXPECT_TRUE(StatusLineHasText()) << "the fine stays when the pointer moves";
         if (bankroll < 20) {
             EXPECT_TRUE(state.IsJailed());
             EXPECT_EQ(state.GetBankroll(), bankroll) << "a bust does not count: no bet lost";
