@@ -1,10 +1,14 @@
 #include "audio/Ymf262.h"
 
+#include "audio/Ymf262Internal.h"
 #include "audio/Ymf262Tables.h"
 
-#include <array>
 #include <bit>
+#include <cstring>
 #include <type_traits>
+
+// The register side of the YMF262 model: writes, the write queue, and the cached values that
+// the frame generator (Ymf262Frame.cpp) reads.
 
 using namespace ymf262;
 
@@ -13,63 +17,6 @@ static_assert(std::is_trivially_copyable_v<Ymf262State>, "a copy of a state must
 static_assert(sizeof(Ymf262State) < 65536, "source offsets are 16-bit");
 
 namespace {
-
-constexpr auto kWaveTable = [] {
-    std::array<std::array<std::uint16_t, 1024>, 8> table{};
-    for (int w = 0; w < 8; ++w) {
-        for (int p = 0; p < 1024; ++p) {
-            table[w][p] = WaveformEntry(w, p);
-        }
-    }
-    return table;
-}();
-
-constexpr auto kExpTable = [] {
-    std::array<std::int16_t, kExpTableSize> table{};
-    for (int x = 0; x < kExpTableSize - 1; ++x) {
-        table[x] = static_cast<std::int16_t>((kExponent[x & 0xFF] * 2) >> (x >> 8));
-    }
-    table[kExpTableSize - 1] = 0;
-    return table;
-}();
-
-constexpr std::uint16_t kPendingBit = 0x200;
-
-constexpr std::uint64_t kAllSlots = (std::uint64_t{1} << kYmf262SlotCount) - 1;
-// How often the active slots are checked for idleness, and how soon after a write.
-constexpr std::uint8_t kIdleCheckPeriod = 64;
-constexpr std::uint8_t kIdleCheckAfterWrite = 2;
-
-// Waveforms without a negative half: a silent slot playing one always outputs 0.
-constexpr auto kSignFreeWave = [] {
-    std::array<bool, 8> free{};
-    for (int w = 0; w < 8; ++w) {
-        free[w] = true;
-        for (int p = 0; p < 1024; ++p) {
-            if (WaveformEntry(w, p) & 0x8000) {
-                free[w] = false;
-            }
-        }
-    }
-    return free;
-}();
-
-std::int16_t Clip(std::int32_t value) {
-    if (value > 32767) {
-        return 32767;
-    }
-    if (value < -32768) {
-        return -32768;
-    }
-    return static_cast<std::int16_t>(value);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Register side
-
-constexpr std::uint8_t kRateZeroIndex = 64;
-// Never a quiet rate: its entry in every step table is non-zero.
-constexpr std::uint8_t kBusyRateIndex = 65;
 
 std::uint8_t RateIndex(int rateRegister, int ks) {
     if (rateRegister == 0) {
@@ -96,14 +43,6 @@ bool EnvelopeQuietWithoutStep(const Ymf262Slot& slot) {
     default:
         return !keyed && !jumpsToSilence;
     }
-}
-
-void RefreshEnvelope(Ymf262Slot& slot) {
-    const int stage = slot.envelopeStage;
-    const bool reset = slot.key != 0 && stage == kYmf262Release;
-    slot.envelopeRate = slot.rateIndex[reset ? int{kYmf262Attack} : stage];
-    slot.quietRate = EnvelopeQuietWithoutStep(slot) ? slot.envelopeRate : kBusyRateIndex;
-    slot.envelopeBase = static_cast<std::uint16_t>(slot.envelopeLevel + slot.attenuationBase);
 }
 
 void RefreshSlot(const Ymf262State& state, Ymf262Slot& slot) {
@@ -137,31 +76,6 @@ void RefreshSlot(const Ymf262State& state, Ymf262Slot& slot) {
     const std::uint32_t base = (static_cast<std::uint32_t>(f) << channel.block) >> 1;
     slot.phaseIncrement = (base * kMultiplier[slot.multiplier]) >> 1;
     RefreshEnvelope(slot);
-}
-
-// Every idle slot becomes active again, its phase brought up to where it would be had it been
-// generated all along (its increment cannot have changed while it was idle: every change wakes
-// the slots first).
-void WakeAllSlots(Ymf262State& state) {
-    std::uint64_t idle = ~state.activeSlots & kAllSlots;
-    while (idle != 0) {
-        Ymf262Slot& slot = state.slots[std::countr_zero(idle)];
-        idle &= idle - 1;
-        const std::uint64_t skipped = state.frameNumber - slot.idleSince;
-        if (skipped > 0 && slot.phaseIncrement != 0) {
-            const auto before = static_cast<std::uint32_t>(slot.phase + (skipped - 1) * slot.phaseIncrement);
-            slot.phaseOutput = static_cast<std::uint16_t>(before >> 9);
-            slot.phase = before + slot.phaseIncrement;
-        }
-    }
-    state.activeSlots = kAllSlots;
-    state.silentSlots = 0;
-}
-
-void RefreshAllSlots(Ymf262State& state) {
-    for (Ymf262Slot& slot : state.slots) {
-        RefreshSlot(state, slot);
-    }
 }
 
 void UpdateKeyScaleAttenuation(Ymf262State& state, Ymf262Slot& slot) {
@@ -461,412 +375,44 @@ void WriteChannelRegister(Ymf262State& state, Ymf262Channel& channel, int group,
     }
 }
 
-// ---------------------------------------------------------------------------------------------
-// Frame side
-//
-// The per-slot work runs 1.8 million times a second per chip, so everything that depends only on
-// the frame's global counters is looked up from tables generated at compile time, and the
-// per-slot path avoids unpredictable branches. Each step keeps the exact arithmetic of the chip.
-
-#define YMF262_ALWAYS_INLINE [[gnu::always_inline]] inline
-
-// Envelope step size by [envelope phase][envelope add][envelope timer low][rate index]; index 64
-// stands for a rate register of 0, which never steps, and index 65 for a slot that is not quiet.
-constexpr auto kStepTables = [] {
-    std::array<std::array<std::array<std::array<std::uint8_t, kBusyRateIndex + 1>, 4>, 14>, 2> tables{};
-    for (int phase = 0; phase < 2; ++phase) {
-        for (int add = 0; add < 14; ++add) {
-            for (int timerLow = 0; timerLow < 4; ++timerLow) {
-                for (int rateHigh = 0; rateHigh < 16; ++rateHigh) {
-                    for (int rateLow = 0; rateLow < 4; ++rateLow) {
-                        int step = 0;
-                        if (rateHigh < 12) {
-                            if (phase) {
-                                const int shift = rateHigh + add;
-                                step = shift == 12   ? 1
-                                       : shift == 13 ? (rateLow >> 1) & 1
-                                       : shift == 14 ? rateLow & 1
-                                                     : 0;
-                            }
-                        } else {
-                            step = (rateHigh & 3) + kEnvelopeIncrementStep[rateLow][timerLow];
-                            if (step >= 4) {
-                                step = 3;
-                            }
-                            if (step == 0) {
-                                step = phase;
-                            }
-                        }
-                        tables[phase][add][timerLow][rateHigh * 4 + rateLow] =
-                            static_cast<std::uint8_t>(step);
-                    }
-                }
-                tables[phase][add][timerLow][kBusyRateIndex] = 0xFF;
-            }
-        }
-    }
-    return tables;
-}();
-
-struct FrameContext {
-    const std::uint8_t* steps;
-    int tremolo;
-};
-
-// A frame in which the envelope steps or changes stage: the full rules. Rare enough (a few frames
-// per note for fast rates, one in many for slow ones) to stay out of line.
-[[gnu::noinline]] void StepEnvelope(const FrameContext& frame, Ymf262Slot& slot) {
-    const int stage = slot.envelopeStage;
-    const bool keyed = slot.key != 0;
-    const bool reset = keyed && stage == kYmf262Release;
-    const int rateIndex = slot.envelopeRate;
-    slot.phaseReset = reset;
-    const int step = frame.steps[rateIndex];
-    const bool rateIsMax = (rateIndex >> 2) == 15;
-
-    const int level = slot.envelopeLevel;
-    int newLevel = level;
-    if (reset && rateIsMax) {
-        newLevel = 0;
-    }
-    const bool off = (level & 0x1F8) == 0x1F8;
-    if (stage != kYmf262Attack && !reset && off) {
-        newLevel = 0x1FF;
-    }
-    int increment = 0;
-    int newStage = stage;
-    if (stage == kYmf262Attack) {
-        if (level == 0) {
-            newStage = kYmf262Decay;
-        } else if (keyed && step > 0 && !rateIsMax) {
-            increment = (-(level + 1)) >> (4 - step);
-        }
-    } else if (stage == kYmf262Decay && (level >> 4) == slot.sustainLevel) {
-        newStage = kYmf262Sustain;
-    } else if (!off && !reset && step > 0) {
-        increment = 1 << (step - 1);
-    }
-    slot.envelopeLevel = static_cast<std::uint16_t>((newLevel + increment) & 0x1FF);
-    if (reset) {
-        newStage = kYmf262Attack;
-    }
-    if (!keyed) {
-        newStage = kYmf262Release;
-    }
-    slot.envelopeStage = static_cast<std::uint8_t>(newStage);
-    RefreshEnvelope(slot);
-}
-
-// Returns the slot's phase reset.
-YMF262_ALWAYS_INLINE bool ProcessEnvelope(const FrameContext& frame, Ymf262Slot& slot) {
-    slot.envelopeOutput = static_cast<std::uint16_t>(slot.envelopeBase + (frame.tremolo & slot.tremoloMask));
-    if (frame.steps[slot.quietRate] == 0) [[likely]] {
-        slot.phaseReset = 0;
-        return false;
-    }
-    StepEnvelope(frame, slot);
-    return slot.phaseReset != 0;
-}
-
-// k (at most 9) steps of the noise register at once: for that many steps every new bit still comes
-// from bits of the starting value.
-YMF262_ALWAYS_INLINE std::uint32_t AdvanceNoise(std::uint32_t noise, int k) {
-    const std::uint32_t bits = (noise ^ (noise >> 14)) & ((1u << k) - 1);
-    return (noise >> k) | (bits << (23 - k));
-}
-
-template <int kRhythmSlot>
-YMF262_ALWAYS_INLINE void ProcessPhase(Ymf262State& state, Ymf262Slot& slot, bool reset) {
-    const std::uint16_t phaseOutput = static_cast<std::uint16_t>(slot.phase >> 9);
-    const std::uint32_t phase = reset ? 0 : slot.phase;
-    slot.phase = phase + slot.phaseIncrement;
-    slot.phaseOutput = phaseOutput;
-
-    if constexpr (kRhythmSlot != 0) {
-        std::uint8_t* bits = state.rhythmPhaseBits;
-        if constexpr (kRhythmSlot == 13) {
-            bits[kYmf262HiHatBit2] = (phaseOutput >> 2) & 1;
-            bits[kYmf262HiHatBit3] = (phaseOutput >> 3) & 1;
-            bits[kYmf262HiHatBit7] = (phaseOutput >> 7) & 1;
-            bits[kYmf262HiHatBit8] = (phaseOutput >> 8) & 1;
-        }
-        if (state.rhythm & 0x20) {
-            if constexpr (kRhythmSlot == 17) {
-                bits[kYmf262CymbalBit3] = (phaseOutput >> 3) & 1;
-                bits[kYmf262CymbalBit5] = (phaseOutput >> 5) & 1;
-            }
-            const int x = (bits[kYmf262HiHatBit2] ^ bits[kYmf262HiHatBit7]) |
-                          (bits[kYmf262HiHatBit3] ^ bits[kYmf262CymbalBit5]) |
-                          (bits[kYmf262CymbalBit3] ^ bits[kYmf262CymbalBit5]);
-            const int noiseBit = state.noise & 1;
-            const int hh8 = bits[kYmf262HiHatBit8];
-            if constexpr (kRhythmSlot == 13) {
-                slot.phaseOutput = static_cast<std::uint16_t>((x << 9) | ((x ^ noiseBit) ? 0xD0 : 0x34));
-            } else if constexpr (kRhythmSlot == 16) {
-                slot.phaseOutput = static_cast<std::uint16_t>((hh8 << 9) | ((hh8 ^ noiseBit) << 8));
-            } else {
-                slot.phaseOutput = static_cast<std::uint16_t>((x << 9) | 0x80);
-            }
-        }
-    }
-}
-
-// Everything of a slot that depends on the slot alone: feedback, envelope, phase. kRhythmSlot: 13,
-// 16 or 17 for the slots whose phase rhythm mode replaces, else 0.
-template <int kRhythmSlot = 0>
-YMF262_ALWAYS_INLINE void AdvanceSlot(Ymf262State& state, const FrameContext& frame, Ymf262Slot& slot) {
-    const int sum = slot.previousOutput + slot.output;
-    slot.feedbackInput = static_cast<std::int16_t>((sum >> slot.feedbackShift) & slot.feedbackMask);
-    slot.previousOutput = slot.output;
-    ProcessPhase<kRhythmSlot>(state, slot, ProcessEnvelope(frame, slot));
-}
-
-// The waveform of the modulated phase.
-YMF262_ALWAYS_INLINE void OutputSlot(Ymf262State& state, int index) {
-    Ymf262Slot& slot = state.slots[index];
-    const int phase = (slot.phaseOutput + Ymf262ReadSource(state, slot.modulation)) & 0x3FF;
-    const std::uint16_t entry = kWaveTable[slot.waveform][static_cast<std::size_t>(phase)];
-    int x = (entry & 0x7FFF) + slot.envelopeOutput * 8;
-    x = x > kExpTableSize - 1 ? kExpTableSize - 1 : x;
-    const int magnitude = kExpTable[static_cast<std::size_t>(x)];
-    // The chip complements negative values, so a silent negative half gives -1.
-    slot.output = static_cast<std::int16_t>(magnitude ^ -static_cast<int>(entry >> 15));
-    state.slotOutputs[index] = slot.output;
-}
-
-// A slot's own state advances before its output is formed; the outputs are formed in slot order,
-// so that a slot modulated by an earlier slot sees that slot's output of this frame.
-template <int kRhythmSlot = 0>
-YMF262_ALWAYS_INLINE void ProcessSlot(Ymf262State& state, const FrameContext& frame, int index) {
-    AdvanceSlot<kRhythmSlot>(state, frame, state.slots[index]);
-    OutputSlot(state, index);
-}
-
-YMF262_ALWAYS_INLINE void ProcessSlots(Ymf262State& state, const FrameContext& frame, int first, int last) {
-    for (int i = first; i <= last; ++i) {
-        ProcessSlot(state, frame, i);
-    }
-}
-
-// The weighted sum stands for the chip's wrapping 16-bit channel sums only while four outputs of
-// the largest size cannot wrap.
-static_assert(4 * (kExponent[0] * 2 + 1) <= 32767, "a channel's sum of four outputs must not wrap");
-
-YMF262_ALWAYS_INLINE std::int32_t MixOutput(const Ymf262State& state, int out) {
-    std::int32_t sum = 0;
-    for (int i = 0; i < kYmf262MixLanes; ++i) {
-        sum += state.slotOutputs[i] * state.mixWeights[out][i];
-    }
-    return sum;
-}
-
-// Whether generating the slot would change nothing of what any output depends on: keyed off,
-// its envelope at silence for good, and an output that stays as it is, either because its
-// waveform has no negative half (a silent slot then always outputs 0) or because neither its
-// phase nor its modulation moves. `idle` holds the slots found idle so far.
-// Keyed off with the envelope at silence for good: the slot's output is 0 or -1 by the sign of its
-// waveform, and only its phase and feedback move.
-bool SlotIsSilent(const Ymf262State& state, int index) {
-    const Ymf262Slot& slot = state.slots[index];
-    if (slot.key != 0 || slot.envelopeStage != kYmf262Release || slot.envelopeLevel != 0x1FF ||
-        slot.phaseReset != 0) {
-        return false;
-    }
-    // In rhythm mode these take their phase from the noise and the other drums.
-    return !((state.rhythm & 0x20) && (index == 13 || index == 16 || index == 17));
-}
-
-bool SlotCanIdle(const Ymf262State& state, int index, std::uint64_t idle) {
-    const Ymf262Slot& slot = state.slots[index];
-    if (!SlotIsSilent(state, index)) {
-        return false;
-    }
-    if (kSignFreeWave[slot.waveform]) {
-        return slot.output == 0 && slot.previousOutput == 0 && slot.feedbackInput == 0;
-    }
-    if (slot.phaseIncrement != 0 || slot.phaseOutput != static_cast<std::uint16_t>(slot.phase >> 9)) {
-        return false;
-    }
-    const std::uint16_t source = slot.modulation.offset;
-    const std::size_t slotsStart = offsetof(Ymf262State, slots);
-    if (source != Ymf262ZeroSource().offset && source >= slotsStart &&
-        source < slotsStart + sizeof state.slots) {
-        const auto from = static_cast<int>((source - slotsStart) / sizeof(Ymf262Slot));
-        if (from != index && !((idle >> from) & 1)) {
-            return false;
-        }
-    }
-    const int phase = (slot.phaseOutput + Ymf262ReadSource(state, slot.modulation)) & 0x3FF;
-    const int output = -static_cast<int>(kWaveTable[slot.waveform][static_cast<std::size_t>(phase)] >> 15);
-    const auto feedback = static_cast<std::int16_t>(((2 * output) >> slot.feedbackShift) & slot.feedbackMask);
-    return slot.output == output && slot.previousOutput == output && slot.feedbackInput == feedback;
-}
-
-void FindIdleSlots(Ymf262State& state) {
-    std::uint64_t idle = ~state.activeSlots & kAllSlots;
-    std::uint64_t silent = 0;
-    for (int i = 0; i < kYmf262SlotCount; ++i) {
-        const std::uint64_t bit = std::uint64_t{1} << i;
-        if (idle & bit) {
-            continue;
-        }
-        if (SlotCanIdle(state, i, idle)) {
-            idle |= bit;
-            state.slots[i].idleSince = state.frameNumber;
-        } else if (SlotIsSilent(state, i)) {
-            silent |= bit;
-        }
-    }
-    state.activeSlots = ~idle & kAllSlots;
-    state.silentSlots = silent;
-}
-
-// A silent slot's frame: what ProcessSlot does when the envelope stands at silence.
-YMF262_ALWAYS_INLINE void ProcessSilentSlot(Ymf262State& state, int index) {
-    Ymf262Slot& slot = state.slots[index];
-    const int sum = slot.previousOutput + slot.output;
-    slot.feedbackInput = static_cast<std::int16_t>((sum >> slot.feedbackShift) & slot.feedbackMask);
-    slot.previousOutput = slot.output;
-    slot.phaseOutput = static_cast<std::uint16_t>(slot.phase >> 9);
-    slot.phase += slot.phaseIncrement;
-    const int phase = (slot.phaseOutput + Ymf262ReadSource(state, slot.modulation)) & 0x3FF;
-    slot.output =
-        static_cast<std::int16_t>(-(kWaveTable[slot.waveform][static_cast<std::size_t>(phase)] >> 15));
-    state.slotOutputs[index] = slot.output;
-}
-
-// Modes of a frame: every slot generated, only the active ones, or only the active ones when all
-// of them are silent.
-enum FrameMode { kAllActive, kSomeActive, kAllSilent };
-
-// The slots first..last that are active; all of them when every slot is.
-template <FrameMode kMode>
-YMF262_ALWAYS_INLINE void ProcessActiveSlots(Ymf262State& state, const FrameContext& frame, int first,
-                                             int last) {
-    if constexpr (kMode == kAllActive) {
-        ProcessSlots(state, frame, first, last);
-    } else {
-        const std::uint64_t range = ((std::uint64_t{2} << last) - 1) & ~((std::uint64_t{1} << first) - 1);
-        std::uint64_t bits = state.activeSlots & range;
-        while (bits != 0) {
-            const int i = std::countr_zero(bits);
-            bits &= bits - 1;
-            if (kMode == kAllSilent || ((state.silentSlots >> i) & 1)) {
-                ProcessSilentSlot(state, i);
-            } else {
-                ProcessSlot(state, frame, i);
-            }
-        }
-    }
-}
-
-template <FrameMode kMode, int kRhythmSlot>
-YMF262_ALWAYS_INLINE void ProcessActiveSlot(Ymf262State& state, const FrameContext& frame, int index) {
-    if (kMode == kAllActive || ((state.activeSlots >> index) & 1)) {
-        if (kMode == kAllSilent || (kMode == kSomeActive && ((state.silentSlots >> index) & 1))) {
-            ProcessSilentSlot(state, index);
-        } else {
-            ProcessSlot<kRhythmSlot>(state, frame, index);
-        }
-    }
-}
-
-YMF262_ALWAYS_INLINE void AdvanceNoiseFrame(Ymf262State& state, int part) {
-    // A frame steps the noise register once per slot, in runs up to the rhythm slots that read it.
-    switch (part) {
-    case 0:
-        state.noise = AdvanceNoise(AdvanceNoise(state.noise, 9), 4);
-        break;
-    case 1:
-        state.noise = AdvanceNoise(state.noise, 3);
-        break;
-    case 2:
-        state.noise = AdvanceNoise(state.noise, 1);
-        break;
-    default:
-        state.noise = AdvanceNoise(AdvanceNoise(AdvanceNoise(state.noise, 9), 9), 1);
-        break;
-    }
-}
-
-// The slots' part of a frame: outputs A-D and the mixes.
-template <FrameMode kMode> void GenerateSlots(Ymf262State& state, std::int16_t out[4]) {
-    out[1] = Clip(state.mix[1]);
-    out[3] = Clip(state.mix[3]);
-    const FrameContext frame = {
-        kStepTables[state.envelopePhase & 1][state.envelopeAdd][state.envelopeTimerLow & 3].data(),
-        state.tremolo,
-    };
-    ProcessActiveSlots<kMode>(state, frame, 0, 12);
-    AdvanceNoiseFrame(state, 0);
-    ProcessActiveSlot<kMode, 13>(state, frame, 13);
-    ProcessActiveSlot<kMode, 0>(state, frame, 14);
-    state.mix[0] = MixOutput(state, 0);
-    state.mix[2] = state.mixesCD ? MixOutput(state, 2) : 0;
-    ProcessActiveSlot<kMode, 0>(state, frame, 15);
-    AdvanceNoiseFrame(state, 1);
-    ProcessActiveSlot<kMode, 16>(state, frame, 16);
-    AdvanceNoiseFrame(state, 2);
-    ProcessActiveSlot<kMode, 17>(state, frame, 17);
-    out[0] = Clip(state.mix[0]);
-    out[2] = Clip(state.mix[2]);
-    ProcessActiveSlots<kMode>(state, frame, 18, 32);
-    state.mix[1] = MixOutput(state, 1);
-    state.mix[3] = state.mixesCD ? MixOutput(state, 3) : 0;
-    ProcessActiveSlots<kMode>(state, frame, 33, 35);
-    AdvanceNoiseFrame(state, 3);
-    ++state.frameNumber;
-}
-
-// The rest of a frame: the low-frequency oscillators, the envelope timer and the write queue.
-void FinishFrame(Ymf262State& state) {
-    if ((state.frameCounter & 63) == 63) {
-        state.tremoloPosition = static_cast<std::uint8_t>((state.tremoloPosition + 1) % 210);
-    }
-    if (state.tremoloPosition < 105) {
-        state.tremolo = static_cast<std::uint8_t>(state.tremoloPosition >> state.tremoloShift);
-    } else {
-        state.tremolo = static_cast<std::uint8_t>((210 - state.tremoloPosition) >> state.tremoloShift);
-    }
-    if ((state.frameCounter & 1023) == 1023) {
-        state.vibratoPosition = (state.vibratoPosition + 1) & 7;
-        if (state.activeSlots != kAllSlots) {
-            WakeAllSlots(state);
-        }
-        state.idleCheckCountdown = kIdleCheckAfterWrite;
-        RefreshAllSlots(state);
-    }
-    ++state.frameCounter;
-
-    if (state.envelopePhase) {
-        const auto low = static_cast<unsigned>(state.envelopeTimer & 0x1FFF);
-        state.envelopeAdd = static_cast<std::uint8_t>(low == 0 ? 0 : std::countr_zero(low) + 1);
-        state.envelopeTimerLow = static_cast<std::uint8_t>(state.envelopeTimer & 3);
-    }
-    if (state.envelopeTimerOverflow || state.envelopePhase) {
-        if (state.envelopeTimer == (std::uint64_t{1} << 36) - 1) {
-            state.envelopeTimer = 0;
-            state.envelopeTimerOverflow = 1;
-        } else {
-            ++state.envelopeTimer;
-            state.envelopeTimerOverflow = 0;
-        }
-    }
-    state.envelopePhase ^= 1;
-
-    for (;;) {
-        Ymf262QueuedWrite& entry = state.writeQueue[state.queueHead];
-        if (!(entry.reg & kPendingBit) || entry.time > state.queueTime) {
-            break;
-        }
-        entry.reg &= static_cast<std::uint16_t>(~kPendingBit);
-        Ymf262Write(state, entry.reg, entry.value);
-        state.queueHead = (state.queueHead + 1) % kYmf262QueueSize;
-    }
-    ++state.queueTime;
-}
-
 } // namespace
+
+namespace ymf262 {
+
+void RefreshEnvelope(Ymf262Slot& slot) {
+    const int stage = slot.envelopeStage;
+    const bool reset = slot.key != 0 && stage == kYmf262Release;
+    slot.envelopeRate = slot.rateIndex[reset ? int{kYmf262Attack} : stage];
+    slot.quietRate = EnvelopeQuietWithoutStep(slot) ? slot.envelopeRate : kBusyRateIndex;
+    slot.envelopeBase = static_cast<std::uint16_t>(slot.envelopeLevel + slot.attenuationBase);
+}
+
+// Every idle slot becomes active again, its phase brought up to where it would be had it been
+// generated all along (its increment cannot have changed while it was idle: every change wakes
+// the slots first).
+void WakeAllSlots(Ymf262State& state) {
+    std::uint64_t idle = ~state.activeSlots & kAllSlots;
+    while (idle != 0) {
+        Ymf262Slot& slot = state.slots[std::countr_zero(idle)];
+        idle &= idle - 1;
+        const std::uint64_t skipped = state.frameNumber - slot.idleSince;
+        if (skipped > 0 && slot.phaseIncrement != 0) {
+            const auto before = static_cast<std::uint32_t>(slot.phase + (skipped - 1) * slot.phaseIncrement);
+            slot.phaseOutput = static_cast<std::uint16_t>(before >> 9);
+            slot.phase = before + slot.phaseIncrement;
+        }
+    }
+    state.activeSlots = kAllSlots;
+    state.silentSlots = 0;
+}
+
+void RefreshAllSlots(Ymf262State& state) {
+    for (Ymf262Slot& slot : state.slots) {
+        RefreshSlot(state, slot);
+    }
+}
+
+} // namespace ymf262
 
 Ymf262Source Ymf262ZeroSource() {
     return {static_cast<std::uint16_t>(offsetof(Ymf262State, zero))};
@@ -996,51 +542,4 @@ void Ymf262QueueWrite(Ymf262State& state, std::uint16_t reg, std::uint8_t value)
     entry.time = time;
     state.queueLastTime = time;
     state.queueTail = (state.queueTail + 1) % kYmf262QueueSize;
-}
-
-void Ymf262Render4(Ymf262State& state, std::int16_t out[4]) {
-    if (--state.idleCheckCountdown == 0) {
-        FindIdleSlots(state);
-        state.idleCheckCountdown = kIdleCheckPeriod;
-    }
-    if (state.activeSlots == kAllSlots) {
-        GenerateSlots<kAllActive>(state, out);
-    } else if (state.activeSlots == state.silentSlots) {
-        GenerateSlots<kAllSilent>(state, out);
-    } else {
-        GenerateSlots<kSomeActive>(state, out);
-    }
-    FinishFrame(state);
-}
-
-void Ymf262RenderStereo(Ymf262State& state, std::int16_t out[2]) {
-    std::int16_t four[4];
-    Ymf262Render4(state, four);
-    out[0] = four[0];
-    out[1] = four[1];
-}
-
-void Ymf262RenderStereoFrames(Ymf262State& state, std::int16_t* out, int frames) {
-    int i = 0;
-    while (i < frames) {
-        if (state.activeSlots != 0) {
-            Ymf262RenderStereo(state, out + 2 * i);
-            ++i;
-            continue;
-        }
-        // Every slot idle: the outputs stand still until a write or the vibrato wakes the slots,
-        // and a frame is the mixes and the timers.
-        const std::int32_t mix[4] = {MixOutput(state, 0), MixOutput(state, 1), MixOutput(state, 2),
-                                     MixOutput(state, 3)};
-        const std::int16_t left = Clip(mix[0]);
-        while (i < frames && state.activeSlots == 0) {
-            out[2 * i] = left;
-            out[2 * i + 1] = Clip(state.mix[1]);
-            std::memcpy(state.mix, mix, sizeof mix);
-            state.noise = AdvanceNoise(AdvanceNoise(AdvanceNoise(AdvanceNoise(state.noise, 9), 9), 9), 9);
-            ++state.frameNumber;
-            FinishFrame(state);
-            ++i;
-        }
-    }
 }

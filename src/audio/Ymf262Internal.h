@@ -1,0 +1,32 @@
+#pragma once
+
+// Shared by the two halves of the YMF262 model: the register side (Ymf262.cpp) and the frame
+// generator (Ymf262Frame.cpp). Not part of the model's interface.
+
+#include "audio/Ymf262.h"
+
+#include <cstdint>
+
+namespace ymf262 {
+
+// Marks a queued write not yet applied.
+inline constexpr std::uint16_t kPendingBit = 0x200;
+
+inline constexpr std::uint64_t kAllSlots = (std::uint64_t{1} << kYmf262SlotCount) - 1;
+// How often the active slots are checked for idleness, and how soon after a write.
+inline constexpr std::uint8_t kIdleCheckPeriod = 64;
+inline constexpr std::uint8_t kIdleCheckAfterWrite = 2;
+
+// Step-table index of a rate register of 0, which never steps.
+inline constexpr std::uint8_t kRateZeroIndex = 64;
+// Never a quiet rate: its entry in every step table is non-zero.
+inline constexpr std::uint8_t kBusyRateIndex = 65;
+
+// Re-derives the slot's envelope shortcuts from its level, stage, key and rates.
+void RefreshEnvelope(Ymf262Slot& slot);
+// Re-derives every slot's cached values (after the vibrato moves or a global register changes).
+void RefreshAllSlots(Ymf262State& state);
+// Brings every idle slot back into the frame generator, its phase caught up.
+void WakeAllSlots(Ymf262State& state);
+
+} // namespace ymf262
