@@ -44,16 +44,6 @@ constexpr auto kSignFreeWave = [] {
     return free;
 }();
 
-std::int16_t Clip(std::int32_t value) {
-    if (value > 32767) {
-        return 32767;
-    }
-    if (value < -32768) {
-        return -32768;
-    }
-    return static_cast<std::int16_t>(value);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Frame side
 //
@@ -411,6 +401,28 @@ template <FrameMode kMode> void GenerateSlots(Ymf262State& state, std::int16_t o
     ++state.frameNumber;
 }
 
+// The start of a frame: now and then, a look for slots that have fallen idle or silent.
+void StartFrame(Ymf262State& state) {
+    if (--state.idleCheckCountdown == 0) {
+        FindIdleSlots(state);
+        state.idleCheckCountdown = kIdleCheckPeriod;
+    }
+}
+
+void GenerateFrame(Ymf262State& state, std::int16_t out[4]) {
+    if (state.activeSlots == kAllSlots) {
+        GenerateSlots<kAllActive>(state, out);
+    } else if (state.activeSlots == state.silentSlots) {
+        GenerateSlots<kAllSilent>(state, out);
+    } else {
+        GenerateSlots<kSomeActive>(state, out);
+    }
+}
+
+} // namespace
+
+namespace ymf262 {
+
 // The rest of a frame: the low-frequency oscillators, the envelope timer and the write queue.
 void FinishFrame(Ymf262State& state) {
     if ((state.frameCounter & 63) == 63) {
@@ -459,20 +471,11 @@ void FinishFrame(Ymf262State& state) {
     ++state.queueTime;
 }
 
-} // namespace
+} // namespace ymf262
 
 void Ymf262Render4(Ymf262State& state, std::int16_t out[4]) {
-    if (--state.idleCheckCountdown == 0) {
-        FindIdleSlots(state);
-        state.idleCheckCountdown = kIdleCheckPeriod;
-    }
-    if (state.activeSlots == kAllSlots) {
-        GenerateSlots<kAllActive>(state, out);
-    } else if (state.activeSlots == state.silentSlots) {
-        GenerateSlots<kAllSilent>(state, out);
-    } else {
-        GenerateSlots<kSomeActive>(state, out);
-    }
+    StartFrame(state);
+    GenerateFrame(state, out);
     FinishFrame(state);
 }
 
@@ -487,7 +490,19 @@ void Ymf262RenderStereoFrames(Ymf262State& state, std::int16_t* out, int frames)
     int i = 0;
     while (i < frames) {
         if (state.activeSlots != 0) {
-            Ymf262RenderStereo(state, out + 2 * i);
+            StartFrame(state);
+            if (state.activeSlots == state.silentSlots && state.activeSlots != 0) {
+                const int run = RenderSilentRun(state, out + 2 * i, frames - i);
+                if (run > 0) {
+                    i += run;
+                    continue;
+                }
+            }
+            std::int16_t four[4];
+            GenerateFrame(state, four);
+            FinishFrame(state);
+            out[2 * i] = four[0];
+            out[2 * i + 1] = four[1];
             ++i;
             continue;
         }
@@ -497,6 +512,11 @@ void Ymf262RenderStereoFrames(Ymf262State& state, std::int16_t* out, int frames)
                                      MixOutput(state, 3)};
         const std::int16_t left = Clip(mix[0]);
         while (i < frames && state.activeSlots == 0) {
+            const int run = RenderIdleRun(state, out + 2 * i, frames - i);
+            if (run > 0) {
+                i += run;
+                continue;
+            }
             out[2 * i] = left;
             out[2 * i + 1] = Clip(state.mix[1]);
             std::memcpy(state.mix, mix, sizeof mix);

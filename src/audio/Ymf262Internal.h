@@ -29,4 +29,24 @@ void RefreshAllSlots(Ymf262State& state);
 // Brings every idle slot back into the frame generator, its phase caught up.
 void WakeAllSlots(Ymf262State& state);
 
+// The end of a frame: the low-frequency oscillators, the envelope timer and the write queue.
+void FinishFrame(Ymf262State& state);
+
+// Renders a run of stereo frames, at most maxFrames, of a chip whose active slots are all silent,
+// the first frame's idle check done; returns how many, or 0 when the state needs frame-by-frame
+// generation (the run would be a single frame, or a slot is still leaving its last sound).
+int RenderSilentRun(Ymf262State& state, std::int16_t* out, int maxFrames);
+// The same for a chip whose slots are all idle.
+int RenderIdleRun(Ymf262State& state, std::int16_t* out, int maxFrames);
+
+inline std::int16_t Clip(std::int32_t value) {
+    if (value > 32767) {
+        return 32767;
+    }
+    if (value < -32768) {
+        return -32768;
+    }
+    return static_cast<std::int16_t>(value);
+}
+
 } // namespace ymf262
