@@ -380,16 +380,24 @@ template <FrameMode kMode> void GenerateSlots(Ymf262State& state, std::int16_t o
         kStepTables[state.envelopePhase & 1][state.envelopeAdd][state.envelopeTimerLow & 3].data(),
         state.tremolo,
     };
+    // Only the drums read the noise during a frame.
+    const bool drums = (state.rhythm & 0x20) != 0;
     ProcessActiveSlots<kMode>(state, frame, 0, 12);
-    AdvanceNoiseFrame(state, 0);
+    if (drums) {
+        AdvanceNoiseFrame(state, 0);
+    }
     ProcessActiveSlot<kMode, 13>(state, frame, 13);
     ProcessActiveSlot<kMode, 0>(state, frame, 14);
     state.mix[0] = MixOutput(state, 0);
     state.mix[2] = state.mixesCD ? MixOutput(state, 2) : 0;
     ProcessActiveSlot<kMode, 0>(state, frame, 15);
-    AdvanceNoiseFrame(state, 1);
+    if (drums) {
+        AdvanceNoiseFrame(state, 1);
+    }
     ProcessActiveSlot<kMode, 16>(state, frame, 16);
-    AdvanceNoiseFrame(state, 2);
+    if (drums) {
+        AdvanceNoiseFrame(state, 2);
+    }
     ProcessActiveSlot<kMode, 17>(state, frame, 17);
     out[0] = Clip(state.mix[0]);
     out[2] = Clip(state.mix[2]);
@@ -397,7 +405,11 @@ template <FrameMode kMode> void GenerateSlots(Ymf262State& state, std::int16_t o
     state.mix[1] = MixOutput(state, 1);
     state.mix[3] = state.mixesCD ? MixOutput(state, 3) : 0;
     ProcessActiveSlots<kMode>(state, frame, 33, 35);
-    AdvanceNoiseFrame(state, 3);
+    if (drums) {
+        AdvanceNoiseFrame(state, 3);
+    } else {
+        state.noise = AdvanceNoiseFrames(state.noise, 1);
+    }
     ++state.frameNumber;
 }
 
@@ -520,7 +532,7 @@ void Ymf262RenderStereoFrames(Ymf262State& state, std::int16_t* out, int frames)
             out[2 * i] = left;
             out[2 * i + 1] = Clip(state.mix[1]);
             std::memcpy(state.mix, mix, sizeof mix);
-            state.noise = AdvanceNoise(AdvanceNoise(AdvanceNoise(AdvanceNoise(state.noise, 9), 9), 9), 9);
+            state.noise = AdvanceNoiseFrames(state.noise, 1);
             ++state.frameNumber;
             FinishFrame(state);
             ++i;

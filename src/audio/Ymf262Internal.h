@@ -5,6 +5,7 @@
 
 #include "audio/Ymf262.h"
 
+#include <array>
 #include <cstdint>
 
 namespace ymf262 {
@@ -47,6 +48,65 @@ inline std::int16_t Clip(std::int32_t value) {
         return -32768;
     }
     return static_cast<std::int16_t>(value);
+}
+
+// The noise register steps once per slot, 36 times a frame. Its step is linear over GF(2), so
+// 2^j frames of it are a fixed map of the 23 bits, applied from tables a nibble at a time: far
+// shorter a chain than stepping it, where nothing reads it in between.
+inline constexpr std::uint32_t StepNoise(std::uint32_t noise) {
+    const std::uint32_t bit = (noise ^ (noise >> 14)) & 1;
+    return (noise >> 1) | (bit << 22);
+}
+
+inline constexpr int kNoiseBits = 23;
+inline constexpr int kNoiseNibbles = (kNoiseBits + 3) / 4;
+inline constexpr int kNoiseJumps = 7; // 1, 2, 4, ... 64 frames
+
+inline constexpr auto kNoiseJump = [] {
+    std::array<std::array<std::array<std::uint32_t, 16>, kNoiseNibbles>, kNoiseJumps> tables{};
+    std::array<std::uint32_t, kNoiseBits> columns{}; // image of each bit under the current map
+    for (int c = 0; c < kNoiseBits; ++c) {
+        std::uint32_t v = std::uint32_t{1} << c;
+        for (int s = 0; s < kYmf262SlotCount; ++s) {
+            v = StepNoise(v);
+        }
+        columns[c] = v;
+    }
+    const auto apply = [](const std::array<std::uint32_t, kNoiseBits>& map, std::uint32_t v) {
+        std::uint32_t image = 0;
+        for (int c = 0; c < kNoiseBits; ++c) {
+            if ((v >> c) & 1) {
+                image ^= map[c];
+            }
+        }
+        return image;
+    };
+    for (int j = 0; j < kNoiseJumps; ++j) {
+        for (int nibble = 0; nibble < kNoiseNibbles; ++nibble) {
+            for (std::uint32_t v = 0; v < 16; ++v) {
+                tables[j][nibble][v] = apply(columns, (v << (4 * nibble)) & ((1u << kNoiseBits) - 1));
+            }
+        }
+        std::array<std::uint32_t, kNoiseBits> squared{};
+        for (int c = 0; c < kNoiseBits; ++c) {
+            squared[c] = apply(columns, columns[c]);
+        }
+        columns = squared;
+    }
+    return tables;
+}();
+
+inline std::uint32_t AdvanceNoiseFrames(std::uint32_t noise, int frames) {
+    for (int j = 0; frames != 0; ++j, frames >>= 1) {
+        if (frames & 1) {
+            std::uint32_t image = 0;
+            for (int nibble = 0; nibble < kNoiseNibbles; ++nibble) {
+                image ^= kNoiseJump[j][nibble][(noise >> (4 * nibble)) & 15];
+            }
+            noise = image;
+        }
+    }
+    return noise;
 }
 
 } // namespace ymf262
