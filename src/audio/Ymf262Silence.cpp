@@ -235,17 +235,23 @@ int ymf262::RenderSilentRun(Ymf262State& state, std::int16_t* out, int maxFrames
         }
         return (bits[s] << 1) | static_cast<std::uint64_t>(state.slots[s].output != 0);
     };
+    // A mix at frame t: the outputs as they stand (idle slots keep theirs), the active slots'
+    // replaced by their contributions.
     const auto mixAt = [&](int k, int t) {
         std::int32_t sum = 0;
-        for (int s = 0; s < kYmf262SlotCount; ++s) {
-            const int value = ((state.activeSlots >> s) & 1)
-                                  ? -static_cast<int>((contribution(k, s) >> t) & 1)
-                                  : state.slotOutputs[s];
-            sum += value * state.mixWeights[k][s];
+        for (int lane = 0; lane < kYmf262MixLanes; ++lane) {
+            sum += state.slotOutputs[lane] * state.mixWeights[k][lane];
+        }
+        for (std::uint64_t active = state.activeSlots; active != 0; active &= active - 1) {
+            const int s = std::countr_zero(active);
+            const int value = -static_cast<int>((contribution(k, s) >> t) & 1);
+            sum += (value - state.slotOutputs[s]) * state.mixWeights[k][s];
         }
         return sum;
     };
+    // Outputs A and B change only on the frames where a contribution does.
     std::array<std::array<std::int32_t, kMaxRun>, 2> change{};
+    std::uint64_t changed = 0;
     for (std::uint64_t active = state.activeSlots; active != 0; active &= active - 1) {
         const int s = std::countr_zero(active);
         for (int k = 0; k < 2; ++k) {
@@ -254,9 +260,10 @@ int ymf262::RenderSilentRun(Ymf262State& state, std::int16_t* out, int maxFrames
                 continue;
             }
             const std::uint64_t c = contribution(k, s);
-            for (std::uint64_t steps = (c ^ (c << 1)) & FramesBefore(n) & ~std::uint64_t{1}; steps != 0;
-                 steps &= steps - 1) {
-                const int t = std::countr_zero(steps);
+            const std::uint64_t steps = (c ^ (c << 1)) & FramesBefore(n) & ~std::uint64_t{1};
+            changed |= steps;
+            for (std::uint64_t rest = steps; rest != 0; rest &= rest - 1) {
+                const int t = std::countr_zero(rest);
                 change[static_cast<std::size_t>(k)][static_cast<std::size_t>(t)] +=
                     ((c >> t) & 1) ? -weight : weight;
             }
@@ -264,13 +271,26 @@ int ymf262::RenderSilentRun(Ymf262State& state, std::int16_t* out, int maxFrames
     }
     std::int32_t mixA = mixAt(0, 0);
     std::int32_t mixB = mixAt(1, 0);
-    std::int32_t mixBBefore = state.mix[1];
-    for (int t = 0; t < n; ++t) {
-        mixA += change[0][static_cast<std::size_t>(t)];
-        mixB += change[1][static_cast<std::size_t>(t)];
-        out[2 * t] = Clip(mixA);
-        out[2 * t + 1] = Clip(mixBBefore);
-        mixBBefore = mixB;
+    std::int16_t left = Clip(mixA);
+    std::int16_t right = Clip(state.mix[1]); // output B of a frame is the mix of the frame before
+    for (int t = 0;;) {
+        const int next = changed != 0 ? std::countr_zero(changed) : n;
+        out[2 * t] = left;
+        out[2 * t + 1] = right;
+        const std::int16_t steady = Clip(mixB);
+        for (int u = t + 1; u < next; ++u) {
+            out[2 * u] = left;
+            out[2 * u + 1] = steady;
+        }
+        if (next >= n) {
+            break;
+        }
+        changed &= changed - 1;
+        right = steady;
+        mixA += change[0][static_cast<std::size_t>(next)];
+        mixB += change[1][static_cast<std::size_t>(next)];
+        left = Clip(mixA);
+        t = next;
     }
     state.mix[0] = mixA;
     state.mix[1] = mixB;
