@@ -372,40 +372,43 @@ YMF262_ALWAYS_INLINE void AdvanceNoiseFrame(Ymf262State& state, int part) {
     }
 }
 
-// The slots' part of a frame: outputs A-D and the mixes.
-template <FrameMode kMode> void GenerateSlots(Ymf262State& state, std::int16_t out[4]) {
+// The slots' part of a frame: outputs A-D and the mixes. Outputs A and C are mixed after slot 14,
+// B and D after slot 32 (B and D leave the frame a frame late). With the drums on, the noise steps
+// once per slot, in runs up to the drum slots that read it, and those slots take their phases from
+// it; with them off, nothing reads it during the frame, and slots 13, 16 and 17 are like any other.
+template <FrameMode kMode, bool kDrums> void GenerateSlots(Ymf262State& state, std::int16_t out[4]) {
     out[1] = Clip(state.mix[1]);
     out[3] = Clip(state.mix[3]);
     const FrameContext frame = {
         kStepTables[state.envelopePhase & 1][state.envelopeAdd][state.envelopeTimerLow & 3].data(),
         state.tremolo,
     };
-    // Only the drums read the noise during a frame.
-    const bool drums = (state.rhythm & 0x20) != 0;
-    ProcessActiveSlots<kMode>(state, frame, 0, 12);
-    if (drums) {
+    if constexpr (kDrums) {
+        ProcessActiveSlots<kMode>(state, frame, 0, 12);
         AdvanceNoiseFrame(state, 0);
+        ProcessActiveSlot<kMode, 13>(state, frame, 13);
+        ProcessActiveSlot<kMode, 0>(state, frame, 14);
+    } else {
+        ProcessActiveSlots<kMode>(state, frame, 0, 14);
     }
-    ProcessActiveSlot<kMode, 13>(state, frame, 13);
-    ProcessActiveSlot<kMode, 0>(state, frame, 14);
     state.mix[0] = MixOutput(state, 0);
     state.mix[2] = state.mixesCD ? MixOutput(state, 2) : 0;
-    ProcessActiveSlot<kMode, 0>(state, frame, 15);
-    if (drums) {
-        AdvanceNoiseFrame(state, 1);
-    }
-    ProcessActiveSlot<kMode, 16>(state, frame, 16);
-    if (drums) {
-        AdvanceNoiseFrame(state, 2);
-    }
-    ProcessActiveSlot<kMode, 17>(state, frame, 17);
     out[0] = Clip(state.mix[0]);
     out[2] = Clip(state.mix[2]);
-    ProcessActiveSlots<kMode>(state, frame, 18, 32);
+    if constexpr (kDrums) {
+        ProcessActiveSlot<kMode, 0>(state, frame, 15);
+        AdvanceNoiseFrame(state, 1);
+        ProcessActiveSlot<kMode, 16>(state, frame, 16);
+        AdvanceNoiseFrame(state, 2);
+        ProcessActiveSlot<kMode, 17>(state, frame, 17);
+        ProcessActiveSlots<kMode>(state, frame, 18, 32);
+    } else {
+        ProcessActiveSlots<kMode>(state, frame, 15, 32);
+    }
     state.mix[1] = MixOutput(state, 1);
     state.mix[3] = state.mixesCD ? MixOutput(state, 3) : 0;
     ProcessActiveSlots<kMode>(state, frame, 33, 35);
-    if (drums) {
+    if constexpr (kDrums) {
         AdvanceNoiseFrame(state, 3);
     } else {
         state.noise = AdvanceNoiseFrames(state.noise, 1);
@@ -418,6 +421,14 @@ void StartFrame(Ymf262State& state) {
     if (--state.idleCheckCountdown == 0) {
         FindIdleSlots(state);
         state.idleCheckCountdown = kIdleCheckPeriod;
+    }
+}
+
+template <FrameMode kMode> void GenerateSlots(Ymf262State& state, std::int16_t out[4]) {
+    if (state.rhythm & 0x20) {
+        GenerateSlots<kMode, true>(state, out);
+    } else {
+        GenerateSlots<kMode, false>(state, out);
     }
 }
 
