@@ -26,7 +26,8 @@ using SoundId = int;
 
 // What a scene asked of the sound system: the call's name ("PlaySound", "StartLoop",
 // "StopLoop", "SetMusicMuted", ...), the effect id or loop type (or the flag of a switch),
-// the volume factor and the rate (0 when the call has none).
+// the volume factor and the rate (0 when the call has none). A note pair reports its first
+// channel as the id, its second as the volume and its period as the rate.
 struct AudioCallRecord {
     const char* call = "";
     int id = 0;

@@ -274,10 +274,12 @@ void AudioManager::SetMusicSource(MusicSource source, bool start) {
 }
 
 void AudioManager::RestartMusic() {
+    const AudioCallScope report("RestartMusic", 0);
     SetMusicSource(musicSource, true);
 }
 
 void AudioManager::StopMusic() {
+    const AudioCallScope report("StopMusic", 0);
     winPiecePlaying = false;
     StopAllMusicPlayers();
 }
@@ -540,6 +542,7 @@ void AudioManager::PlayAmigaNote(int channel, int instrument, int period, int vo
 }
 
 void AudioManager::PlayAmigaNotePair(int channelA, int period, int channelB) {
+    const AudioCallScope report("PlayAmigaNotePair", channelA, static_cast<float>(channelB), period);
     PlayAmigaNote(channelA, 6, period, 50);
     PlayAmigaNote(channelB, 6, period + 1, 50);
 }

@@ -162,7 +162,7 @@ TEST_F(DosArt, Game2ColoursAndCursors) {
     auto assets = Start(dir.path(), kGame2, true);
     EXPECT_EQ(GetDosArtMode(), kGame2DosArt);
     EXPECT_TRUE(IsVl2DosMode());
-    EXPECT_TRUE(log.Contains("DOS art: LIB1 2, LIB2 210, LIB3 78 pictures"));
+    EXPECT_TRUE(log.Contains("DOS art: LIB1 4, LIB2 212, LIB3 78 pictures"));
     EXPECT_EQ(assets->GetMainFont()->space_width, kGeneratedDosFontSpace);
     EXPECT_TRUE(assets->GetVl2Shp().size() > 0);
     EXPECT_FALSE(assets->HasGame1DosCars());

@@ -1,6 +1,7 @@
 // The one global State set up on generated game folders of both games.
 #include "game/State.h"
 
+#include "app/PlayClock.h"
 #include "data/AssetManager.h"
 #include "data/LibPRules.h"
 #include "data/Settings.h"
@@ -101,8 +102,16 @@ TEST_F(StateInit, IntroAndNameEntryStartANewGame) {
         state.SetSaveName("old slot");
         state.SetJailed(true);
 
+        // A press ends the intro (in the DOS art, the third); its fade-out opens name entry.
+        std::uint64_t now = 1000;
+        SetTickSourceForTesting([&now] { return now; });
         state.SetScene(SCENE_INTRO);
-        state.GetCurrentScene()->HandleEvent(testsupport::Key(SDLK_SPACE));
+        for (int press = 0; press < 3 && state.GetSceneId() == SCENE_INTRO; ++press) {
+            state.GetCurrentScene()->HandleEvent(testsupport::Key(SDLK_SPACE));
+            now += 1000;
+            state.GetCurrentScene()->Update(16);
+        }
+        SetTickSourceForTesting({});
         ASSERT_EQ(state.GetSceneId(), SCENE_NAME_ENTRY);
         Scene* entry = state.GetCurrentScene();
         entry->HandleEvent(Text("Anz"));

@@ -16,6 +16,7 @@
 #include <array>
 #include <fstream>
 #include <stdexcept>
+#include <tuple>
 
 namespace testsupport {
 namespace {
@@ -244,8 +245,11 @@ std::pair<int, int> GeneratedLib1PictureSize(int game, int n) {
     struct Size {
         int game, n, w, h;
     };
-    // Game 1's hall background and its ending's walk, finale and title pictures.
-    constexpr Size kSizes[] = {{1, 4, 320, 200}, {1, 5, 200, 200}, {1, 6, 272, 200}, {1, 8, 304, 180}};
+    // The intro's three pictures (2, 0, 3 in the order shown), game 1's hall background and its
+    // ending's walk, finale and title pictures.
+    constexpr Size kSizes[] = {{1, 0, 240, 120}, {1, 2, 320, 200}, {1, 3, 320, 200}, {2, 0, 240, 120},
+                               {2, 2, 320, 200}, {2, 3, 320, 200}, {1, 4, 320, 200}, {1, 5, 200, 200},
+                               {1, 6, 272, 200}, {1, 8, 304, 180}};
     for (const Size& s : kSizes)
         if (s.game == game && s.n == n)
             return {s.w, s.h};
@@ -262,6 +266,14 @@ std::vector<unsigned char> MakeDosLibrary(int game, int library, int count, bool
         for (int frame = 0; frame < 3; ++frame)
             if (library == 1 && n == GeneratedDosJackPicture(game, frame))
                 height = GeneratedDosJackHeight(frame);
+        // Game 2's ending: background, title, sprites A and sprites B.
+        if (game == 2 && library == 1)
+            for (const auto& [picture, w, h] : {std::tuple{211, 320, 200}, std::tuple{83, 304, 160},
+                                                std::tuple{181, 160, 64}, std::tuple{195, 320, 200}})
+                if (n == picture) {
+                    width = w;
+                    height = h;
+                }
         // The calendar pictures and the day mark stand in for game 1's 320, 319 and 279.
         const int calendar[2][3] = {{219, 221, 220}, {144, 146, 145}};
         for (int i = 0; i < 3; ++i)
@@ -292,9 +304,13 @@ std::vector<unsigned char> MakeDosExecutable(int game) {
         PutVl2PcSpeakerData(exe.body, GeneratedVl2Tracks());
     else
         PutVl1PcSpeakerData(exe.body, GeneratedVl1Segments());
-    if (game != 2)
+    if (game != 2) {
         std::copy(std::begin(kGeneratedDosHallPalette), std::end(kGeneratedDosHallPalette),
                   exe.body.begin() + static_cast<std::ptrdiff_t>(kDosHallPaletteAt));
+        for (const auto& [at, colours] : {std::pair{kDosIntroPaletteAt, kGeneratedDosIntroPalette},
+                                          std::pair{kDosIntroLastPaletteAt, kGeneratedDosIntroLastPalette}})
+            std::copy(colours, colours + 16, exe.body.begin() + static_cast<std::ptrdiff_t>(at));
+    }
     exe.relocations = {{0, 0x10}, {0x1000, 0x20}};
     return PackExe(exe);
 }
@@ -302,8 +318,8 @@ std::vector<unsigned char> MakeDosExecutable(int game) {
 std::vector<NamedFile> MakeDosFiles(int game) {
     std::vector<NamedFile> files;
     if (game == 2) {
-        files.push_back({"LIB1", MakeDosLibrary(2, 0, 2)});
-        files.push_back({"LIB2", MakeDosLibrary(2, 1, 210)});
+        files.push_back({"LIB1", MakeDosLibrary(2, 0, 4)});
+        files.push_back({"LIB2", MakeDosLibrary(2, 1, 212)});
         files.push_back({"LIB3", MakeDosLibrary(2, 2, 78, true)});
         files.push_back({"VL2_DATA", std::vector<unsigned char>(4096, 0)});
         files.push_back({"VL2_SHP", std::vector<unsigned char>(256, 0)});

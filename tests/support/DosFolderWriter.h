@@ -19,7 +19,16 @@ inline constexpr unsigned kDosFontSegment[2] = {3743, 9958};
 inline constexpr unsigned kDosFontOffset[2] = {0, 6};
 // Game 1's executable: the 16 EGA colour indices of the hall's background at 16022:1122.
 inline constexpr std::size_t kDosHallPaletteAt = 16022 * 16 + 1122;
-inline constexpr unsigned char kGeneratedDosHallPalette[16] = {0, 7, 8, 15, 1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14};
+inline constexpr unsigned char kGeneratedDosHallPalette[16] = {0, 7, 8, 15, 1,  2,  3,  4,
+                                                               5, 6, 9, 10, 11, 12, 13, 14};
+// Game 1's executable: the intro pictures' colour indices at 16022:1088 (the first two) and
+// 16022:724 (the third).
+inline constexpr std::size_t kDosIntroPaletteAt = 16022 * 16 + 1088;
+inline constexpr std::size_t kDosIntroLastPaletteAt = 16022 * 16 + 724;
+inline constexpr unsigned char kGeneratedDosIntroPalette[16] = {0, 1, 2,  3,  4,  5,  6,  7,
+                                                                8, 9, 10, 11, 12, 13, 14, 15};
+inline constexpr unsigned char kGeneratedDosIntroLastPalette[16] = {0, 9, 10, 11, 12, 13, 14, 15,
+                                                                    1, 2, 3,  4,  5,  6,  7,  8};
 
 // Picture `id` of a generated DOS library: 32 x 16, four planes, ground colour
 // DosGroundIndex(id) with the id written in colour 15; the cursor strip (LIB1 picture 1) is

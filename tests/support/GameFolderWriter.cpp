@@ -5,6 +5,7 @@
 #include "CarPictureWriter.h"
 #include "DosFolderWriter.h"
 #include "GameDataWriter.h"
+#include "IntroWriter.h"
 #include "LibraryWriter.h"
 #include "RaceExeWriter.h"
 #include "RaceScenery.h"
@@ -355,10 +356,7 @@ GameDisks MakeGameDisks(const GameFolderOptions& options) {
     };
     AdfWriter disk1(AdfFormat::kFfs, false, game2 ? "VL2_1" : "VL1_1");
     disk1.AddFile("Vorlance", patched("Vorlance", MakeAmigaExecutable(options.game)));
-    std::vector<LibraryPicture> start;
-    for (int id = 0; id < 12; ++id)
-        start.push_back(NumberedPicture(id + 10));
-    disk1.AddFile("libstart.p", patched("libstart.p", BuildBitmapLibrary(start)));
+    disk1.AddFile("libstart.p", patched("libstart.p", MakeLibStart(options.game)));
     disk1.AddFile("vll0.wave", patched("vll0.wave", MakeWaveFile(40000, true)));
     disk1.AddFile("vll1.wave", patched("vll1.wave", MakeWaveFile(2500, false)));
     // The music of the Amiga disks; its sample banks are the two wave files above.
@@ -367,12 +365,8 @@ GameDisks MakeGameDisks(const GameFolderOptions& options) {
                                 std::pair{std::string("vll.env"), MakeAmigaEnvelopeFile()}})
         if (std::find(options.leaveOut.begin(), options.leaveOut.end(), name) == options.leaveOut.end())
             disk1.AddFile(name, patched(name, bytes));
-    if (game2) {
-        std::vector<LibraryPicture> ending;
-        for (int id = 0; id < 4; ++id)
-            ending.push_back(NumberedPicture(id + 10));
-        disk1.AddFile("VL2_end", patched("VL2_end", BuildBitmapLibrary(ending)));
-    }
+    if (game2)
+        disk1.AddFile("VL2_end", patched("VL2_end", MakeVl2EndScript()));
     AdfWriter disk2(AdfFormat::kFfs, false, game2 ? "VL2_2" : "VL1_2");
     disk2.AddFile("lib.p", patched("lib.p", MakeLibP(options.pictures, options.game)));
     disk2.AddFile(game2 ? "VL2_data" : "VL_Data",
