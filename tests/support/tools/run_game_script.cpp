@@ -39,7 +39,10 @@
 //                        (category/index/cost/wear), and which of its dialogs is open
 //                        ("scene.dialog"); the open modal dialog's texts, button texts and
 //                        image names, "|"-joined, as "scene.dialog_texts",
-//                        "scene.dialog_buttons" and "scene.dialog_images"
+//                        "scene.dialog_buttons" and "scene.dialog_images"; in game 2's ending
+//                        "scene.ending_state" and "scene.ending_ready", in the intro
+//                        "scene.intro_done" and "scene.intro_stage" (the DOS picture shown, -1
+//                        in the Amiga art)
 //   sleep MS             lets MS milliseconds of real time pass (the audio devices play on)
 //   record [NAME]        starts recording every sound source to HOME/NAME.<source>.pcm
 //                        (NAME "recording" when left out)
@@ -71,8 +74,10 @@
 #include "gfx/Bubble.h"
 #include "scene/CarScene.h"
 #include "scene/Zone.h"
+#include "scenes/Intro.h"
 #include "scenes/KingOfCounty.h"
 #include "scenes/Newspaper.h"
+#include "scenes/Vl2Ending.h"
 #include "ui/Dialog.h"
 #include "ui/ListDialog.h"
 #include "ui/NumberEntryDialog.h"
@@ -202,6 +207,11 @@ void PrintState() {
         std::printf("scene.status_money=%s\n",
                     StatusLineShows(*scene->GetHud(), "Bankroll: $" + money) ? money.c_str() : "none");
     }
+    if (auto* ending = dynamic_cast<Vl2Ending*>(state.GetCurrentScene()))
+        std::printf("scene.ending_state=%d\nscene.ending_ready=%d\n", ending->GetEndingState(),
+                    ending->IsReady() ? 1 : 0);
+    if (auto* intro = dynamic_cast<Intro*>(state.GetCurrentScene()))
+        std::printf("scene.intro_done=%d\nscene.intro_stage=%d\n", intro->IsDone() ? 1 : 0, intro->GetDosStage());
     if (auto* hall = dynamic_cast<KingOfCounty*>(state.GetCurrentScene()))
         std::printf("scene.hall_rows=%zu\nscene.hall_new_row=%d\nscene.hall_typing=%d\n", hall->GetTable().size(),
                     hall->GetNewRow(), hall->IsTyping() ? 1 : 0);
