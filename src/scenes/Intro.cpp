@@ -53,6 +53,13 @@ Intro::~Intro() {
 
 void Intro::Init(bool debug) {
     Scene::Init(debug);
+    // Init may run again on other files: nothing of the last ones stays.
+    game1Pictures_ = {};
+    game2Pictures_.clear();
+    game2Palettes_.clear();
+    for (auto& picture : dosPictures_)
+        picture.reset();
+    game2Dos_ = false;
     AssetManager* assets = Assets();
     if (!assets)
         return;

@@ -1,7 +1,6 @@
 #pragma once
-// What the town scenes, the garage and the ending scenes show until their own screens
-// exist: their background picture (when the game's library holds it) and their name on
-// the status line. The scenes a car drives into stand in on a CarScene.
+// What the town scenes and the garage show until their own screens exist: their
+// background picture (when the game's library holds it) and their name on the status line. The scenes a car drives into stand in on a CarScene.
 #include "scene/CarScene.h"
 #include "scene/Scene.h"
 

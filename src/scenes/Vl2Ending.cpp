@@ -32,6 +32,12 @@ bool IsFunctionOrEscape(SDL_Keycode key) {
     return key == SDLK_ESCAPE || (key >= SDLK_F1 && key <= SDLK_F12);
 }
 
+// libstart.p pictures, decoded as the intro's are (within the library's bounds).
+bool LoadVl2EndAmigaPicture(const std::vector<unsigned char>& bytes, const BitmapLibrary& library, int n,
+                            Vl2EndPicture& picture, std::uint64_t& decodedPixels) {
+    return LoadIntroImage(bytes, library, n, picture, decodedPixels);
+}
+
 Vl2EndPicture LoadVl2EndDosPicture(const AssetManager& assets, int id) {
     Vl2EndPicture picture;
     picture.pixels = assets.GetDosPictureIndices(id, picture.width, picture.height);
@@ -117,7 +123,7 @@ void Vl2Ending::Init(bool debug) {
             return;
         std::uint64_t decoded = 0;
         for (std::size_t i = 0; i < pictures_.size(); ++i)
-            LoadIntroImage(bytes, library, kAmigaPictures[i], pictures_[i], decoded);
+            LoadVl2EndAmigaPicture(bytes, library, kAmigaPictures[i], pictures_[i], decoded);
     }
     // The canvas fills the screen and the patch and sprites draw from the other three: a
     // background of another size or a missing picture leaves the ending not ready.

@@ -2,6 +2,7 @@
 // animation's steps, cues, skip and length, the keys it lets through, and what it draws.
 #include "scenes/Intro.h"
 
+#include "data/AssetManager.h"
 #include "data/VlLibColor.h"
 #include "game/SceneIds.h"
 #include "game/State.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using testsupport::SceneHarness;
@@ -233,5 +235,59 @@ TEST(IntroScene, AmigaFrameShowsTheFrontBufferThroughThePalette) {
             lit = lit || harness.Pixel(x, y) != 0xFF000000u;
         }
         EXPECT_TRUE(lit) << "the frame is not all black";
+    }
+}
+
+TEST(IntroScene, ADamagedLibraryLeavesEmptyPicturesAndTheAnimationPlaysOn) {
+    for (const int game : {1, 2}) {
+        SCOPED_TRACE(game);
+        SceneHarness harness(Options(game, false));
+        Intro* intro = StartIntro(harness);
+        ASSERT_NE(intro, nullptr);
+        AssetManager& assets = harness.Assets();
+        const std::vector<unsigned char> kept = assets.GetLibStart();
+        ASSERT_GT(kept.size(), 200u);
+        struct Case {
+            const char* name;
+            std::vector<unsigned char> bytes;
+            bool blank; // nothing of it can be drawn
+        };
+        const Case cases[] = {
+            {"no file", {}, true},
+            {"a count without its records", {0x00, 0x42, 0x00, 0x00}, true},
+            {"records cut short", std::vector<unsigned char>(kept.begin(), kept.begin() + 2 + 28 * 3 + 5),
+             true},
+            {"pictures cut short", std::vector<unsigned char>(kept.begin(), kept.begin() + kept.size() / 2),
+             false},
+            {"a record claiming a huge picture",
+             [&kept] {
+                 std::vector<unsigned char> bytes = kept;
+                 for (int n = 0; n < 6; ++n) {
+                     bytes[2 + 28 * n] = 0xFF; // width 65,280 and more
+                     bytes[2 + 28 * n + 2] = 0xFF;
+                 }
+                 return bytes;
+             }(),
+             game == 1},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            assets.GetLibStart() = c.bytes;
+            intro->Init(false);
+            intro->OnSceneEnter();
+            bool drawn = false;
+            for (int update = 0; update < 250 && !intro->IsDone(); ++update) {
+                intro->Update(200);
+                const auto& front = intro->GetPlayer().GetFrontPixels();
+                drawn =
+                    drawn || std::any_of(front.begin(), front.end(), [](std::uint8_t v) { return v != 0; });
+            }
+            EXPECT_TRUE(intro->IsDone()) << "the animation runs to its end";
+            if (c.blank) {
+                EXPECT_FALSE(drawn);
+            }
+        }
+        assets.GetLibStart() = kept;
+        intro->Init(false);
     }
 }

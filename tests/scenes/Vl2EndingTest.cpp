@@ -267,18 +267,20 @@ TEST(Vl2EndingScene, WithoutItsDataTheTunePlaysAndAPressFadesOut) {
         const char* name;
         bool script;                           // a faulty script instead of the game's
         int backgroundWidth, backgroundHeight; // libstart.p picture 33
+        int pictures;                          // in libstart.p
     };
     const Case cases[] = {
-        {"a faulty script", true, 320, 200},
-        {"a background smaller than the screen", false, 160, 100},
-        {"a background of another shape", false, 640, 100},
+        {"a faulty script", true, 320, 200, 36},
+        {"a background smaller than the screen", false, 160, 100, 36},
+        {"a background of another shape", false, 640, 100, 36},
+        {"a library without sprites B", false, 320, 200, 35},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SceneHarness harness(Game2(false));
         AssetManager& assets = harness.Assets();
         std::vector<testsupport::LibraryPicture> pictures;
-        for (int n = 0; n < 36; ++n) {
+        for (int n = 0; n < c.pictures; ++n) {
             const int w = n == 33 ? c.backgroundWidth : 32;
             const int h = n == 33 ? c.backgroundHeight : 8;
             pictures.push_back(PictureFromIndices(w, h, 5, std::vector<std::uint8_t>(std::size_t(w) * h, 3)));
