@@ -21,6 +21,7 @@
 #include "race/RaceHelpers.h"
 #include "race/RaceSettings.h"
 #include "race/Racing.h"
+#include "scenes/GrudgeNight.h"
 #include "ui/Dialog.h"
 
 #include <algorithm>
@@ -78,7 +79,14 @@ void Driving::OnRaceEnd(int endState) {
     const bool counts = RaceCounts(context);
 
     endGameTriggered = state.OnRaceFinished(type, won, counts);
-    // The grudge-night bracket is not kept yet, so a grudge race records nothing beyond State.
+    if (type == RACE_GRUDGE) {
+        if (GrudgeNight* night = state.GetGrudgeNight()) {
+            night->RecordRaceResult(won, (context.endFlags & vlrace::RaceEndMask) != 0,
+                                    racing->GetElapsedTime(), racing->GetUnfinishedTime(),
+                                    (context.endFlags & F::LaneFoul) != 0);
+            grudgeStatus = night->StatusText();
+        }
+    }
     racing->ClearRaceEndState();
 
     // A lost pink slip takes the car away, and a won one may make the prize current: what the

@@ -5,13 +5,14 @@
 #include "race/Driving.h"
 #include "scene/DebugPanels.h"
 #include "scene/Scene.h"
+#include "scenes/GrudgeNight.h"
 
 std::vector<DebugPanel> BuildDebugPanels(std::uint64_t frameDeltaMs) {
     std::vector<DebugPanel> panels;
     DebugPanel scenes;
     scenes.title = "Scenes";
     // The cruise and speeding-ticket buttons go on into the driving scene once it is entered;
-    // the grudge-night set-up joins them when that scene exists.
+    // a grudge night is set up (and its fee taken) before its scene is entered.
     const std::pair<const char*, int> destinations[] = {
         {"Garage", 0},         {"Diner", 1},        {"Driving", 4},         {"Cruise: garage", 3},
         {"Cruise: diner", 3},  {"Cruise: gas", 3},  {"Speeding ticket", 4}, {"Ending", 11},
@@ -22,6 +23,9 @@ std::vector<DebugPanel> BuildDebugPanels(std::uint64_t frameDeltaMs) {
         scenes.buttons.push_back(
             {label, [id = id, name] {
                  State& state = GetState();
+                 if (name == "Rodada Raraz")
+                     if (GrudgeNight* night = state.GetGrudgeNight())
+                         night->SetupField();
                  state.SetScene(id);
                  Driving* driving = state.GetDriving();
                  if (!driving)

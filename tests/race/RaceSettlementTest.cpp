@@ -12,6 +12,7 @@
 #include "race/RaceResult.h"
 #include "race/RaceSim.h"
 #include "race/Racing.h"
+#include "scenes/GrudgeNight.h"
 #include "support/SceneHarness.h"
 
 #include <gtest/gtest.h>
@@ -212,6 +213,31 @@ TEST(RaceSettlement, JumpedStartCountsForNothing) {
     EXPECT_EQ(TheDriving().GetResultMessage().textId, 80);
     LeaveResult(harness);
     EXPECT_EQ(state.GetSceneId(), SCENE_DINER);
+}
+
+// A grudge race goes into the night's bracket, its status is the result's bubble, and the key
+// after it leads back to the night.
+TEST(RaceSettlement, AGrudgeRaceIsRecordedInTheNight) {
+    SceneHarness harness({2, false});
+    State& state = harness.GetState();
+    OneCar(state);
+    state.SetBankroll(100);
+    GrudgeNight* night = state.GetGrudgeNight();
+    ASSERT_NE(night, nullptr);
+    night->SetupField();
+    state.SetPendingRace(RACE_GRUDGE, 0, false);
+    harness.Enter(SCENE_DRIVING);
+    WinRace(harness, 0);
+    const int time = TheDriving().GetRacing()->GetElapsedTime();
+    ASSERT_LE(time, 800);
+    EXPECT_EQ(night->GetRun().round, 0);
+    EXPECT_EQ(night->GetRun().dialIn, time);
+    EXPECT_EQ(FindPlayerEntry(night->GetField()) >= 0, true);
+    EXPECT_EQ(TheDriving().GetResultMessage().text, night->StatusText());
+    EXPECT_EQ(TheDriving().GetResultMessage().mood, 2);
+    EXPECT_FALSE(night->StatusText().empty());
+    LeaveResult(harness);
+    EXPECT_EQ(state.GetSceneId(), SCENE_GRUDGE_NIGHT);
 }
 
 } // namespace

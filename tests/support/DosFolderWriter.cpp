@@ -241,6 +241,22 @@ std::pair<int, int> GeneratedDosKnobOffset(int game, int row, int position) {
     return {kKnobs[g][r][p][0], kKnobs[g][r][p][1]};
 }
 
+// The diner's sheets in LIB2: game 1's window figure (225) and pedestrians (141, 142), game 2's
+// pedestrians (113 in rows of six, 114 in rows of ten).
+namespace {
+bool GeneratedDinerDosPictureSize(int game, int id, int& width, int& height) {
+    constexpr PictureSize kSizes[2][3] = {{{1225, 280, 100}, {1141, 192, 104}, {1142, 192, 104}},
+                                          {{1113, 192, 104}, {1114, 320, 104}, {1114, 320, 104}}};
+    for (const PictureSize& p : kSizes[game == 2 ? 1 : 0])
+        if (p.id == id) {
+            width = p.width;
+            height = p.height;
+            return true;
+        }
+    return false;
+}
+} // namespace
+
 std::pair<int, int> GeneratedLib1PictureSize(int game, int n) {
     struct Size {
         int game, n, w, h;
@@ -260,9 +276,11 @@ std::vector<unsigned char> MakeDosLibrary(int game, int library, int count, bool
     std::vector<DosLibraryPicture> pictures;
     for (int n = 0; n < count; ++n) {
         const int id = library * 1000 + n;
-        auto [width, height] = cockpitSizes ? GeneratedDosPictureSize(game, id)
+        auto [width, height] = cockpitSizes   ? GeneratedDosPictureSize(game, id)
                                : library == 0 ? GeneratedLib1PictureSize(game, n)
                                               : std::pair{32, 16};
+        if (library == 1)
+            GeneratedDinerDosPictureSize(game, id, width, height);
         for (int frame = 0; frame < 3; ++frame)
             if (library == 1 && n == GeneratedDosJackPicture(game, frame))
                 height = GeneratedDosJackHeight(frame);

@@ -56,6 +56,7 @@ constexpr TextPlaces kTexts[2] = {
      267000},
 };
 constexpr std::size_t kPaletteTable = 248068;
+constexpr std::size_t kGrudgeCaptionPlaces[3] = {264448, 264486, 264526};
 // The six cursor icons (two-plane, 4 bytes a row); game 2 keeps them 11012 bytes further on.
 constexpr std::size_t kIconPlaces[6] = {31400, 31472, 31528, 31600, 31664, 31740};
 constexpr int kIconHeights[6] = {16, 12, 16, 14, 17, 17};
@@ -213,14 +214,45 @@ bool GeneratedTownPictureSize(int game, int id, int& width, int& height) {
     // masks that cut game 1's diner occluder and gas-station foreground out of their
     // backgrounds, as large as the regions they cut.
     constexpr Size kSizes[] = {
-        {1, 334, 256, 41},  {1, 341, 312, 69},
-        {1, 305, 320, 200}, {1, 368, 320, 190}, {1, 340, 320, 200}, {2, 120, 320, 200}, {2, 142, 320, 200},
-        {1, 5, 320, 200},   {2, 32, 320, 200},  {1, 6, 320, 54},    {1, 7, 320, 54},    {1, 8, 320, 54},
-        {1, 9, 320, 54},    {1, 10, 320, 54},   {2, 152, 320, 54},  {2, 33, 320, 54},   {2, 34, 320, 54},
-        {2, 35, 320, 54},   {2, 36, 320, 54},   {2, 37, 320, 54},   {2, 153, 320, 54},  {2, 154, 320, 54},
-        {2, 155, 320, 54},  {2, 156, 320, 54},  {2, 157, 320, 54},  {2, 158, 320, 54},  {1, 177, 128, 190},
-        {2, 102, 128, 190}, {1, 318, 280, 184}, {2, 132, 280, 184}, {1, 296, 320, 200}, {1, 297, 200, 200},
-        {1, 298, 272, 200}, {1, 299, 304, 180}};
+        {1, 334, 256, 41},
+        {1, 341, 312, 69},
+        {1, 305, 320, 200},
+        {1, 368, 320, 190},
+        {1, 340, 320, 200},
+        {2, 120, 320, 200},
+        {2, 142, 320, 200},
+        {1, 5, 320, 200},
+        {2, 32, 320, 200},
+        {1, 6, 320, 54},
+        {1, 7, 320, 54},
+        {1, 8, 320, 54},
+        {1, 9, 320, 54},
+        {1, 10, 320, 54},
+        {2, 152, 320, 54},
+        {2, 33, 320, 54},
+        {2, 34, 320, 54},
+        {2, 35, 320, 54},
+        {2, 36, 320, 54},
+        {2, 37, 320, 54},
+        {2, 153, 320, 54},
+        {2, 154, 320, 54},
+        {2, 155, 320, 54},
+        {2, 156, 320, 54},
+        {2, 157, 320, 54},
+        {2, 158, 320, 54},
+        {1, 177, 128, 190},
+        {2, 102, 128, 190},
+        {1, 318, 280, 184},
+        {2, 132, 280, 184},
+        {1, 296, 320, 200},
+        {1, 297, 200, 200},
+        {1, 298, 272, 200},
+        {1, 299, 304, 180},
+        // The diner's window figure (two rows of five frames) and its pedestrians (six by two).
+        {1, 315, 200, 124},
+        {1, 374, 200, 124},
+        {1, 335, 192, 104},
+        {1, 336, 192, 104}};
     for (const Size& s : kSizes)
         if (s.game == game && s.id == id) {
             width = s.w;
@@ -276,6 +308,29 @@ const char* const kGeneratedFormats[kGameFormatStringCount] = {"TIME %d.%d SECS 
                                                                "FIX IT FAST FOR $100",
                                                                "FIX IT FOR $100"};
 
+const char* const kGeneratedGrudgeCaptions[3] = {"ROUND %d", "TONIGHT'S FIELD", "FINAL STANDINGS"};
+
+std::vector<std::string> GeneratedGrudgeText(int id) {
+    switch (id) {
+    case 102:
+        return {"YOUR DIAL-IN IS   . ."};
+    case 103:
+        return {"YOU RAN   . . ON TO ROUND   !", "WAIT FOR YOUR PAIR"};
+    case 105:
+        return {"YOU LOST AT   .  SECS"};
+    case 107:
+        return {"YOU WON THE NIGHT", "PLACE ? PAYS $   ``you CAN SPEND IT"};
+    case 109:
+        return {"RUN-OFF! YOU ARE OUT"};
+    case 111:
+        return {"YOU BROKE OUT", "BETTER LUCK``for NEXT TIME"};
+    case 113:
+        return {"TOO SLOW TO QUALIFY"};
+    default:
+        return {};
+    }
+}
+
 // Text 1 is the paper's shortfall line: the number in it is replaced by the missing amount.
 const char* GeneratedGameText() {
     return "YOU NEED $100 MORE";
@@ -302,12 +357,16 @@ std::vector<unsigned char> MakeAmigaExecutable(int game) {
 
     std::size_t next = at.stringArea;
     for (int i = 0; i < at.messages; ++i) {
-        const std::string text = i == 1 ? GeneratedGameText() : "MESSAGE " + std::to_string(i);
+        std::vector<std::string> lines = game == 2 ? GeneratedGrudgeText(i) : std::vector<std::string>{};
+        if (lines.empty())
+            lines = {i == 1 ? GeneratedGameText() : "MESSAGE " + std::to_string(i)};
         const std::size_t record = at.messageTable + 10 * static_cast<std::size_t>(i);
-        PutBE16(exe, record, 1);
-        PutBE32(exe, record + 2, static_cast<uint32_t>(next - at.stringBase));
-        PutString(exe, next, text);
-        next += text.size() + 1;
+        PutBE16(exe, record, static_cast<unsigned>(lines.size()));
+        for (std::size_t l = 0; l < lines.size(); ++l) {
+            PutBE32(exe, record + 2 + 4 * l, static_cast<uint32_t>(next - at.stringBase));
+            PutString(exe, next, lines[l]);
+            next += lines[l].size() + 1;
+        }
     }
     for (std::size_t k = 0; k < at.formats.size(); ++k)
         PutString(exe, at.formats[k], kGeneratedFormats[k]);
@@ -316,6 +375,14 @@ std::vector<unsigned char> MakeAmigaExecutable(int game) {
             for (int c = 0; c < 32; ++c)
                 PutBE16(exe, kPaletteTable + 2 * static_cast<std::size_t>(p * 32 + c),
                         static_cast<unsigned>((c * 0x111 + p * 0x010) & 0xFFF));
+    if (game == 2)
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::string caption = kGeneratedGrudgeCaptions[k];
+            for (std::size_t i = 0; i <= caption.size(); ++i)
+                if (exe[kGrudgeCaptionPlaces[k] + i] != 0)
+                    throw std::runtime_error("generated game folder: a grudge caption overlaps other data");
+            PutString(exe, kGrudgeCaptionPlaces[k], caption);
+        }
     PutPartAds(exe, game);
     return exe;
 }

@@ -70,6 +70,12 @@ std::vector<unsigned char> MakeWaveFile(std::size_t size, bool engineTone);
 GameDisks MakeGameDisks(const GameFolderOptions& options);
 void WriteGameFolder(const std::filesystem::path& folder, const GameFolderOptions& options);
 
+// Game 2's Rodada Raraz texts: ids 102-113 of the executable's text table (one or two lines,
+// with the patterns the night fills in; empty for the other ids) and the three captions at
+// 264448 (the round, with one "%d"), 264486 (the field) and 264526 (the standings).
+std::vector<std::string> GeneratedGrudgeText(int id);
+extern const char* const kGeneratedGrudgeCaptions[3];
+
 // The text the generated executable holds for game text id 1.
 const char* GeneratedGameText();
 // The nine format strings of the generated executable, printf-style like the games' own (the
