@@ -147,7 +147,8 @@ TEST_F(GarageScene, DeparturesCheckInOrderAndChargeTheirTime) {
         EXPECT_EQ(state.GetSceneId(), c.scene);
         EXPECT_EQ(state.GetElapsedTicks() - ticks, c.ticks);
         EXPECT_EQ(c.fuel - car->GetFuelTenths(), c.fuelUsed);
-        EXPECT_EQ(state.GetBankroll(), c.bankroll);
+        // Grudge night takes its entry fee as the player goes in.
+        EXPECT_EQ(state.GetBankroll(), c.bankroll - (c.scene == SCENE_GRUDGE_NIGHT ? 30 : 0));
 
         // Back home: a departure, or the newspaper, costs an hour on return.
         if (c.bubble == -1) {
