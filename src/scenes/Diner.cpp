@@ -11,6 +11,7 @@
 #include "game/CarBitmap.h"
 #include "game/CarCatalog.h"
 #include "game/State.h"
+#include "gfx/AnimatedBitmap.h"
 #include "gfx/AssetLookups.h"
 #include "gfx/Bitmap.h"
 #include "gfx/Renderer.h"
@@ -238,6 +239,10 @@ void Diner::Init(bool debug) {
     nobodyBubble_->SetVisible(false);
 
     BuildJailBarsFor();
+    if (IsGame2DosArt())
+        CreateDosWalkers();
+    else if (!IsGame2())
+        CreateAmbientAnimations();
     BuildOccluder();
     if (hud_)
         hud_->SetVisible(true);
@@ -697,6 +702,7 @@ void Diner::Draw() {
     UpdateCarAnimation(frameSeconds_);
 
     UpdateZones();
+    UpdateAmbientAnimations(frameSeconds_);
     if (carBitmap_ && IsGame2())
         carBitmap_->SetShadowVisible(false);
 
@@ -712,14 +718,18 @@ void Diner::Draw() {
             waiting_ = false;
             StartAnimateCar(state.GetCurrentCarShared(), nullptr, kArriveAndCycle);
         }
+        DrawWalkers();
         drawOccluder();
+        DrawWindowAnimation();
         for (auto& bubble : bubbles_)
             bubble->Draw();
         DrawDebugOverlay();
         return;
     }
 
+    DrawWalkers();
     drawOccluder();
+    DrawWindowAnimation();
     if (carBitmap_) {
         carBitmap_->SetPosition(carX_, carY_);
         carBitmap_->Draw();
@@ -794,6 +804,7 @@ void Diner::OnSceneExit() {
     challenge_.Reset();
     if (nobodyBubble_)
         nobodyBubble_->SetVisible(false);
+    StopAmbientAnimations();
     CarScene::OnSceneExit();
     type_ = kArriveAndCycle;
 }

@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -16,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+class AnimatedBitmap;
 class Bitmap;
 class Car;
 class CarBitmap;
@@ -73,6 +75,22 @@ class Diner : public CarScene {
     SDL_Rect GetStripRect() const { return stripRect_; }
     std::size_t GetCachedPictureCount() const { return pictures_.size(); }
 
+    // The small life around the diner: a pass of the pedestrian (0 in, 1 out) and the figure
+    // behind the window, started at random while the diner is shown.
+    void StartWalker(int direction);
+    void StartWindowAnimation();
+    int GetWalkerStep() const { return walkerStep_; }
+    bool IsSomeoneInside() const { return someoneInside_; }
+    bool IsWalkerPausing() const { return pauseMs_ >= 0.0; }
+    int GetWindowStep() const { return windowStep_; }
+    double GetRollSeconds() const { return rollSeconds_; }
+    const AnimatedBitmap* GetWalkerSprite(int i) const {
+        return walkerSprites_[static_cast<std::size_t>(i)].get();
+    }
+    const AnimatedBitmap* GetWindowSprite(int i) const {
+        return windowSprites_[static_cast<std::size_t>(i)].get();
+    }
+
   protected:
     void ReleaseCarBitmap() override;
 
@@ -90,6 +108,20 @@ class Diner : public CarScene {
     void CloseCallList();
     bool IsGame2() const;
     std::string OpponentCaption() const;
+    // The ambient animations (DinerAmbient.cpp).
+    bool HasAmbientLife() const;
+    void CreateAmbientAnimations();
+    void CreateDosWalkers();
+    void UpdateAmbientAnimations(double seconds);
+    void RollAmbient();
+    void UpdateWindowSprites(double ms);
+    void UpdateWalkerSprites(double ms);
+    void UpdateDosWalker(double ms);
+    void ShowWalkerStep();
+    void EndWalk();
+    void DrawWalkers();
+    void DrawWindowAnimation();
+    void StopAmbientAnimations();
 
     // Strip of the background drawn again in front of the car.
     SDL_Surface* stripSurface_ = nullptr;
@@ -122,4 +154,19 @@ class Diner : public CarScene {
     bool lastLeaving_ = false;
     bool lastDriving_ = false;
     double exitLogTimer_ = 0.0;
+
+    std::array<std::unique_ptr<AnimatedBitmap>, 2> windowSprites_;
+    std::array<std::unique_ptr<AnimatedBitmap>, 2> walkerSprites_; // 0 going in, 1 coming out
+    bool ambientCreated_ = false;
+    int walkerStep_ = -1;
+    int walkerDirection_ = 0;
+    bool someoneInside_ = false;
+    bool comesBack_ = false;
+    int idleSeconds_ = 0;
+    double walkerMs_ = 0.0;
+    double pauseMs_ = -1.0;
+    bool pauseUsed_ = true;
+    int windowStep_ = -1;
+    double windowMs_ = 0.0;
+    double rollSeconds_ = 0.0;
 };
