@@ -142,6 +142,8 @@ class Garage : public CarScene {
     void SwapEngine(const EnginePart& engine);
     void SwapManifold(const Part& part);
     void SwapCarburetor(int slot, const Part& part);
+    // Whether the change started; only then does the chosen set leave the spares for the
+    // car's old one.
     bool StartTireChange(const Part& tires);
     // Selling a spare at the garage's price.
     void SellSparePart(int index);
@@ -175,6 +177,16 @@ class Garage : public CarScene {
     void RefreshBayFromCar();
     void OnBayZoneClick(Zone& zone);
     BayParts GetBayParts();
+    // The ratchet of a screw (false) or the clank of a part landing (true).
+    void PlayBaySound(bool clank);
+
+    // The tire change as tests see it: 0 none, 1-8 its phases.
+    int GetTireChangePhase() const { return tireChangePhase_; }
+    float GetTireChangeTime() const { return tireChangeTime_; }
+    int GetCarLift() const { return carLift_; }
+    float GetJackY() const { return jackY_; }
+    // Wheel 0 is the car picture's first wheel, 1 its second.
+    SDL_FPoint GetTireChangeWheel(int i) const { return {wheelX_[i & 1], wheelY_[i & 1]}; }
 
   private:
     // Construction steps.
@@ -207,6 +219,12 @@ class Garage : public CarScene {
 
     // Per-frame hooks of the workshop.
     void UpdateTireChange(double seconds);
+    void PumpJack(bool up);
+    void NextTirePhase(int phase);
+    void FinishTireChange();
+    void SetTireChangeLoop(bool on);
+    void PlayPumpSound(bool up, int pump);
+    void PlayTireChangeSound(int sound);
     void UpdateTransmissionInstall(double seconds);
     void UpdatePartRemoval(double seconds);
     void UpdateVl2Toolbar(double seconds);
@@ -240,7 +258,8 @@ class Garage : public CarScene {
 
     // Tire change (its phase stops zone clicks).
     int tireChangePhase_ = 0;
-    int tireChangeTimer_ = 0;
+    // Seconds since the phase began.
+    float tireChangeTime_ = 0.0f;
     Part tireBeingFitted_;
     std::unique_ptr<::ListDialog> tireList_;
     std::unique_ptr<::ListDialog> transmissionList_;

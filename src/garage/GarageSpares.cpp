@@ -312,9 +312,6 @@ void Garage::StartTransmissionSwap(const Part&) {}
 void Garage::SwapEngine(const EnginePart&) {}
 void Garage::SwapManifold(const Part&) {}
 void Garage::SwapCarburetor(int, const Part&) {}
-bool Garage::StartTireChange(const Part&) {
-    return false;
-}
 
 std::vector<Garage::SpareRef> Garage::BuildSpareList() {
     State& state = GetState();

@@ -30,7 +30,6 @@ void Garage::OpenBayPartsList() {
         hud_->SetText("Unscrew a part first");
 }
 
-void Garage::UpdateTireChange(double) {}
 void Garage::UpdateTransmissionInstall(double) {}
 void Garage::UpdatePartRemoval(double) {}
 void Garage::UpdateVl2Toolbar(double) {}

@@ -7,6 +7,7 @@
 #include "game/CarBitmap.h"
 #include "game/PartTables.h"
 #include "game/State.h"
+#include "garage/GarageRules.h"
 #include "garage/SaleHaggle.h"
 #include "support/LogCapture.h"
 #include "scenes/Newspaper.h"
@@ -311,7 +312,7 @@ TEST_F(GarageSpares, SwapListsMarkTheChoiceAndLeaveTheSpares) {
     EXPECT_EQ(garage->BuildSpareList(), spares);
 }
 
-TEST_F(GarageSpares, SwitchingTiresWithTheStandInMovesNothing) {
+TEST_F(GarageSpares, SwitchingTiresMovesTheSetsAsTheChangeStarts) {
     Start();
     State& state = harness->GetState();
     state.AddSpareTires(Part(0, 150, kMakerAny, 320, 2));
@@ -327,8 +328,10 @@ TEST_F(GarageSpares, SwitchingTiresWithTheStandInMovesNothing) {
     ClickButton(*list, "Switch it");
     EXPECT_FALSE(list->IsOpen());
     EXPECT_EQ(garage->GetDialog(), nullptr);
-    EXPECT_EQ(state.GetSpareTires(), before);
+    // The chosen set is on its way to the car, which keeps its own until the change ends.
+    EXPECT_EQ(state.GetSpareTires(), (std::vector<Part>{before[0], fitted}));
     EXPECT_EQ(state.GetCurrentCar()->GetTires(), fitted);
+    EXPECT_EQ(garage->GetTireChangePhase(), 1);
     EXPECT_EQ(garage->GetTireList()->GetConfig().texts[0].text, "Spare tires");
 }
 
@@ -597,6 +600,7 @@ TEST_F(CarSale, OddSaveValues) {
     state.GetUnderCarSpares(kPartMuffler).push_back(Part(0, -50, 99, 290, 99));
     state.SetBankroll(2147483000);
     garage->SetTransmissionSlotState(2);
+    const Part carTires = state.GetCurrentCar()->GetTires();
     for (auto open : std::vector<std::function<void()>>{
              [&] { garage->ShowTransmissionDialog(); }, [&] { garage->ShowEngineDialog(); },
              [&] { garage->ShowManifoldDialog(); }, [&] { garage->ShowCarburetorDialog(0); },
@@ -618,7 +622,9 @@ TEST_F(CarSale, OddSaveValues) {
     EXPECT_EQ(rows[1].label, "Unknown transmission (new)");
     EXPECT_EQ(rows[2].label, "Unknown manifold (100% worn)");
     EXPECT_EQ(rows[3].label, "Unknown carburetor (new)");
-    EXPECT_EQ(rows[4].label, "Unknown tires (new)");
+    // The odd set went on the car's jack: the car's own set is the spare now.
+    EXPECT_EQ(rows[4].label, garage::SpareRowText(garage::TireRowName(carTires), carTires.wear));
+    EXPECT_EQ(garage->GetTireChangePhase(), 1);
 
     // The -50 transmission sells for nothing; the 2000000000 engine tops the bankroll up.
     for (int row : {1, 0}) {

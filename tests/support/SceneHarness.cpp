@@ -110,14 +110,18 @@ void SceneHarness::FinishFade() {
 }
 
 void SceneHarness::Step(int frames) {
+    Step(frames, kFrameMs);
+}
+
+void SceneHarness::Step(int frames, std::uint64_t frameMs) {
     State& state = ::GetState();
     SDL_Renderer* renderer = Canvas().Renderer();
     for (int i = 0; i < frames; ++i) {
         SDL_Event event;
         while (SDL_PollEvent(&event))
             RouteEvent(event, loop_, state.GetCurrentScene(), renderer);
-        now_ += kFrameMs;
-        loop_.frameDelta = kFrameMs;
+        now_ += frameMs;
+        loop_.frameDelta = frameMs;
         loop_.previousTick = now_;
         Scene* scene = state.GetCurrentScene();
         // The frame loop's own pass, for a window that has the focus.

@@ -52,6 +52,8 @@ class SceneHarness {
     void FinishFade();
     // Frames of the frame loop: queued events (a scene's quit), update, game clock, drawing.
     void Step(int frames = 1);
+    // Frames of `frameMs` milliseconds each (a long frame, a slow machine).
+    void Step(int frames, std::uint64_t frameMs);
     // Input, routed at once. Each click comes 250 ms after the one before, so no two of
     // them are taken for one double click.
     void Move(int x, int y);
