@@ -2,6 +2,7 @@
 // The garage: the player's home. The current car stands under its sign, the garage picture
 // carries the hot spots of the workshop, and every workshop dialog runs inside this scene.
 #include "game/Part.h"
+#include "garage/TransmissionView.h"
 #include "gfx/Asset.h"
 #include "scene/CarScene.h"
 
@@ -117,7 +118,7 @@ class Garage : public CarScene {
     Dialog* GetSellDialog() const { return sellConfirmation_.get(); }
     bool IsSpareListReopening() const { return reopenSpareParts_; }
     bool IsTransmissionRefused() const { return transmissionRefused_; }
-    // The gearbox slot of the transmission install view: 2 once the old gearbox is off.
+    // The gearbox slot of the transmission view (garage::TransSlotState).
     int GetTransmissionSlotState() const { return transmissionSlotState_; }
     void SetTransmissionSlotState(int state) { transmissionSlotState_ = state; }
     bool IsPartRejected(int slot) const {
@@ -180,6 +181,17 @@ class Garage : public CarScene {
     // The ratchet of a screw (false) or the clank of a part landing (true).
     void PlayBaySound(bool clank);
 
+    // The transmission view: the gearbox from below, held by two screws.
+    Dialog* GetTransmissionInstallView() const { return transmissionInstallView_.get(); }
+    const garage::TransmissionView& GetTransmissionView() const { return transView_; }
+    void RefreshTransmissionView();
+    void OnTransScrewClick(int screw);
+    void AnimateTransScrew(int screw, bool flyOut, float delay);
+    void UpdateTransScrews(double seconds);
+    void PositionTransScrew(int screw, int y);
+    // Whether the placed gearbox went on the car.
+    bool InstallTransmission();
+
     // The tire change as tests see it: 0 none, 1-8 its phases.
     int GetTireChangePhase() const { return tireChangePhase_; }
     float GetTireChangeTime() const { return tireChangeTime_; }
@@ -226,6 +238,12 @@ class Garage : public CarScene {
     void PlayPumpSound(bool up, int pump);
     void PlayTireChangeSound(int sound);
     void UpdateTransmissionInstall(double seconds);
+    Bitmap* TransmissionViewPicture(int id);
+    bool MakeTransmissionImage(int kind);
+    void PlaceTransmissionImage(SDL_Point at);
+    void ShowTransPicture(bool shown);
+    void ShowTransScrew(int screw, bool shown);
+    void OnTransmissionViewButton(int id);
     void UpdatePartRemoval(double seconds);
     void UpdateVl2Toolbar(double seconds);
     void UpdateUnderCarView(double seconds);
@@ -277,6 +295,10 @@ class Garage : public CarScene {
     bool underCarActive_ = false;
     // Transmission install.
     std::unique_ptr<Dialog> transmissionInstallView_;
+    garage::TransmissionView transView_;
+    std::unique_ptr<Bitmap> transPicture_;
+    std::unique_ptr<Bitmap> transScrews_[2];
+    bool transPicturesMissingLogged_ = false;
     // Game-1 bay lists.
     std::unique_ptr<::ListDialog> engineList_;
     std::unique_ptr<::ListDialog> manifoldList_;
@@ -287,7 +309,6 @@ class Garage : public CarScene {
     bool reopenSpareParts_ = false;
     // Marks for the swaps: the chosen part does not fit and is refused once it lands.
     bool transmissionRefused_ = false;
-    // Stand-in until the install view keeps it: the gearbox is on.
     int transmissionSlotState_ = 0;
     bool partRejected_[kBaySlots]{};
     // The slot the carburettor list was opened for.

@@ -70,7 +70,8 @@ bool Garage::StartTireChange(const Part& tires) {
     State& state = GetState();
     Car* car = state.GetCurrentCar();
     if (tireChangePhase_ != 0) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Garage::StartTireChange: a tire change is already running");
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
+                    "Garage::StartTireChange: a tire change is already running");
         return false;
     }
     if (!carBitmap_ || !car || carBitmap_->GetCar() != car) {
@@ -151,7 +152,8 @@ void Garage::PumpJack(bool up) {
     const int last = std::max(jackFrameCount_ - 1, 0);
     int frame = 0;
     if (stroke) {
-        frame = std::min(static_cast<int>(static_cast<float>(jackFrameCount_) * f / kPumpStrokeSeconds), last);
+        frame =
+            std::min(static_cast<int>(static_cast<float>(jackFrameCount_) * f / kPumpStrokeSeconds), last);
         carLift_ = up ? n : kFullLift - n;
     } else {
         frame = up ? last : 0;

@@ -14,7 +14,6 @@ void Garage::ShowStickerDialog() {}
 void Garage::StartUnderCarView() {}
 void Garage::ShowBumperDialog(bool) {}
 void Garage::ShowRoofDialog() {}
-void Garage::ShowTransmissionInstallDialog() {}
 void Garage::OpenVl2Bay() {}
 void Garage::RefreshPaintCan() {}
 void Garage::RefreshBayFromCar() {}
@@ -30,7 +29,6 @@ void Garage::OpenBayPartsList() {
         hud_->SetText("Unscrew a part first");
 }
 
-void Garage::UpdateTransmissionInstall(double) {}
 void Garage::UpdatePartRemoval(double) {}
 void Garage::UpdateVl2Toolbar(double) {}
 void Garage::UpdateUnderCarView(double) {}

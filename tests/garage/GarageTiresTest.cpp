@@ -43,7 +43,8 @@ class TireChange : public ::testing::Test {
   public:
     void Start(int game, bool dos) {
         harness.reset();
-        harness = std::make_unique<SceneHarness>(testsupport::SceneHarnessOptions{game, dos, false, 1, false, true});
+        harness = std::make_unique<SceneHarness>(
+            testsupport::SceneHarnessOptions{game, dos, false, 1, false, true});
         State& state = harness->GetState();
         ASSERT_NE(state.GetCurrentCar(), nullptr);
         MakeComplete(*state.GetCurrentCar());
@@ -163,11 +164,11 @@ TEST_F(TireChange, PhasesSoundsAndTheLiftOnTheClock) {
                 pumpPeriods.push_back(static_cast<int>(std::lround(3579545.0 / call.rate)));
         }
         if (c.game == 2) {
-            EXPECT_EQ(pumpPeriods,
-                      (std::vector<int>{390, 386, 382, 378, 374, 370, 366, 362, 366, 370, 374, 378, 382, 386}));
+            EXPECT_EQ(pumpPeriods, (std::vector<int>{390, 386, 382, 378, 374, 370, 366, 362, 366, 370, 374,
+                                                     378, 382, 386}));
             // Pumps, wheel sounds, the clank and ratchet of the part mount, the two nuts.
-            const std::vector<int> expected = {10, 10, 10, 10, 10, 10, 10, 19, 19, 20, 11, 20, 11, 21,
-                                               10, 10, 10, 10, 10, 10, 10, 10, 10};
+            const std::vector<int> expected = {10, 10, 10, 10, 10, 10, 10, 19, 19, 20, 11, 20,
+                                               11, 21, 10, 10, 10, 10, 10, 10, 10, 10, 10};
             EXPECT_EQ(sounds, expected);
             EXPECT_EQ(harness->AudioCallsNamed("StartTireChangeLoop").size(), 4u);
             EXPECT_EQ(harness->AudioCallsNamed("StopTireChangeLoop").size(), 4u);

@@ -46,7 +46,8 @@ DosLibraryPicture NumberedDosPicture(int id, int width = 32, int height = 16) {
         const auto& glyph = kDigits[static_cast<std::size_t>(number[d] - '0')];
         for (int gy = 0; gy < 5; ++gy)
             for (int gx = 0; gx < 3; ++gx)
-                if (glyph[static_cast<std::size_t>(gy)] & (4 >> gx))
+                if ((glyph[static_cast<std::size_t>(gy)] & (4 >> gx)) && 2 + gy < height &&
+                    2 + static_cast<int>(d) * 4 + gx < width)
                     indices[static_cast<std::size_t>(2 + gy) * width + 2 + d * 4 +
                             static_cast<std::size_t>(gx)] = 15;
     }
@@ -297,6 +298,16 @@ std::vector<unsigned char> MakeDosLibrary(int game, int library, int count, bool
         for (int i = 0; i < 3; ++i)
             if (library == 1 && n == calendar[game == 2 ? 1 : 0][i])
                 GeneratedCalendarPictureSize(i == 0 ? 320 : i == 1 ? 319 : 279, width, height);
+        // The transmission view's backdrop, gearboxes and screw strip stand in for game 1's
+        // lib.p 281-286.
+        const int transmission[2][6] = {{70, 102, 100, 99, 101, 103}, {55, 80, 78, 77, 79, 81}};
+        for (int i = 0; i < 6; ++i)
+            if (library == 1 && n == transmission[game == 2 ? 1 : 0][i]) {
+                if (i < 5)
+                    GeneratedTransmissionPictureSize(281 + i, width, height);
+                else
+                    width = 80, height = 6;
+            }
         pictures.push_back(library == 0 && n == 1 ? CursorStrip(game)
                                                   : NumberedDosPicture(id, width, height));
     }

@@ -136,6 +136,7 @@ LibraryPicture NumberedPicture(int id, int game = 0) {
     int height = 32;
     if (game != 0 && GeneratedTownPictureSize(game, id, width, height)) {
     } else if (game == 1 && GeneratedCalendarPictureSize(id, width, height)) {
+    } else if (game == 1 && GeneratedTransmissionPictureSize(id, width, height)) {
     } else if (id < 10 || IsGeneratedGarageBackground(id)) {
         width = 320;
         height = 200;
@@ -200,6 +201,25 @@ bool GeneratedCalendarPictureSize(int id, int& width, int& height) {
     if (id == 279) {
         width = 16;
         height = 8;
+        return true;
+    }
+    return false;
+}
+
+bool GeneratedTransmissionPictureSize(int id, int& width, int& height) {
+    if (id == 281) {
+        width = 200;
+        height = 175;
+        return true;
+    }
+    if (id >= 282 && id <= 285) {
+        width = 40;
+        height = 30;
+        return true;
+    }
+    if (id == 286) {
+        width = 16;
+        height = 7;
         return true;
     }
     return false;

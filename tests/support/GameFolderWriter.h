@@ -42,6 +42,12 @@ inline bool IsGeneratedJackStrip(int id) {
 // (279, 16 x 8); the DOS libraries hold the same sizes at their own numbers.
 bool GeneratedCalendarPictureSize(int id, int& width, int& height);
 
+// Game 1's transmission view in lib.p: the view's backdrop (281, 200 x 175), the gearbox
+// pictures (282-285, 40 x 30) and the screw (286, 7 high; its 12 pixels of bolt in a 16-wide
+// picture, as lib.p widths are whole bytes). The DOS libraries hold them at their own numbers,
+// the DOS screw as a strip of five 16 x 6 frames.
+bool GeneratedTransmissionPictureSize(int id, int& width, int& height);
+
 // The town scenes' full-size pictures of lib.p (diner and gas station backgrounds, jail
 // bars, newspapers, front pages, page frames, the new-game screen): true, with their size, for those of
 // `game` (1 or 2).
