@@ -208,6 +208,8 @@ TEST_F(GarageInfo, CarPartsOfEachGameAndArt) {
         EXPECT_EQ(garage->GetDialog(), nullptr);
         SetMainFontForTesting(nullptr);
     }
+    harness.reset();
+    SFont_FreeFont(font);
 }
 
 TEST_F(GarageInfo, WithoutACarOnlyTheTitle) {

@@ -168,7 +168,7 @@ TEST(SpareNames, OwnNameThenPaperThenBuiltIn) {
     struct Case {
         const char* name;
         std::string got;
-        const char* want;
+        std::string want;
     };
     EnginePart named(1, 0, 0, kMakerFord, 0);
     named.name = "Shop engine";
@@ -194,7 +194,7 @@ TEST(SpareNames, OwnNameThenPaperThenBuiltIn) {
         {"tires own", TireRowName(part(2, kMakerAny, "Slicks")), "Slicks"},
         {"engine own", EngineRowName(named, Paper), "Shop engine"},
         {"engine paper", EngineRowName(EnginePart(1, 0, 0, kMakerFord, 0), Paper), "Paper's own"},
-        {"engine type", EngineRowName(EnginePart(2, 0, 0, kMakerGm, 0), Paper), EnginePart(2, 0, 0, 2, 0).GetName().c_str()},
+        {"engine type", EngineRowName(EnginePart(2, 0, 0, kMakerGm, 0), Paper), EnginePart(2, 0, 0, 2, 0).GetName()},
         {"engine 99", EngineRowName(EnginePart(99, 0, 0, kMakerGm, 0)), "Unknown Engine"},
     };
     for (const Case& c : cases)
