@@ -19,10 +19,8 @@
 #include "gfx/SFont/SFont.h"
 #include "scene/SceneLayout.h"
 #include "ui/Dialog.h"
-#include "ui/KeyBindingsDialog.h"
 #include "ui/ListDialog.h"
 #include "ui/NumberEntryDialog.h"
-#include "ui/SettingsDialog.h"
 
 #include <string>
 
@@ -77,16 +75,6 @@ Garage::Garage() : CarScene(GarageBackground(), 0) {
 }
 
 Garage::~Garage() {
-    // The key-binding and settings pictures are shared by whichever such dialog was made last,
-    // and only the garage makes them: they go with it.
-    if (keyBindingsDialog_) {
-        keyBindingsDialog_.reset();
-        FreeKeyBindingsSurfaces();
-    }
-    if (settingsDialog_) {
-        settingsDialog_.reset();
-        FreeSettingsDialogArt();
-    }
     ClearCarListSwatches();
     ForgetCarPicture();
     if (signTexture_)
