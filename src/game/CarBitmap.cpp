@@ -185,6 +185,11 @@ void CarBitmap::LoadDecal() {
                 SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION,
                             "CarBitmap::Load - sticker %s is not a picture in the stickers folder, not shown",
                             name.c_str());
+            } else if (ReadStickerHeader(path).status != StickerHeader::kOk) {
+                // Decoded only once its header shows a PNG that fits a car.
+                SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION,
+                            "CarBitmap::Load - sticker %s is not a PNG of at most %dx%d, not shown",
+                            name.c_str(), kStickerMaxWidth, kStickerMaxHeight);
             } else {
                 decalPicture_ = Bitmap();
                 decalPicture_.LoadBitmap(path.string());

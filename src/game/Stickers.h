@@ -2,6 +2,7 @@
 // The player's own sticker pictures live in the game folder's "stickers" folder. A saved game
 // names a car's sticker by its file name; whatever a file says, no sticker is ever read from
 // anywhere else.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -12,3 +13,18 @@
 // missing file, a folder, or a path that ends up outside the stickers folder ("../x.png", a
 // link pointing elsewhere).
 std::filesystem::path ResolveStickerPath(const std::filesystem::path& gameFolder, const std::string& name);
+
+// The largest sticker picture and the largest sticker file the game opens.
+inline constexpr int kStickerMaxWidth = 72;
+inline constexpr int kStickerMaxHeight = 25;
+inline constexpr std::uintmax_t kStickerMaxFileBytes = 1024 * 1024;
+
+// What a sticker file's PNG header says, read before anything is decoded: a file from the
+// player's folder may claim any size, and only pictures that fit a car are ever decoded.
+struct StickerHeader {
+    enum Status { kOk, kNotPng, kFileTooLarge, kPictureTooLarge };
+    Status status = kNotPng;
+    int width = 0;
+    int height = 0;
+};
+StickerHeader ReadStickerHeader(const std::filesystem::path& path);

@@ -165,6 +165,20 @@ class Garage : public CarScene {
     bool IsUnderCarViewBusy() const { return underCarActive_; }
     void ShowBumperDialog(bool front);
     void ShowRoofDialog();
+    // Opens the priced yes/no dialog of a job in `slot`. "OK" with enough money charges the
+    // price only when the job runs (the job answers whether it did).
+    void ShowModificationDialog(const char* text, int price, std::function<bool()> job,
+                                std::unique_ptr<Dialog>& slot);
+    Dialog* GetBumperDialog(bool front) const {
+        return front ? frontBumperDialog_.get() : rearBumperDialog_.get();
+    }
+    Dialog* GetRoofDialog() const { return roofDialog_.get(); }
+    Dialog* GetPaintDialog() const { return paintDialog_.get(); }
+    Dialog* GetStickerDialog() const { return stickerDialog_.get(); }
+    // Re-reads the game folder's "stickers" folder.
+    void LoadCustomStickers();
+    const std::vector<std::string>& GetCustomStickerPaths() const { return customStickerPaths_; }
+    int GetStickerScroll() const { return stickerScroll_; }
     void ShowTransmissionInstallDialog();
     void OpenVl2Bay();
     void InitOptionsDialog();
@@ -213,6 +227,14 @@ class Garage : public CarScene {
 
     // Zone actions.
     void ShowBubble(int index);
+    void HideBubble(int index);
+    // Bodywork and paint need the car on show: with none, bubble 7 and false.
+    bool RefuseWithoutCarPicture();
+    bool ShowsCurrentCar() const;
+    void OnPaintButton(int id);
+    void OnStickerButton(int id, int maxScroll);
+    void OnStickerZoneClick(const Zone& zone);
+    void CloseStickerDialog();
     void ToggleMusic();
     void OpenCarList();
     void OnCarListButton(int code);
@@ -356,6 +378,13 @@ class Garage : public CarScene {
     bool videoAspect_ = false;
     std::unique_ptr<Dialog> stickerDialog_;
     bool reopenStickerDialog_ = false;
+    int stickerScroll_ = 0;
+    std::vector<std::unique_ptr<Bitmap>> customStickers_;
+    std::vector<std::string> customStickerPaths_;
+    // Bodywork dialogs: front bumper, rear bumper, roof.
+    std::unique_ptr<Dialog> frontBumperDialog_;
+    std::unique_ptr<Dialog> rearBumperDialog_;
+    std::unique_ptr<Dialog> roofDialog_;
     std::vector<std::shared_ptr<Car>> carListEntries_;
     std::vector<SDL_Surface*> carListSwatches_;
     std::map<std::shared_ptr<Car>, std::unique_ptr<CarBitmap>> carPictures_;

@@ -8,14 +8,8 @@
 #include "garage/EngineBay.h"
 #include "ui/Dialog.h"
 
-void Garage::ShowPaintDialog() {}
-void Garage::ShowStickerDialog() {}
-
 void Garage::StartUnderCarView() {}
-void Garage::ShowBumperDialog(bool) {}
-void Garage::ShowRoofDialog() {}
 void Garage::OpenVl2Bay() {}
-void Garage::RefreshPaintCan() {}
 void Garage::RefreshBayFromCar() {}
 void Garage::OnBayZoneClick(Zone&) {}
 

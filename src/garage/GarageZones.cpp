@@ -84,7 +84,10 @@ void Garage::BindZoneActions() {
     bind("car_info", false, needsCar([this] { ShowCarInfoDialog(); }));
     bind("calendar", false, [this] { ShowCalendarDialog(); });
     bind("music", false, [this] { ToggleMusic(); });
-    bind("stickers", true, needsCar([this] { ShowStickerDialog(); }));
+    bind("stickers", true, needsCar([this] {
+             stickerScroll_ = 0;
+             ShowStickerDialog();
+         }));
     bind("sell_parts", false, [this] {
         if (BuildSpareList().empty()) {
             ShowBubble(1);

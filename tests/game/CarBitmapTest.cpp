@@ -22,6 +22,7 @@
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -670,23 +671,33 @@ TEST_F(CarBitmapTest, CustomStickerOnlyFromTheStickersFolder) {
     std::filesystem::create_directories(stickers);
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 10, 6, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 200, 30, 30));
-    ASSERT_EQ(SDL_SaveBMP(s, (stickers / "mine.bmp").c_str()), 0);
+    ASSERT_EQ(IMG_SavePNG(s, (stickers / "mine.png").c_str()), 0);
     TempDir elsewhere("quill-carpic-elsewhere");
-    ASSERT_EQ(SDL_SaveBMP(s, (elsewhere.path() / "theirs.bmp").c_str()), 0);
+    ASSERT_EQ(IMG_SavePNG(s, (elsewhere.path() / "theirs.png").c_str()), 0);
+    // A picture under another extension, and one wider than a sticker may be.
+    ASSERT_EQ(SDL_SaveBMP(s, (stickers / "bitmap.png").c_str()), 0);
+    SDL_FreeSurface(s);
+    s = SDL_CreateRGBSurfaceWithFormat(0, 73, 20, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_EQ(IMG_SavePNG(s, (stickers / "wide.png").c_str()), 0);
     SDL_FreeSurface(s);
 
     struct Case {
         const char* name;
         std::string path;
         bool shown;
+        const char* refusal; // the log line's words, when it is refused
     };
+    const char* outside = "not a picture in the stickers folder";
+    const char* unfit = "is not a PNG of at most 72x25";
     const Case cases[] = {
-        {"bare name", "mine.bmp", true},
-        {"as the roster lists it", (stickers / "mine.bmp").string(), true},
-        {"another folder", (elsewhere.path() / "theirs.bmp").string(), false},
-        {"climbing out", "../stickers/../vl1amiga.zip", false},
-        {"a device", "/dev/zero", false},
-        {"empty", "", false},
+        {"bare name", "mine.png", true, nullptr},
+        {"as the roster lists it", (stickers / "mine.png").string(), true, nullptr},
+        {"another folder", (elsewhere.path() / "theirs.png").string(), false, outside},
+        {"climbing out", "../stickers/../vl1amiga.zip", false, outside},
+        {"a device", "/dev/zero", false, outside},
+        {"empty", "", false, nullptr},
+        {"not a PNG", "bitmap.png", false, unfit},
+        {"too wide", "wide.png", false, unfit},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -698,8 +709,8 @@ TEST_F(CarBitmapTest, CustomStickerOnlyFromTheStickersFolder) {
         picture.SetPosition(kX, kY);
         EXPECT_FALSE(picture.GetDecalSheet().IsVisible());
         EXPECT_EQ(picture.GetDecalPicture().IsVisible(), c.shown);
-        EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_INFO, "not a picture in the stickers folder"),
-                  c.shown || c.path.empty() ? 0 : 1);
+        EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_INFO, outside), c.refusal == outside ? 1 : 0);
+        EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_INFO, unfit), c.refusal == unfit ? 1 : 0);
         if (c.shown) {
             EXPECT_EQ(picture.GetDecalPicture().GetRect().w, 10);
             EXPECT_EQ(picture.GetDecalPicture().GetRect().x,

@@ -38,9 +38,14 @@ constexpr std::array<std::array<uint8_t, 5>, 10> kDigits{{
     {7, 5, 7, 1, 7},
 }};
 
-DosLibraryPicture NumberedDosPicture(int id, int width = 32, int height = 16) {
+DosLibraryPicture NumberedDosPicture(int id, int width = 32, int height = 16,
+                                     const GeneratedBlock* can = nullptr) {
     std::vector<uint8_t> indices(static_cast<std::size_t>(width) * height,
                                  static_cast<uint8_t>(DosGroundIndex(id)));
+    if (can)
+        for (int y = can->y; y < can->y + can->h; ++y)
+            for (int x = can->x; x < can->x + can->w; ++x)
+                indices[static_cast<std::size_t>(y) * width + x] = kGeneratedDosPaintCanIndex;
     const std::string number = std::to_string(id);
     for (std::size_t d = 0; d < number.size(); ++d) {
         const auto& glyph = kDigits[static_cast<std::size_t>(number[d] - '0')];
@@ -273,7 +278,8 @@ std::pair<int, int> GeneratedLib1PictureSize(int game, int n) {
     return {32, 16};
 }
 
-std::vector<unsigned char> MakeDosLibrary(int game, int library, int count, bool cockpitSizes) {
+std::vector<unsigned char> MakeDosLibrary(int game, int library, int count, bool cockpitSizes,
+                                          bool withGarage) {
     std::vector<DosLibraryPicture> pictures;
     for (int n = 0; n < count; ++n) {
         const int id = library * 1000 + n;
@@ -308,8 +314,15 @@ std::vector<unsigned char> MakeDosLibrary(int game, int library, int count, bool
                 else
                     width = 80, height = 6;
             }
+        const int g = game == 2 ? 1 : 0;
+        const bool garage = withGarage && library == 1 && n == kGeneratedDosGaragePicture[g];
+        if (garage) {
+            width = 320;
+            height = 190;
+        }
         pictures.push_back(library == 0 && n == 1 ? CursorStrip(game)
-                                                  : NumberedDosPicture(id, width, height));
+                                                  : NumberedDosPicture(id, width, height,
+                                                                       garage ? &kGeneratedDosPaintCan[g] : nullptr));
     }
     return BuildDosBitmapLibrary(pictures, game == 2);
 }
@@ -348,7 +361,7 @@ std::vector<NamedFile> MakeDosFiles(int game) {
     std::vector<NamedFile> files;
     if (game == 2) {
         files.push_back({"LIB1", MakeDosLibrary(2, 0, 4)});
-        files.push_back({"LIB2", MakeDosLibrary(2, 1, 212)});
+        files.push_back({"LIB2", MakeDosLibrary(2, 1, 212, false, true)});
         files.push_back({"LIB3", MakeDosLibrary(2, 2, 78, true)});
         files.push_back({"VL2_DATA", std::vector<unsigned char>(4096, 0)});
         files.push_back({"VL2_SHP", std::vector<unsigned char>(256, 0)});
@@ -357,7 +370,7 @@ std::vector<NamedFile> MakeDosFiles(int game) {
             files.push_back(std::move(song));
     } else {
         files.push_back({"LIB1", MakeDosLibrary(1, 0, 9)});
-        files.push_back({"LIB2", MakeDosLibrary(1, 1, 268, true)});
+        files.push_back({"LIB2", MakeDosLibrary(1, 1, 268, true, true)});
         files.push_back({"HOT_DATA", std::vector<unsigned char>(4096, 0)});
     }
     files.push_back({"VL.EXE", MakeDosExecutable(game)});

@@ -39,9 +39,19 @@ int DosGroundIndex(int id);
 // stacks them on a common floor line.
 int GeneratedDosJackPicture(int game, int frame);
 int GeneratedDosJackHeight(int frame);
+// The garage picture of the DOS art (LIB2 picture 32 of game 1, 18 of game 2) is 320 x 190
+// and holds colour 12, the paint can's colour, only in this block (x, y, w, h).
+struct GeneratedBlock {
+    int x, y, w, h;
+};
+inline constexpr int kGeneratedDosGaragePicture[2] = {32, 18};
+inline constexpr GeneratedBlock kGeneratedDosPaintCan[2] = {{233, 166, 10, 12}, {208, 174, 10, 9}};
+inline constexpr int kGeneratedDosPaintCanIndex = 12;
 // A library of `count` pictures numbered library x 1000 + n, in the game's record form. With
 // `cockpitSizes` the cockpit's pictures get the sizes of GeneratedDosPictureSize.
-std::vector<unsigned char> MakeDosLibrary(int game, int library, int count, bool cockpitSizes = false);
+// `withGarage` makes LIB2's garage picture (kGeneratedDosGaragePicture).
+std::vector<unsigned char> MakeDosLibrary(int game, int library, int count, bool cockpitSizes = false,
+                                          bool withGarage = false);
 // The packed DOS executable with the font, the cockpit's blocks and the PC-speaker songs and
 // loops (PcSpeakerExeWriter.h) at the game's places.
 std::vector<unsigned char> MakeDosExecutable(int game);
