@@ -33,7 +33,9 @@
 //                        line, "scene.status_money": the bankroll when the line's pixels show
 //                        "Bankroll: $" and it, else "none"), and the music:
 //                        "state.music_source", "state.music_song", "state.music_index",
-//                        "state.music_count";
+//                        "state.music_count"; the current car's "state.car_body" (front
+//                        bumper, rear bumper, roof: 1 stripped or chopped), "state.car_decal"
+//                        and "state.car_decal_file" (a sticker file's name);
 //                        the visible bubbles' numbers as "scene.bubbles"; in the garage its
 //                        spare-part rows as "scene.spare_list" (labels) and "scene.spare_refs"
 //                        (category/index/cost/wear), and which of its dialogs is open
@@ -189,6 +191,13 @@ void PrintState() {
         std::printf("state.car_complete=%d\n", car->IsComplete() ? 1 : 0);
         std::printf("state.car_value=%d\n", car->GetValue());
         std::printf("state.car_rating=%d\n", car->GetRating());
+        // Front bumper stripped, rear bumper stripped, roof chopped; the sticker's code and
+        // the file of a sticker of the player's own.
+        std::printf("state.car_body=%d/%d/%d\n", car->IsBumperStripped(0) ? 1 : 0,
+                    car->IsBumperStripped(1) ? 1 : 0, car->IsRoofChopped() ? 1 : 0);
+        std::printf("state.car_decal=%d\n", car->GetDecal());
+        std::printf("state.car_decal_file=%s\n",
+                    std::filesystem::path(car->GetCustomDecalPath()).filename().string().c_str());
     } else {
         std::printf("state.car=\n");
     }
