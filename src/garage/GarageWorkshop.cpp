@@ -1,6 +1,6 @@
-// The workshop's dialogs and per-frame work that the garage reaches through its hot spots.
-// Each waits for its own screen: until then it shows nothing and changes nothing, so the
-// garage's checks, refusals, costs and scene changes work on their own.
+// Stand-ins for the workshop's dialogs and per-frame work that the garage reaches through its
+// hot spots. Each waits for its own screen: until then it shows nothing and changes nothing,
+// so the garage's checks, refusals, costs and scene changes work on their own.
 #include "garage/Garage.h"
 
 #include "game/CarSprites.h"
