@@ -2,6 +2,7 @@
 // What the road-view painters see of one frame: the target surface, the projected rows, the
 // road, the view states, the race's facts and the pictures. The racing object fills one per
 // frame; tests fill it by hand. Painters keep what must outlive the frame in RaceDrawState.
+#include "race/AqueductView.h"
 #include "race/CarState.h"
 #include "race/RaceExeTables.h"
 #include "race/RacePixels.h"
@@ -47,6 +48,11 @@ struct RacePictures {
     Palette12 racePalette;
     // The opponent's picture per view state.
     std::array<const Bitmap*, 13> opponent{};
+    // The aqueduct's pictures and, in game 2's DOS art, its shape sets; the DOS art's
+    // roadside shapes.
+    std::array<const Bitmap*, kAqueductShapeKinds> aqueduct{};
+    const std::vector<DosShapeSet>* dosShapeSets = nullptr;
+    const std::vector<DosShape>* dosShapes = nullptr;
 };
 
 // What persists between frames.
@@ -57,6 +63,13 @@ struct RaceDrawState {
     int dropStartRow = 0;
     int panelSlide = 0;
     int starterSegment = -1;
+    // The aqueduct view's sections, roll angle, main transform and surface colour, and
+    // whether a block or pillar reached the car in the last main view.
+    AqueductSections sections;
+    int aqueductAngle = 0;
+    Transform mainTransform;
+    RaceColor aqueductSurface = PackRaceColor(153, 153, 153);
+    bool blockHit = false;
 };
 
 // The painters the racing object supplies itself: the DOS art's scenery of one row and the
@@ -94,6 +107,11 @@ struct RaceFrame {
     bool opponentHidden = false;
     int startLightRows = 32; // rows of game 1's start panel still shown
     int objectMask = 0;      // the DOS art's scenery mask (bits 1-2: a grudge run's barriers)
+    // The aqueduct: its channel, the camera height and the tumble's roll and bounce.
+    const AqueductChannel* channel = nullptr;
+    int camHeight = 1900;
+    int tumbleRoll = 0;
+    int tumbleBounce = 0;
     RacePictures* pictures = nullptr;
     RaceDrawState* state = nullptr;
     const RaceFrameHooks* hooks = nullptr;

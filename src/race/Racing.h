@@ -341,11 +341,7 @@ class Racing {
     bool drawingRoadside = false;
     std::array<std::unique_ptr<Bitmap>, 3> hazardSprites;
     AqueductChannel channel;
-    int aqueductRoll = 0;
-    int aqueductScratch[4] = {0, 0, 0, 256};
-    int aqueductColorIndex = 0;
-    uint8_t aqueductColor[4] = {0x99, 0x99, 0x99, 0xFF};
-    std::vector<DosShape> shapeList;
+    std::vector<DosShapeSet> dosShapeSets;
     bool aqueduct = false;
     bool cruiseReset = false;
     bool aqueductBuilt = false;

@@ -47,6 +47,10 @@ void Racing::RefreshFrame() {
     f.opponentHidden = sim.OpponentHidden();
     f.startLightRows = startLightRows;
     f.objectMask = RaceObjectMask();
+    f.channel = &channel;
+    f.camHeight = aqueductCamHeight;
+    f.tumbleRoll = sim.TumbleRoll();
+    f.tumbleBounce = sim.TumbleBounce();
 
     RacePictures& p = framePictures_;
     p.backdrop = backdropPicture.get();
@@ -78,6 +82,11 @@ void Racing::RefreshFrame() {
         p.racePalette = assets->GetAssetPalette(Asset{kAssetPlain, 1, 274, 1});
     for (int v = 0; v < 13; ++v)
         p.opponent[static_cast<std::size_t>(v)] = OpponentSprite(v);
+    for (int k = 0; k < kAqueductShapeKinds; ++k)
+        p.aqueduct[static_cast<std::size_t>(k)] =
+            f.aqueduct && game2Library ? game2Picture(AqueductShapeId(k)) : nullptr;
+    p.dosShapeSets = &dosShapeSets;
+    p.dosShapes = &dosSpanShapes;
     f.pictures = &p;
 
     drawState_.backdropBottomRow = backdropRow;

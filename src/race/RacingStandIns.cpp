@@ -2,8 +2,6 @@
 // is replaced where its real drawing lands.
 #include "race/Racing.h"
 
-void Racing::DrawAqueductView() {}
-
 void Racing::DrawDosHorizon() {}
 
 void Racing::DrawMirrorView() {}
@@ -13,8 +11,6 @@ void Racing::BuildDosSpanShapes() {}
 void Racing::DrawGame1DosRoadside(int) {}
 
 void Racing::DrawGame2DosRoadside(int) {}
-
-void Racing::DrawAqueductOpponent(int) {}
 
 int Racing::RaceObjectMask() const {
     return 0;

@@ -232,4 +232,43 @@ TEST_F(RaceFrameTest, Game2Falling) {
     Check("game2_falling");
 }
 
+TEST_F(RaceFrameTest, Game2Aqueduct) {
+    ASSERT_NO_FATAL_FAILURE(Start(2, 2));
+    racing->SetAqueduct(true);
+    racing->SetRaceKindAndReset(0);
+    // The channel's offsets follow the car one frame late: each view is drawn twice.
+    Place(9);
+    Frame();
+    Frame();
+    Check("game2_aqueduct_start");
+
+    // Up the left wall, rolled, with a block four segments ahead.
+    Place(72, 1300, 6);
+    Frame();
+    Frame();
+    Check("game2_aqueduct_left_wall_block");
+
+    // The opponent ahead, leaning on the right wall.
+    Place(100, 2400);
+    racing->GetMutableSim().PlaceOpponent(104, 3330);
+    racing->GetMutableSim().SetOpponentViewForTesting(3, 3);
+    Frame();
+    Frame();
+    Check("game2_aqueduct_opponent_tilted");
+}
+
+TEST_F(RaceFrameTest, Game2AqueductTumble) {
+    ASSERT_NO_FATAL_FAILURE(Start(2, 2));
+    racing->SetAqueduct(true);
+    racing->SetRaceKindAndReset(0);
+    RaceSim& sim = racing->GetMutableSim();
+    sim.StartCruiseAt(43);
+    Place(43, 1150);
+    sim.MutablePlayer().speed = 120;
+    for (int i = 0; i < 4; ++i)
+        racing->Tick(TickLength());
+    ASSERT_NE(sim.TumbleRoll(), 0) << "the car goes over the left rim";
+    Check("game2_aqueduct_tumble");
+}
+
 } // namespace

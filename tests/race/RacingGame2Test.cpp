@@ -94,4 +94,24 @@ TEST_F(RacingGame2Test, AqueductRace) {
     EXPECT_LE(sim.Opponent().lateral, 3720);
 }
 
+TEST_F(RacingGame2Test, ABlockAcrossTheViewsBottomLineCrashesTheNextStep) {
+    racing->SetAqueduct(true);
+    racing->Tick(0.0f);
+    RaceSim& sim = racing->GetMutableSim();
+    // A clear channel ahead after a frame with the block: the clear frame wins.
+    sim.StartCruiseAt(74);
+    sim.PlacePlayer(75, 0, 0, 2400, 0); // the block of segment 76 right ahead
+    racing->Tick(0.0f);
+    sim.PlacePlayer(84, 0, 0, 2400, 0);
+    racing->Tick(0.0f);
+    sim.PlacePlayer(84, 0, 0, 2400, 0);
+    sim.Step(0, 1.0f);
+    EXPECT_EQ(sim.Player().endFlags & RaceEndFlags::Crashed, 0);
+
+    sim.PlacePlayer(75, 0, 0, 2400, 0);
+    racing->Tick(0.0f);
+    sim.Step(0, 1.0f);
+    EXPECT_NE(sim.Player().endFlags & RaceEndFlags::Crashed, 0);
+}
+
 } // namespace

@@ -64,4 +64,21 @@ bool RacePictureSize(int id, int& width, int& height) {
     return false;
 }
 
+bool Game2RacePictureSize(int id, int& width, int& height) {
+    // The aqueduct's sky pictures and its roadside picture at seven distances, each holding
+    // its seven roll frames (280, the decal sheet, is large enough already).
+    struct Size {
+        int id, w, h;
+    };
+    constexpr Size kSizes[] = {{274, 200, 100}, {275, 48, 141}, {276, 40, 137}, {277, 32, 101},
+                               {278, 24, 87},   {279, 16, 52},  {281, 8, 25},   {282, 8, 21}};
+    for (const Size& s : kSizes)
+        if (s.id == id) {
+            width = s.w;
+            height = s.h;
+            return true;
+        }
+    return false;
+}
+
 } // namespace testsupport

@@ -1,0 +1,108 @@
+// The aqueduct view's own rules: the roll frames of its pictures, the sections' depths and
+// the quadrilateral fill with its clipping.
+#include "race/AqueductView.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+TEST(AqueductViewTest, RollFrameByAngle) {
+    const struct {
+        int angle, frame;
+    } cases[] = {{-90, 5}, {-31, 5}, {-30, 3}, {-16, 3}, {-15, 1}, {-8, 1}, {-7, 0}, {0, 0},
+                 {7, 0},   {8, 2},   {15, 2},  {16, 4},  {30, 4},  {31, 6}, {90, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.angle);
+        EXPECT_EQ(RollFrame(c.angle), c.frame);
+    }
+}
+
+TEST(AqueductViewTest, SectionsLagOneFrameAndFarDepthsIgnoreTheEighth) {
+    AqueductSections a, b;
+    BuildAqueductSections(a, 2400, 1900, 50, 0, 0, 0);
+    BuildAqueductSections(b, 2400, 1900, 50, 56, 0, 0);
+    for (int i = 12; i < kAqueductMainSections; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(a.main[static_cast<std::size_t>(i)].floorY, b.main[static_cast<std::size_t>(i)].floorY);
+    }
+    EXPECT_NE(a.main[1].floorY, b.main[1].floorY);
+    EXPECT_EQ(a.mirrorSegment, 320);
+    // On the centre of the floor the channel is symmetric about the view's middle.
+    EXPECT_EQ(a.main[0].leftFloorX + a.main[0].rightFloorX, 320);
+    // Up the left wall: this frame still uses the flat offsets, the next one the wall's.
+    AqueductSections c;
+    BuildAqueductSections(c, 1300, 1900, 50, 0, 0, 0);
+    EXPECT_EQ(c.main[5].floorY, a.main[5].floorY);
+    const int before = c.main[5].floorY;
+    BuildAqueductSections(c, 1300, 1900, 50, 0, 0, 0);
+    EXPECT_NE(c.main[5].floorY, before);
+    EXPECT_EQ(c.previous[0], AqueductSlope(1300).offsets[0]);
+}
+
+class QuadTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        surface = SDL_CreateRGBSurfaceWithFormat(0, 320, 120, 32, SDL_PIXELFORMAT_ABGR8888);
+        ASSERT_NE(surface, nullptr);
+        SDL_FillRect(surface, nullptr, 0);
+    }
+    void TearDown() override { SDL_FreeSurface(surface); }
+    bool Set(int x, int y) const {
+        return static_cast<const uint32_t*>(surface->pixels)[y * surface->pitch / 4 + x] != 0;
+    }
+    SDL_Surface* surface = nullptr;
+};
+
+TEST_F(QuadTest, FillsBetweenEdgesInsideTheClip) {
+    const RaceColor white = PackRaceColor(255, 255, 255);
+    const struct {
+        const char* name;
+        ScreenPoint q[4];
+        SDL_Rect clip;
+        int x, y;
+        bool set;
+    } cases[] = {
+        {"inside", {{10, 10}, {20, 10}, {20, 20}, {10, 20}}, {0, 4, 320, 82}, 15, 15, true},
+        {"edge columns", {{10, 10}, {20, 10}, {20, 20}, {10, 20}}, {0, 4, 320, 82}, 20, 20, true},
+        {"outside", {{10, 10}, {20, 10}, {20, 20}, {10, 20}}, {0, 4, 320, 82}, 21, 15, false},
+        {"below the clip", {{10, 80}, {20, 80}, {20, 100}, {10, 100}}, {0, 4, 320, 82}, 15, 86, false},
+        {"last clip row", {{10, 80}, {20, 80}, {20, 100}, {10, 100}}, {0, 4, 320, 82}, 15, 85, true},
+        {"left of the mirror",
+         {{200, 10}, {300, 10}, {300, 20}, {200, 20}},
+         {242, 8, 76, 22},
+         241,
+         15,
+         false},
+        {"mirror's last column",
+         {{200, 10}, {330, 10}, {330, 20}, {200, 20}},
+         {242, 8, 76, 22},
+         317,
+         15,
+         true},
+        {"past the mirror", {{200, 10}, {330, 10}, {330, 20}, {200, 20}}, {242, 8, 76, 22}, 318, 15, false},
+        {"past the screen", {{300, 10}, {400, 10}, {400, 20}, {300, 20}}, {0, 4, 400, 82}, 319, 15, true},
+        {"triangle tip", {{50, 10}, {50, 10}, {70, 30}, {30, 30}}, {0, 4, 320, 82}, 50, 10, true},
+        {"beside the tip", {{50, 10}, {50, 10}, {70, 30}, {30, 30}}, {0, 4, 320, 82}, 40, 12, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SDL_FillRect(surface, nullptr, 0);
+        FillQuad({surface}, c.q, white, c.clip);
+        EXPECT_EQ(Set(c.x, c.y), c.set);
+    }
+}
+
+TEST_F(QuadTest, ProbeReportsTheRunOfARowWithoutDrawing) {
+    const ScreenPoint q[4] = {{60, 70}, {120, 70}, {140, 95}, {40, 95}};
+    const QuadSpan s = FillQuad({surface}, q, PackRaceColor(1, 1, 1), {0, 4, 320, 82}, 85, false);
+    EXPECT_TRUE(s.covered);
+    EXPECT_EQ(s.left, 48);
+    EXPECT_EQ(s.right, 132);
+    EXPECT_FALSE(Set(100, 85));
+    EXPECT_FALSE(FillQuad({surface}, q, 1, {0, 4, 320, 82}, 60, false).covered);
+}
+
+} // namespace
