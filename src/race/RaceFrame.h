@@ -53,6 +53,14 @@ struct RacePictures {
     std::array<const Bitmap*, kAqueductShapeKinds> aqueduct{};
     const std::vector<DosShapeSet>* dosShapeSets = nullptr;
     const std::vector<DosShape>* dosShapes = nullptr;
+    // The door mirror's backdrops (the scenery strip, game 2's road-race strip, game 1's DOS
+    // picture) and the two town signs of its arches.
+    const Bitmap* mirrorPicture = nullptr;
+    const Bitmap* mirrorRoadBackdrop = nullptr;
+    const Bitmap* dosMirrorBackdrop = nullptr;
+    std::array<const Bitmap*, 2> mirrorSigns{};
+    // A DOS picture by id: game 1's LIB2 below 2000, the racing object's cache above.
+    std::function<const Bitmap*(int id)> dosPicture;
 };
 
 // What persists between frames.
@@ -107,6 +115,7 @@ struct RaceFrame {
     bool opponentHidden = false;
     int startLightRows = 32; // rows of game 1's start panel still shown
     int objectMask = 0;      // the DOS art's scenery mask (bits 1-2: a grudge run's barriers)
+    int backdropId = 258;    // the DOS art's sign and destination picture
     // The aqueduct: its channel, the camera height and the tumble's roll and bounce.
     const AqueductChannel* channel = nullptr;
     int camHeight = 1900;

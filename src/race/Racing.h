@@ -205,7 +205,8 @@ class Racing {
     void LogSound(const std::string& call);
     void PlaySound(int id, float volume, int rate);
 
-    // Drawing and the parts of the view other code builds; see RacingStandIns.cpp.
+    // Drawing: the road view (RacingDraw.cpp), the aqueduct (RacingAqueduct.cpp), the door
+    // mirror and the DOS art's scenery (RacingScenery.cpp).
     void UpdateViewStates();
     void ClearView();
     int ProjectRows();
@@ -231,6 +232,9 @@ class Racing {
     void PlaceFlyby();
     void DrawFlybyOverlay();
     void BuildDosSpanShapes();
+    // A DOS picture: game 1's LIB2 below 2000, else kept from its first use for the run.
+    Bitmap* GetCachedDosPicture(int id);
+    Bitmap* DosPicture(int id);
 
     // Drawing primitives on the race surface under the row limit (RacingDraw.cpp).
     void PutPixel(SDL_Surface* target, int x, int y, RaceColor colour) const;

@@ -85,6 +85,19 @@ void Racing::RefreshFrame() {
     for (int k = 0; k < kAqueductShapeKinds; ++k)
         p.aqueduct[static_cast<std::size_t>(k)] =
             f.aqueduct && game2Library ? game2Picture(AqueductShapeId(k)) : nullptr;
+    f.backdropId = backdropId;
+    p.mirrorPicture = mirrorPicture.get();
+    const bool dosArt = f.dosArt != 0;
+    p.mirrorRoadBackdrop = f.game == 1 && !dosArt ? game2Picture(288) : nullptr;
+    if (!dosArt && assets) {
+        const int first = f.game == 1 ? 68 : 43;
+        for (int i = 0; i < 2; ++i)
+            p.mirrorSigns[static_cast<std::size_t>(i)] =
+                const_cast<AssetManager*>(assets)->GetAsset({kAssetPlain, 1, first + i, f.game});
+    }
+    p.dosMirrorBackdrop = f.Game1Dos() ? DosPicture(9) : nullptr;
+    if (!p.dosPicture)
+        p.dosPicture = [this](int id) -> const Bitmap* { return DosPicture(id); };
     p.dosShapeSets = &dosShapeSets;
     p.dosShapes = &dosSpanShapes;
     f.pictures = &p;

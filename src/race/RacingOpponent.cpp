@@ -13,6 +13,7 @@
 #include "game/PaintRamps.h"
 #include "game/State.h"
 #include "race/AqueductGeometry.h"
+#include "race/DosScenery.h"
 #include "race/RaceTables.h"
 
 #include <algorithm>
@@ -203,8 +204,80 @@ Bitmap* Racing::OpponentSprite(int v) const {
     return opponentSprites[static_cast<std::size_t>(ClampInt(opponentCarType, 0, 6))].sprites[i].get();
 }
 
-// The DOS art's opponent pictures come with its own scenery; until then the DOS sets stay
-// empty and the opponent is not drawn in DOS art.
-void Racing::LoadGame1DosOpponentSprites(bool) {}
+namespace {
 
-void Racing::LoadGame2DosOpponentSprites() {}
+// Game 1's LIB2 pictures of the opponent car by DOS opponent scale: three near views and the
+// car seen from the side.
+constexpr int kDosOpponentPictures[5][4] = {
+    {3, 4, 57, 91}, {10, 12, 11, 239}, {10, 247, 248, 92}, {10, 249, 250, 251}, {10, 253, 252, 254}};
+
+} // namespace
+
+void Racing::LoadGame1DosOpponentSprites(bool forGame1) {
+    AssetManager* assets = Assets();
+    if (!assets)
+        return;
+    const Palette12 ramp = GetPaintRamp(opponentColor);
+    auto pic = [&](int n, const Palette12& palette) {
+        return assets->MakeDosPictureById(n + 1000, palette, 12, 3, !forGame1);
+    };
+    const int* refs = kDosOpponentPictures[ClampInt(dosOpponentScale, 0, 4)];
+    auto& set = dosOpponentSprites[0];
+    set[0] = pic(refs[0], ramp);
+    set[1] = pic(refs[1], ramp);
+    set[2] = pic(refs[2], ramp);
+    // The farther views are the near ones with columns and rows left out.
+    set[3] = SubsampleBitmap(set[2].get(), 0x57);
+    set[4] = SubsampleBitmap(set[2].get(), 0x25);
+    set[5] = SubsampleBitmap(set[2].get(), 0x22);
+    set[6] = SubsampleBitmap(set[5].get(), 0xF7);
+    set[7] = SubsampleBitmap(set[5].get(), 0x75);
+    set[8] = SubsampleBitmap(set[5].get(), 0x52);
+    set[9] = pic(refs[3], ramp);
+    set[10] = SubsampleBitmap(set[9].get(), 0x75);
+    set[11] = SubsampleBitmap(set[9].get(), 0x54);
+    set[12] = SubsampleBitmap(set[9].get(), 0x21);
+    if (!forGame1)
+        return;
+    Palette12 police(9, 0);
+    police[2] = 0xAAA;
+    police[6] = 0xFFF;
+    auto& cops = dosOpponentSprites[1];
+    cops[0] = pic(refs[0], police);
+    cops[1] = pic(241, {});
+    const std::unique_ptr<Bitmap> far = pic(242, {});
+    for (std::size_t i = 2; i <= 8; ++i)
+        cops[i] = SubsampleBitmap(far.get(), 0x57);
+    cops[9] = pic(246, {});
+    cops[10] = SubsampleBitmap(cops[9].get(), 0x75);
+    cops[11] = SubsampleBitmap(cops[9].get(), 0x54);
+    cops[12] = SubsampleBitmap(cops[9].get(), 0x21);
+}
+
+void Racing::LoadGame2DosOpponentSprites() {
+    AssetManager* assets = Assets();
+    if (!assets)
+        return;
+    const std::vector<unsigned char>& data = assets->GetDosDataFile();
+    if (data.size() <= 2329)
+        return;
+    const int i = ClampInt(opponentVariant, 0, 4);
+    const std::size_t base = 2246 + 14 * static_cast<std::size_t>(i);
+    auto U = [&](std::size_t o) { return static_cast<int>(data[o] | (data[o + 1] << 8)); };
+    auto M = [&](int k, int j) {
+        return static_cast<int>(data[1850 + 22 * static_cast<std::size_t>(k) + j]);
+    };
+    const Palette12 ramp = GetPaintRamp(opponentColor);
+    auto pic = [&](int id) { return assets->MakeDosPictureById(id, ramp, 12, 3, false); };
+    auto& set = dosOpponentSprites[0];
+    set[0] = pic(U(base));
+    set[1] = pic(U(base + 2));
+    set[2] = pic(U(base + 4));
+    for (int j = 0; j < 3; ++j)
+        set[static_cast<std::size_t>(3 + j)] = SubsampleBitmap(set[2].get(), M(3 * i, 9 + j));
+    for (int j = 0; j < 3; ++j)
+        set[static_cast<std::size_t>(6 + j)] = SubsampleBitmap(set[5].get(), M(3 * i + 1, 9 + j));
+    set[9] = pic(U(base + 10));
+    for (int j = 0; j < 3; ++j)
+        set[static_cast<std::size_t>(10 + j)] = SubsampleBitmap(set[9].get(), M(3 * i + 2, 9 + j));
+}

@@ -232,6 +232,45 @@ TEST_F(RaceFrameTest, Game2Falling) {
     Check("game2_falling");
 }
 
+TEST_F(RaceFrameTest, Game1DoorMirror) {
+    ASSERT_NO_FATAL_FAILURE(Start(1));
+    racing->SetRaceKindAndReset(0);
+    // Behind the car: a town stretch under an arch, then open road with its scenery, and the
+    // opponent three segments back.
+    for (int s = 290; s < 300; ++s) {
+        Road().flags[static_cast<std::size_t>(s)] = static_cast<int16_t>(RoadFlag::dash);
+        Road().leftObjects[static_cast<std::size_t>(s)] = static_cast<int16_t>(s % 2 ? 0x0020 : 0x0004);
+        Road().rightObjects[static_cast<std::size_t>(s)] = static_cast<int16_t>(s % 2 ? 0x0040 : 0x0080);
+    }
+    Road().flags[296] = static_cast<int16_t>(RoadFlag::city | 0x4000);
+    Road().flags[297] = static_cast<int16_t>(RoadFlag::city | RoadFlag::dash);
+    Place(300, 2400, 0);
+    racing->GetMutableSim().PlaceOpponent(297, 2600);
+    racing->GetMutableSim().SetOpponentViewForTesting(10, 10);
+    Frame();
+    Check("game1_mirror_arch_opponent_behind");
+}
+
+TEST_F(RaceFrameTest, Game2DoorMirror) {
+    ASSERT_NO_FATAL_FAILURE(Start(2));
+    racing->SetRaceKindAndReset(0);
+    // Behind the car: walls on both sides, a tunnel and a drop on the right.
+    for (int s = 285; s < 302; ++s) {
+        Road().leftBank[static_cast<std::size_t>(s)] = 60;
+        Road().rightBank[static_cast<std::size_t>(s)] = 40;
+        Road().flags[static_cast<std::size_t>(s)] = RoadFlag::dash;
+    }
+    for (int s = 291; s < 295; ++s)
+        Road().flags[static_cast<std::size_t>(s)] = RoadFlag::narrowB;
+    for (int s = 295; s < 299; ++s) {
+        Road().rightBank[static_cast<std::size_t>(s)] = -40;
+        Road().rightObjects[static_cast<std::size_t>(s)] = -1;
+    }
+    Place(300);
+    Frame();
+    Check("game2_mirror_walls_tunnel_drop");
+}
+
 TEST_F(RaceFrameTest, Game2Aqueduct) {
     ASSERT_NO_FATAL_FAILURE(Start(2, 2));
     racing->SetAqueduct(true);
@@ -255,6 +294,12 @@ TEST_F(RaceFrameTest, Game2Aqueduct) {
     Frame();
     Frame();
     Check("game2_aqueduct_opponent_tilted");
+
+    // Fallen behind: the opponent in the door mirror.
+    racing->GetMutableSim().PlaceOpponent(97, 2600);
+    racing->GetMutableSim().SetOpponentViewForTesting(10, 10);
+    Frame();
+    Check("game2_aqueduct_opponent_in_mirror");
 }
 
 TEST_F(RaceFrameTest, Game2AqueductTumble) {

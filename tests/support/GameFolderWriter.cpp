@@ -146,7 +146,7 @@ LibraryPicture NumberedPicture(int id, int game = 0) {
     } else if (IsGeneratedBodyPicture(id)) {
         width = kGeneratedBodyWidth;
         height = kGeneratedBodyHeight;
-    } else if (game == 2 && Game2RacePictureSize(id, width, height)) {
+    } else if (GameRacePictureSize(game, id, width, height)) {
     } else if (RacePictureSize(id, width, height)) {
     } else if (id == 280) {
         width = 240; // the decal sheet is cut out of it at (4, 9) 222 x 51

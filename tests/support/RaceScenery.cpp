@@ -64,16 +64,35 @@ bool RacePictureSize(int id, int& width, int& height) {
     return false;
 }
 
-bool Game2RacePictureSize(int id, int& width, int& height) {
-    // The aqueduct's sky pictures and its roadside picture at seven distances, each holding
-    // its seven roll frames (280, the decal sheet, is large enough already).
+bool GameRacePictureSize(int game, int id, int& width, int& height) {
     struct Size {
-        int id, w, h;
+        int game, id, w, h;
     };
-    constexpr Size kSizes[] = {{274, 200, 100}, {275, 48, 141}, {276, 40, 137}, {277, 32, 101},
-                               {278, 24, 87},   {279, 16, 52},  {281, 8, 25},   {282, 8, 21}};
+    constexpr Size kSizes[] = {
+        // Game 1's dashboard, tall enough for the door-mirror glass cut out of it.
+        {1, 11, 320, 100},
+        // The town signs of the door mirror's arches, holding every size of the sign.
+        {1, 43, 64, 88},
+        {1, 44, 64, 88},
+        {2, 68, 64, 88},
+        {2, 69, 64, 88},
+        // The door mirror's scenery strips.
+        {1, 82, 80, 24},
+        {2, 99, 80, 24},
+        {2, 288, 80, 24},
+        // The aqueduct's sky pictures and its roadside picture at seven distances, each
+        // holding its seven roll frames (280, the decal sheet, is large enough already).
+        {2, 274, 200, 100},
+        {2, 275, 48, 141},
+        {2, 276, 40, 137},
+        {2, 277, 32, 101},
+        {2, 278, 24, 87},
+        {2, 279, 16, 52},
+        {2, 281, 8, 25},
+        {2, 282, 8, 21},
+    };
     for (const Size& s : kSizes)
-        if (s.id == id) {
+        if (s.game == game && s.id == id) {
             width = s.w;
             height = s.h;
             return true;

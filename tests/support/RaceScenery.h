@@ -7,7 +7,7 @@ namespace testsupport {
 
 // The size of a race picture of the generated lib.p; false for pictures of ordinary size.
 bool RacePictureSize(int id, int& width, int& height);
-// The same for pictures whose size only game 2's lib.p fixes.
-bool Game2RacePictureSize(int id, int& width, int& height);
+// The same for pictures whose size only one game's lib.p fixes (game 1 or 2).
+bool GameRacePictureSize(int game, int id, int& width, int& height);
 
 } // namespace testsupport
