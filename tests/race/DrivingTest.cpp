@@ -141,8 +141,8 @@ TEST(Driving, TheCruiseShowsItsStatusLine) {
                     // The glyph's colour tinted with the HUD's text colour.
                     const Uint32 on = harness.Pixel(x, 191 + y);
                     const auto near = [](int got, int want) { return std::abs(got - want) <= 1; };
-                    shown += near((on >> 16) & 0xFF, r * c.r / 255) && near((on >> 8) & 0xFF, g * c.g / 255) &&
-                                     near(on & 0xFF, b * c.b / 255)
+                    shown += near((on >> 16) & 0xFF, r * c.r / 255) &&
+                                     near((on >> 8) & 0xFF, g * c.g / 255) && near(on & 0xFF, b * c.b / 255)
                                  ? 1
                                  : 0;
                 }
@@ -490,6 +490,29 @@ void ExpectDosWheelFollowsSteering(SceneHarness& harness, const std::array<int, 
         EXPECT_EQ(harness.Pixel(x, y + 100), 0xFFFF5555u) << "marker on the rim";
     }
     racing->SetKeyboardStateForTesting(nullptr);
+}
+
+// Game 1's dashboard has the door-mirror glass cut out of it, and the glass shows the race
+// rows the mirror view is copied into.
+TEST(Driving, Game1DoorGlassShowsTheMirrorRows) {
+    testsupport::LogCapture log;
+    SceneHarness harness({1, false});
+    TwoCars(harness.GetState());
+    StartRace(harness, RACE_ROAD, 0, false);
+    harness.Step();
+    EXPECT_FALSE(log.Contains("door mirror glass")) << "the generated dashboard is tall enough";
+    SDL_Surface* race = TheDriving().GetRacing()->GetSurface();
+    ASSERT_NE(race, nullptr);
+    int matching = 0;
+    for (int k = 0; k < 16; ++k)
+        for (int x = 8; x <= 31; ++x) {
+            Uint8 r, g, b, a;
+            SDL_GetRGBA(static_cast<const Uint32*>(race->pixels)[(87 + k) * race->pitch / 4 + x],
+                        race->format, &r, &g, &b, &a);
+            const Uint32 want = 0xFF000000u | Uint32{r} << 16 | Uint32{g} << 8 | b;
+            matching += harness.Pixel(x, 14 + 87 + k) == want;
+        }
+    EXPECT_EQ(matching, 16 * 24) << "race rows 87..102 show through the glass";
 }
 
 TEST(Driving, Game1DosCockpitIsDrawnFromItsPicturesAndBlocks) {

@@ -6,6 +6,7 @@
 #include "game/Car.h"
 #include "game/Opponent.h"
 #include "game/State.h"
+#include "gfx/Bitmap.h"
 #include "race/RaceSettings.h"
 #include "support/GameFolderWriter.h"
 #include "support/LogCapture.h"
@@ -15,6 +16,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -31,14 +33,22 @@ class OpponentSetupTest : public ::testing::Test {
         bothGames = new testsupport::TempDir("quill-game");
         testsupport::WriteGameFolder(bothGames->path(), {1, false, false, 391});
         testsupport::WriteGameFolder(bothGames->path(), {2, false, false, 391});
+        // Game 2's DOS files, and the same with a data file too short for the opponent table.
+        game2Dos = new testsupport::TempDir("quill-game");
+        testsupport::WriteGameFolder(game2Dos->path(), {2, true, true, 391});
+        shortData = new testsupport::TempDir("quill-game");
+        testsupport::WriteGameFolder(shortData->path(), {2, true, true, 391});
+        std::filesystem::resize_file(shortData->path() / "VL2_DATA", 2329);
     }
     static void TearDownTestSuite() {
         delete game2Only;
         delete bothGames;
+        delete game2Dos;
+        delete shortData;
         delete home;
     }
-    void Start(const testsupport::TempDir& folder) {
-        GetState().Init(false, folder.path().string(), true, 1, false);
+    void Start(const testsupport::TempDir& folder, bool dos = false) {
+        GetState().Init(false, folder.path().string(), true, 1, dos);
         ResetRaceSettings();
         GetState().SetPendingRace(1, 50, false);
         racing = std::make_unique<Racing>(nullptr);
@@ -74,6 +84,8 @@ class OpponentSetupTest : public ::testing::Test {
     static testsupport::TempDir* home;
     static testsupport::TempDir* game2Only;
     static testsupport::TempDir* bothGames;
+    static testsupport::TempDir* game2Dos;
+    static testsupport::TempDir* shortData;
     std::array<Uint8, SDL_NUM_SCANCODES> keys{};
     std::unique_ptr<Racing> racing;
 };
@@ -81,6 +93,8 @@ class OpponentSetupTest : public ::testing::Test {
 testsupport::TempDir* OpponentSetupTest::home = nullptr;
 testsupport::TempDir* OpponentSetupTest::game2Only = nullptr;
 testsupport::TempDir* OpponentSetupTest::bothGames = nullptr;
+testsupport::TempDir* OpponentSetupTest::game2Dos = nullptr;
+testsupport::TempDir* OpponentSetupTest::shortData = nullptr;
 
 constexpr int kGame1Set = 0;
 constexpr int kGame2Set = 2;
@@ -140,6 +154,28 @@ TEST_F(OpponentSetupTest, Game1CarsInGame2UseGame1Pictures) {
         EXPECT_TRUE(racing->UsesGame1OpponentPictures());
         EXPECT_EQ(racing->GetOpponentCarType(), c.carType);
         EXPECT_NE(racing->GetOpponentSprite(4), nullptr) << "drawn from game 1's library";
+    }
+}
+
+TEST_F(OpponentSetupTest, Game2DosPicturesComeFromTheDataFilesTable) {
+    Start(*game2Dos, true);
+    Opponent opponent;
+    ASSERT_NO_FATAL_FAILURE(Race(opponent, Model(kGame2Set, 2005, 320, 3)));
+    for (int v = 0; v < 13; ++v) {
+        SCOPED_TRACE(v);
+        EXPECT_NE(racing->GetOpponentSprite(v), nullptr);
+    }
+    // View 3 keeps 5 of every 8 columns and rows (mask 0x57) of view 2's 64 x 32 picture.
+    const Bitmap* far = racing->GetOpponentSprite(3);
+    ASSERT_NE(far, nullptr);
+    EXPECT_EQ(far->GetSurface()->w, 40);
+    EXPECT_EQ(far->GetSurface()->h, 20);
+
+    Start(*shortData, true);
+    ASSERT_NO_FATAL_FAILURE(Race(opponent, Model(kGame2Set, 2005, 320, 3)));
+    for (int v = 0; v < 13; ++v) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(racing->GetOpponentSprite(v), nullptr) << "a data file of 2329 bytes has no table";
     }
 }
 

@@ -39,7 +39,7 @@ class RaceFrameTest : public ::testing::Test {
         setenv("HOME", home->path().c_str(), 1);
         for (int game : {1, 2}) {
             folders[game - 1] = new testsupport::TempDir("quill-game");
-            testsupport::WriteGameFolder(folders[game - 1]->path(), {game, false, false, 391});
+            testsupport::WriteGameFolder(folders[game - 1]->path(), {game, true, false, 391});
         }
         golden = new testsupport::GoldenFile(
             kGoldenPath, "# Checksums of race view frames (QUILL_UPDATE_GOLDEN=1 rewrites)\n");
@@ -52,12 +52,12 @@ class RaceFrameTest : public ::testing::Test {
         delete home;
     }
 
-    void Start(int game, int raceType = 1) {
+    void Start(int game, int raceType = 1, bool dos = false) {
         // The game seed, the roster and the paints all come from the program's engine.
         SeedRandomEngine(7);
         // The course tables are the program's own; each case starts from the built-in ones.
         ResetCourseTables();
-        GetState().Init(false, folders[game - 1]->path().string(), true, game - 1, false);
+        GetState().Init(false, folders[game - 1]->path().string(), true, game - 1, dos);
         ResetRaceSettings();
         GetState().GetAssetManager()->HillOcclusion() = false;
         GetState().GetAssetManager()->SmoothRacing() = false;
@@ -314,6 +314,60 @@ TEST_F(RaceFrameTest, Game2AqueductTumble) {
         racing->Tick(TickLength());
     ASSERT_NE(sim.TumbleRoll(), 0) << "the car goes over the left rim";
     Check("game2_aqueduct_tumble");
+}
+
+TEST_F(RaceFrameTest, Game1DosRoadAndCruise) {
+    ASSERT_NO_FATAL_FAILURE(Start(1, 1, true));
+    racing->SetRaceKindAndReset(0);
+    // Scenery on both sides ahead and behind, an arch with its sign and a town row with signs.
+    for (int s = 290; s < 315; ++s) {
+        Road().flags[static_cast<std::size_t>(s)] = static_cast<int16_t>(RoadFlag::dash | RoadFlag::sign);
+        Road().leftObjects[static_cast<std::size_t>(s)] = static_cast<int16_t>(s % 2 ? 0x0020 : 0x0004);
+        Road().rightObjects[static_cast<std::size_t>(s)] = static_cast<int16_t>(s % 2 ? 0x0040 : 0x0080);
+    }
+    Road().flags[304] = static_cast<int16_t>(RoadFlag::dash | 0x2000);
+    Road().flags[296] = static_cast<int16_t>(RoadFlag::dash | 0x1000);
+    for (int s = 306; s < 309; ++s) {
+        Road().flags[static_cast<std::size_t>(s)] = RoadFlag::city;
+        Road().leftObjects[static_cast<std::size_t>(s)] = 0x0041;
+    }
+    Place(300, 2400, 30, 2);
+    racing->GetMutableSim().PlaceOpponent(297, 2600);
+    racing->GetMutableSim().SetOpponentViewForTesting(10, 10);
+    Frame();
+    Check("game1_dos_road");
+
+    racing->StartCruise(300, 15);
+    Frame();
+    Check("game1_dos_cruise");
+}
+
+TEST_F(RaceFrameTest, Game2DosRoadAndAqueduct) {
+    ASSERT_NO_FATAL_FAILURE(Start(2, 1, true));
+    racing->SetRaceKindAndReset(0);
+    for (int s = 285; s < 315; ++s) {
+        Road().leftBank[static_cast<std::size_t>(s)] = 60;
+        Road().rightBank[static_cast<std::size_t>(s)] = 40;
+        Road().flags[static_cast<std::size_t>(s)] = static_cast<int16_t>(RoadFlag::dash | RoadFlag::sign);
+        Road().leftObjects[static_cast<std::size_t>(s)] = static_cast<int16_t>(s % 2 ? 0x0100 : 0x0040);
+        Road().rightObjects[static_cast<std::size_t>(s)] = static_cast<int16_t>(s % 2 ? 0x0010 : 0x0080);
+    }
+    for (int s = 291; s < 295; ++s)
+        Road().flags[static_cast<std::size_t>(s)] = RoadFlag::narrowB;
+    Place(300);
+    racing->GetMutableSim().PlaceOpponent(303, 2600);
+    racing->GetMutableSim().SetOpponentViewForTesting(4, 4);
+    Frame();
+    Check("game2_dos_road");
+
+    racing->SetAqueduct(true);
+    racing->SetRaceKindAndReset(0);
+    Place(100, 2000);
+    racing->GetMutableSim().PlaceOpponent(102, 2600);
+    racing->GetMutableSim().SetOpponentViewForTesting(3, 3);
+    Frame();
+    Frame();
+    Check("game2_dos_aqueduct");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "DosFolderWriter.h"
 
 #include "AdlibWriter.h"
+#include "DosSceneryWriter.h"
 #include "ExepackWriter.h"
 #include "GameFolderWriter.h"
 #include "LibraryWriter.h"
@@ -224,7 +225,9 @@ std::pair<int, int> GeneratedDosPictureSize(int game, int id) {
             if (p.id == id)
                 return {p.width, p.height};
     }
-    return {32, 16};
+    int width = 32, height = 16;
+    DosRacePictureSize(game, id, width, height);
+    return {width, height};
 }
 
 std::pair<int, int> GeneratedDosMarker(int steering) {
@@ -335,13 +338,19 @@ std::vector<unsigned char> MakeDosExecutable(int game) {
     exe.e_maxalloc = 0xFFFF;
     exe.e_ss = 0x2000;
     exe.e_sp = 0x400;
-    exe.body.assign(std::max({at + kFontBlockSize, CockpitBlocksEnd(game), kDosHallPaletteAt + 16}) + 64, 0);
+    const std::size_t shapesEnd = game == 2 ? kGame2ShapeDirectoryAt + 208 : Game1DosShapesEnd();
+    exe.body.assign(
+        std::max({at + kFontBlockSize, CockpitBlocksEnd(game), kDosHallPaletteAt + 16, shapesEnd}) + 64, 0);
     // A little code-like noise at the start so the packer copies as well as fills.
     for (std::size_t i = 0; i < 512; ++i)
         exe.body[i] = static_cast<unsigned char>((i * 37 + 11) & 0xFF);
     const std::vector<unsigned char> font = DosFontBlock();
     std::copy(font.begin(), font.end(), exe.body.begin() + static_cast<std::ptrdiff_t>(at));
     PutCockpitBlocks(exe.body, game);
+    if (game == 2)
+        PutVl2ShapeDirectory(exe.body);
+    else
+        PutGame1DosShapes(exe.body);
     if (game == 2)
         PutVl2PcSpeakerData(exe.body, GeneratedVl2Tracks());
     else
@@ -363,8 +372,8 @@ std::vector<NamedFile> MakeDosFiles(int game) {
         files.push_back({"LIB1", MakeDosLibrary(2, 0, 4)});
         files.push_back({"LIB2", MakeDosLibrary(2, 1, 212, false, true)});
         files.push_back({"LIB3", MakeDosLibrary(2, 2, 78, true)});
-        files.push_back({"VL2_DATA", std::vector<unsigned char>(4096, 0)});
-        files.push_back({"VL2_SHP", std::vector<unsigned char>(256, 0)});
+        files.push_back({"VL2_DATA", MakeVl2Data()});
+        files.push_back({"VL2_SHP", MakeVl2Shapes()});
         files.push_back({"MVL.SND", MakeAdlibBank(GeneratedAdlibPatches())});
         for (auto& song : GeneratedAdlibSongs())
             files.push_back(std::move(song));

@@ -65,7 +65,7 @@ inline constexpr unsigned kDosMarkerOffset[2] = {750, 7248};
 inline constexpr unsigned kDosShifterOffset[2] = {878, 7376};
 inline constexpr unsigned kDosCockpitWordsOffset = 30920; // game 2 only
 // Size of DOS picture `id` in the generated libraries of `game` (1 or 2): 32 x 16 unless the
-// cockpit draws it larger.
+// cockpit or the race (DosSceneryWriter.h) draws it larger.
 std::pair<int, int> GeneratedDosPictureSize(int game, int id);
 // The size of picture n of a game's first DOS library.
 std::pair<int, int> GeneratedLib1PictureSize(int game, int n);

@@ -1,0 +1,89 @@
+// Races in the whole program: each art's road race and game 2's aqueduct race start from the
+// script runner, run a second and save a screenshot; the door glass or the DOS mirror shows the
+// mirror window, the aqueduct's channel is drawn and game 1's DOS horizon is there.
+#include "support/GameFolderWriter.h"
+#include "support/GameScript.h"
+#include "support/Process.h"
+#include "support/TempDir.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace {
+
+// The logical 320 x 200 picture of a saved screenshot as 0xRRGGBB values.
+struct Shot {
+    explicit Shot(const std::filesystem::path& png) {
+        if (SDL_Surface* loaded = IMG_Load(png.string().c_str())) {
+            surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(loaded);
+        }
+    }
+    ~Shot() { SDL_FreeSurface(surface); }
+    Shot(const Shot&) = delete;
+    Shot& operator=(const Shot&) = delete;
+    Uint32 At(int x, int y) const {
+        const int px = x * surface->w / 320, py = y * surface->h / 200;
+        return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
+                                               py * surface->pitch)[px] &
+               0xFFFFFF;
+    }
+    std::set<Uint32> Colours(int x0, int y0, int w, int h) const {
+        std::set<Uint32> out;
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x)
+                out.insert(At(x, y));
+        return out;
+    }
+    SDL_Surface* surface = nullptr;
+};
+
+TEST(RaceProgram, EachArtDrawsItsMirrorAndScenery) {
+    struct Case {
+        int game;
+        bool dos;
+        int raceType; // 1 road, 2 aqueduct
+    };
+    for (const Case& c :
+         {Case{1, false, 1}, Case{1, true, 1}, Case{2, false, 2}, Case{2, true, 2}, Case{2, true, 1}}) {
+        SCOPED_TRACE(::testing::Message()
+                     << "game " << c.game << (c.dos ? " DOS" : " Amiga") << " race " << c.raceType);
+        testsupport::TempDir home("quill-home");
+        testsupport::TempDir folder("quill-game");
+        testsupport::WriteGameFolder(folder.path(), {c.game, c.dos, false, 375});
+        const std::string script = "money 1000\ncar 0\ncomplete\nfuel 60\nrace " +
+                                   std::to_string(c.raceType) +
+                                   " 0\nscene 4\nwait 60\nshot race\nprint\nquit\n";
+        const auto r = testsupport::RunGameScript(home, folder, c.game, c.dos, script);
+        ASSERT_TRUE(r.exited) << r.output;
+        EXPECT_EQ(r.exitStatus, 0) << r.output;
+        EXPECT_EQ(r.output.find("door mirror glass"), std::string::npos) << r.output;
+        const auto prints = testsupport::ScriptPrints(r.output);
+        ASSERT_GE(prints.size(), 1u) << r.output;
+        EXPECT_EQ(prints[0].at("state.scene"), "4");
+        const auto png = home.path() / "race.png";
+        ASSERT_TRUE(std::filesystem::exists(png)) << r.output;
+        const Shot shot(png);
+        ASSERT_NE(shot.surface, nullptr);
+        if (c.raceType == 2) {
+            // The channel's floor below the horizon (the race view starts at screen row 14).
+            EXPECT_NE(shot.At(160, 14 + 75), 0u) << "the channel is drawn";
+        }
+        if (c.dos) {
+            // The DOS mirror: the window's middle copied under its frame.
+            EXPECT_GE(shot.Colours(8, 103, 32, 21).size(), 2u) << "the DOS mirror shows the road behind";
+        } else if (c.game == 1) {
+            // The glass cut out of game 1's dashboard shows the mirror rows: grass beside the road.
+            EXPECT_EQ(shot.Colours(8, 101, 24, 16).count(0x007000u), 1u) << "the door glass shows the mirror";
+        }
+        if (c.game == 1 && c.dos) {
+            EXPECT_NE(shot.At(160, 14 + 5), 0u) << "game 1's DOS horizon";
+        }
+    }
+}
+
+} // namespace
