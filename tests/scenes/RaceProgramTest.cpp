@@ -77,8 +77,11 @@ TEST(RaceProgram, EachArtDrawsItsMirrorAndScenery) {
             // The DOS mirror: the window's middle copied under its frame.
             EXPECT_GE(shot.Colours(8, 103, 32, 21).size(), 2u) << "the DOS mirror shows the road behind";
         } else if (c.game == 1) {
-            // The glass cut out of game 1's dashboard shows the mirror rows: grass beside the road.
-            EXPECT_EQ(shot.Colours(8, 101, 24, 16).count(0x007000u), 1u) << "the door glass shows the mirror";
+            // The glass cut out of game 1's dashboard shows the mirror rows: the road behind and
+            // the grass beside it (the view ahead shows only grass there).
+            const std::set<Uint32> glass = shot.Colours(8, 101, 24, 16);
+            EXPECT_EQ(glass.count(0x000000u), 1u) << "the door glass shows the road behind";
+            EXPECT_EQ(glass.count(0x007000u), 1u) << "the door glass shows the grass behind";
         }
         if (c.game == 1 && c.dos) {
             EXPECT_NE(shot.At(160, 14 + 5), 0u) << "game 1's DOS horizon";
