@@ -365,11 +365,13 @@ TEST_F(DosArt, PictureGettersOutsideTheirLibraries) {
     EXPECT_EQ(assets->MakeLib1Picture(9, {}), nullptr);
     EXPECT_EQ(assets->GetMaskedLib2Picture(10, 5000), nullptr);
     const std::vector<bool> mask = assets->GetLib2Mask(10);
-    ASSERT_EQ(mask.size(), 32u * 16u);
+    // LIB2 picture 10 is one of the opponent car's pictures, generated at a car's size.
+    const auto [maskW, maskH] = GeneratedDosPictureSize(1, 1010);
+    ASSERT_EQ(mask.size(), static_cast<std::size_t>(maskW * maskH));
     Bitmap* masked = assets->GetMaskedLib2Picture(10, 10);
     ASSERT_NE(masked, nullptr);
     // Pixels where the mask picture's first plane is set lose their alpha.
-    EXPECT_EQ(PixelAt(masked, 31, 10).a, mask[10 * 32 + 31] ? 255 : 0);
+    EXPECT_EQ(PixelAt(masked, 31, 10).a, mask[static_cast<std::size_t>(10 * maskW + 31)] ? 255 : 0);
     EXPECT_EQ(assets->GetMaskedLib2Picture(10, 10), masked);
     // A painted LIB2 picture: shades 2 and 6 of the ramp replace colours 7 and 6.
     const Palette12 ramp = {0, 0, 0xF00, 0, 0, 0, 0x0F0, 0, 0};
