@@ -1,6 +1,29 @@
 #include "garage/GarageDialogRows.h"
 
+#include "gfx/AssetLookups.h"
+
 namespace garage {
+
+DialogConfig SaleDialogConfig(const std::string& title, const char* left, const char* right) {
+    constexpr SDL_Color kWhite{255, 255, 255, 255};
+    DialogConfig config;
+    config.font = LookUpMainFont();
+    config.rect = {34, 97, 252, 46};
+    config.fillColor = {144, 144, 144, 255};
+    config.borderColor = kWhite;
+    config.colorScheme = 14;
+    config.panels = {config.rect};
+    config.texts = {{{38, 101, 248, 10}, title, kWhite, true}};
+    for (int id : {0, 1}) {
+        ButtonConfig button;
+        button.rect = {id == 0 ? 88 : 166, 123, 66, 16};
+        button.text = id == 0 ? left : right;
+        button.id = id;
+        button.isDefault = id == 0;
+        config.buttons.push_back(button);
+    }
+    return config;
+}
 
 namespace {
 

@@ -10,6 +10,10 @@
 
 namespace garage {
 
+// The frame of the garage's yes/no sale questions (selling a car, a counter-offer, a spare):
+// the title line on grey, a white border, `left` as the default button and `right` beside it.
+DialogConfig SaleDialogConfig(const std::string& title, const char* left, const char* right);
+
 // Where an element of height `height` sits in a row of `rowHeight` starting at `rowY`.
 constexpr int RowCentredY(int rowY, int rowHeight, int height) {
     return rowY + (rowHeight - height) / 2;

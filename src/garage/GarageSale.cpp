@@ -7,6 +7,7 @@
 #include "game/Car.h"
 #include "game/PartTables.h"
 #include "game/State.h"
+#include "garage/GarageDialogRows.h"
 #include "garage/GarageRules.h"
 #include "garage/SaleHaggle.h"
 #include "gfx/AssetLookups.h"
@@ -24,27 +25,6 @@ constexpr int kMessageBubble = 14;
 
 int Roll(int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(GetRandomEngine());
-}
-
-// The shared frame of the sale and counter-offer dialogs.
-DialogConfig SaleDialogConfig(const std::string& carName, const char* left, const char* right) {
-    DialogConfig config;
-    config.font = LookUpMainFont();
-    config.rect = {34, 97, 252, 46};
-    config.fillColor = {144, 144, 144, 255};
-    config.borderColor = kWhite;
-    config.colorScheme = 14;
-    config.panels = {config.rect};
-    config.texts = {{{38, 101, 248, 10}, carName, kWhite, true}};
-    for (int id : {0, 1}) {
-        ButtonConfig button;
-        button.rect = {id == 0 ? 88 : 166, 123, 66, 16};
-        button.text = id == 0 ? left : right;
-        button.id = id;
-        button.isDefault = id == 0;
-        config.buttons.push_back(button);
-    }
-    return config;
 }
 
 struct HaggleMessage {
@@ -69,7 +49,7 @@ void Garage::StartSellCar(const std::shared_ptr<Car>& car) {
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Selling %s: worth $%d, buyer will go to $%d", name.c_str(),
                 listPrice, haggle_->offer);
 
-    DialogConfig config = SaleDialogConfig(name, "Offer", "Never mind");
+    DialogConfig config = garage::SaleDialogConfig(name, "Offer", "Never mind");
     config.onButtonPressed = [this](int id) { OnOfferEntered(id); };
     config.onClose = [this] { EndSale(); };
     // The dialog being replaced may still be the modal one: let go of it first.
@@ -125,7 +105,7 @@ void Garage::ShowCounterOfferDialog(int amount) {
     if (saleDialog_)
         saleDialog_->Hide();
     DialogConfig config =
-        SaleDialogConfig(saleCar_ ? saleCar_->GetModelRef().name : std::string(), "Yeah", "No thanks");
+        garage::SaleDialogConfig(saleCar_ ? saleCar_->GetModelRef().name : std::string(), "Yeah", "No thanks");
     config.texts.push_back({{38, 111, 248, 10}, GetGameTextWithNumber(14, amount), kWhite, true});
     config.onButtonPressed = [this](int id) {
         if (counterOfferDialog_)

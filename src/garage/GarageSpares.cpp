@@ -7,6 +7,7 @@
 #include "game/PartTables.h"
 #include "game/State.h"
 #include "garage/EngineBay.h"
+#include "garage/GarageDialogRows.h"
 #include "garage/GarageRules.h"
 #include "gfx/AssetLookups.h"
 #include "scenes/Newspaper.h"
@@ -392,22 +393,8 @@ void Garage::SellSparePart(int index) {
     if (sparePartsList_)
         sparePartsList_->Hide();
 
-    DialogConfig config;
-    config.font = LookUpMainFont();
-    config.rect = {34, 97, 252, 46};
-    config.fillColor = {144, 144, 144, 255};
-    config.borderColor = kWhite;
-    config.colorScheme = 14;
-    config.panels = {config.rect};
-    config.texts = {{{38, 101, 248, 10}, row.label, kWhite, true}, {{38, 111, 248, 10}, priceText, kWhite, true}};
-    for (int id : {0, 1}) {
-        ButtonConfig button;
-        button.rect = {id == 0 ? 88 : 166, 123, 66, 16};
-        button.text = id == 0 ? "Yeah" : "No thanks";
-        button.id = id;
-        button.isDefault = id == 0;
-        config.buttons.push_back(button);
-    }
+    DialogConfig config = garage::SaleDialogConfig(row.label, "Yeah", "No thanks");
+    config.texts.push_back({{38, 111, 248, 10}, priceText, kWhite, true});
     config.onButtonPressed = [this, row, index, price](int id) {
         if (id == 0) {
             State& state = GetState();
