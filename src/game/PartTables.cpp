@@ -228,7 +228,8 @@ int StockManifoldFor(int engineType) {
 // ---- Carburettors ----
 
 int CarburetorPictureId(int kind) {
-    return InTable(kCarburetorPictures, kind) ? kCarburetorPictures[static_cast<std::size_t>(kind)] : 0;
+    // Any other kind shows the first carburettor, as the bay draws it.
+    return InTable(kCarburetorPictures, kind) ? kCarburetorPictures[static_cast<std::size_t>(kind)] : 325;
 }
 
 int CarburetorPrice(int kind) {

@@ -1,19 +1,13 @@
 #pragma once
 // The game-1 engine bay screen: the overview of the bay, the tuning view and the parts.
 // The screen itself is still to be built; until then it has no dialog to show.
-#include <array>
+#include "garage/BayLayout.h"
+
 #include <functional>
 
 class Dialog;
 class State;
 class Zone;
-
-// The parts an engine bay shows.
-struct BayParts {
-    int engineType = 0;
-    int manifoldKind = 0;
-    std::array<int, 3> carburetorKinds{-1, -1, -1};
-};
 
 class EngineBay {
   public:

@@ -1,24 +1,15 @@
 #include "garage/EngineBayPictures.h"
 
-namespace {
-
-int EngineClassOf(int engineType) {
-    if (engineType >= 0 && engineType <= 7) {
-        return engineType % 3;
-    }
-    return 2;
-}
-
-} // namespace
+#include "garage/BayLayout.h"
 
 int EnginePictureId(int engineType) {
-    return 289 + EngineClassOf(engineType);
+    return 289 + EngineClassOfType(engineType);
 }
 
 int ManifoldPictureId(int manifoldKind, int engineType) {
     switch (manifoldKind) {
     case 0:
-        return EngineClassOf(engineType) == 0 ? 332 : 331;
+        return IsNarrowManifoldLayout(manifoldKind, engineType) ? 332 : 331;
     case 1:
         return 330;
     case 2:
