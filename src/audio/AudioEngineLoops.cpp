@@ -263,6 +263,7 @@ void AudioManager::StartTuneLoop(int level) {
 }
 
 void AudioManager::SetTuneLoop(int level) {
+    const AudioCallScope report("SetTuneLoop", level);
     if (engineSource == EngineSource::C64) {
         if (c64Engine)
             c64Engine->SetTuneParam(level);

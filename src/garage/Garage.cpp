@@ -234,7 +234,7 @@ void Garage::OnSceneExit() {
 
 void Garage::OnFadeComplete() {
     PruneCarPictures();
-    RefreshBayFromCar();
+    SyncBay();
     CarScene::OnFadeComplete();
 }
 
@@ -260,7 +260,11 @@ bool Garage::HandleEvent(const SDL_Event& event) {
 
 void Garage::ShowDialog(Dialog* dialog) {
     Scene::ShowDialog(dialog);
-    // The bay hides the carburettor slots that hold nothing once its screen exists.
+    // Showing a dialog shows all its pictures: the bay hides again what its slots do not hold.
+    if (engineBay_ && dialog && dialog == engineBay_->CurrentDialog()) {
+        engineBay_->HideUnavailableCarburetors();
+        ShowBaySlots();
+    }
 }
 
 void Garage::Draw() {

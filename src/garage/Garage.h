@@ -2,6 +2,7 @@
 // The garage: the player's home. The current car stands under its sign, the garage picture
 // carries the hot spots of the workshop, and every workshop dialog runs inside this scene.
 #include "game/Part.h"
+#include "garage/BayWork.h"
 #include "garage/TransmissionView.h"
 #include "gfx/Asset.h"
 #include "scene/CarScene.h"
@@ -189,11 +190,28 @@ class Garage : public CarScene {
     void ShowRadioDialog();
     void RefreshPaintCan();
     void StartSellCar(const std::shared_ptr<Car>& car);
-    void RefreshBayFromCar();
+    // Game 1's engine bay (GarageBay.cpp): the work behind the bay's screen.
+    void SyncBay();
+    void ShowBaySlots();
     void OnBayZoneClick(Zone& zone);
-    BayParts GetBayParts();
+    void OnBayScrewClick(int screw);
+    void OnBayWireClick();
+    void OnBayPartClick(int slot);
+    void OpenFirstEmptyBaySlot();
+    void RemoveBayPart(int slot);
+    void MovePartToSpares(int slot);
+    void BeginBayFit(int slot);
+    void FinishBayFit(int slot);
+    void RandomizeTuneLevel();
+    void StartScrewAnimation(int screw, bool fallsOut, float delay);
+    void UpdateScrewAnimations(double seconds);
+    void PositionScrewImage(int screw, int bottomY);
+    void PositionScrewAtRest(int screw);
+    void PositionPartImage(int slot, int y, const BayRect& rect);
+    void UpdateBayWireImage();
     // The ratchet of a screw (false) or the clank of a part landing (true).
     void PlayBaySound(bool clank);
+    BayParts GetBayParts();
 
     // The transmission view: the gearbox from below, held by two screws.
     Dialog* GetTransmissionInstallView() const { return transmissionInstallView_.get(); }
@@ -213,6 +231,7 @@ class Garage : public CarScene {
     float GetJackY() const { return jackY_; }
     // Wheel 0 is the car picture's first wheel, 1 its second.
     SDL_FPoint GetTireChangeWheel(int i) const { return {wheelX_[i & 1], wheelY_[i & 1]}; }
+    const garage::BayWork& GetBayWork() const { return bayWork_; }
 
   private:
     // Construction steps.
@@ -283,7 +302,8 @@ class Garage : public CarScene {
     void ArmDriveIn();
     void ClearCarZones();
     void MoveCarZones();
-    void OpenBayPartsList();
+    void InitBaySlotStates();
+    BayRect ScrewSourceRect(int screw) const;
     static SDL_Surface* MakeCarListSwatch(int paint);
     // The spare lists' shared build: rows, layout, buttons and zones.
     struct SpareListSpec;
@@ -294,7 +314,6 @@ class Garage : public CarScene {
     std::string ManifoldName(const Part& part) const;
     std::string CarburetorName(const Part& part) const;
     std::string EngineName(const EnginePart& engine) const;
-
 
     // Tire change (its phase stops zone clicks).
     int tireChangePhase_ = 0;
@@ -333,6 +352,7 @@ class Garage : public CarScene {
     bool transmissionRefused_ = false;
     int transmissionSlotState_ = 0;
     bool partRejected_[kBaySlots]{};
+    garage::BayWork bayWork_;
     // The slot the carburettor list was opened for.
     int carburetorSlot_ = 0;
     // The car sale: the haggle and the car while a sale runs, and its two dialogs.

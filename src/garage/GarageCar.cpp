@@ -104,7 +104,7 @@ void Garage::OnCarAnimationComplete() {
         State& state = GetState();
         state.SetCurrentCar(pendingCar_);
         UpdateSign();
-        RefreshBayFromCar();
+        SyncBay();
         ArmDriveIn();
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION,
                     "Garage::OnCarAnimationComplete - Starting drive-in animation for new car");

@@ -308,10 +308,6 @@ void Garage::ShowTireDialog() {
     tireList_->SetSelection(0);
 }
 
-// Stand-ins until the game-1 bay swaps are built: the chosen spare stays where it is.
-void Garage::SwapEngine(const EnginePart&) {}
-void Garage::SwapManifold(const Part&) {}
-void Garage::SwapCarburetor(int, const Part&) {}
 
 std::vector<Garage::SpareRef> Garage::BuildSpareList() {
     State& state = GetState();

@@ -10,20 +10,7 @@
 
 void Garage::StartUnderCarView() {}
 void Garage::OpenVl2Bay() {}
-void Garage::RefreshBayFromCar() {}
-void Garage::OnBayZoneClick(Zone&) {}
 
-BayParts Garage::GetBayParts() {
-    return {};
-}
-
-void Garage::OpenBayPartsList() {
-    // No slot of the bay can be unscrewed before its screen exists.
-    if (hud_)
-        hud_->SetText("Unscrew a part first");
-}
-
-void Garage::UpdatePartRemoval(double) {}
 void Garage::UpdateVl2Toolbar(double) {}
 void Garage::UpdateUnderCarView(double) {}
 void Garage::DrawUnderCarView(int) {}

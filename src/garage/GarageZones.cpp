@@ -240,7 +240,7 @@ void Garage::SwitchToChosenCar(const std::shared_ptr<Car>& car) {
     state.SetCurrentCar(car);
     ArmDriveIn();
     UpdateSign();
-    RefreshBayFromCar();
+    SyncBay();
     StartAnimateCar(car, 0, 1);
 }
 
@@ -319,7 +319,7 @@ void Garage::OnBayButton(int code) {
         ShowDialog(engineBay_->CurrentDialog());
         break;
     case 1:
-        OpenBayPartsList();
+        OpenFirstEmptyBaySlot();
         break;
     case 2:
         if (Dialog* bay = engineBay_->CurrentDialog())

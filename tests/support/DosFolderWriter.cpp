@@ -123,6 +123,15 @@ constexpr PictureSize kGame1CockpitPictures[] = {
     {1014, 320, 190}, {1240, 48, 32},  {1245, 48, 64},  {1246, 48, 64},   {1247, 48, 64},
     {1248, 16, 16},   {1249, 16, 16},  {1250, 16, 16},  {1259, 320, 108}, {1260, 320, 72},
 };
+// Game 1's engine bay in LIB2: the bay and tuning backdrops (69, 71), the strobe and knob sheet
+// (75), the screw out, half out and tight (87-89), the button bar (222), and the pictures that
+// stand in for lib.p's engines (76-78), manifolds (79-83, 104), carburettors (84-86) and wire
+// (94 detached, short; 95 attached, taller).
+constexpr PictureSize kGame1BayPictures[] = {
+    {1069, 200, 143}, {1071, 200, 175}, {1075, 56, 94},  {1087, 8, 10},   {1088, 8, 12},   {1089, 8, 14},
+    {1222, 200, 36},  {1076, 96, 72},   {1077, 104, 72}, {1078, 112, 80}, {1079, 104, 18}, {1080, 80, 16},
+    {1081, 88, 16},   {1082, 88, 16},   {1083, 96, 18},  {1104, 96, 18},  {1084, 24, 18},  {1085, 24, 20},
+    {1086, 32, 22},   {1094, 32, 10},   {1095, 24, 20}};
 constexpr PictureSize kGame2CockpitPictures[] = {
     {2003, 16, 82},  {2005, 80, 27},  {2011, 320, 100}, {2012, 320, 100}, {2013, 320, 18},  {2014, 176, 10},
     {2015, 176, 10}, {2016, 176, 10}, {2017, 48, 48},   {2018, 48, 48},   {2019, 320, 100}, {2020, 48, 48},
@@ -222,6 +231,9 @@ std::pair<int, int> GeneratedDosPictureSize(int game, int id) {
                 return {p.width, p.height};
     } else {
         for (const PictureSize& p : kGame1CockpitPictures)
+            if (p.id == id)
+                return {p.width, p.height};
+        for (const PictureSize& p : kGame1BayPictures)
             if (p.id == id)
                 return {p.width, p.height};
     }

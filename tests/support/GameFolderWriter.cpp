@@ -137,6 +137,7 @@ LibraryPicture NumberedPicture(int id, int game = 0) {
     if (game != 0 && GeneratedTownPictureSize(game, id, width, height)) {
     } else if (game == 1 && GeneratedCalendarPictureSize(id, width, height)) {
     } else if (game == 1 && GeneratedTransmissionPictureSize(id, width, height)) {
+    } else if (game == 1 && GeneratedBayPictureSize(id, width, height)) {
     } else if (id < 10 || IsGeneratedGarageBackground(id)) {
         width = 320;
         height = 200;
@@ -147,7 +148,9 @@ LibraryPicture NumberedPicture(int id, int game = 0) {
         width = kGeneratedBodyWidth;
         height = kGeneratedBodyHeight;
     } else if (GameRacePictureSize(game, id, width, height)) {
-    } else if (RacePictureSize(id, width, height)) {
+    } else if (!(game == 1 && id == 285) && RacePictureSize(id, width, height)) {
+        // Game 1's lib.p holds its own pictures where game 2 has its road backdrop and start
+        // lights (285 is the transmission view's gearbox, 289-295 the bay's, sized above).
     } else if (id == 280) {
         width = 240; // the decal sheet is cut out of it at (4, 9) 222 x 51
         height = 64;
@@ -223,6 +226,27 @@ bool GeneratedTransmissionPictureSize(int id, int& width, int& height) {
         height = 7;
         return true;
     }
+    return false;
+}
+
+bool GeneratedBayPictureSize(int id, int& width, int& height) {
+    struct Size {
+        int id, w, h;
+    };
+    // Widths are whole bytes of the planar format: the sidebars and animation sheets are a few
+    // pixels wider than what the bay cuts out of them.
+    constexpr Size kSizes[] = {
+        {288, 200, 189}, {295, 72, 190},  {324, 72, 190},  {317, 168, 152}, {369, 56, 11},  {370, 16, 10},
+        {273, 176, 106}, {274, 168, 110}, {275, 168, 108}, {276, 144, 66},  {277, 88, 68},  {278, 160, 28},
+        {289, 104, 80},  {290, 112, 84},  {291, 120, 92},  {328, 96, 20},   {329, 104, 20}, {330, 96, 18},
+        {331, 88, 18},   {332, 80, 18},   {333, 112, 22},  {325, 24, 20},   {326, 32, 22},  {327, 32, 24},
+        {292, 32, 24},   {293, 32, 24},   {294, 8, 18}};
+    for (const Size& s : kSizes)
+        if (s.id == id) {
+            width = s.w;
+            height = s.h;
+            return true;
+        }
     return false;
 }
 
@@ -448,9 +472,10 @@ GameDisks MakeGameDisks(const GameFolderOptions& options) {
     disk1.AddFile("vll0.wave", patched("vll0.wave", MakeWaveFile(40000, true)));
     disk1.AddFile("vll1.wave", patched("vll1.wave", MakeWaveFile(2500, false)));
     // The music of the Amiga disks; its sample banks are the two wave files above.
-    for (const auto& [name, bytes] : {std::pair{std::string("mvl.note"), MakeAmigaNoteFile()},
-                                std::pair{std::string("vll.ins"), MakeAmigaInstrumentFile(options.game)},
-                                std::pair{std::string("vll.env"), MakeAmigaEnvelopeFile()}})
+    for (const auto& [name, bytes] :
+         {std::pair{std::string("mvl.note"), MakeAmigaNoteFile()},
+          std::pair{std::string("vll.ins"), MakeAmigaInstrumentFile(options.game)},
+          std::pair{std::string("vll.env"), MakeAmigaEnvelopeFile()}})
         if (std::find(options.leaveOut.begin(), options.leaveOut.end(), name) == options.leaveOut.end())
             disk1.AddFile(name, patched(name, bytes));
     if (game2)

@@ -48,6 +48,13 @@ bool GeneratedCalendarPictureSize(int id, int& width, int& height);
 // the DOS screw as a strip of five 16 x 6 frames.
 bool GeneratedTransmissionPictureSize(int id, int& width, int& height);
 
+// Game 1's engine bay pictures of lib.p at the sizes the bay places them by: the bay backdrop
+// (288), the sidebars (295, 324), the tuning view's backdrop, gadget, knob and running-engine
+// animation sheets (317, 369, 370, 273-278), the engines (289-291), manifolds (328-333),
+// carburettors (325-327), the wire detached and attached (292, 293) and the screw (294, three
+// stacked 8 x 6 parts).
+bool GeneratedBayPictureSize(int id, int& width, int& height);
+
 // The town scenes' full-size pictures of lib.p (diner and gas station backgrounds, jail
 // bars, newspapers, front pages, page frames, the new-game screen): true, with their size, for those of
 // `game` (1 or 2).
