@@ -11,12 +11,14 @@
 #include "game/CarBitmap.h"
 #include "game/CarCatalog.h"
 #include "game/State.h"
+#include "garage/EngineBayView.h"
 #include "gfx/AnimatedBitmap.h"
 #include "gfx/AssetLookups.h"
 #include "gfx/Bitmap.h"
 #include "gfx/Renderer.h"
 #include "scene/SceneLayout.h"
 #include "scenes/SceneSurfaces.h"
+#include "ui/Dialog.h"
 #include "ui/ListDialog.h"
 
 #include <algorithm>
@@ -494,7 +496,7 @@ void Diner::OnCarExitComplete() {
 }
 
 bool Diner::CanInteractWithCar() {
-    return !challenge_.IsBusy();
+    return !challenge_.IsBusy() && !IsHoodViewOpen();
 }
 
 bool Diner::IsOpponentReady() const {
@@ -580,11 +582,34 @@ void Diner::UpdateZones() {
 }
 
 void Diner::PopHood() {
+    State& state = GetState();
     const AssetManager* assets = Assets();
     const bool dosRules = assets && assets->UsesDosArt();
-    // Until the engine view exists the opponent only taunts.
-    challenge_.Taunt(dosRules);
+    // One look per opponent; by the DOS rules the King shows nobody his engine.
+    if (hoodPopped_ || (dosRules && state.IsKing(opponent_)) || !opponent_ || !opponent_->car) {
+        challenge_.Taunt(dosRules);
+        return;
+    }
     hoodPopped_ = true;
+    hoodViewTimer_ = 0.0;
+    if (dosRules)
+        state.AddTicks(kHoodTicks);
+    if (dialog_ && hoodView_ && dialog_ == hoodView_->GetDialog())
+        dialog_ = nullptr;
+    hoodView_ = std::make_unique<EngineBayView>(*opponent_->car, state, [this] { CloseHoodView(); });
+    ShowDialog(hoodView_->GetDialog());
+}
+
+bool Diner::IsHoodViewOpen() const {
+    return hoodView_ && hoodView_->GetDialog() && hoodView_->GetDialog()->IsOpen();
+}
+
+void Diner::CloseHoodView() {
+    if (hoodView_ && hoodView_->GetDialog())
+        hoodView_->GetDialog()->Hide();
+    if (hoodView_ && dialog_ == hoodView_->GetDialog())
+        dialog_ = nullptr;
+    hoodViewTimer_ = 0.0;
 }
 
 void Diner::ChallengeOpponent() {
@@ -700,6 +725,12 @@ void Diner::Draw() {
     frameSeconds_ = currentSeconds_ - previousSeconds_;
     previousSeconds_ = currentSeconds_;
     UpdateCarAnimation(frameSeconds_);
+    if (IsHoodViewOpen()) {
+        const AssetManager* assets = Assets();
+        hoodViewTimer_ += frameSeconds_;
+        if (hoodViewTimer_ >= (assets && assets->UsesDosArt() ? kHoodSecondsDos : kHoodSeconds))
+            CloseHoodView();
+    }
 
     UpdateZones();
     UpdateAmbientAnimations(frameSeconds_);
@@ -734,7 +765,8 @@ void Diner::Draw() {
         carBitmap_->SetPosition(carX_, carY_);
         carBitmap_->Draw();
     }
-    if (dialog_ && dialog_->IsOpen())
+    // The engine view is drawn in front of the strip (DrawForeground).
+    if (dialog_ && dialog_->IsOpen() && !IsHoodViewOpen())
         dialog_->Draw();
     for (auto& bubble : bubbles_)
         bubble->Draw();
@@ -764,6 +796,8 @@ void Diner::DrawForeground() {
     }
     if (renderer && stripTexture_)
         SDL_RenderCopy(renderer, stripTexture_, nullptr, &stripRect_);
+    if (IsHoodViewOpen())
+        hoodView_->GetDialog()->Draw();
     if (GetState().IsJailed() && jailBars_)
         jailBars_->Draw();
 }
@@ -800,7 +834,12 @@ void Diner::OnSceneExit() {
     opponent_ = nullptr;
     if (callList_ && dialog_ == callList_.get())
         CloseCallList();
+    if (hoodView_ && dialog_ == hoodView_->GetDialog())
+        dialog_ = nullptr;
+    hoodView_.reset();
     hoodPopped_ = false;
+    hoodViewTimer_ = 0.0;
+    hoodCloseRelease_ = false;
     challenge_.Reset();
     if (nobodyBubble_)
         nobodyBubble_->SetVisible(false);
@@ -847,7 +886,17 @@ bool Diner::HandleEvent(const SDL_Event& event) {
             }
         }
     }
-    return CarScene::HandleEvent(event);
+    // The press that closes the engine view is the whole click: its release must not reach the
+    // car's zones under it.
+    if (event.type == SDL_MOUSEBUTTONUP && hoodCloseRelease_) {
+        hoodCloseRelease_ = false;
+        return true;
+    }
+    const bool hoodOpen = IsHoodViewOpen();
+    const bool handled = CarScene::HandleEvent(event);
+    if (hoodOpen && event.type == SDL_MOUSEBUTTONDOWN && !IsHoodViewOpen())
+        hoodCloseRelease_ = true;
+    return handled;
 }
 
 std::vector<SDL_Rect> Diner::GetNavRects() {

@@ -21,6 +21,7 @@ class AnimatedBitmap;
 class Bitmap;
 class Car;
 class CarBitmap;
+class EngineBayView;
 class ListDialog;
 struct Opponent;
 
@@ -33,6 +34,10 @@ class Diner : public CarScene {
     static constexpr std::uint64_t kArrivalWaitMs = 2000;
     static constexpr double kDepartureIdle = 3.0;
     static constexpr int kCallListTicks = 150;
+    // The engine view closes by itself after this long; the DOS rules also cost time to open.
+    static constexpr double kHoodSeconds = 5.0;
+    static constexpr double kHoodSecondsDos = 10.989011;
+    static constexpr int kHoodTicks = 150;
 
     Diner();
     ~Diner() override;
@@ -60,6 +65,9 @@ class Diner : public CarScene {
     // The opponent starts its engine and leaves (after a refusal or when left alone).
     void SendOpponentAway();
     void ShowCallListDialog();
+    // The engine view of the opponent's car goes away (after its time, or on a click).
+    void CloseHoodView();
+    bool IsHoodViewOpen() const;
 
     // What tests and the debug rows read.
     Challenge& GetChallenge() { return challenge_; }
@@ -68,6 +76,8 @@ class Diner : public CarScene {
     bool IsLeaving() const { return leaving_; }
     double GetDepartureCountdown() const { return departureCountdown_; }
     ListDialog* GetCallList() const { return callList_.get(); }
+    EngineBayView* GetHoodView() const { return hoodView_.get(); }
+    double GetHoodViewTimer() const { return hoodViewTimer_; }
     Bubble* GetNobodyBubble() const { return nobodyBubble_; }
     bool HasJailBars() const { return jailBars_ != nullptr; }
     SDL_Surface* GetStripSurface() const { return stripSurface_; }
@@ -150,6 +160,10 @@ class Diner : public CarScene {
     std::unique_ptr<ListDialog> callList_;
     Challenge challenge_;
     bool hoodPopped_ = false;
+    // The opponent's engine as last shown; it stays until the next look or the scene is left.
+    std::unique_ptr<EngineBayView> hoodView_;
+    double hoodViewTimer_ = 0.0;
+    bool hoodCloseRelease_ = false;
     Bubble* nobodyBubble_ = nullptr;
     bool lastLeaving_ = false;
     bool lastDriving_ = false;

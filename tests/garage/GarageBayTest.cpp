@@ -484,4 +484,60 @@ TEST_F(GarageBay, TuneRefusedForAnIncompleteCar) {
     EXPECT_EQ(garage->GetDialog(), nullptr);
 }
 
+TEST_F(GarageBay, OneCarburetorSlotClosesTheOthersZones) {
+    Start(false, 0);
+    ASSERT_EQ(car->GetCarburetorSlots(), 1);
+    garage->SyncBay();
+    Dialog& overview = *bay->GetOverviewDialog();
+    for (int slot : {3, 4})
+        EXPECT_FALSE(overview.FindZone("part_" + std::to_string(slot))->IsEnabled()) << slot;
+    for (int screw = 0; screw < kBayScrewCount; ++screw)
+        EXPECT_EQ(overview.FindZone("screw_" + std::to_string(screw))->IsEnabled(), screw < 4) << screw;
+    // The Amiga art's second carburettor screws lie off the screen and never show.
+    for (int screw : {6, 7, 8}) {
+        EXPECT_LT(overview.FindZone("screw_" + std::to_string(screw))->GetRect().y, 0);
+        EXPECT_FALSE(bay->ScrewBitmap(screw)->IsVisible());
+    }
+}
+
+TEST_F(GarageBay, OddKindsGetFallbackPicturesAndComeApart) {
+    Start();
+    State& state = harness->GetState();
+    car->SetEngine(EnginePart(42, 10, 0, kMakerAny, 289));
+    car->SetManifold(Part(20, 0, kMakerAny, 331, 99));
+    for (int c = 0; c < 3; ++c)
+        car->RemoveCarburetor(c);
+    car->InstallCarburetor(0, Part(30, 0, kMakerAny, 325, 7));
+    garage->SyncBay();
+    const BayLayout layout = bay->CurrentLayout();
+    EXPECT_EQ(layout.entries[kBaySlotEngine].picture, 291);
+    EXPECT_EQ(layout.entries[kBaySlotManifold].picture, 331);
+    EXPECT_EQ(layout.entries[kBaySlotCarburetor0].picture, 325);
+    EXPECT_EQ(Slots(), (std::array<int, 5>{0, 0, 0, 2, 2}));
+    Unscrew(kBaySlotEngine);
+    EXPECT_EQ(Slots(), (std::array<int, 5>{2, 2, 2, 2, 2}));
+    ASSERT_EQ(state.GetSpareEngines().size(), 1u);
+    EXPECT_EQ(state.GetSpareEngines()[0].type, 42);
+    ASSERT_EQ(state.GetSpareManifolds().size(), 1u);
+    EXPECT_EQ(state.GetSpareManifolds()[0].type, 99);
+    ASSERT_EQ(state.GetSpareCarburetors().size(), 1u);
+    EXPECT_EQ(state.GetSpareCarburetors()[0].type, 7);
+}
+
+TEST_F(GarageBay, PartsListStateAndAClampedSavedLevel) {
+    Start();
+    bay->SwitchToState(EngineBay::kParts);
+    EXPECT_EQ(bay->CurrentDialog(), bay->GetPartsDialog());
+    EXPECT_EQ(bay->GetPartsDialog()->GetListConfig().items.size(), 12u);
+    garage->ShowDialog(bay->CurrentDialog());
+    ClickButton(*bay->GetPartsDialog(), "Forget it");
+    EXPECT_EQ(bay->GetState(), EngineBay::kOverview);
+
+    testsupport::LogCapture log;
+    car->SetTuneLevel(40);
+    garage->SyncBay();
+    EXPECT_EQ(car->GetTuneLevel(), 12);
+    EXPECT_TRUE(log.Contains("outside 0..12"));
+}
+
 } // namespace

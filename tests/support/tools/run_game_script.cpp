@@ -12,8 +12,8 @@
 //   wait N               lets N frames pass
 //   ready                waits (at most 10 s) until the scene is shown and no car moves
 //   move X Y | click X Y | key NAME | type TEXT
-//   clickzone ID         clicks the current scene's zone ID where no zone before it covers it,
-//                        as near its middle as that allows
+//   clickzone ID         clicks zone ID of the open modal dialog, else of the current scene,
+//                        where no zone before it covers it, as near its middle as that allows
 //   hoverzone ID         moves the mouse there without a click (the zone's text and the bankroll
 //                        come up on the status line)
 //   race TYPE BET        the next race: type (0 drag, 1 road) and bet, no pink slips
@@ -45,6 +45,15 @@
 //                        "scene.ending_state" and "scene.ending_ready", in the intro
 //                        "scene.intro_done" and "scene.intro_stage" (the DOS picture shown, -1
 //                        in the Amiga art)
+//                        The current car's parts: "state.car_engine", "state.car_manifold",
+//                        "state.car_gearbox" and "state.car_tires" as kind/wear/vendor/fitted,
+//                        "state.car_carbs" per slot ("-" for an empty one), "state.car_under"
+//                        as exhaust/muffler/differential/muffler removed, "state.car_tunes" as
+//                        game 1's level/game 2's tune, "state.car_rating"; each spare list in
+//                        order as kind/wear/vendor, ";"-joined ("state.spare_engines", ...);
+//                        in game 1's garage the bay's slot states ("scene.bay_slots"); in a
+//                        race the player's tables ("scene.race_gears", "scene.race_automatic",
+//                        "scene.race_top_speed")
 //   sleep MS             lets MS milliseconds of real time pass (the audio devices play on)
 //   record [NAME]        starts recording every sound source to HOME/NAME.<source>.pcm
 //                        (NAME "recording" when left out)
@@ -167,6 +176,69 @@ void GiveSongs(int count) {
     audio->SetMusicSource(AudioManager::MusicSource::PcSpeaker, true);
 }
 
+std::string PartText(const Part& part) {
+    return std::to_string(part.type) + "/" + std::to_string(part.wear) + "/" + std::to_string(part.vendor);
+}
+
+std::string EngineText(const EnginePart& engine) {
+    return std::to_string(engine.type) + "/" + std::to_string(engine.wear) + "/" +
+           std::to_string(engine.vendor);
+}
+
+template <class T, class F> std::string ListText(const std::vector<T>& list, F text) {
+    std::string out;
+    for (const T& item : list)
+        out += (out.empty() ? "" : ";") + text(item);
+    return out;
+}
+
+// The current car's parts, the spares, the bay's slots and the race's player tables.
+void PrintParts(State& state) {
+    if (const Car* car = state.GetCurrentCar()) {
+        // A car of a spec names its engine and manifold by class: the kinds are the car's.
+        EnginePart engine = car->GetEngine();
+        engine.type = car->GetEngineType();
+        Part manifold = car->GetManifold();
+        manifold.type = car->GetManifoldType();
+        std::printf("state.car_engine=%s/%d\n", EngineText(engine).c_str(), car->IsEngineFitted() ? 1 : 0);
+        std::printf("state.car_manifold=%s/%d\n", PartText(manifold).c_str(),
+                    car->IsManifoldFitted() ? 1 : 0);
+        std::string carbs;
+        for (int c = 0; c < 3; ++c)
+            carbs += (c ? ";" : "") +
+                     (car->HasCarburetorAt(c) ? PartText(car->GetCarburetorAt(c)) : std::string("-"));
+        std::printf("state.car_carbs=%s\n", carbs.c_str());
+        std::printf("state.car_gearbox=%s/%d\n", PartText(car->GetGearbox()).c_str(),
+                    car->IsGearboxFitted() ? 1 : 0);
+        std::printf("state.car_tires=%s\n", PartText(car->GetTires()).c_str());
+        std::printf("state.car_under=%d/%d/%d/%d\n", car->GetExhaust(), car->GetMuffler(),
+                    car->GetDifferential(), car->IsMufflerRemoved() ? 1 : 0);
+        std::printf("state.car_tunes=%d/%d\n", car->GetTuneLevel(), car->GetGame2Tune());
+        std::printf("state.car_rating=%d\n", car->GetRating());
+    }
+    std::printf("state.spare_engines=%s\n", ListText(state.GetSpareEngines(), EngineText).c_str());
+    std::printf("state.spare_transmissions=%s\n", ListText(state.GetSpareTransmissions(), PartText).c_str());
+    std::printf("state.spare_manifolds=%s\n", ListText(state.GetSpareManifolds(), PartText).c_str());
+    std::printf("state.spare_carbs=%s\n", ListText(state.GetSpareCarburetors(), PartText).c_str());
+    std::printf("state.spare_tires=%s\n", ListText(state.GetSpareTires(), PartText).c_str());
+    for (auto [category, name] : {std::pair{kPartExhaust, "exhausts"}, std::pair{kPartMuffler, "mufflers"},
+                                  std::pair{kPartDifferential, "differentials"}})
+        std::printf("state.spare_%s=%s\n", name,
+                    ListText(state.GetUnderCarSpares(category), PartText).c_str());
+    if (auto* garage = dynamic_cast<Garage*>(state.GetCurrentScene()); garage && garage->GetEngineBay()) {
+        std::string slots;
+        for (int slot : garage->GetBayWork().slots)
+            slots += (slots.empty() ? "" : ",") + std::to_string(slot);
+        std::printf("scene.bay_slots=%s\n", slots.c_str());
+    }
+    if (Driving* driving = state.GetSceneId() == SCENE_DRIVING ? state.GetDriving() : nullptr;
+        driving && driving->GetRacing()) {
+        const vlrace::CarTables& tables = driving->GetRacing()->GetSim().PlayerTables();
+        std::printf("scene.race_gears=%d\nscene.race_automatic=%d\nscene.race_top_speed=%d\n",
+                    tables.gearCount, tables.automatic, tables.topSpeed);
+    }
+}
+
 void PrintState() {
     State& state = GetState();
     std::printf("state.scene=%d\n", state.GetSceneId());
@@ -234,6 +306,7 @@ void PrintState() {
     }
     if (auto* garage = dynamic_cast<Garage*>(state.GetCurrentScene()))
         PrintGarage(*garage);
+    PrintParts(state);
     std::fflush(stdout);
 }
 
@@ -362,10 +435,10 @@ class Script {
     // The point of zone `id` nearest its middle that a click reaches: no zone listed before it
     // covers the point.
     static bool FindZonePoint(Scene* scene, const std::string& id, SDL_Point& at) {
-        if (!scene)
-            return false;
-        const std::vector<Zone>& zones = scene->GetZones();
-        const Zone* target = scene->FindZone(id);
+        return scene && FindPointIn(scene->GetZones(), scene->FindZone(id), at);
+    }
+
+    static bool FindPointIn(const std::vector<Zone>& zones, const Zone* target, SDL_Point& at) {
         if (!target)
             return false;
         const SDL_Rect r = target->GetRect();
@@ -560,7 +633,11 @@ class Script {
             std::string id;
             in >> id;
             SDL_Point at{0, 0};
-            if (FindZonePoint(state.GetCurrentScene(), id, at))
+            Dialog* dialog = ModalDialog();
+            if (dialog && dialog->FindZone(id) &&
+                FindPointIn(dialog->GetConfig().zones, dialog->FindZone(id), at))
+                Click(at.x, at.y, loop);
+            else if (FindZonePoint(state.GetCurrentScene(), id, at))
                 Click(at.x, at.y, loop);
             else
                 std::fprintf(stderr, "run_game_script: no zone %s in scene %d\n", id.c_str(),
