@@ -126,6 +126,9 @@ class AdlibSfxPlayer final : public AdlibSfx {
     void Unlock();
     // Drops the pending writes to the registers and keys the channels off now.
     void Silence(std::initializer_list<int> channels);
+    // Like Merge, the timeline starting no earlier than `earliest` on the clock; returns where
+    // it starts (0 when nothing was merged).
+    std::uint64_t MergeNotBefore(const vl2mus::Timeline& timeline, std::uint64_t earliest);
 
     SDL_AudioDeviceID device = 0;
     std::unique_ptr<Ymf262State> chip;
@@ -133,6 +136,8 @@ class AdlibSfxPlayer final : public AdlibSfx {
     std::atomic<std::uint64_t> clock{0};
     std::atomic<int> gain{0};
     std::vector<PendingWrite> pending;
+    // Clock time of the drone start's last opening write.
+    std::uint64_t droneOpeningEnd = 0;
     bool withoutDevice = false;
     std::function<int()> randomOverride;
 };

@@ -74,6 +74,7 @@ void AdlibSfxPlayer::Close() {
     withoutDevice = false;
     chip.reset();
     pending.clear();
+    droneOpeningEnd = 0;
 }
 
 void AdlibSfxPlayer::SetVolume(float factor) {
@@ -81,10 +82,14 @@ void AdlibSfxPlayer::SetVolume(float factor) {
 }
 
 void AdlibSfxPlayer::Merge(const vl2mus::Timeline& timeline) {
+    MergeNotBefore(timeline, 0);
+}
+
+std::uint64_t AdlibSfxPlayer::MergeNotBefore(const vl2mus::Timeline& timeline, std::uint64_t earliest) {
     if (!IsOpen() || timeline.empty())
-        return;
+        return 0;
     Lock();
-    const std::uint64_t base = clock.load() + kMergeDelay;
+    const std::uint64_t base = std::max(clock.load() + kMergeDelay, earliest);
     const std::size_t middle = pending.size();
     pending.reserve(middle + timeline.size());
     for (const vl2mus::RegWrite& w : timeline)
@@ -93,6 +98,7 @@ void AdlibSfxPlayer::Merge(const vl2mus::Timeline& timeline) {
     std::inplace_merge(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(middle), pending.end(),
                        [](const PendingWrite& a, const PendingWrite& b) { return a.time < b.time; });
     Unlock();
+    return base;
 }
 
 void AdlibSfxPlayer::Play(int kind, double seconds) {
@@ -139,7 +145,14 @@ void AdlibSfxPlayer::StartDrone() {
         vl2mus::PlayPatchNote(groups[2 * i], *motor, channel, 64, 24, 0, kDroneLength);
         vl2mus::BendNote(groups[2 * i + 1], channel, 24, 0, 6, 1);
     }
-    Merge(vl2mus::LayOutGroups(groups));
+    const vl2mus::Timeline timeline = vl2mus::LayOutGroups(groups);
+    const std::uint64_t base = MergeNotBefore(timeline, 0);
+    // The note's opening is every write but the key-offs an hour on.
+    std::uint32_t openingEnd = 0;
+    for (const vl2mus::RegWrite& w : timeline)
+        if (w.time < kDroneLength)
+            openingEnd = std::max(openingEnd, w.time);
+    droneOpeningEnd = base + openingEnd;
 }
 
 void AdlibSfxPlayer::SetDrone(int level) {
@@ -156,7 +169,9 @@ void AdlibSfxPlayer::SetDrone(int level) {
     vl2mus::SetNoteLevel(timeline, *motor, 3, velocity, 0);
     vl2mus::BendNote(timeline, 4, 24, bend(768), 6, 0);
     vl2mus::SetNoteLevel(timeline, *motor, 4, velocity, 0);
-    Merge(timeline);
+    // A level set right after the start would otherwise be overwritten by the start's own
+    // note and velocity, written a sample apart after it.
+    MergeNotBefore(timeline, droneOpeningEnd + 1);
 }
 
 void AdlibSfxPlayer::StopDrone() {

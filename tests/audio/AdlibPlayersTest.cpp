@@ -298,6 +298,26 @@ TEST_F(AdlibSfxTest, DroneLevels) {
     EXPECT_EQ(pending[0].time, sfx.GetClock());
 }
 
+// The game starts the drone and sets its level in one go: the level's pitch and loudness must
+// be the last word, not the start's own note and velocity.
+TEST_F(AdlibSfxTest, LevelSetRightAfterTheStartWins) {
+    Open();
+    sfx.StartDrone();
+    sfx.SetDrone(20);
+    const auto pending = sfx.GetPendingForTesting();
+    for (std::size_t i = 1; i < pending.size(); ++i)
+        ASSERT_LE(pending[i - 1].time, pending[i].time);
+    std::map<int, int> last;
+    for (const auto& w : pending)
+        if (w.time < 49716)
+            last[w.reg] = w.value;
+    EXPECT_EQ(last[0xA3], 0xE6);
+    EXPECT_EQ(last[0xB3], 0x25);
+    EXPECT_EQ(last[0x4B], 26);
+    EXPECT_EQ(last[0xA4], 0xE6);
+    EXPECT_EQ(last[0x4C], 26);
+}
+
 // The pitch variation of kind 1 comes from the game's seeded sound stream: a seeded run plays
 // the same effects, and the draws of the game itself are not moved by them.
 TEST(AdlibSfxRandom, SeededRunsPlayTheSameVariationsAndLeaveTheGameDrawsAlone) {
