@@ -118,6 +118,8 @@ void AdlibMusicPlayer::Start() {
     if (current >= songCount && songCount > 0)
         current = 0;
     ResetChip();
+    // An end flagged by the song before must not move the player on from this one.
+    songEnded.store(false);
     Unlock();
     playing = true;
     paused = false;
@@ -131,6 +133,7 @@ void AdlibMusicPlayer::PlayWinPiece() {
     Lock();
     current = winPiece;
     ResetChip();
+    songEnded.store(false);
     Unlock();
     playing = true;
     paused = false;
@@ -146,6 +149,7 @@ void AdlibMusicPlayer::SelectSong(int index) {
     current = chosen;
     if (chip)
         ResetChip();
+    songEnded.store(false);
     Unlock();
 }
 

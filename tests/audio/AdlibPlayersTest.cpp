@@ -110,6 +110,38 @@ TEST_F(AdlibMusicTest, SongLoopsOnAFreshChipAndFlagsEachPass) {
     EXPECT_EQ(RenderBytes(music, 2 * 50716 + 10, 1000), pcm);
 }
 
+// The game picks another song when it takes the flag: an end flagged before a song was chosen
+// must not move the player on from the one just started, "Victory" above all.
+TEST_F(AdlibMusicTest, ChoosingASongDropsAnEndFlaggedBefore) {
+    const Bytes song = SongEndingAt1000();
+    ASSERT_TRUE(music.AddSong("Short", song.data(), song.size()));
+    ASSERT_TRUE(music.AddSong("Other", song.data(), song.size()));
+    const Bytes win = testsupport::GeneratedAdlibSongs().back().second;
+    ASSERT_TRUE(music.SetWinPiece("Victory", win.data(), win.size()));
+    struct Case {
+        const char* name;
+        void (*choose)(AdlibMusicPlayer&);
+        const char* song;
+    };
+    const Case cases[] = {
+        {"win piece", [](AdlibMusicPlayer& m) { m.PlayWinPiece(); }, "Victory"},
+        {"start", [](AdlibMusicPlayer& m) { m.Start(); }, "Short"},
+        {"select", [](AdlibMusicPlayer& m) { m.SelectSong(1); }, "Other"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        music.SelectSong(0);
+        music.Start();
+        RenderBytes(music, 50716 + 100, 1000);
+        c.choose(music);
+        EXPECT_FALSE(music.TakeSongEnded());
+        EXPECT_EQ(music.GetSongName(), c.song);
+        RenderBytes(music, 1000);
+        EXPECT_FALSE(music.TakeSongEnded()) << "the chosen song is only starting";
+        EXPECT_EQ(music.GetSongName(), c.song);
+    }
+}
+
 TEST_F(AdlibMusicTest, SongChoiceWinPieceAndRefusals) {
     AddGeneratedSongs();
     EXPECT_EQ(music.GetSongCount(), 3);
