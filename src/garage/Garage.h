@@ -4,6 +4,7 @@
 #include "game/Part.h"
 #include "garage/BayWork.h"
 #include "garage/TransmissionView.h"
+#include "garage/UnderCarView.h"
 #include "gfx/Asset.h"
 #include "scene/CarScene.h"
 
@@ -162,8 +163,17 @@ class Garage : public CarScene {
     void ShowStickerDialog();
     std::vector<SpareRef> BuildSpareList();
     void ShowSparePartsDialog();
+    // Game 2's car lift: "Under the car" raises it, and at the top the view of the car's
+    // underside offers its differential, muffler and exhaust manifold.
     void StartUnderCarView();
-    bool IsUnderCarViewBusy() const { return underCarActive_; }
+    bool IsUnderCarViewBusy() const { return lift_.raise != garage::kLiftDown; }
+    void ShowUnderCarDialog();
+    void ShowUnderCarPicker(int category);
+    void FitUnderCarPart(int row);
+    const garage::LiftMotion& GetLift() const { return lift_; }
+    Bitmap* GetLiftPicture() const { return liftPicture_; }
+    Dialog* GetUnderCarDialog() const { return underCarDialog_.get(); }
+    ::ListDialog* GetUnderCarPicker() const { return underCarPicker_.get(); }
     void ShowBumperDialog(bool front);
     void ShowRoofDialog();
     // Opens the priced yes/no dialog of a job in `slot`. "OK" with enough money charges the
@@ -289,6 +299,8 @@ class Garage : public CarScene {
     void UpdateVl2Toolbar(double seconds);
     void UpdateUnderCarView(double seconds);
     void DrawUnderCarView(int layer);
+    void DrawLift(SDL_Point at);
+    void RefreshUnderCarPictures();
     void StopVl2Tuning();
     void UpdateVl2Tuning();
     void Vl2BayRebuild();
@@ -333,7 +345,15 @@ class Garage : public CarScene {
     int tireChangeMarker_ = -1;
     SDL_Rect jackMaskFrame_{0, 0, 0, 0};
     // Under-car view.
-    bool underCarActive_ = false;
+    garage::LiftMotion lift_;
+    // Fetched on the first frame that draws it; the asset manager keeps it.
+    Bitmap* liftPicture_ = nullptr;
+    bool liftPictureFetched_ = false;
+    std::unique_ptr<Dialog> underCarDialog_;
+    std::unique_ptr<::ListDialog> underCarPicker_;
+    int underCarCategory_ = kPartMuffler;
+    // The picker's first row is "Remove current muffler".
+    bool offerMufflerRemoval_ = false;
     // Transmission install.
     std::unique_ptr<Dialog> transmissionInstallView_;
     garage::TransmissionView transView_;

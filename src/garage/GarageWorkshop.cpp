@@ -8,12 +8,9 @@
 #include "garage/EngineBay.h"
 #include "ui/Dialog.h"
 
-void Garage::StartUnderCarView() {}
 void Garage::OpenVl2Bay() {}
 
 void Garage::UpdateVl2Toolbar(double) {}
-void Garage::UpdateUnderCarView(double) {}
-void Garage::DrawUnderCarView(int) {}
 void Garage::StopVl2Tuning() {}
 void Garage::UpdateVl2Tuning() {}
 void Garage::Vl2BayRebuild() {}

@@ -329,6 +329,9 @@ std::vector<unsigned char> MakeDosLibrary(int game, int library, int count, bool
                 else
                     width = 80, height = 6;
             }
+        // Game 2's lift and under-car pictures stand in for lib.p 264-272.
+        if (game == 2 && library == 1 && n >= 198 && n <= 206)
+            GeneratedUnderCarPictureSize(n + 66, width, height);
         const int g = game == 2 ? 1 : 0;
         const bool garage = withGarage && library == 1 && n == kGeneratedDosGaragePicture[g];
         if (garage) {

@@ -144,6 +144,7 @@ LibraryPicture NumberedPicture(int id, int game = 0) {
     } else if (IsGeneratedJackStrip(id)) {
         width = 128;
         height = 29;
+    } else if (game == 2 && GeneratedUnderCarPictureSize(id, width, height)) {
     } else if (IsGeneratedBodyPicture(id)) {
         width = kGeneratedBodyWidth;
         height = kGeneratedBodyHeight;
@@ -243,6 +244,21 @@ bool GeneratedBayPictureSize(int id, int& width, int& height) {
         {292, 32, 24},   {293, 32, 24},   {294, 8, 18}};
     for (const Size& s : kSizes)
         if (s.id == id) {
+            width = s.w;
+            height = s.h;
+            return true;
+        }
+    return false;
+}
+
+bool GeneratedUnderCarPictureSize(int id, int& width, int& height) {
+    struct Size {
+        int first, last, w, h;
+    };
+    constexpr Size kSizes[] = {
+        {264, 264, 96, 10}, {265, 265, 272, 136}, {266, 268, 24, 18}, {269, 270, 64, 15}, {271, 273, 32, 10}};
+    for (const Size& s : kSizes)
+        if (id >= s.first && id <= s.last) {
             width = s.w;
             height = s.h;
             return true;

@@ -55,6 +55,11 @@ bool GeneratedTransmissionPictureSize(int id, int& width, int& height);
 // stacked 8 x 6 parts).
 bool GeneratedBayPictureSize(int id, int& width, int& height);
 
+// Game 2's car lift and under-car view in lib.p: the lift (264, 96 x 10), the view's backdrop
+// (265, 272 x 136), the differentials (266-268, 24 x 18), the exhausts (269-270, 64 x 15) and
+// the mufflers, the last one removed (271-273, 32 x 10). The DOS LIB2 holds 264-272 as 198-206.
+bool GeneratedUnderCarPictureSize(int id, int& width, int& height);
+
 // The town scenes' full-size pictures of lib.p (diner and gas station backgrounds, jail
 // bars, newspapers, front pages, page frames, the new-game screen): true, with their size, for those of
 // `game` (1 or 2).
