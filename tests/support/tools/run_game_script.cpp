@@ -40,7 +40,7 @@
 //                        spare-part rows as "scene.spare_list" (labels) and "scene.spare_refs"
 //                        (category/index/cost/wear), and which of its dialogs is open
 //                        ("scene.dialog"); the open modal dialog's texts, button texts and
-//                        image names, "|"-joined, as "scene.dialog_texts",
+//                        the names of the images it shows now, "|"-joined, as "scene.dialog_texts",
 //                        "scene.dialog_buttons" and "scene.dialog_images"; in game 2's ending
 //                        "scene.ending_state" and "scene.ending_ready", in the intro
 //                        "scene.intro_done" and "scene.intro_stage" (the DOS picture shown, -1
@@ -150,9 +150,10 @@ void PrintDialog(Scene* scene) {
         for (const auto& button : dialog->GetButtons())
             if (!button->GetConfig().text.empty())
                 buttons += (buttons.empty() ? "" : "|") + button->GetConfig().text;
-        for (const auto& [name, image] : dialog->GetConfig().images)
-            if (image.bitmap)
-                images += (images.empty() ? "" : "|") + name;
+        // The pictures as shown now: a dialog may have changed them since it was built.
+        for (const auto& entry : dialog->GetConfig().images)
+            if (const DialogImage* image = dialog->FindImage(entry.first); image && image->bitmap)
+                images += (images.empty() ? "" : "|") + entry.first;
     }
     std::printf("scene.dialog_texts=%s\nscene.dialog_buttons=%s\nscene.dialog_images=%s\n", texts.c_str(),
                 buttons.c_str(), images.c_str());
