@@ -248,6 +248,10 @@ void Garage::FinishBayFit(int slot) {
     } else if (slot == kBaySlotManifold) {
         taken = state.TakeSpare(kPartManifold, bayWork_.pendingManifold);
         if (taken) {
+            // Removing a manifold takes its carburettors along, but a car saved without one may
+            // still carry some: they come off into the spares instead of vanishing under it.
+            for (int c = 0; c < 3; ++c)
+                MovePartToSpares(kBaySlotCarburetor0 + c);
             car->SetManifold(bayWork_.pendingManifold);
             for (int c = 0; c < 3; ++c)
                 car->RemoveCarburetor(c);

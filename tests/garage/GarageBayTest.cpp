@@ -392,6 +392,26 @@ std::vector<std::tuple<int, int, int>> AllParts(State& state, const Car& car) {
     return all;
 }
 
+TEST_F(GarageBay, AManifoldFittedOverStrayCarburettorsSendsThemToTheSpares) {
+    Start();
+    State& state = harness->GetState();
+    // A saved car without its manifold but with a carburettor still mounted.
+    car->RemoveManifold();
+    ASSERT_TRUE(car->HasCarburetorAt(0));
+    state.AddSpareManifold(Part(60, 60, kMakerAny, 331, 0));
+    garage->SyncBay();
+    ASSERT_EQ(Slots(), (std::array<int, 5>{0, 2, 0, 2, 2}));
+    const auto start = AllParts(state, *car);
+    ASSERT_EQ(Fit(kBaySlotManifold, 0), BayWorkTime(kBaySlotManifold));
+    harness->Step(60);
+    Screw(kBaySlotManifold);
+    ASSERT_TRUE(car->IsManifoldFitted());
+    EXPECT_EQ(AllParts(state, *car), start);
+    ASSERT_EQ(state.GetSpareCarburetors().size(), 1u);
+    EXPECT_EQ(state.GetSpareCarburetors()[0].wear, 100);
+    EXPECT_EQ(Slots(), (std::array<int, 5>{0, 0, 2, 2, 2}));
+}
+
 TEST_F(GarageBay, RandomClicksNeverMakeOrLoseAPart) {
     for (bool dos : {false, true}) {
         SCOPED_TRACE(dos);
