@@ -20,11 +20,20 @@ using testsupport::SceneHarness;
 
 class DinerHood : public ::testing::Test {
   protected:
-    void Start(int game, bool dos) {
+    // `king`: the King is the first to arrive, and stands to be challenged.
+    void Start(int game, bool dos, bool king = false) {
         harness = std::make_unique<SceneHarness>(testsupport::SceneHarnessOptions{game, dos});
         State& state = harness->GetState();
         ASSERT_NE(state.GetCurrentCar(), nullptr);
         state.GetCurrentCar()->SetFuelTenths(100);
+        if (king) {
+            // A name that will not challenge him yet: he only drives past a player who would.
+            state.GetReputation().drag_rep = 4;
+            ASSERT_FALSE(state.OpponentWillChallenge());
+            Opponent* opponent = state.MakeKingOpponent();
+            ASSERT_NE(opponent, nullptr);
+            state.SetCurrentOpponent(opponent);
+        }
         harness->Enter(SCENE_DINER);
         diner = dynamic_cast<Diner*>(harness->CurrentScene());
         ASSERT_NE(diner, nullptr);
@@ -78,6 +87,23 @@ TEST_F(DinerHood, TheViewOpensClosesAfterItsTimeAndASecondLookTaunts) {
         ClickZone("pop_hood");
         EXPECT_FALSE(diner->IsHoodViewOpen());
         EXPECT_TRUE(diner->GetChallenge().IsTaunting());
+    }
+}
+
+TEST_F(DinerHood, ByTheDosRulesTheKingShowsNobodyHisEngine) {
+    for (bool dos : {false, true}) {
+        SCOPED_TRACE(dos);
+        Start(1, dos, true);
+        State& state = harness->GetState();
+        ASSERT_TRUE(state.IsKing(diner->GetCurrentOpponent()));
+        const int before = state.GetElapsedTicks();
+        ClickZone("pop_hood");
+        EXPECT_EQ(diner->IsHoodViewOpen(), !dos);
+        EXPECT_EQ(diner->GetChallenge().IsTaunting(), dos);
+        // A refused look costs no time.
+        if (dos) {
+            EXPECT_EQ(state.GetElapsedTicks() - before, 0);
+        }
     }
 }
 
