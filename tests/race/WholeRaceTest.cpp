@@ -11,6 +11,7 @@
 #include "race/RaceSim.h"
 #include "race/Racing.h"
 #include "support/Process.h"
+#include "support/RaceDriver.h"
 #include "support/SceneHarness.h"
 
 #include <gtest/gtest.h>
@@ -100,22 +101,9 @@ WholeRaceResult RunWholeRace(int game, const WholeRace& c, std::uint32_t seed = 
     racing->SetKeyboardStateForTesting(keys.data());
     int frame = 0;
     for (; frame < 20000 && !TheDriving().IsRaceOver(); ++frame) {
-        // A driver: gas, a shift near the top of the revs (pressed and released on alternate
-        // frames), the wheel turned towards the middle of the road ahead (turned right the car
-        // moves to larger lateral values), the brake while far off it.
         const vlrace::RaceSim& sim = racing->GetSim();
         const vlrace::CarState& player = sim.Player();
-        const vlrace::CarTables& tables = sim.PlayerTables();
-        const bool shiftDue =
-            tables.automatic ? !player.driveEngaged : player.gear < tables.gearCount && player.rpm > 4500;
-        const int off = (sim.LeftEdgeAhead() + sim.RightEdgeAhead()) / 2 - player.lateral;
-        const int wanted = std::clamp(off / 30, -24, 24);
-        const bool wide = std::abs(off) > 250 && player.speed > 40;
-        keys[SDL_SCANCODE_UP] = !sim.IsStaging() && !wide;
-        keys[SDL_SCANCODE_DOWN] = wide;
-        keys[SDL_SCANCODE_SPACE] = shiftDue && frame % 2 == 0;
-        keys[SDL_SCANCODE_RIGHT] = player.wheel < wanted - 1;
-        keys[SDL_SCANCODE_LEFT] = player.wheel > wanted + 1;
+        testsupport::HoldDriverKeys(sim, frame, keys.data());
         harness.Step();
         const vlrace::CarState& opponent = sim.Opponent();
         for (std::int64_t v : {std::int64_t{player.segment}, std::int64_t{player.speed}, std::int64_t{player.lateral},

@@ -63,6 +63,10 @@
 //                        its 500 ms guard reset)
 //   jailed N             the player is in jail (1) or free (0)
 //   quit                 asks the program to quit
+// and the checks and career lines of whole-game scripts (support/ScriptChecks.h): strict,
+// expect, reach, drive, rep, races, grudgewins, king, kingstage, fail. At the end the runner
+// prints the scenes passed, the wall time, the frames a second and the peak memory; a failed
+// check exits with status 1 after printing the failure's screenshot and the last log lines.
 #include "app/Display.h"
 #include "app/FrameLoop.h"
 #include "app/PlayClock.h"
@@ -85,6 +89,7 @@
 #include "gfx/Bubble.h"
 #include "scene/CarScene.h"
 #include "scene/Zone.h"
+#include "scenes/Diner.h"
 #include "scenes/Intro.h"
 #include "scenes/KingOfCounty.h"
 #include "scenes/Newspaper.h"
@@ -93,12 +98,13 @@
 #include "ui/ListDialog.h"
 #include "ui/NumberEntryDialog.h"
 #include "support/FakeSoundPlayers.h"
+#include "support/ScriptChecks.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -109,6 +115,19 @@
 namespace {
 
 std::uint64_t g_now = 1000;
+testsupport::ScriptChecks* g_checks = nullptr;
+
+// A script line the runner cannot carry out: said on stderr, and a failure of a strict run.
+[[gnu::format(printf, 1, 2)]] void Complain(const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    std::fprintf(stderr, "run_game_script: %s\n", text);
+    if (g_checks)
+        g_checks->Complain(text);
+}
 Uint32 g_eventTime = 1000;
 
 // Whether the status line's text surface holds exactly what the HUD writes for `text` at the
@@ -139,12 +158,22 @@ bool StatusLineShows(HUD& hud, const std::string& text) {
 }
 void PrintGarage(Garage& garage);
 
+// The scene's open modal dialog, or the diner's challenge dialog (the race type, the bet).
+Dialog* OpenDialog(Scene* scene) {
+    Dialog* dialog = scene ? scene->GetDialog() : nullptr;
+    if (dialog && dialog->IsOpen())
+        return dialog;
+    if (auto* diner = dynamic_cast<Diner*>(scene))
+        return diner->GetChallenge().GetVisibleDialog();
+    return nullptr;
+}
+
 // What the open modal dialog shows.
 void PrintDialog(Scene* scene) {
     std::string texts;
     std::string buttons;
     std::string images;
-    if (Dialog* dialog = scene ? scene->GetDialog() : nullptr; dialog && dialog->IsOpen()) {
+    if (Dialog* dialog = OpenDialog(scene)) {
         for (const DialogTextConfig& text : dialog->GetConfig().texts)
             texts += (texts.empty() ? "" : "|") + text.text;
         for (const auto& button : dialog->GetButtons())
@@ -164,7 +193,7 @@ void GiveSongs(int count) {
     AssetManager* assets = GetState().GetAssetManager();
     AudioManager* audio = assets ? assets->GetAudio() : nullptr;
     if (!audio || count <= 0) {
-        std::fprintf(stderr, "run_game_script: no sound system for songs\n");
+        Complain("no sound system for songs");
         return;
     }
     std::vector<std::vector<VlNote>> songs;
@@ -398,12 +427,19 @@ void Route(SDL_Event event, FrameLoopState& loop) {
 
 class Script {
   public:
-    explicit Script(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+    explicit Script(std::vector<std::string> lines) : lines_(std::move(lines)) { g_checks = &checks_; }
+    ~Script() { g_checks = nullptr; }
+    Script(const Script&) = delete;
+    Script& operator=(const Script&) = delete;
+
+    const testsupport::ScriptChecks& Checks() const { return checks_; }
 
     // Runs the lines due in this frame.
     void Frame(FrameLoopState& loop) {
         g_now += 16;
         NameShot();
+        if (!checks_.Frame(loop))
+            return;
         if (waitFrames_ > 0) {
             --waitFrames_;
             return;
@@ -518,11 +554,7 @@ class Script {
         return true;
     }
 
-    static Dialog* ModalDialog() {
-        Scene* scene = GetState().GetCurrentScene();
-        Dialog* dialog = scene ? scene->GetDialog() : nullptr;
-        return dialog && dialog->IsOpen() ? dialog : nullptr;
-    }
+    static Dialog* ModalDialog() { return OpenDialog(GetState().GetCurrentScene()); }
 
     static bool ClickButton(Dialog* dialog, const std::string& text, FrameLoopState& loop) {
         if (!dialog)
@@ -553,7 +585,7 @@ class Script {
                         return;
                     }
         }
-        std::fprintf(stderr, "run_game_script: no part ad %d to buy\n", ad);
+        Complain("no part ad %d to buy", ad);
     }
 
     // False when the script waits.
@@ -563,12 +595,13 @@ class Script {
         int b = 0;
         if (command == "money" && in >> a) {
             state.SetBankroll(a);
+            testsupport::ScriptChecks::PrintSet("bankroll", a);
         } else if (command == "car" && in >> a) {
             if (std::shared_ptr<Car> car = state.MakeCarForSpec(a)) {
                 state.AddOwnedCar(car);
                 state.SetCurrentCar(car);
             } else {
-                std::fprintf(stderr, "run_game_script: no car for spec %d\n", a);
+                Complain("no car for spec %d", a);
             }
         } else if (command == "complete") {
             if (Car* car = state.GetCurrentCar())
@@ -584,7 +617,7 @@ class Script {
             if (in >> category >> kind >> vendor >> wear && category >= kPartEngine && category <= kPartDifferential)
                 AddSpare(state, category, kind, vendor, wear);
             else
-                std::fprintf(stderr, "run_game_script: cannot read line %zu\n", next_);
+                Complain("cannot read line %zu", next_);
         } else if (command == "buyad" && in >> a) {
             BuyPartAd(a, loop);
         } else if (command == "clickrow" && ReadRow(in, a)) {
@@ -595,13 +628,13 @@ class Script {
                 if (r.w > 0)
                     Click(r.x + r.w / 2, r.y + r.h / 2, loop);
             } else {
-                std::fprintf(stderr, "run_game_script: no list row %d to click\n", a);
+                Complain("no list row %d to click", a);
             }
         } else if (command == "clickbutton") {
             std::string text;
             std::getline(in >> std::ws, text);
             if (!ClickButton(ModalDialog(), text, loop))
-                std::fprintf(stderr, "run_game_script: no button %s\n", text.c_str());
+                Complain("no button %s", text.c_str());
         } else if (command == "scene" && in >> a) {
             state.SetSceneDirect(a);
         } else if (command == "wait" && in >> a) {
@@ -641,8 +674,7 @@ class Script {
             else if (FindZonePoint(state.GetCurrentScene(), id, at))
                 Click(at.x, at.y, loop);
             else
-                std::fprintf(stderr, "run_game_script: no zone %s in scene %d\n", id.c_str(),
-                             state.GetSceneId());
+                Complain("no zone %s in scene %d", id.c_str(), state.GetSceneId());
         } else if (command == "hoverzone") {
             std::string id;
             in >> id;
@@ -654,8 +686,7 @@ class Script {
                 e.motion.y = at.y;
                 Route(e, loop);
             } else {
-                std::fprintf(stderr, "run_game_script: no zone %s in scene %d\n", id.c_str(),
-                             state.GetSceneId());
+                Complain("no zone %s in scene %d", id.c_str(), state.GetSceneId());
             }
         } else if (command == "race" && in >> a >> b) {
             state.SetPendingRace(a, b, false);
@@ -720,8 +751,10 @@ class Script {
             SDL_Event e{};
             e.type = SDL_QUIT;
             SDL_PushEvent(&e);
+        } else if (checks_.Run(command, in, loop)) {
+            return !checks_.Failed() && !checks_.Waiting();
         } else {
-            std::fprintf(stderr, "run_game_script: cannot read line %zu\n", next_);
+            Complain("cannot read line %zu", next_);
         }
         return true;
     }
@@ -732,6 +765,7 @@ class Script {
     bool waitingReady_ = false;
     int readyFrames_ = 0;
     std::string shotName_;
+    testsupport::ScriptChecks checks_;
 };
 
 } // namespace
@@ -774,5 +808,6 @@ int main(int argc, char** argv) {
     SetFrameHookForTesting({});
     std::printf("exit=%d\n", status);
     PrintState();
-    return status;
+    script.Checks().PrintSummary();
+    return script.Checks().Failed() ? 1 : status;
 }

@@ -1,0 +1,214 @@
+#include "support/ScriptChecks.h"
+
+#include "app/Display.h"
+#include "app/FrameLoop.h"
+#include "game/SceneIds.h"
+#include "game/State.h"
+#include "race/Driving.h"
+#include "race/RaceSim.h"
+#include "race/Racing.h"
+#include "support/RaceDriver.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace testsupport {
+
+namespace {
+
+// A frame of the runner's play clock.
+constexpr long kFrameMs = 16;
+
+long SecondsToFrames(int seconds) {
+    return static_cast<long>(seconds) * 1000 / kFrameMs;
+}
+
+} // namespace
+
+ScriptChecks::ScriptChecks() : start_(std::chrono::steady_clock::now()) {
+    watch_.Install();
+}
+
+void ScriptChecks::PrintSet(const char* key, int value) {
+    std::printf("set.%s=%d\n", key, value);
+    std::fflush(stdout);
+}
+
+bool ScriptChecks::Frame(FrameLoopState& loop) {
+    ++frames_;
+    if (!listening_) {
+        // The program has set its log level by the first frame; the watch hears the
+        // information lines too, for a failure's report.
+        watch_.Listen(SDL_LOG_PRIORITY_INFO);
+        listening_ = true;
+    }
+    if (failed_) {
+        FinishFailure(loop);
+        return false;
+    }
+    State& state = GetState();
+    const int scene = state.GetSceneId();
+    if (watch_.NoteScene(scene)) {
+        std::printf("passed=%s t=%.1f\n", SceneName(scene).c_str(), static_cast<double>(frames_ * kFrameMs) / 1000);
+        std::fflush(stdout);
+    }
+    if (!complaint_.empty()) {
+        Fail("script line not carried out: " + complaint_, loop);
+        return false;
+    }
+    std::string line;
+    if (watch_.TakeUnexpected(line)) {
+        Fail("unexpected log line: " + line, loop);
+        return false;
+    }
+    if (driving_ && !Driving(loop))
+        return false;
+    if (reachScene_ >= 0) {
+        if (scene != reachScene_) {
+            if (frames_ > reachUntil_)
+                Fail("scene " + SceneName(reachScene_) + " not reached in time", loop);
+            return false;
+        }
+        reachScene_ = -1;
+    }
+    return true;
+}
+
+// True once the race has ended; until then the driver holds this frame's keys.
+bool ScriptChecks::Driving(FrameLoopState& loop) {
+    if (frames_ > driveUntil_) {
+        Fail("the race did not end in time", loop);
+        return false;
+    }
+    State& state = GetState();
+    ::Driving* driving = state.GetDriving();
+    Racing* racing = driving ? driving->GetRacing() : nullptr;
+    if (state.GetSceneId() != SCENE_DRIVING || !racing)
+        return false; // the race has not started yet
+    if (driving->IsRaceOver()) {
+        racing->SetKeyboardStateForTesting(nullptr);
+        driving_ = false;
+        const vlrace::RaceEndContext& end = driving->GetEndContext();
+        std::printf("race.won=%d\nrace.end_flags=%d\nrace.frames=%d\n", end.won ? 1 : 0,
+                    static_cast<int>(end.endFlags), driveFrame_);
+        std::fflush(stdout);
+        return true;
+    }
+    HoldDriverKeys(racing->GetSim(), driveFrame_++, keys_.data());
+    racing->SetKeyboardStateForTesting(keys_.data());
+    return false;
+}
+
+bool ScriptChecks::Run(const std::string& command, std::istringstream& in, FrameLoopState& loop) {
+    State& state = GetState();
+    Reputation& rep = state.GetReputation();
+    int a = 0;
+    if (command == "strict") {
+        watch_.SetStrict(true);
+    } else if (command == "expect") {
+        std::string part;
+        std::getline(in >> std::ws, part);
+        watch_.Expect(part);
+    } else if (command == "reach") {
+        std::string name;
+        in >> name;
+        int seconds = 30;
+        in >> seconds;
+        reachScene_ = SceneFromName(name);
+        reachUntil_ = frames_ + SecondsToFrames(seconds);
+        if (reachScene_ < 0)
+            Fail("no scene " + name, loop);
+    } else if (command == "drive") {
+        int seconds = 600;
+        in >> seconds;
+        driving_ = true;
+        driveFrame_ = 0;
+        keys_.fill(0);
+        driveUntil_ = frames_ + SecondsToFrames(seconds);
+    } else if (command == "rep") {
+        int drag = 0, road = 0, aqueduct = rep.aqueduct_rep;
+        if (!(in >> drag >> road))
+            return false;
+        in >> aqueduct;
+        rep.drag_rep = drag;
+        rep.road_rep = road;
+        rep.aqueduct_rep = aqueduct;
+        PrintSet("drag_rep", drag);
+        PrintSet("road_rep", road);
+        PrintSet("aqueduct_rep", aqueduct);
+    } else if (command == "races" && in >> a) {
+        rep.races_completed = a;
+        PrintSet("races", a);
+    } else if (command == "grudgewins" && in >> a) {
+        rep.grudge_won = a;
+        PrintSet("grudge_won", a);
+    } else if (command == "king" && in >> a) {
+        state.SetKingQualified(a != 0);
+        PrintSet("king_qualified", a != 0 ? 1 : 0);
+    } else if (command == "kingstage" && in >> a) {
+        rep.king_stage = a;
+        PrintSet("king_stage", a);
+    } else if (command == "fail") {
+        std::string reason;
+        std::getline(in >> std::ws, reason);
+        Fail(reason, loop);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void ScriptChecks::Complain(const std::string& what) {
+    if (watch_.IsStrict() && complaint_.empty())
+        complaint_ = what;
+}
+
+void ScriptChecks::Fail(const std::string& reason, FrameLoopState& loop) {
+    if (failed_)
+        return;
+    failed_ = true;
+    failureFrames_ = 0;
+    std::printf("FAIL: %s (scene %s, %.1f s of play)\n", reason.c_str(), SceneName(GetState().GetSceneId()).c_str(),
+                static_cast<double>(frames_ * kFrameMs) / 1000);
+    std::fflush(stdout);
+    // This frame is drawn as it stands and saved.
+    ResetScreenshotStateForTesting();
+    loop.screenshotRequested = true;
+}
+
+void ScriptChecks::FinishFailure(FrameLoopState& loop) {
+    if (failureFrames_++ > 0)
+        return;
+    if (::Driving* driving = GetState().GetDriving())
+        if (Racing* racing = driving->GetRacing())
+            racing->SetKeyboardStateForTesting(nullptr);
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(".", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("screenshot_", 0) == 0 && entry.path().extension() == ".png") {
+            std::filesystem::rename(entry.path(), "failure.png", ec);
+            break;
+        }
+    }
+    std::printf("failure.shot=%s\n", std::filesystem::absolute("failure.png", ec).string().c_str());
+    const std::deque<std::string> last = watch_.LastLines();
+    std::printf("failure.log (last %zu lines):\n", last.size());
+    for (const std::string& line : last)
+        std::printf("  %s\n", line.c_str());
+    std::fflush(stdout);
+    loop.quitRequested = true;
+}
+
+void ScriptChecks::PrintSummary() const {
+    std::string scenes;
+    for (int scene : watch_.ScenesPassed())
+        scenes += (scenes.empty() ? "" : ",") + SceneName(scene);
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    std::printf("run.scenes=%s\nrun.wall_s=%.2f\nrun.frames=%ld\nrun.play_s=%.1f\nrun.fps=%.0f\nrun.peak_rss_mb=%.1f\n",
+                scenes.c_str(), wall, frames_, static_cast<double>(frames_ * kFrameMs) / 1000,
+                wall > 0 ? static_cast<double>(frames_) / wall : 0.0, static_cast<double>(PeakResidentKb()) / 1024);
+    std::fflush(stdout);
+}
+
+} // namespace testsupport

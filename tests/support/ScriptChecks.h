@@ -1,0 +1,78 @@
+#pragma once
+// The script runner's checks and waits for whole-game scripts: failing the run on a log line
+// the script did not expect, on a scene not reached in time or a race not finished; driving
+// a race with held keys; the career lines that set what a long career would give, each
+// printing what it set; and the run's figures at the end.
+#include "support/ScriptWatch.h"
+
+#include <SDL.h>
+
+#include <array>
+#include <chrono>
+#include <sstream>
+#include <string>
+
+struct FrameLoopState;
+
+namespace testsupport {
+
+class ScriptChecks {
+  public:
+    ScriptChecks();
+
+    // Runs once a frame before the script's lines; false while the script waits (a scene to
+    // reach, a race to drive) or once the run has failed.
+    bool Frame(FrameLoopState& loop);
+
+    // Runs one of the commands below; false when `command` is none of them.
+    //   strict               from here on: a warning or error log line not named by an
+    //                        "expect" fails the run
+    //   expect TEXT          log lines holding TEXT are expected
+    //   reach SCENE [S]      waits for the scene (a number or a name: garage, diner, ...);
+    //                        the run fails when it is not shown within S seconds of play (30)
+    //   drive [S]            waits for the race and drives it with held keys to its end; the
+    //                        run fails when it has not ended within S seconds of play (600)
+    //   rep DRAG ROAD [AQUEDUCT]  the reputation
+    //   races N              races completed
+    //   grudgewins N         grudge nights won
+    //   king 0|1             the King's qualification: the King comes to the diner next
+    //   kingstage N          game 2: the King beaten in a drag race (1) or a road race (2)
+    //   fail TEXT            fails the run (a check the script cannot make otherwise)
+    // Every career line prints "set.KEY=VALUE" for what it set.
+    bool Run(const std::string& command, std::istringstream& in, FrameLoopState& loop);
+
+    // A line the runner could not carry out fails a strict run on the next frame.
+    void Complain(const std::string& what);
+
+    // "set.bankroll=N" for the runner's own "money" line.
+    static void PrintSet(const char* key, int value);
+
+    bool Failed() const { return failed_; }
+    // A "reach" or "drive" line holds the script's next lines back.
+    bool Waiting() const { return reachScene_ >= 0 || driving_; }
+    // The scenes passed, the wall time, the frames a second of wall time and the peak memory.
+    void PrintSummary() const;
+
+  private:
+    void Fail(const std::string& reason, FrameLoopState& loop);
+    void FinishFailure(FrameLoopState& loop);
+    bool Driving(FrameLoopState& loop);
+
+    ScriptWatch watch_;
+    std::chrono::steady_clock::time_point start_;
+    long frames_ = 0;
+    bool listening_ = false;
+    // The scene waited for and the frame the wait gives up.
+    int reachScene_ = -1;
+    long reachUntil_ = 0;
+    // The race driven and the frame that gives up on it.
+    bool driving_ = false;
+    long driveUntil_ = 0;
+    int driveFrame_ = 0;
+    std::array<Uint8, SDL_NUM_SCANCODES> keys_{};
+    std::string complaint_;
+    bool failed_ = false;
+    int failureFrames_ = 0;
+};
+
+} // namespace testsupport

@@ -1,0 +1,67 @@
+#pragma once
+// What the script runner watches besides the script's own lines: the log's warnings and
+// errors against those the script names as expected, the scenes a run passes through, the
+// last log lines for a failure's report, and what the run cost.
+#include <SDL.h>
+
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// The scene's name a script may use in place of its number ("garage", "diner", ...); -1 for a
+// word that names none. Numbers stand for themselves.
+int SceneFromName(const std::string& word);
+std::string SceneName(int scene);
+
+// Peak resident memory of this process so far, in kilobytes.
+long PeakResidentKb();
+
+class ScriptWatch {
+  public:
+    // Takes over SDL's log output; every line still goes on to the output that was there, as
+    // long as its priority passes the priority the program set.
+    void Install();
+    ScriptWatch() = default;
+    ~ScriptWatch();
+    ScriptWatch(const ScriptWatch&) = delete;
+    ScriptWatch& operator=(const ScriptWatch&) = delete;
+    // Lets lines of the application's category from `priority` up through to the watch (the
+    // program sets its own level at start); the output still gets only those it would have.
+    void Listen(SDL_LogPriority priority);
+
+    // A warning or error line holding `part` belongs to the run.
+    void Expect(const std::string& part);
+    // From now on an unexpected warning or error line fails the run.
+    void SetStrict(bool strict);
+    bool IsStrict();
+
+    // The first unexpected warning or error line since the last call, if any.
+    bool TakeUnexpected(std::string& line);
+
+    // Notes the scene shown this frame; returns true when it is a new one.
+    bool NoteScene(int scene);
+    const std::vector<int>& ScenesPassed() const { return scenes_; }
+
+    // The last 20 log lines of any priority.
+    std::deque<std::string> LastLines();
+
+  private:
+    static void Output(void* self, int category, SDL_LogPriority priority, const char* message);
+    void OnLine(int category, SDL_LogPriority priority, const char* message);
+
+    std::mutex mutex_; // lines come from the audio thread too
+    SDL_LogPriority shown_ = SDL_LOG_PRIORITY_VERBOSE;
+    SDL_LogOutputFunction previous_ = nullptr;
+    void* previousData_ = nullptr;
+    std::vector<std::string> expected_;
+    bool strict_ = false;
+    std::deque<std::string> unexpected_;
+    std::deque<std::string> last_;
+    std::vector<int> scenes_;
+    int lastScene_ = -2;
+};
+
+} // namespace testsupport
