@@ -152,6 +152,8 @@ class RaceSim {
     int LeftEdge() const { return leftEdge_; }
     int RightEdge() const { return rightEdge_; }
     int LeftEdgeAhead() const { return leftEdgeAhead_; }
+    // The road's direction at a segment (0 before a road is set), for drivers that read it.
+    int CurveAt(int segment) const { return road_ ? RoadAt(road_->curve, segment) : 0; }
     int RightEdgeAhead() const { return rightEdgeAhead_; }
     uint32_t RngState() const { return rng_.State(); }
 

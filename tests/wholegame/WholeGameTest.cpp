@@ -82,20 +82,20 @@ WholeRun PlayWholeGame(const testsupport::TempDir& home, int game, bool dos, con
     return run;
 }
 
-// The path every game-1 Amiga run must take.
-const char* const kGame1AmigaScenes = "intro,name_entry,newspaper,garage,newspaper,garage,cruise,diner,race,diner,"
+// The path every game-1 run must take.
+const char* const kGame1Scenes = "intro,name_entry,newspaper,garage,newspaper,garage,cruise,diner,race,diner,"
                                       "race,diner,cruise,garage,cruise,gas_station,cruise,garage,save_load,garage,"
                                       "save_load,garage";
 
-// The prints of game1_amiga.txt: the paper, the car home, the part home, the part fitted, the
-// drag race, the road race, the gas station, the save and the load.
-void CheckGame1Amiga(const WholeRun& run) {
+// The prints of game1_amiga.txt and game1_dos.txt: the paper, the car home, the part home, the
+// part fitted, the drag race for `dragBet`, the road race, the gas station, the save and the load.
+void CheckGame1(const WholeRun& run, int dragBet) {
     const std::string& out = run.result.output;
     ASSERT_TRUE(run.result.exited) << out;
     EXPECT_EQ(run.result.exitStatus, 0) << out;
     EXPECT_EQ(out.find("FAIL:"), std::string::npos) << out;
     EXPECT_EQ(Line(out, "exit"), "0") << "the game menu's Quit ends the program";
-    EXPECT_EQ(Line(out, "run.scenes"), kGame1AmigaScenes) << out;
+    EXPECT_EQ(Line(out, "run.scenes"), kGame1Scenes) << out;
     // The last print is the runner's own at exit.
     ASSERT_EQ(run.prints.size(), 10u) << out;
     const Print& paper = run.prints[0];
@@ -119,10 +119,11 @@ void CheckGame1Amiga(const WholeRun& run) {
     const std::vector<std::string> won = Lines(out, "race.won");
     ASSERT_EQ(won.size(), 2u) << out;
     EXPECT_EQ(won[0], "1") << "the drag race is won";
-    EXPECT_EQ(Int(drag, "state.bankroll") - Int(fitted, "state.bankroll"), 25);
+    EXPECT_EQ(won[1], "1") << "the road race is won";
+    EXPECT_EQ(Int(drag, "state.bankroll") - Int(fitted, "state.bankroll"), dragBet);
     EXPECT_EQ(Int(drag, "state.drag_rep"), 1);
     EXPECT_EQ(Int(road, "state.races"), 2);
-    EXPECT_EQ(Int(road, "state.bankroll") - Int(drag, "state.bankroll"), won[1] == "1" ? 25 : -25);
+    EXPECT_EQ(Int(road, "state.bankroll") - Int(drag, "state.bankroll"), 25);
 
     EXPECT_GT(Int(filled, "state.car_fuel"), Int(road, "state.car_fuel")) << "filled up";
     EXPECT_LT(Int(filled, "state.bankroll"), Int(road, "state.bankroll")) << "the gas is paid";
@@ -139,13 +140,18 @@ void CheckGame1Amiga(const WholeRun& run) {
 
 TEST(WholeGame, Game1Amiga) {
     testsupport::TempDir home("quill-home");
-    CheckGame1Amiga(PlayWholeGame(home, 1, false, "game1_amiga.txt", true));
+    CheckGame1(PlayWholeGame(home, 1, false, "game1_amiga.txt", true), 25);
+}
+
+TEST(WholeGame, Game1Dos) {
+    testsupport::TempDir home("quill-home");
+    CheckGame1(PlayWholeGame(home, 1, true, "game1_dos.txt", true), 10);
 }
 
 // Without a sound device the game plays the same path.
 TEST(WholeGame, Game1AmigaWithoutSound) {
     testsupport::TempDir home("quill-home");
-    CheckGame1Amiga(PlayWholeGame(home, 1, false, "game1_amiga.txt", false));
+    CheckGame1(PlayWholeGame(home, 1, false, "game1_amiga.txt", false), 25);
 }
 
 } // namespace
