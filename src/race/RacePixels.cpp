@@ -185,6 +185,7 @@ void FillRacePolygon(const RaceTarget& target, const int* xs, const int* ys, int
     }
     yMin = std::max(yMin, area.y);
     yMax = std::min(yMax, area.y + area.h - 1);
+    // Each edge crosses a row at most once, so the buffer holds one crossing per corner.
     int crossings[8];
     for (int y = yMin; y <= yMax; ++y) {
         int n = 0;
@@ -193,10 +194,14 @@ void FillRacePolygon(const RaceTarget& target, const int* xs, const int* ys, int
             const int yi = ys[i], yj = ys[j];
             if ((yi <= y && yj > y) || (yj <= y && yi > y)) {
                 const int64_t num = static_cast<int64_t>(y - yi) * (xs[j] - xs[i]);
-                crossings[n++] = xs[i] + static_cast<int>(num / (yj - yi));
+                const int x = xs[i] + static_cast<int>(num / (yj - yi));
+                // Insertion keeps the row's crossings sorted from left to right.
+                int k = n++;
+                for (; k > 0 && crossings[k - 1] > x; --k)
+                    crossings[k] = crossings[k - 1];
+                crossings[k] = x;
             }
         }
-        std::sort(crossings, crossings + n);
         for (int k = 0; k + 1 < n; k += 2)
             FillRaceSpan(target, std::max(crossings[k], area.x),
                          std::min(crossings[k + 1], area.x + area.w - 1), y, colour);

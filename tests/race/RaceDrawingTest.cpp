@@ -317,6 +317,18 @@ TEST(RacePixels, PolygonsFillBetweenCrossings) {
     EXPECT_EQ(tri.At(0, 10), kRed);
     EXPECT_EQ(tri.At(1, 10), 0u);
     EXPECT_EQ(tri.At(29, 39), kRed);
+
+    // A U whose rows through the arms meet its edges in the order 20, 40, 50, 10: both arms
+    // fill, the notch between them stays empty, and the bottom is one run.
+    Surface u;
+    const int ux[] = {10, 20, 20, 40, 40, 50, 50, 10};
+    const int uy[] = {10, 10, 30, 30, 10, 10, 40, 40};
+    FillRacePolygon(RaceTarget{u.s}, ux, uy, 8, kRed);
+    EXPECT_EQ(u.At(15, 20), kRed);
+    EXPECT_EQ(u.At(45, 20), kRed);
+    EXPECT_EQ(u.At(30, 20), 0u);
+    EXPECT_EQ(u.At(30, 35), kRed);
+    EXPECT_EQ(u.CountOf(kRed), 20 * (11 + 11) + 10 * 41);
 }
 
 TEST(RacePixels, LinesWalkAndStopAfter800Points) {
