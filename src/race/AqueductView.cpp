@@ -356,11 +356,18 @@ bool DrawAqueductChannel(const AqueductPainter& p, const AqueductSection* S, int
         }
     }
 
-    // 6. The centre stripe, broken where the channel has a gap in it.
+    // 6. The centre stripe, broken where the channel has a gap in it. A piece ends at the gap
+    // on the whole stripe's edges, found by floor y, so the pieces line up with each other.
+    auto edgeX = [&](int farX, int nearX, int y) {
+        const int dy = near.floorY - far.floorY;
+        return dy == 0 ? farX : farX + (nearX - farX) * (y - far.floorY) / dy;
+    };
     auto stripe = [&](int farIndex, int nearIndex) {
-        const AqueductSection &a = S[farIndex], &b = S[nearIndex];
-        Quad(p, {a.stripeLeftX, a.floorY}, {a.stripeRightX, a.floorY}, {b.stripeRightX, b.floorY},
-             {b.stripeLeftX, b.floorY}, panelColour, clip, true);
+        const int y1 = S[farIndex].floorY, y2 = S[nearIndex].floorY;
+        Quad(p, {edgeX(far.stripeLeftX, near.stripeLeftX, y1), y1},
+             {edgeX(far.stripeRightX, near.stripeRightX, y1), y1},
+             {edgeX(far.stripeRightX, near.stripeRightX, y2), y2},
+             {edgeX(far.stripeLeftX, near.stripeLeftX, y2), y2}, panelColour, clip, true);
     };
     int gapStart = -1, gapEnd = n;
     for (int j = 0; j < n; ++j) {

@@ -105,4 +105,51 @@ TEST_F(QuadTest, ProbeReportsTheRunOfARowWithoutDrawing) {
     EXPECT_FALSE(FillQuad({surface}, q, 1, {0, 4, 320, 82}, 60, false).covered);
 }
 
+TEST_F(QuadTest, StripePiecesEndOnTheWholeStripesEdges) {
+    // A straight channel whose centre stripe narrows from 80..240 (near, y 80) to 150..170 (far,
+    // y 10); the sections at the gap's two ends are put 8 columns off that line, as the
+    // sections' own rounding can put them a few columns off.
+    AqueductSection S[kAqueductMainSections];
+    for (int k = 0; k < kAqueductMainSections; ++k) {
+        AqueductSection& s = S[k];
+        s.floorY = 80 - 5 * k;
+        s.wallTopY = s.floorY - 20;
+        s.stripeLeftX = 80 + 5 * k;
+        s.stripeRightX = 240 - 5 * k;
+        s.leftFloorX = s.stripeLeftX - 40;
+        s.rightFloorX = s.stripeRightX + 40;
+        s.centreX = (s.leftFloorX + s.rightFloorX) / 2;
+        s.leftWallTopX = s.leftFloorX - 20;
+        s.rightWallTopX = s.rightFloorX + 20;
+    }
+    S[11].stripeLeftX += 8;
+    S[8].stripeLeftX -= 8;
+    // The gap: positions 3..5 from the far end (sections 11..9); the stripe is missing between
+    // section 11 (y 25) and section 8 (y 40).
+    AqueductChannel channel;
+    for (int k = 9; k <= 11; ++k)
+        channel.Set(100 + k, ChannelFlag::stripeGap);
+    // The stripe's colour (entry 1) apart from the surfaces' and the lines'.
+    const Palette12 palette = {0x000, 0x0F0, 0x888, 0x888, 0xF00};
+    AqueductPainter p;
+    p.target = {surface};
+    p.transform = {0, 0, 0, 256}; // upright and unscaled
+    p.palette = &palette;
+    DrawAqueductChannel(p, S, 14, channel, 0, 100, {0, 4, 320, 82}, true);
+
+    const uint32_t stripe = PackRaceColor(0, 255, 0);
+    auto leftmost = [&](int y) {
+        for (int x = 0; x < 320; ++x)
+            if (static_cast<const uint32_t*>(surface->pixels)[y * surface->pitch / 4 + x] == stripe)
+                return x;
+        return -1;
+    };
+    // On the line from (150, 10) to (80, 80): x 135 at y 25 and x 120 at y 40.
+    EXPECT_EQ(leftmost(25), 135);
+    EXPECT_EQ(leftmost(40), 120);
+    EXPECT_EQ(leftmost(32), -1);
+    EXPECT_EQ(leftmost(10), 150);
+    EXPECT_EQ(leftmost(80), 80);
+}
+
 } // namespace
