@@ -64,8 +64,13 @@ void Garage::StartUnderCarView() {
 }
 
 void Garage::UpdateUnderCarView(double seconds) {
-    if (StepLift(lift_, seconds))
-        ShowUnderCarDialog();
+    if (!StepLift(lift_, seconds))
+        return;
+    ShowUnderCarDialog();
+    // With no car left to show (or no backdrop in the files) the view stays shut; a lift left
+    // up would stand in front of the car for good and "Under the car" would never answer again.
+    if (!underCarDialog_ || dialog_ != underCarDialog_.get())
+        lift_ = LiftMotion{kLiftLowering, kLiftTopOffset, 0.0};
 }
 
 void Garage::DrawLift(SDL_Point at) {

@@ -184,6 +184,34 @@ TEST_F(UnderCar, TheLiftClimbsTheDialogOpensAtTheTopAndDoneBringsItDown) {
     }
 }
 
+TEST_F(UnderCar, ALiftThatFindsNoCarAtTheTopComesBackDown) {
+    Begin(false);
+    const std::shared_ptr<Car> parked = state().GetCurrentCarShared();
+    ClickZone("under_car");
+    harness->Step(20);
+    ASSERT_EQ(garage->GetLift().raise, kLiftRaising);
+    state().SetCurrentCar(nullptr);
+    int frames = 0;
+    while (garage->GetLift().raise == kLiftRaising && frames < 100) {
+        harness->Step();
+        ++frames;
+    }
+    EXPECT_EQ(garage->GetDialog(), nullptr);
+    EXPECT_EQ(garage->GetLift().raise, kLiftLowering);
+    while (garage->GetLift().raise != kLiftDown && frames < 300) {
+        harness->Step();
+        ++frames;
+    }
+    ASSERT_EQ(garage->GetLift().raise, kLiftDown);
+    EXPECT_EQ(garage->GetLift().offset, 0);
+
+    // With a car again, "Under the car" works as before.
+    state().SetCurrentCar(parked);
+    Raise();
+    EXPECT_EQ(garage->GetLift().raise, kLiftUp);
+    EXPECT_EQ(garage->GetDialog(), garage->GetUnderCarDialog());
+}
+
 TEST_F(UnderCar, TheMufflerComesOffAndGoesBackOn) {
     for (bool dos : {false, true}) {
         SCOPED_TRACE(dos ? "DOS art" : "Amiga art");
