@@ -5,6 +5,7 @@
 #include "audio/AudioManager.h"
 #include "game/Car.h"
 #include "game/CarBitmap.h"
+#include "game/PartTables.h"
 #include "game/State.h"
 #include "garage/GarageRules.h"
 #include "garage/WorkshopRules.h"
@@ -79,7 +80,10 @@ void Garage::ShowRoofDialog() {
     if (RefuseWithoutCarPicture())
         return;
     const bool chopped = carBitmap_->IsRoofChopped();
-    if (!chopped && !GetState().GetCurrentCar()->GetModelRef().HasChoppedBody()) {
+    // The picture refuses to chop a body it has no chopped roof for (by the model's id as well
+    // as its pictures), so such a car is told so instead of being charged for nothing.
+    const CarModel& model = GetState().GetCurrentCar()->GetModelRef();
+    if (!chopped && (!model.HasChoppedBody() || !HasChoppedBodyPicture(model.model_index))) {
         ShowBubble(garage::kBubbleNoChoppedBody);
         return;
     }
@@ -96,6 +100,8 @@ void Garage::ShowRoofDialog() {
                 SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Roof restored for $70");
             } else {
                 carBitmap_->ChopRoof();
+                if (!carBitmap_->IsRoofChopped())
+                    return false;
                 SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Roof chopped for $70");
             }
             GetState().AddTicks(garage::kRoofTicks);

@@ -168,6 +168,30 @@ TEST_F(Bodywork, NothingIsChargedWithoutTheCarOnShow) {
     (void)ticks;
 }
 
+TEST_F(Bodywork, ABodyThePictureCannotChopIsNotCharged) {
+    // Odd car data: a chopped-roof picture named for one of the bodies that has none. The
+    // picture refuses to chop it, so the garage must not sell the job.
+    Start(1, false, [](State& state) {
+        CarModel model = state.GetCurrentCar()->GetModel();
+        ASSERT_TRUE(model.HasChoppedBody());
+        model.model_index = 191;
+        auto car = MakeCarFromModel(model);
+        state.AddOwnedCar(car);
+        state.SetCurrentCar(car);
+    });
+    ASSERT_FALSE(HasChoppedBodyPicture(car().GetModelRef().model_index));
+    state().SetBankroll(100);
+    const int ticks = state().GetElapsedTicks();
+    garage->ShowRoofDialog();
+    if (garage->GetDialog())
+        harness->Key(SDLK_RETURN);
+    EXPECT_EQ(state().GetBankroll(), 100);
+    EXPECT_EQ(state().GetElapsedTicks(), ticks);
+    EXPECT_FALSE(car().IsRoofChopped());
+    EXPECT_TRUE(Shown(garage::kBubbleNoChoppedBody));
+    EXPECT_EQ(garage->GetDialog(), nullptr);
+}
+
 TEST_F(Bodywork, ForgetItChangesNothing) {
     Start();
     state().SetBankroll(500);
