@@ -47,7 +47,10 @@ void Garage::ShowBumperDialog(bool front) {
     const bool stripped = front ? carBitmap_->IsFrontBumperStripped() : carBitmap_->IsRearBumperStripped();
     const CarModel& model = GetState().GetCurrentCar()->GetModelRef();
     const int overlay = front ? model.front_bumper_sprite : model.rear_bumper_sprite;
-    if (!stripped && overlay < 0) {
+    // A patch named by the car data but missing from the pictures strips nothing: the picture
+    // would only flag it, and the car would stay as it was.
+    const Bitmap& patch = front ? carBitmap_->GetFrontBumperPatch() : carBitmap_->GetRearBumperPatch();
+    if (!stripped && (overlay < 0 || !patch.GetSurface())) {
         ShowBubble(garage::kBubbleNoBumperOverlay);
         return;
     }

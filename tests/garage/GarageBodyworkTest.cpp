@@ -192,6 +192,30 @@ TEST_F(Bodywork, ABodyThePictureCannotChopIsNotCharged) {
     EXPECT_EQ(garage->GetDialog(), nullptr);
 }
 
+TEST_F(Bodywork, ABumperPatchMissingFromThePicturesIsNotSold) {
+    // Odd car data: the front bumper's patch names a picture the files do not hold.
+    Start(1, false, [](State& state) {
+        CarModel model = state.GetCurrentCar()->GetModel();
+        ASSERT_GE(model.front_bumper_sprite, 0);
+        model.front_bumper_sprite = 30000;
+        auto car = MakeCarFromModel(model);
+        state.AddOwnedCar(car);
+        state.SetCurrentCar(car);
+    });
+    state().SetBankroll(100);
+    const int ticks = state().GetElapsedTicks();
+    garage->ShowBumperDialog(true);
+    if (garage->GetDialog())
+        harness->Key(SDLK_RETURN);
+    EXPECT_EQ(state().GetBankroll(), 100);
+    EXPECT_EQ(state().GetElapsedTicks(), ticks);
+    EXPECT_FALSE(garage->GetCarBitmap()->IsFrontBumperStripped());
+    EXPECT_TRUE(Shown(garage::kBubbleNoBumperOverlay));
+    // The rear patch is there, so that side is still sold.
+    garage->ShowBumperDialog(false);
+    EXPECT_EQ(DialogText(garage->GetDialog()), "Strip bumper - $20");
+}
+
 TEST_F(Bodywork, ForgetItChangesNothing) {
     Start();
     state().SetBankroll(500);
