@@ -223,8 +223,8 @@ void Garage::OnSceneEnter() {
 }
 
 void Garage::OnSceneExit() {
-    if (vl2Tuning_ && IsGame2DosArt()) {
-        vl2Tuning_ = false;
+    if (vl2Toolbar_.tuning && IsGame2DosArt()) {
+        vl2Toolbar_.tuning = false;
         StopVl2Tuning();
     }
     carAtLastExit_ = ShowsCarPicture() ? GetState().GetCurrentCarShared() : nullptr;
@@ -389,7 +389,7 @@ void Garage::Draw() {
         vl2BayDialog_->Draw();
     if (dialog_ && dialog_->IsOpen()) {
         dialog_->Draw();
-        if (vl2Tuning_ && IsGame2DosArt() && dialog_ == vl2BayDialog_.get())
+        if (vl2Toolbar_.tuning && IsGame2DosArt() && dialog_ == vl2BayDialog_.get())
             UpdateVl2Tuning();
     }
     if (outOfDough_)

@@ -5,11 +5,14 @@
 #include "garage/BayWork.h"
 #include "garage/TransmissionView.h"
 #include "garage/UnderCarView.h"
+#include "garage/Vl2BayRules.h"
+#include "garage/Vl2TuneRules.h"
 #include "gfx/Asset.h"
 #include "scene/CarScene.h"
 
 #include <SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -28,6 +31,7 @@ class CarBitmap;
 class Dialog;
 class EngineBay;
 class ListDialog;
+struct DialogConfig;
 struct BayParts;
 
 // The garage of game 2 (else game 1).
@@ -191,7 +195,32 @@ class Garage : public CarScene {
     const std::vector<std::string>& GetCustomStickerPaths() const { return customStickerPaths_; }
     int GetStickerScroll() const { return stickerScroll_; }
     void ShowTransmissionInstallDialog();
+    // Game 2's engine bay (GarageVl2Bay.cpp, GarageVl2BayPictures.cpp, GarageVl2Tuning.cpp).
     void OpenVl2Bay();
+    void SyncVl2BaySlots();
+    void OnVl2BayClick(const std::string& id);
+    void OnVl2ScrewClick(int screw);
+    void OnVl2WireClick();
+    void TakeOffVl2Part(int slot);
+    void PutOnVl2Part(int slot);
+    void PickVl2EmptySlot();
+    void Vl2BayShowSpares(int slot);
+    void FitVl2Spare(int slot, int row);
+    void PlayScrewSound();
+    // The bay's screws in the art in use; the manifold's count follows the placed spare, else
+    // the car's manifold.
+    int Vl2BayFirstScrew(int slot) const;
+    int Vl2BayScrewCount(int slot) const;
+    int Vl2BaySlotOfScrew(int screw) const;
+    bool Vl2BayPartsAboveRemoved(int slot) const;
+    bool Vl2BayAllScrewsOut(int slot) const;
+    bool Vl2BayAllScrewsIn(int slot) const;
+    bool CanTuneVl2() const;
+    const garage::Vl2BayState& GetVl2Bay() const { return vl2Bay_; }
+    const garage::Vl2Toolbar& GetVl2Toolbar() const { return vl2Toolbar_; }
+    Dialog* GetVl2BayDialog() const { return vl2BayDialog_.get(); }
+    ::ListDialog* GetVl2SpareList() const { return vl2BaySpares_.get(); }
+    Bubble* GetBayMessageBubble() const { return bayMessage_; }
     void InitOptionsDialog();
     void InitSoundDialog();
     void InitVideoDialog();
@@ -304,6 +333,30 @@ class Garage : public CarScene {
     void StopVl2Tuning();
     void UpdateVl2Tuning();
     void Vl2BayRebuild();
+    void Vl2DosBayRebuild();
+    // What the bay's pictures are chosen by: a placed spare's kinds, else the car's.
+    struct Vl2BayInputs {
+        int engineClass = 2;
+        int manifoldKind = 0;
+        int manifoldRow = 0;
+        int carburetorSlots = 1;
+        int carburetorKind = 0;
+    };
+    Vl2BayInputs Vl2BayParts() const;
+    int Vl2ManifoldRow() const;
+    Bitmap* Vl2BayPicture(int id);
+    DialogConfig Vl2BayDialogFrame(const SDL_Rect& rect);
+    void AddVl2TuningImages(DialogConfig& config, const EngineViewLayout& layout, const Vl2BayInputs& in);
+    void SwapInVl2BayDialog(DialogConfig config);
+    std::unique_ptr<::ListDialog> MakeVl2SpareList(const char* title, std::vector<std::string> rows,
+                                                   int slot);
+    void OnVl2SpareButton(int slot, int id);
+    void OnVl2BayButton(int id);
+    void RetuneVl2ForDosData();
+    void StartVl2Tuning();
+    void EndVl2Tuning();
+    void ShiftVl2Tune(int delta);
+    void OnVl2TuneBoltClick(bool boltB);
     void DrawCar(double delta);
     void DrawPaintCan();
     bool BringCarIn();
@@ -400,7 +453,15 @@ class Garage : public CarScene {
     std::unique_ptr<Dialog> vl2BayDialog_;
     std::unique_ptr<::ListDialog> vl2BaySpares_;
     bool vl2BayRebuild_ = false;
-    bool vl2Tuning_ = false;
+    garage::Vl2Toolbar vl2Toolbar_;
+    garage::Vl2BayState vl2Bay_;
+    std::weak_ptr<Car> vl2BayCar_;
+    EnginePart vl2HeldEngine_;
+    Part vl2HeldManifold_;
+    std::array<Part, 3> vl2HeldCarburetors_{};
+    std::uint32_t vl2TuneStartTicks_ = 0;
+    std::int64_t vl2GaugeFrame_ = -1;
+    bool vl2MusicWasPaused_ = false;
     bool reopenOptions_ = false;
     bool reopenSound_ = false;
     bool reopenVideo_ = false;

@@ -63,6 +63,9 @@ struct Garage::SpareListSpec {
     bool cancel;
     std::function<void(int)> onButton;
     std::function<void(int)> onActivate;
+    // Game 2's bay names its list's zones apart and draws the title line under the list.
+    std::array<const char*, 6> zoneIds{};
+    SDL_Rect titleLine{0, 0, 0, 0};
 };
 
 std::unique_ptr<::ListDialog> Garage::MakeSpareList(const SpareListSpec& spec, std::vector<std::string> rows) {
@@ -83,7 +86,7 @@ std::unique_ptr<::ListDialog> Garage::MakeSpareList(const SpareListSpec& spec, s
     config.fillColor = kListFill;
     config.borderColor = kListBorder;
     config.panels = {layout.listFrame, layout.buttonFrame};
-    config.fills = {layout.titleLine};
+    config.fills = {spec.titleLine.w > 0 ? spec.titleLine : layout.titleLine};
     config.texts.push_back({layout.title, spec.title, kWhite, true});
     for (int id : {0, 1}) {
         ButtonConfig button;
@@ -107,6 +110,12 @@ std::unique_ptr<::ListDialog> Garage::MakeSpareList(const SpareListSpec& spec, s
         rect(up, prefix + "_scroll_up", "["),
         rect(bottom, prefix + "_scroll_bottom", "^"),
     };
+    if (spec.zoneIds[0])
+        for (std::size_t i = 0; i < config.zones.size(); ++i) {
+            const Zone& z = config.zones[i];
+            const SDL_Rect r = z.GetRect();
+            config.zones[i] = Zone(spec.zoneIds[i], z.GetText(), r.x, r.y, r.w, r.h, true);
+        }
     config.onZoneHover = [this](Zone& zone) {
         if (hud_)
             hud_->SetText(zone.GetText());
@@ -421,4 +430,14 @@ void Garage::SellSparePart(int index) {
     };
     sellConfirmation_ = std::make_unique<Dialog>(std::move(config));
     ShowDialog(sellConfirmation_.get());
+}
+
+std::unique_ptr<::ListDialog> Garage::MakeVl2SpareList(const char* title, std::vector<std::string> rows,
+                                                       int slot) {
+    SpareListSpec spec{title, "Change", "Forget it", "spares", false, 59, 160, true,
+                       [this, slot](int id) { OnVl2SpareButton(slot, id); }, {}};
+    spec.zoneIds = {"spares_change", "spares_forget", "spares_top",
+                    "spares_down",   "spares_up",     "spares_bottom"};
+    spec.titleLine = {24, 116, 239, 1};
+    return MakeSpareList(spec, std::move(rows));
 }

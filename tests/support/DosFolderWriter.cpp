@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <tuple>
 
@@ -40,13 +41,14 @@ constexpr std::array<std::array<uint8_t, 5>, 10> kDigits{{
 }};
 
 DosLibraryPicture NumberedDosPicture(int id, int width = 32, int height = 16,
-                                     const GeneratedBlock* can = nullptr) {
+                                     const GeneratedBlock* can = nullptr,
+                                     int canIndex = kGeneratedDosPaintCanIndex) {
     std::vector<uint8_t> indices(static_cast<std::size_t>(width) * height,
                                  static_cast<uint8_t>(DosGroundIndex(id)));
     if (can)
         for (int y = can->y; y < can->y + can->h; ++y)
             for (int x = can->x; x < can->x + can->w; ++x)
-                indices[static_cast<std::size_t>(y) * width + x] = kGeneratedDosPaintCanIndex;
+                indices[static_cast<std::size_t>(y) * width + x] = static_cast<uint8_t>(canIndex);
     const std::string number = std::to_string(id);
     for (std::size_t d = 0; d < number.size(); ++d) {
         const auto& glyph = kDigits[static_cast<std::size_t>(number[d] - '0')];
@@ -132,6 +134,16 @@ constexpr PictureSize kGame1BayPictures[] = {
     {1222, 200, 36},  {1076, 96, 72},   {1077, 104, 72}, {1078, 112, 80}, {1079, 104, 18}, {1080, 80, 16},
     {1081, 88, 16},   {1082, 88, 16},   {1083, 96, 18},  {1104, 96, 18},  {1084, 24, 18},  {1085, 24, 20},
     {1086, 32, 22},   {1094, 32, 10},   {1095, 24, 20}};
+// Game 2's engine bay in LIB2: the bay backdrop and toolbar (54, 147), the running engine,
+// its two animation sheets and the plug without and with the wire (56, 60, 76, 74, 75), the
+// bolt (186), and the engines (61-63), manifolds (64-68, 82, 196, 197, 208, 210) and
+// carburettors (69-71) at the heights their places are measured from.
+constexpr int kDosBayPaintIndex = 7;
+constexpr PictureSize kGame2BayPictures[] = {
+    {1054, 200, 190}, {1147, 72, 190}, {1056, 152, 123}, {1060, 64, 45},   {1076, 32, 33},   {1074, 16, 24},
+    {1075, 16, 24},   {1186, 8, 12},   {1061, 120, 109}, {1062, 128, 112}, {1063, 136, 123}, {1064, 104, 30},
+    {1065, 104, 30},  {1066, 104, 34}, {1067, 104, 33},  {1068, 104, 34},  {1082, 104, 35},  {1196, 112, 56},
+    {1197, 112, 50},  {1208, 112, 67}, {1210, 112, 52},  {1069, 40, 30},   {1070, 40, 37},   {1071, 48, 43}};
 constexpr PictureSize kGame2CockpitPictures[] = {
     {2003, 16, 82},  {2005, 80, 27},  {2011, 320, 100}, {2012, 320, 100}, {2013, 320, 18},  {2014, 176, 10},
     {2015, 176, 10}, {2016, 176, 10}, {2017, 48, 48},   {2018, 48, 48},   {2019, 320, 100}, {2020, 48, 48},
@@ -303,6 +315,16 @@ std::vector<unsigned char> MakeDosLibrary(int game, int library, int count, bool
                                               : std::pair{32, 16};
         if (library == 1)
             GeneratedDinerDosPictureSize(game, id, width, height);
+        // The bay's pictures take the car's paint on their lower half (colour 7, the ramp's
+        // shade 2 in a painted picture).
+        bool bayPicture = false;
+        if (game == 2 && library == 1)
+            for (const PictureSize& p : kGame2BayPictures)
+                if (p.id == id) {
+                    width = p.width;
+                    height = p.height;
+                    bayPicture = true;
+                }
         for (int frame = 0; frame < 3; ++frame)
             if (library == 1 && n == GeneratedDosJackPicture(game, frame))
                 height = GeneratedDosJackHeight(frame);
@@ -338,9 +360,13 @@ std::vector<unsigned char> MakeDosLibrary(int game, int library, int count, bool
             width = 320;
             height = 190;
         }
-        pictures.push_back(library == 0 && n == 1 ? CursorStrip(game)
-                                                  : NumberedDosPicture(id, width, height,
-                                                                       garage ? &kGeneratedDosPaintCan[g] : nullptr));
+        std::optional<GeneratedBlock> paint;
+        if (bayPicture)
+            paint = GeneratedBlock{0, height / 2, width, height - height / 2};
+        pictures.push_back(
+            library == 0 && n == 1 ? CursorStrip(game)
+            : paint                ? NumberedDosPicture(id, width, height, &*paint, kDosBayPaintIndex)
+                    : NumberedDosPicture(id, width, height, garage ? &kGeneratedDosPaintCan[g] : nullptr));
     }
     return BuildDosBitmapLibrary(pictures, game == 2);
 }

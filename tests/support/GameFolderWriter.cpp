@@ -134,10 +134,14 @@ constexpr std::array<std::array<uint8_t, 5>, 10> kDigits{{
 LibraryPicture NumberedPicture(int id, int game = 0) {
     int width = 64;
     int height = 32;
+    bool rampGround = false;
     if (game != 0 && GeneratedTownPictureSize(game, id, width, height)) {
     } else if (game == 1 && GeneratedCalendarPictureSize(id, width, height)) {
     } else if (game == 1 && GeneratedTransmissionPictureSize(id, width, height)) {
     } else if (game == 1 && GeneratedBayPictureSize(id, width, height)) {
+    } else if (game == 2 && GeneratedVl2BayPictureSize(id, width, height)) {
+        // Drawn in the car's paint ramp: their ground is a ramp colour, so paints differ.
+        rampGround = true;
     } else if (id < 10 || IsGeneratedGarageBackground(id)) {
         width = 320;
         height = 200;
@@ -157,7 +161,7 @@ LibraryPicture NumberedPicture(int id, int game = 0) {
         height = 64;
     }
     const int depth = 5;
-    const uint8_t ground = static_cast<uint8_t>(1 + id % 30);
+    const uint8_t ground = static_cast<uint8_t>(rampGround ? 1 + id % 9 : 1 + id % 30);
     const uint8_t ink = static_cast<uint8_t>(ground == 31 ? 1 : 31);
     std::vector<uint8_t> indices(static_cast<std::size_t>(width) * height, ground);
     for (int x = 0; x < width; ++x) {
@@ -196,6 +200,25 @@ void PutPartAds(std::vector<unsigned char>& exe, int game) {
 }
 
 } // namespace
+
+bool GeneratedVl2BayPictureSize(int id, int& width, int& height) {
+    struct Size {
+        int id, w, h;
+    };
+    constexpr Size kSizes[] = {{6, 8, 6},    {7, 16, 8},      {10, 24, 17},   {11, 24, 17}, {8, 112, 48},
+                               {9, 120, 56}, {21, 128, 56},   {12, 80, 40},   {16, 80, 40}, {20, 88, 40},
+                               {19, 80, 44}, {22, 88, 44},    {129, 80, 40},  {29, 80, 48}, {30, 88, 48},
+                               {31, 80, 56}, {13, 72, 40},    {14, 72, 40},   {17, 72, 44}, {18, 72, 40},
+                               {23, 72, 40}, {25, 72, 44},    {26, 72, 44},   {27, 72, 40}, {28, 72, 44},
+                               {15, 48, 16}, {112, 304, 137}, {113, 304, 34}, {131, 80, 38}};
+    for (const Size& s : kSizes)
+        if (s.id == id) {
+            width = s.w;
+            height = s.h;
+            return true;
+        }
+    return false;
+}
 
 bool GeneratedCalendarPictureSize(int id, int& width, int& height) {
     if (id == 319 || id == 320) {

@@ -41,6 +41,11 @@ inline bool IsGeneratedJackStrip(int id) {
 // The garage calendar's pictures (game 1's lib.p 319 and 320, 160 x 192) and its day mark
 // (279, 16 x 8); the DOS libraries hold the same sizes at their own numbers.
 bool GeneratedCalendarPictureSize(int id, int& width, int& height);
+// Game 2's engine bay pictures of lib.p: the screw (6, three heights cut from its top), the
+// loose wire (7), the plug without and with the wire (10, 11), the engines (8, 9, 21), the
+// manifolds (12, 16, 19, 20, 22, 29-31, 129), the carburettors (13, 14, 17, 18, 23, 25-28), the air
+// filter (15), the bay and its controls (112, 113) and the tuning machine strip (131).
+bool GeneratedVl2BayPictureSize(int id, int& width, int& height);
 
 // Game 1's transmission view in lib.p: the view's backdrop (281, 200 x 175), the gearbox
 // pictures (282-285, 40 x 30) and the screw (286, 7 high; its 12 pixels of bolt in a 16-wide
