@@ -88,6 +88,27 @@ TEST_F(Vl2Bay, PartsComeOffTopDown) {
     }
 }
 
+// A saved car with kinds of no table: the bay places them by its clamped rows and every part
+// still comes off into the spares.
+TEST_F(Vl2Bay, PartsOfUnknownKindsStillComeOff) {
+    for (bool dos : {false, true}) {
+        SCOPED_TRACE(dos ? "DOS" : "Amiga");
+        StartVl2(dos, 4, 99, 42);
+        Part odd = car().GetCarburetorAt(0);
+        odd.type = 7;
+        car().InstallCarburetor(0, odd);
+        Open();
+        EXPECT_EQ(Slots(), (std::array<int, 5>{F, F, F, E, E}));
+        TakeAllOff();
+        EXPECT_EQ(Slots(), (std::array<int, 5>{E, E, E, E, E}));
+        EXPECT_EQ(state().GetSpareCarburetors(), std::vector<Part>{odd});
+        ASSERT_EQ(state().GetSpareEngines().size(), 1u);
+        EXPECT_EQ(state().GetSpareEngines()[0].type, 42);
+        ASSERT_EQ(state().GetSpareManifolds().size(), 1u);
+        EXPECT_EQ(state().GetSpareManifolds()[0].type, 99);
+    }
+}
+
 TEST_F(Vl2Bay, TheAmigaEngineHangsOnItsWireAlone) {
     StartVl2(false);
     Open();

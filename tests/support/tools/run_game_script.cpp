@@ -51,7 +51,9 @@
 //                        as exhaust/muffler/differential/muffler removed, "state.car_tunes" as
 //                        game 1's level/game 2's tune, "state.car_rating"; each spare list in
 //                        order as kind/wear/vendor, ";"-joined ("state.spare_engines", ...);
-//                        in game 1's garage the bay's slot states ("scene.bay_slots"); in a
+//                        in game 1's garage the bay's slot states ("scene.bay_slots"), in
+//                        game 2's its slot states, wire and tuning ("scene.vl2_bay",
+//                        "scene.vl2_wire", "scene.vl2_tuning"); in a
 //                        race the player's tables ("scene.race_gears", "scene.race_automatic",
 //                        "scene.race_top_speed")
 //   sleep MS             lets MS milliseconds of real time pass (the audio devices play on)
@@ -260,6 +262,13 @@ void PrintParts(State& state) {
         for (int slot : garage->GetBayWork().slots)
             slots += (slots.empty() ? "" : ",") + std::to_string(slot);
         std::printf("scene.bay_slots=%s\n", slots.c_str());
+    }
+    if (auto* garage = dynamic_cast<Garage*>(state.GetCurrentScene()); garage && GarageIsGame2()) {
+        std::string slots;
+        for (int slot : garage->GetVl2Bay().slots)
+            slots += (slots.empty() ? "" : ",") + std::to_string(slot);
+        std::printf("scene.vl2_bay=%s\nscene.vl2_wire=%d\nscene.vl2_tuning=%d\n", slots.c_str(),
+                    garage->GetVl2Bay().wireAttached ? 1 : 0, garage->GetVl2Toolbar().tuning ? 1 : 0);
     }
     if (Driving* driving = state.GetSceneId() == SCENE_DRIVING ? state.GetDriving() : nullptr;
         driving && driving->GetRacing()) {
