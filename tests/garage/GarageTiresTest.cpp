@@ -6,12 +6,14 @@
 #include "game/CarBitmap.h"
 #include "game/PartTables.h"
 #include "game/State.h"
+#include "support/GoldenFile.h"
 #include "support/LogCapture.h"
 #include "support/SceneHarness.h"
 #include "ui/ListDialog.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -205,6 +207,61 @@ TEST_F(TireChange, ALongFrameEndsOnePhaseAndZonesWait) {
     harness->Step(1, 10000);
     EXPECT_EQ(garage->GetTireChangePhase(), 0);
     EXPECT_EQ(state.GetCurrentCar()->GetTires(), tires);
+}
+
+// The floor around the car at the end of each phase, in every art: the jack under the raised
+// car, the wheels gone and back, the car down again on its new tires.
+TEST_F(TireChange, TheFloorAtEachPhaseEnd) {
+    testsupport::GoldenFile golden(QUILL_SOURCE_DIR "/tests/garage/TireChangeGolden.txt",
+                                   "# The garage floor at each tire-change phase end (FNV-1a of the car's surroundings).\n");
+    struct Case {
+        int game;
+        bool dos;
+    };
+    for (const Case c : {Case{1, false}, Case{1, true}, Case{2, false}, Case{2, true}}) {
+        const std::string art = "g" + std::to_string(c.game) + (c.dos ? "dos" : "amiga");
+        SCOPED_TRACE(art);
+        Start(c.game, c.dos);
+        State& state = harness->GetState();
+        state.GetCurrentCar()->SetTires(Part(0, 60, kMakerAny, TirePictureId(0), 0));
+        const Part tires(0, 150, kMakerAny, TirePictureId(2), 2);
+        state.AddSpareTires(tires);
+        CarBitmap* picture = Picture();
+        ASSERT_NE(picture, nullptr);
+        const SDL_Rect body = picture->GetBody().GetRect();
+        const SDL_Rect w2 = picture->GetWheelRect2();
+        // From the picture's left edge, where the wheels roll out, to below the jack's rest.
+        const int top = std::max(0, body.y - 10);
+        const int right = std::min(320, body.x + body.w + 4);
+        const int bottom = std::min(200, std::max({w2.y + w2.h, body.y + body.h, 157 + 29}) + 2);
+        auto hash = [&] {
+            uint64_t h = 0xcbf29ce484222325ull;
+            for (int y = top; y < bottom; ++y)
+                for (int x = 0; x < right; ++x) {
+                    const Uint32 p = harness->Pixel(x, y);
+                    h = testsupport::Fnv1a64(&p, sizeof p, h);
+                }
+            return testsupport::HexOf(h);
+        };
+        harness->Step();
+        const std::string parked = hash();
+        ASSERT_TRUE(garage->StartTireChange(tires));
+        std::vector<std::string> ends;
+        for (int phase = 1; phase <= 8; ++phase) {
+            FramesOfPhase();
+            ASSERT_EQ(garage->GetTireChangePhase(), phase == 8 ? 0 : phase + 1);
+            ends.push_back(hash());
+            golden.Check(art + ".phase" + std::to_string(phase), ends.back());
+        }
+        // Jack in, car up, each wheel off, each new wheel on: every end shows something new.
+        for (std::size_t i = 1; i < 6; ++i)
+            EXPECT_NE(ends[i], ends[i - 1]) << "phase " << i + 1;
+        EXPECT_NE(ends[0], parked) << "the jack has rolled in";
+        // Down again, with the jack gone: only the wheels can differ from the parked car.
+        EXPECT_NE(ends[6], ends[5]) << "the car is down";
+        EXPECT_NE(ends[7], ends[6]) << "the jack has gone";
+    }
+    golden.Finish();
 }
 
 // Two sets of a kind told apart by their wear: the one chosen is the one that leaves.

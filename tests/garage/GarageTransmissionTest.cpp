@@ -3,18 +3,25 @@
 // loop's own input routing.
 #include "garage/Garage.h"
 
+#include "data/AssetManager.h"
+
 #include "game/Car.h"
 #include "game/PartTables.h"
 #include "game/State.h"
 #include "garage/TransmissionView.h"
+#include "gfx/Asset.h"
 #include "gfx/Bitmap.h"
+#include "support/GameFolderWriter.h"
+#include "support/GoldenFile.h"
 #include "support/SceneHarness.h"
+#include "support/TempDir.h"
 #include "ui/Dialog.h"
 #include "ui/ListDialog.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -86,10 +93,11 @@ void MakeComplete(Car& car) {
 
 class TransmissionInstall : public ::testing::Test {
   public:
-    void Start(int game, bool dos) {
+    // `folder`: a game folder of the test's own (empty: the generated one of the game).
+    void Start(int game, bool dos, const std::string& folder = {}) {
         harness.reset();
         harness = std::make_unique<SceneHarness>(
-            testsupport::SceneHarnessOptions{game, dos, false, 1, false, true});
+            testsupport::SceneHarnessOptions{game, dos, false, 1, false, true, folder});
         State& state = harness->GetState();
         ASSERT_NE(state.GetCurrentCar(), nullptr);
         MakeComplete(*state.GetCurrentCar());
@@ -367,6 +375,126 @@ TEST_F(TransmissionInstall, TheChosenOfTwoAlikeIsTheOneFitted) {
     EXPECT_FALSE(TheCar().IsGearboxFitted());
     EXPECT_EQ(garage->GetTransmissionSlotState(), kTransEmpty);
     EXPECT_EQ(state.GetSpareTransmissions(), (std::vector<Part>{first, old}));
+}
+
+// A folder holding both games, as a player who owns both has it: game 2's Amiga art borrows
+// game 1's pictures for the view.
+const std::string& BothGamesFolder() {
+    static testsupport::TempDir* folder = [] {
+        auto* dir = new testsupport::TempDir("quill-both-games");
+        testsupport::WriteGameFolder(dir->path(), {1, false, false, 375});
+        testsupport::WriteGameFolder(dir->path(), {2, false, false, 375});
+        return dir;
+    }();
+    static const std::string path = folder->path().string();
+    return path;
+}
+
+// The colour of a picture's pixel (x, y) as 0xRRGGBB.
+Uint32 PictureColour(const Bitmap& bitmap, int x, int y) {
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(bitmap.GetSurface(), SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!argb)
+        return 0xFFFFFFFFu;
+    const Uint32 value =
+        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch)[x];
+    SDL_FreeSurface(argb);
+    return value & 0xFFFFFF;
+}
+
+// Each gearbox picture in the view, at rest and stopped short as refused, in every art: the
+// drawn view against its golden checksum, and a probe inside the gearbox showing the colour of
+// exactly the picture of that kind.
+TEST_F(TransmissionInstall, EachPictureAtRestAndRefused) {
+    testsupport::GoldenFile golden(QUILL_SOURCE_DIR "/tests/garage/TransmissionViewGolden.txt",
+                                   "# The transmission view as drawn (FNV-1a of the dialog's rectangle).\n");
+    struct Case {
+        int game;
+        bool dos;
+        bool bothGames;
+    };
+    for (const Case& c : {Case{1, false, false}, Case{1, true, false}, Case{2, true, false}, Case{2, false, true}}) {
+        const std::string art = "g" + std::to_string(c.game) + (c.dos ? "dos" : "amiga");
+        SCOPED_TRACE(art);
+        Start(c.game, c.dos, c.bothGames ? BothGamesFolder() : std::string());
+        State& state = harness->GetState();
+        const bool game2Dos = c.game == 2 && c.dos;
+        auto hash = [&] {
+            uint64_t h = 0xcbf29ce484222325ull;
+            for (int y = 10; y < 10 + 175; ++y)
+                for (int x = 32; x < 32 + 200; ++x) {
+                    const Uint32 p = harness->Pixel(x, y);
+                    h = testsupport::Fnv1a64(&p, sizeof p, h);
+                }
+            return testsupport::HexOf(h);
+        };
+        std::set<Uint32> colours;
+        std::set<std::string> restFrames;
+        std::set<std::string> refusedFrames;
+        // The first kind of each picture's range: 3-speed automatics, 3-speeds, 4-speeds, the
+        // close-ratio 4-speeds.
+        const std::pair<int, int> kinds[] = {{0, 284}, {3, 283}, {6, 285}, {9, 282}};
+        for (const auto& [kind, id] : kinds) {
+            SCOPED_TRACE(id);
+            Bitmap* source = harness->Assets().GetAsset(Asset{0, 1, id, 0});
+            ASSERT_NE(source, nullptr);
+            ASSERT_EQ(source->GetRect().w, 40);
+            ASSERT_EQ(source->GetRect().h, 30);
+            const Uint32 colour = PictureColour(*source, 30, 20);
+            colours.insert(colour);
+
+            TheCar().SetGearbox(MakeTransmissionPart(kind));
+            Dialog* view = Open();
+            ASSERT_NE(view, nullptr);
+            harness->Step();
+            const SDL_Point rest = TransmissionRestPosition(40, 30, false, c.dos, game2Dos);
+            EXPECT_EQ(harness->Pixel(rest.x + 30, rest.y + 20) & 0xFFFFFF, colour) << "at rest";
+            const std::string atRest = hash();
+            restFrames.insert(atRest);
+            golden.Check(art + ".rest" + std::to_string(id), atRest);
+
+            // A gearbox of the same picture by a maker the car refuses.
+            int misfit = -1;
+            for (int k = kind; k < kind + 3 && misfit < 0; ++k)
+                if (!PartFitsMake(TransmissionVendor(k), CarMaker()))
+                    misfit = k;
+            ASSERT_GE(misfit, 0);
+            state.GetSpareTransmissions() = {MakeTransmissionPart(misfit)};
+            TakeOut();
+            Choose(0);
+            // A frame before it stops, the refusal's bubble is not up yet: the gearbox stands a
+            // pixel short of where it stops.
+            for (int i = 0; i < 500 && View().slideTime + 0.02f < kTransLandSeconds; ++i)
+                harness->Step();
+            ASSERT_EQ(garage->GetTransmissionSlotState(), kTransSliding);
+            const SDL_Point refused = TransmissionRestPosition(40, 30, true, c.dos, game2Dos);
+            EXPECT_EQ(harness->Pixel(refused.x + 20, refused.y + 20) & 0xFFFFFF, colour) << "stopping short";
+            harness->Step();
+            ASSERT_EQ(garage->GetTransmissionSlotState(), kTransRefused);
+            EXPECT_TRUE(Same(view->FindImage("transmission")->dest, {refused.x, refused.y, 40, 30}));
+            // The generated Amiga bubble is large enough to hide the view.
+            if (c.dos) {
+                EXPECT_EQ(harness->Pixel(refused.x + 30, refused.y + 20) & 0xFFFFFF, colour) << "refused";
+            }
+            const std::string stopped = hash();
+            refusedFrames.insert(stopped);
+            golden.Check(art + ".refused" + std::to_string(id), stopped);
+
+            // The refusal goes; an empty view closes.
+            for (int i = 0; i < 400 && garage->GetTransmissionSlotState() != kTransEmpty; ++i)
+                harness->Step();
+            ClickButton(*view, "Done");
+            ASSERT_EQ(garage->GetDialog(), nullptr);
+            state.GetSpareTransmissions().clear();
+        }
+        // Four pictures of their own colours, four views at rest, and refusals that differ
+        // from them (each its own where the bubble leaves the gearbox in sight).
+        EXPECT_EQ(colours.size(), 4u);
+        EXPECT_EQ(restFrames.size(), 4u);
+        EXPECT_EQ(refusedFrames.size(), c.dos ? 4u : 1u);
+        for (const std::string& frame : refusedFrames)
+            EXPECT_EQ(restFrames.count(frame), 0u);
+    }
+    golden.Finish();
 }
 
 // A saved gearbox of no known kind shows the 3-speeds' picture; no car, no view.
