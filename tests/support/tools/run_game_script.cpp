@@ -23,6 +23,8 @@
 //   spare C K V W        a spare of category C, kind K, vendor V and wear W at its table price
 //   buyad N              in the newspaper: clicks part ad N and the purchase dialog's default
 //                        button
+//   buypart C K...       in the newspaper: buys (as buyad) the first part ad of category C and
+//                        one of the kinds K that fits the current car's maker
 //   clickrow N           scrolls the modal list dialog to row N and clicks it; "clickrow car"
 //                        takes the current car's row of the garage's car list
 //   clickbutton TEXT     clicks the modal dialog's button of that text
@@ -39,8 +41,10 @@
 //                        the visible bubbles' numbers as "scene.bubbles"; in the garage its
 //                        spare-part rows as "scene.spare_list" (labels) and "scene.spare_refs"
 //                        (category/index/cost/wear), and which of its dialogs is open
-//                        ("scene.dialog"); the open modal dialog's texts, button texts and
-//                        the names of the images it shows now, "|"-joined, as "scene.dialog_texts",
+//                        ("scene.dialog"), the tire change's phase ("scene.tire_phase") and the
+//                        transmission view's slot ("scene.trans_slot"); the open modal dialog's
+//                        texts, button texts and the names of the images it shows now,
+//                        "|"-joined, as "scene.dialog_texts",
 //                        "scene.dialog_buttons" and "scene.dialog_images"; in game 2's ending
 //                        "scene.ending_state" and "scene.ending_ready", in the intro
 //                        "scene.intro_done" and "scene.intro_stage" (the DOS picture shown, -1
@@ -95,6 +99,7 @@
 #include "scenes/Intro.h"
 #include "scenes/KingOfCounty.h"
 #include "scenes/Newspaper.h"
+#include "scenes/NewspaperRules.h"
 #include "scenes/Vl2Ending.h"
 #include "ui/Dialog.h"
 #include "ui/ListDialog.h"
@@ -367,8 +372,12 @@ void PrintGarage(Garage& garage) {
                        : open == garage.GetSaleDialog()                ? "sale"
                        : open == garage.GetCounterOfferDialog()        ? "counter_offer"
                        : open == garage.GetTireList()                  ? "tires"
+                       : open == garage.GetTransmissionInstallView()   ? "transmission_view"
+                       : open == garage.GetTransmissionList()          ? "transmissions"
                                                                         : "other";
     std::printf("scene.dialog=%s\n", name);
+    std::printf("scene.tire_phase=%d\nscene.trans_slot=%d\n", garage.GetTireChangePhase(),
+                garage.GetTransmissionSlotState());
 }
 
 // A spare at its table price.
@@ -629,6 +638,21 @@ class Script {
                 Complain("cannot read line %zu", next_);
         } else if (command == "buyad" && in >> a) {
             BuyPartAd(a, loop);
+        } else if (command == "buypart" && in >> a) {
+            const Car* car = state.GetCurrentCar();
+            const std::vector<PartCatalogueRow>& rows = PartCatalogueRows();
+            std::vector<int> kinds;
+            for (int kind = 0; in >> kind;)
+                kinds.push_back(kind);
+            int ad = -1;
+            for (std::size_t i = 0; car && ad < 0 && i < rows.size(); ++i)
+                for (int kind : kinds)
+                    if (ad < 0 && PartRowMatches(rows[i], a, car->GetModelRef().maker, kind))
+                        ad = static_cast<int>(i);
+            if (ad >= 0)
+                BuyPartAd(ad, loop);
+            else
+                std::fprintf(stderr, "run_game_script: no part ad of category %d for the car\n", a);
         } else if (command == "clickrow" && ReadRow(in, a)) {
             auto* list = dynamic_cast<ListDialog*>(ModalDialog());
             if (list && a >= 0) {
