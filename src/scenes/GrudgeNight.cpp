@@ -42,6 +42,10 @@ AssetManager* Assets() {
     return GetState().GetAssetManager();
 }
 
+bool IsFunctionOrEscape(SDL_Keycode key) {
+    return key == SDLK_ESCAPE || (key >= SDLK_F1 && key <= SDLK_F12);
+}
+
 void SetLabel(Label& label, const std::string& text) {
     label.SetText(text, false, 0);
     label.SetVisible(!text.empty());
@@ -373,6 +377,11 @@ void GrudgeNight::Draw() {
 }
 
 bool GrudgeNight::HandleEvent(const SDL_Event& event) {
+    // Escape and the function keys stay the program's (quit, screenshot, recording): taking
+    // them here would start a race in their place.
+    const bool keyEvent = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP;
+    if (keyEvent && IsFunctionOrEscape(event.key.keysym.sym))
+        return Scene::HandleEvent(event);
     const bool press = event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_KEYDOWN;
     const bool release = event.type == SDL_MOUSEBUTTONUP || event.type == SDL_KEYUP;
     if (press) {

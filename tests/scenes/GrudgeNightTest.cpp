@@ -183,6 +183,31 @@ TEST_F(GrudgeNightTest, TheQualifyingRaceStartsFromTheField) {
     EXPECT_EQ(state->GetPendingRaceType(), RACE_GRUDGE);
 }
 
+// Escape and the function keys belong to the program (the quit dialog, screenshots,
+// recording): they neither end a slide nor start the next race.
+TEST_F(GrudgeNightTest, EscapeAndFunctionKeysStartNoRace) {
+    Start();
+    night->RecordRaceResult(true, false, 150, 150, false);
+    harness->Enter(SCENE_GRUDGE_NIGHT);
+    ASSERT_GT(night->GetSlides()[0], 0);
+    for (const SDL_Keycode key : {SDLK_F5, SDLK_F1, SDLK_F12}) {
+        SCOPED_TRACE(SDL_GetKeyName(key));
+        harness->Key(key);
+        harness->KeyUp(key);
+        EXPECT_GT(night->GetSlides()[0], 0);
+    }
+    harness->Key(SDLK_SPACE); // ends the slide
+    harness->KeyUp(SDLK_SPACE);
+    for (const SDL_Keycode key : {SDLK_F5, SDLK_F12, SDLK_ESCAPE}) {
+        SCOPED_TRACE(SDL_GetKeyName(key));
+        harness->Key(key);
+        EXPECT_FALSE(night->IsArmed());
+        harness->KeyUp(key);
+        EXPECT_EQ(state->GetSceneId(), SCENE_GRUDGE_NIGHT);
+    }
+    EXPECT_TRUE(harness->QuitDialogOpen());
+}
+
 TEST_F(GrudgeNightTest, AnOutPlayerGoesBackToTheGarage) {
     Start();
     Record(false, false, 801);
