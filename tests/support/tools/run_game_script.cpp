@@ -59,7 +59,12 @@
 //                        game 2's its slot states, wire and tuning ("scene.vl2_bay",
 //                        "scene.vl2_wire", "scene.vl2_tuning"); in a
 //                        race the player's tables ("scene.race_gears", "scene.race_automatic",
-//                        "scene.race_top_speed")
+//                        "scene.race_top_speed"); "state.day"; the race's "scene.race_over" and
+//                        "scene.race_message", the player's "scene.race_speed", "scene.race_gear",
+//                        "scene.race_segment", "scene.race_flags" and "scene.race_time"
+//                        (tenths); in game 2 the Rodada Raraz night's
+//                        "state.grudge_*" lines and, on its screen, "scene.grudge_*" (see
+//                        support/GrudgePrint.h)
 //   sleep MS             lets MS milliseconds of real time pass (the audio devices play on)
 //   record [NAME]        starts recording every sound source to HOME/NAME.<source>.pcm
 //                        (NAME "recording" when left out)
@@ -68,6 +73,13 @@
 //   shot NAME            saves this frame as NAME.png in the working folder (F5's screenshot,
 //                        its 500 ms guard reset)
 //   jailed N             the player is in jail (1) or free (0)
+//   ticks N              the game clock's elapsed ticks (3600 a day: "ticks 10800" is day 3)
+//   raceover             waits (at most 5000 frames) until the running race is over; at once
+//                        when no race runs
+//   hold KEY | release KEY
+//                        the race reads KEY (an SDL key name: Up, Down, Left, Right, Space)
+//                        as held down from now on, or no longer; the keys are the race's own
+//                        keyboard, so they send no events
 //   quit                 asks the program to quit
 // and the checks and career lines of whole-game scripts (support/ScriptChecks.h): strict,
 // expect, reach, drive, rep, races, grudgewins, king, kingstage, fail. At the end the runner
@@ -81,6 +93,8 @@
 #include "audio/PcmDump.h"
 #include "data/AssetManager.h"
 #include "data/AudioSettings.h"
+#include "data/GameCalendar.h"
+#include "data/GameId.h"
 #include "game/Car.h"
 #include "game/PartTables.h"
 #include "game/State.h"
@@ -96,6 +110,7 @@
 #include "scene/CarScene.h"
 #include "scene/Zone.h"
 #include "scenes/Diner.h"
+#include "scenes/GrudgeNight.h"
 #include "scenes/Intro.h"
 #include "scenes/KingOfCounty.h"
 #include "scenes/Newspaper.h"
@@ -106,11 +121,13 @@
 #include "ui/NumberEntryDialog.h"
 #include "support/FakeSoundPlayers.h"
 #include "support/ScriptChecks.h"
+#include "support/GrudgePrint.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstdarg>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -136,6 +153,9 @@ testsupport::ScriptChecks* g_checks = nullptr;
         g_checks->Complain(text);
 }
 Uint32 g_eventTime = 1000;
+// The race's keyboard while a script holds keys ("hold", "release").
+std::array<Uint8, SDL_NUM_SCANCODES> g_heldKeys{};
+bool g_holding = false;
 
 // Whether the status line's text surface holds exactly what the HUD writes for `text` at the
 // bankroll's place, pixel for pixel.
@@ -290,6 +310,7 @@ void PrintState() {
     std::printf("state.save_name=%s\n", state.GetSaveName().c_str());
     std::printf("state.bankroll=%d\n", state.GetBankroll());
     std::printf("state.ticks=%d\n", state.GetElapsedTicks());
+    std::printf("state.day=%d\n", GameDayFromTicks(static_cast<std::uint32_t>(std::max(0, state.GetElapsedTicks()))));
     std::printf("state.owned_cars=%zu\n", state.GetOwnedCars().size());
     const Reputation& rep = state.GetReputation();
     std::printf("state.drag_rep=%d\nstate.road_rep=%d\nstate.races=%d\n", rep.drag_rep, rep.road_rep,
@@ -351,6 +372,20 @@ void PrintState() {
     if (auto* garage = dynamic_cast<Garage*>(state.GetCurrentScene()))
         PrintGarage(*garage);
     PrintParts(state);
+    if (auto* driving = dynamic_cast<Driving*>(state.GetCurrentScene())) {
+        std::string message = driving->GetResultMessage().text;
+        std::replace(message.begin(), message.end(), '\n', '/');
+        std::printf("scene.race_over=%d\nscene.race_message=%s\n", driving->IsRaceOver() ? 1 : 0,
+                    message.c_str());
+        if (const Racing* racing = driving->GetRacing()) {
+            const vlrace::CarState& player = racing->GetSim().Player();
+            std::printf("scene.race_speed=%d\nscene.race_gear=%d\nscene.race_segment=%d\nscene.race_flags=%d\n"
+                        "scene.race_time=%d\n",
+                        player.speed, player.gear, player.segment, player.endFlags, racing->GetElapsedTime());
+        }
+    }
+    if (state.GetAssetManager() && state.GetAssetManager()->GetGame() == kGame2)
+        testsupport::PrintGrudgeNight(stdout);
     std::fflush(stdout);
 }
 
@@ -456,6 +491,7 @@ class Script {
     void Frame(FrameLoopState& loop) {
         g_now += 16;
         NameShot();
+        HoldKeys();
         if (!checks_.Frame(loop))
             return;
         if (waitFrames_ > 0) {
@@ -466,6 +502,11 @@ class Script {
             if (!IsReady() && ++readyFrames_ < 625)
                 return;
             waitingReady_ = false;
+        }
+        if (waitingRace_) {
+            if (RaceRuns() && ++raceFrames_ < 5000)
+                return;
+            waitingRace_ = false;
         }
         while (next_ < lines_.size()) {
             std::istringstream in(lines_[next_++]);
@@ -516,6 +557,19 @@ class Script {
                 }
             }
         return best >= 0;
+    }
+
+    static bool RaceRuns() {
+        State& state = GetState();
+        Driving* driving = state.GetDriving();
+        return driving && state.GetCurrentScene() == driving && driving->GetRacing() && !driving->IsRaceOver();
+    }
+
+    // Once a script holds keys, the race reads the held ones instead of the keyboard.
+    static void HoldKeys() {
+        Driving* driving = g_holding ? GetState().GetDriving() : nullptr;
+        if (Racing* racing = driving ? driving->GetRacing() : nullptr)
+            racing->SetKeyboardStateForTesting(g_heldKeys.data());
     }
 
     // The screenshot the last frame took gets the name its "shot" line gave.
@@ -673,6 +727,10 @@ class Script {
         } else if (command == "wait" && in >> a) {
             waitFrames_ = a;
             return false;
+        } else if (command == "raceover") {
+            waitingRace_ = true;
+            raceFrames_ = 0;
+            return false;
         } else if (command == "ready") {
             waitingReady_ = true;
             readyFrames_ = 0;
@@ -756,6 +814,19 @@ class Script {
             ResetScreenshotStateForTesting();
             loop.screenshotRequested = true;
             return false; // the frame is drawn as it stands now
+        } else if (command == "ticks" && in >> a) {
+            state.SetElapsedTicks(a);
+        } else if (command == "hold" || command == "release") {
+            std::string name;
+            in >> name;
+            const SDL_Scancode code = SDL_GetScancodeFromName(name.c_str());
+            if (code == SDL_SCANCODE_UNKNOWN) {
+                std::fprintf(stderr, "run_game_script: no key %s\n", name.c_str());
+            } else {
+                g_heldKeys[code] = command == "hold" ? 1 : 0;
+                g_holding = true;
+                HoldKeys();
+            }
         } else if (command == "jailed" && in >> a) {
             state.SetJailed(a != 0);
         } else if (command == "songs" && in >> a) {
@@ -797,6 +868,8 @@ class Script {
     int waitFrames_ = 0;
     bool waitingReady_ = false;
     int readyFrames_ = 0;
+    bool waitingRace_ = false;
+    int raceFrames_ = 0;
     std::string shotName_;
     testsupport::ScriptChecks checks_;
 };
@@ -829,6 +902,8 @@ int main(int argc, char** argv) {
     }
     Script script(std::move(lines));
     SetTickSourceForTesting([] { return g_now; });
+    // The Rodada Raraz draws follow the script's clock too, so a night plays the same every run.
+    GrudgeNight::SetSeedTicksForTesting([] { return static_cast<std::uint32_t>(g_now); });
     SeedRandomEngine(1);
     SetFrameHookForTesting([&script](FrameLoopState& loop) { script.Frame(loop); });
     // The offscreen window never gets the input focus; the clock runs as for a player at it.
