@@ -64,7 +64,10 @@
 //                        "scene.race_segment", "scene.race_flags" and "scene.race_time"
 //                        (tenths); in game 2 the Rodada Raraz night's
 //                        "state.grudge_*" lines and, on its screen, "scene.grudge_*" (see
-//                        support/GrudgePrint.h)
+//                        support/GrudgePrint.h); at the diner "scene.diner_walker" and
+//                        "scene.diner_window" (where the pedestrian and the window figure are
+//                        drawn, "x,y,w,h") and their steps "scene.diner_walker_step",
+//                        "scene.diner_window_step"
 //   sleep MS             lets MS milliseconds of real time pass (the audio devices play on)
 //   record [NAME]        starts recording every sound source to HOME/NAME.<source>.pcm
 //                        (NAME "recording" when left out)
@@ -76,6 +79,7 @@
 //   ticks N              the game clock's elapsed ticks (3600 a day: "ticks 10800" is day 3)
 //   raceover             waits (at most 5000 frames) until the running race is over; at once
 //                        when no race runs
+//   dinerwindow          at the diner: the figure behind the window starts its script now
 //   hold KEY | release KEY
 //                        the race reads KEY (an SDL key name: Up, Down, Left, Right, Space)
 //                        as held down from now on, or no longer; the keys are the race's own
@@ -106,6 +110,7 @@
 #include "race/RaceSim.h"
 #include "race/Racing.h"
 #include "garage/Garage.h"
+#include "gfx/AnimatedBitmap.h"
 #include "gfx/Bubble.h"
 #include "scene/CarScene.h"
 #include "scene/Zone.h"
@@ -184,6 +189,7 @@ bool StatusLineShows(HUD& hud, const std::string& text) {
     return same;
 }
 void PrintGarage(Garage& garage);
+void PrintDinerLife(Diner& diner);
 
 // The scene's open modal dialog, or the diner's challenge dialog (the race type, the bet).
 Dialog* OpenDialog(Scene* scene) {
@@ -384,9 +390,31 @@ void PrintState() {
                         player.speed, player.gear, player.segment, player.endFlags, racing->GetElapsedTime());
         }
     }
+    if (auto* diner = dynamic_cast<Diner*>(state.GetCurrentScene()))
+        PrintDinerLife(*diner);
     if (state.GetAssetManager() && state.GetAssetManager()->GetGame() == kGame2)
         testsupport::PrintGrudgeNight(stdout);
     std::fflush(stdout);
+}
+
+// Where the diner draws its pedestrian and its window figure ("x,y,w,h", empty when none is
+// drawn), and the steps of both (-1 idle).
+void PrintDinerLife(Diner& diner) {
+    const auto drawn = [](const AnimatedBitmap* a, const AnimatedBitmap* b) {
+        for (const AnimatedBitmap* sprite : {a, b}) {
+            if (!sprite || !sprite->IsVisible())
+                continue;
+            const SDL_Rect r = sprite->GetRect();
+            if (r.w > 0 && r.h > 0)
+                return std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.w) + "," +
+                       std::to_string(r.h);
+        }
+        return std::string();
+    };
+    std::printf("scene.diner_walker=%s\nscene.diner_walker_step=%d\n",
+                drawn(diner.GetWalkerSprite(0), diner.GetWalkerSprite(1)).c_str(), diner.GetWalkerStep());
+    std::printf("scene.diner_window=%s\nscene.diner_window_step=%d\n",
+                drawn(diner.GetWindowSprite(0), diner.GetWindowSprite(1)).c_str(), diner.GetWindowStep());
 }
 
 void PrintGarage(Garage& garage) {
@@ -814,6 +842,11 @@ class Script {
             ResetScreenshotStateForTesting();
             loop.screenshotRequested = true;
             return false; // the frame is drawn as it stands now
+        } else if (command == "dinerwindow") {
+            if (auto* diner = dynamic_cast<Diner*>(state.GetCurrentScene()))
+                diner->StartWindowAnimation();
+            else
+                std::fprintf(stderr, "run_game_script: no diner for line %zu\n", next_);
         } else if (command == "ticks" && in >> a) {
             state.SetElapsedTicks(a);
         } else if (command == "hold" || command == "release") {
