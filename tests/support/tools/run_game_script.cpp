@@ -64,7 +64,7 @@
 //                        "scene.race_segment", "scene.race_flags" and "scene.race_time"
 //                        (tenths); in game 2 the Rodada Raraz night's
 //                        "state.grudge_*" lines and, on its screen, "scene.grudge_*" (see
-//                        support/GrudgePrint.h); at the diner "scene.diner_walker" and
+//                        support/TownPrints.h); at the diner "scene.diner_walker" and
 //                        "scene.diner_window" (where the pedestrian and the window figure are
 //                        drawn, "x,y,w,h") and their steps "scene.diner_walker_step",
 //                        "scene.diner_window_step"
@@ -110,7 +110,6 @@
 #include "race/RaceSim.h"
 #include "race/Racing.h"
 #include "garage/Garage.h"
-#include "gfx/AnimatedBitmap.h"
 #include "gfx/Bubble.h"
 #include "scene/CarScene.h"
 #include "scene/Zone.h"
@@ -126,13 +125,13 @@
 #include "ui/NumberEntryDialog.h"
 #include "support/FakeSoundPlayers.h"
 #include "support/ScriptChecks.h"
-#include "support/GrudgePrint.h"
+#include "support/TownPrints.h"
 
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdarg>
 #include <array>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -189,7 +188,6 @@ bool StatusLineShows(HUD& hud, const std::string& text) {
     return same;
 }
 void PrintGarage(Garage& garage);
-void PrintDinerLife(Diner& diner);
 
 // The scene's open modal dialog, or the diner's challenge dialog (the race type, the bet).
 Dialog* OpenDialog(Scene* scene) {
@@ -391,30 +389,10 @@ void PrintState() {
         }
     }
     if (auto* diner = dynamic_cast<Diner*>(state.GetCurrentScene()))
-        PrintDinerLife(*diner);
+        testsupport::PrintDinerLife(stdout, *diner);
     if (state.GetAssetManager() && state.GetAssetManager()->GetGame() == kGame2)
         testsupport::PrintGrudgeNight(stdout);
     std::fflush(stdout);
-}
-
-// Where the diner draws its pedestrian and its window figure ("x,y,w,h", empty when none is
-// drawn), and the steps of both (-1 idle).
-void PrintDinerLife(Diner& diner) {
-    const auto drawn = [](const AnimatedBitmap* a, const AnimatedBitmap* b) {
-        for (const AnimatedBitmap* sprite : {a, b}) {
-            if (!sprite || !sprite->IsVisible())
-                continue;
-            const SDL_Rect r = sprite->GetRect();
-            if (r.w > 0 && r.h > 0)
-                return std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.w) + "," +
-                       std::to_string(r.h);
-        }
-        return std::string();
-    };
-    std::printf("scene.diner_walker=%s\nscene.diner_walker_step=%d\n",
-                drawn(diner.GetWalkerSprite(0), diner.GetWalkerSprite(1)).c_str(), diner.GetWalkerStep());
-    std::printf("scene.diner_window=%s\nscene.diner_window_step=%d\n",
-                drawn(diner.GetWindowSprite(0), diner.GetWindowSprite(1)).c_str(), diner.GetWindowStep());
 }
 
 void PrintGarage(Garage& garage) {

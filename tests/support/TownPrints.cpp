@@ -1,9 +1,11 @@
-#include "support/GrudgePrint.h"
+#include "support/TownPrints.h"
 
 #include "game/Roster.h"
 #include "game/State.h"
+#include "gfx/AnimatedBitmap.h"
 #include "gfx/Bubble.h"
 #include "gfx/Label.h"
+#include "scenes/Diner.h"
 #include "scenes/GrudgeNight.h"
 
 #include <string>
@@ -22,6 +24,18 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 std::string Shown(const Label& label) {
     return label.IsVisible() ? Joined(label.GetLines()) : "";
+}
+
+std::string DrawnRect(const AnimatedBitmap* a, const AnimatedBitmap* b) {
+    for (const AnimatedBitmap* sprite : {a, b}) {
+        if (!sprite || !sprite->IsVisible())
+            continue;
+        const SDL_Rect r = sprite->GetRect();
+        if (r.w > 0 && r.h > 0)
+            return std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.w) + "," +
+                   std::to_string(r.h);
+    }
+    return {};
 }
 
 } // namespace
@@ -68,6 +82,13 @@ void PrintGrudgeNight(std::FILE* out) {
         if (c == '\n')
             c = '/';
     std::fprintf(out, "scene.grudge_bubble=%s\n", text.c_str());
+}
+
+void PrintDinerLife(std::FILE* out, const Diner& diner) {
+    std::fprintf(out, "scene.diner_walker=%s\nscene.diner_walker_step=%d\n",
+                 DrawnRect(diner.GetWalkerSprite(0), diner.GetWalkerSprite(1)).c_str(), diner.GetWalkerStep());
+    std::fprintf(out, "scene.diner_window=%s\nscene.diner_window_step=%d\n",
+                 DrawnRect(diner.GetWindowSprite(0), diner.GetWindowSprite(1)).c_str(), diner.GetWindowStep());
 }
 
 } // namespace testsupport
