@@ -26,18 +26,11 @@ bool ExpectedInGame2(const std::string& line) {
     return game1Pictures.count(line.substr(prefix.size())) > 0;
 }
 
-// Game 1's generated dashboard is not yet as tall as the rows the door mirror's glass is cut
-// from; the folder writer's full-height dashboard ends that line.
-bool GeneratedDashboardTooShort(const std::string& line) {
-    return line == "ERROR: Driving: door mirror glass row 0 falls outside the interior bitmap";
-}
-
 std::vector<std::string> ErrorLines(const std::string& output, int game) {
     std::vector<std::string> errors;
     std::istringstream in(output);
     for (std::string line; std::getline(in, line);)
-        if (line.rfind("ERROR:", 0) == 0 && !(game == 2 && ExpectedInGame2(line)) &&
-            !GeneratedDashboardTooShort(line))
+        if (line.rfind("ERROR:", 0) == 0 && !(game == 2 && ExpectedInGame2(line)))
             errors.push_back(line);
     return errors;
 }
