@@ -304,7 +304,7 @@ TEST_F(GarageSpares, SwapListsMarkTheChoiceAndLeaveTheSpares) {
     EXPECT_FALSE(garage->IsPartRejected(0));
     state.SetCurrentCar(current);
 
-    // Forget it closes; the stand-in swaps take nothing out.
+    // Forget it closes and takes nothing out.
     garage->ShowCarburetorDialog(1);
     ClickRow(*garage->GetCarburetorList(), 0);
     ClickButton(*garage->GetCarburetorList(), "Forget it");
