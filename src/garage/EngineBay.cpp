@@ -12,6 +12,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <utility>
 
@@ -72,6 +73,26 @@ ButtonConfig BayButton(const SDL_Rect& rect, const std::string& text, int id) {
     b.faceColor = kButtonFace;
     b.borderColor = kButtonBorder;
     return b;
+}
+
+// The three sidebar buttons of a bay view. The DOS sidebar picture already shows them, so
+// there they are drawn transparent; elsewhere each shows its part of the sidebar picture.
+void AddSidebarButtons(DialogConfig& config, const std::array<const char*, 3>& names,
+                       const std::array<SDL_Rect, 3>& places, const std::array<SDL_Rect, 3>& sources,
+                       bool dos, Bitmap* sidebar, int defaultButton, int cancelButton) {
+    for (int i = 0; i < 3; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        ButtonConfig b = BayButton(places[k], names[k], i);
+        b.isDefault = i == defaultButton;
+        b.isCancel = i == cancelButton;
+        if (dos) {
+            b.transparent = true;
+        } else if (sidebar) {
+            b.image = sidebar;
+            b.imageSource = sources[k];
+        }
+        config.buttons.push_back(b);
+    }
 }
 
 } // namespace
@@ -171,22 +192,8 @@ void EngineBay::BuildOverview(const BayLayout& layout, int carburetorSlots) {
     config.zones.emplace_back("part_0", "Engine", engine.x, engine.y, engine.w, engine.h, true);
 
     Bitmap* sidebar = dos ? nullptr : Picture(assets, 295);
-    const char* names[3] = {"Tune", "Parts", "Done"};
-    const SDL_Rect places[3] = {rects.tune, rects.parts, rects.done};
-    const SDL_Rect sources[3] = {{18, 31, 39, 9}, {18, 90, 39, 9}, {18, 150, 39, 9}};
-    for (int i = 0; i < 3; ++i) {
-        ButtonConfig b = BayButton(places[i], names[i], i);
-        b.isDefault = i == 0;
-        b.isCancel = i == 2;
-        if (dos) {
-            // The sidebar picture shows the DOS buttons.
-            b.transparent = true;
-        } else if (sidebar) {
-            b.image = sidebar;
-            b.imageSource = sources[i];
-        }
-        config.buttons.push_back(b);
-    }
+    AddSidebarButtons(config, {"Tune", "Parts", "Done"}, {rects.tune, rects.parts, rects.done},
+                      {{{18, 31, 39, 9}, {18, 90, 39, 9}, {18, 150, 39, 9}}}, dos, sidebar, 0, 2);
     config.onButtonPressed = [this](int index) { OnOverviewButton(index); };
     config.onZoneHover = onHover_ ? onHover_ : [](Zone& zone) {
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Engine Bay Zone Hover: %s (Zone ID: %s)",
@@ -263,20 +270,9 @@ void EngineBay::BuildTuning() {
                               true);
 
     Bitmap* sidebar = dos ? nullptr : Picture(assets, 324);
-    const char* names[3] = {"Retard", "Advance", "Done"};
-    const SDL_Rect places[3] = {rects.retard, rects.advance, rects.tuningDone};
-    const SDL_Rect sources[3] = {{98, 9, 10, 11}, {143, 9, 10, 11}, {18, 150, 39, 9}};
-    for (int i = 0; i < 3; ++i) {
-        ButtonConfig b = BayButton(places[i], names[i], i);
-        b.isDefault = b.isCancel = i == 2;
-        if (dos) {
-            b.transparent = true;
-        } else if (sidebar) {
-            b.image = sidebar;
-            b.imageSource = sources[i];
-        }
-        config.buttons.push_back(b);
-    }
+    AddSidebarButtons(config, {"Retard", "Advance", "Done"},
+                      {rects.retard, rects.advance, rects.tuningDone},
+                      {{{98, 9, 10, 11}, {143, 9, 10, 11}, {18, 150, 39, 9}}}, dos, sidebar, 2, 2);
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Tuning buttons created:");
     for (std::size_t i = 0; i < config.buttons.size(); ++i)
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "  Button %zu: %s (index: %d)", i,

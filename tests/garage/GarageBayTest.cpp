@@ -11,6 +11,7 @@
 #include "gfx/AnimatedBitmap.h"
 #include "gfx/HUD.h"
 #include "support/LogCapture.h"
+#include "support/DialogClicks.h"
 #include "support/SceneHarness.h"
 #include "ui/Dialog.h"
 #include "ui/ListDialog.h"
@@ -78,13 +79,7 @@ class GarageBay : public ::testing::Test {
         garage->OnBayZoneClick(*zone);
     }
     void ClickButton(Dialog& dialog, const std::string& text) {
-        for (const auto& button : dialog.GetButtons())
-            if (button->GetConfig().text == text) {
-                const SDL_Point p = Middle(button->GetRect());
-                harness->Click(p.x, p.y);
-                return;
-            }
-        ADD_FAILURE() << "no button " << text;
+        testsupport::ClickDialogButton(*harness, dialog, text);
     }
     // Takes the slot's part off through its screws (and the wire).
     void Unscrew(int slot) {

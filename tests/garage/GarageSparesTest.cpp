@@ -11,6 +11,7 @@
 #include "garage/SaleHaggle.h"
 #include "support/LogCapture.h"
 #include "scenes/Newspaper.h"
+#include "support/DialogClicks.h"
 #include "support/SceneHarness.h"
 #include "ui/ListDialog.h"
 #include "ui/NumberEntryDialog.h"
@@ -84,13 +85,7 @@ class GarageSpares : public ::testing::Test {
         state.GetUnderCarSpares(kPartDifferential).push_back(differential);
     }
     void ClickButton(Dialog& dialog, const std::string& text) {
-        for (const auto& button : dialog.GetButtons())
-            if (button->GetConfig().text == text) {
-                const SDL_Point p = Middle(button->GetRect());
-                harness->Click(p.x, p.y);
-                return;
-            }
-        ADD_FAILURE() << "no button " << text;
+        testsupport::ClickDialogButton(*harness, dialog, text);
     }
     void ClickRow(::ListDialog& list, int row) {
         const SDL_Point p = Middle(list.GetRowRect(row));

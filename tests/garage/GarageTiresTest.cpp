@@ -8,6 +8,7 @@
 #include "game/State.h"
 #include "support/GoldenFile.h"
 #include "support/LogCapture.h"
+#include "support/DialogClicks.h"
 #include "support/SceneHarness.h"
 #include "ui/ListDialog.h"
 
@@ -61,13 +62,7 @@ class TireChange : public ::testing::Test {
     }
     CarBitmap* Picture() { return garage->GetCarPicture(harness->GetState().GetCurrentCarShared()); }
     void ClickButton(Dialog& dialog, const std::string& text) {
-        for (const auto& button : dialog.GetButtons())
-            if (button->GetConfig().text == text) {
-                const SDL_Point p = Middle(button->GetRect());
-                harness->Click(p.x, p.y);
-                return;
-            }
-        ADD_FAILURE() << "no button " << text;
+        testsupport::ClickDialogButton(*harness, dialog, text);
     }
     // Steps until the phase changes; the frames it took.
     int FramesOfPhase() {

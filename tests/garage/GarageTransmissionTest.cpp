@@ -11,6 +11,7 @@
 #include "garage/TransmissionView.h"
 #include "gfx/Asset.h"
 #include "gfx/Bitmap.h"
+#include "support/DialogClicks.h"
 #include "support/GameFolderWriter.h"
 #include "support/GoldenFile.h"
 #include "support/SceneHarness.h"
@@ -128,13 +129,7 @@ class TransmissionInstall : public ::testing::Test {
         harness->Click(p.x, p.y);
     }
     void ClickButton(Dialog& dialog, const std::string& text) {
-        for (const auto& button : dialog.GetButtons())
-            if (button->GetConfig().text == text) {
-                const SDL_Point p = Middle(button->GetRect());
-                harness->Click(p.x, p.y);
-                return;
-            }
-        ADD_FAILURE() << "no button " << text;
+        testsupport::ClickDialogButton(*harness, dialog, text);
     }
     // Both screws out: the old gearbox goes to the spares.
     void TakeOut() {

@@ -4,6 +4,7 @@
 #include "game/PartTables.h"
 #include "game/State.h"
 #include "garage/Garage.h"
+#include "support/DialogClicks.h"
 #include "support/SceneHarness.h"
 #include "ui/Dialog.h"
 
@@ -63,13 +64,7 @@ class Workshop : public ::testing::Test {
     void ClickButton(const std::string& text) {
         Dialog* dialog = garage->GetDialog();
         ASSERT_NE(dialog, nullptr);
-        for (const auto& button : dialog->GetButtons())
-            if (button->GetConfig().text == text) {
-                const SDL_Rect r = button->GetRect();
-                harness->Click(r.x + r.w / 2, r.y + r.h / 2);
-                return;
-            }
-        FAIL() << "no button " << text;
+        testsupport::ClickDialogButton(*harness, *dialog, text);
     }
     int SoundCount(int id) {
         int n = 0;

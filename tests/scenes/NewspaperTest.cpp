@@ -13,6 +13,7 @@
 #include "support/GameDataWriter.h"
 #include "support/GameFolderWriter.h"
 #include "support/LogCapture.h"
+#include "support/DialogClicks.h"
 #include "support/SceneHarness.h"
 #include "support/TempDir.h"
 #include "ui/Dialog.h"
@@ -74,13 +75,7 @@ class NewspaperScene : public ::testing::Test {
     }
     void ClickButton(Dialog* dialog, const std::string& text) {
         ASSERT_NE(dialog, nullptr);
-        for (const auto& button : dialog->GetButtons())
-            if (button->GetConfig().text == text) {
-                const SDL_Rect r = button->GetRect();
-                harness->Click(r.x + r.w / 2, r.y + r.h / 2);
-                return;
-            }
-        FAIL() << "no button " << text;
+        testsupport::ClickDialogButton(*harness, *dialog, text);
     }
 
     std::unique_ptr<SceneHarness> harness;
