@@ -148,6 +148,11 @@ bool ScriptChecks::Run(const std::string& command, std::istringstream& in, Frame
     } else if (command == "kingstage" && in >> a) {
         rep.king_stage = a;
         PrintSet("king_stage", a);
+    } else if (command == "day" && in >> a) {
+        // The same hour of day A: 3600 ticks a day.
+        state.SetElapsedTicks(a * 3600 + state.GetElapsedTicks() % 3600);
+        PrintSet("day", a);
+        PrintSet("ticks", state.GetElapsedTicks());
     } else if (command == "fail") {
         std::string reason;
         std::getline(in >> std::ws, reason);

@@ -37,6 +37,7 @@ class ScriptChecks {
     //   grudgewins N         grudge nights won
     //   king 0|1             the King's qualification: the King comes to the diner next
     //   kingstage N          game 2: the King beaten in a drag race (1) or a road race (2)
+    //   day N                the clock moves to the same hour of day N (from 0)
     //   fail TEXT            fails the run (a check the script cannot make otherwise)
     // Every career line prints "set.KEY=VALUE" for what it set.
     bool Run(const std::string& command, std::istringstream& in, FrameLoopState& loop);

@@ -86,7 +86,7 @@
 //                        keyboard, so they send no events
 //   quit                 asks the program to quit
 // and the checks and career lines of whole-game scripts (support/ScriptChecks.h): strict,
-// expect, reach, drive, rep, races, grudgewins, king, kingstage, fail. At the end the runner
+// expect, reach, drive, rep, races, grudgewins, king, kingstage, day, fail. At the end the runner
 // prints the scenes passed, the wall time, the frames a second and the peak memory; a failed
 // check exits with status 1 after printing the failure's screenshot and the last log lines.
 #include "app/Display.h"
@@ -916,6 +916,9 @@ int main(int argc, char** argv) {
     // The Rodada Raraz draws follow the script's clock too, so a night plays the same every run.
     GrudgeNight::SetSeedTicksForTesting([] { return static_cast<std::uint32_t>(g_now); });
     SeedRandomEngine(1);
+    // Grudge nights seed their generator from the clock: the play clock, so a night is the same
+    // night every run.
+    GrudgeNight::SetSeedTicksForTesting([] { return static_cast<std::uint32_t>(g_now); });
     SetFrameHookForTesting([&script](FrameLoopState& loop) { script.Frame(loop); });
     // The offscreen window never gets the input focus; the clock runs as for a player at it.
     SetWindowFocusForTesting(true);
