@@ -18,6 +18,7 @@
 #include "ui/Dialog.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 namespace {
@@ -75,6 +76,30 @@ int DosBoltHeight(int screwState, bool placed) {
 
 const char* PartZoneText(int slot) {
     return slot == kVl2Engine ? "Engine" : slot == kVl2Manifold ? "Manifold" : "Carburetor";
+}
+
+// The Amiga layout of the bay's parts. A carburettor of a kind its manifold has no place for
+// (a saved car, or a catalogue car whose spec pairs them so) would get no picture and no screws:
+// it could never come off, and nothing under it either. Such a bay is laid out with the first
+// kind the manifold does place, so every carburettor on the car can still be unscrewed.
+EngineViewLayout Vl2AmigaLayout(int engineClass, int manifoldRow, int carburetorKind, int carburetorSlots,
+                                const std::array<int, kVl2SlotCount>& slots) {
+    const auto placesAll = [&](const EngineViewLayout& layout) {
+        for (int j = 0; j < std::min(carburetorSlots, 3); ++j)
+            if (slots[At(kVl2Carburetor0 + j)] != kVl2Empty && !layout.items[At(kViewCarburetor0 + j)].shown)
+                return false;
+        return true;
+    };
+    const EngineViewLayout layout =
+        BuildEngineViewLayout(engineClass, manifoldRow, carburetorKind, carburetorSlots);
+    if (placesAll(layout))
+        return layout;
+    for (int kind = 0; kind < 3; ++kind) {
+        EngineViewLayout placed = BuildEngineViewLayout(engineClass, manifoldRow, kind, carburetorSlots);
+        if (placesAll(placed))
+            return placed;
+    }
+    return layout;
 }
 
 } // namespace
@@ -137,7 +162,7 @@ void Garage::Vl2BayRebuild() {
     }
     const Vl2BayInputs in = Vl2BayParts();
     const EngineViewLayout layout =
-        BuildEngineViewLayout(in.engineClass, in.manifoldRow, in.carburetorKind, in.carburetorSlots);
+        Vl2AmigaLayout(in.engineClass, in.manifoldRow, in.carburetorKind, in.carburetorSlots, vl2Bay_.slots);
     DialogConfig config = Vl2BayDialogFrame(kAmigaDialog);
 
     auto addWhole = [&](const std::string& name, int picture, const SDL_Rect& dest, int layer) {

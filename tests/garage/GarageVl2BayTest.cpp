@@ -109,6 +109,41 @@ TEST_F(Vl2Bay, PartsOfUnknownKindsStillComeOff) {
     }
 }
 
+// Only what the bay dialog offers is clicked here, round after round, until nothing is left
+// on the car: a car whose carburettors are of a kind its manifold has no place for (a saved
+// car, or a catalogue car whose spec says so) must still come apart.
+TEST_F(Vl2Bay, EveryPartComesOffThroughTheZonesOnShow) {
+    struct Case {
+        int manifoldKind, carburetorKind;
+    };
+    for (bool dos : {false, true})
+        for (const Case c : {Case{3, 1}, Case{0, 2}, Case{2, 0}, Case{4, 1}}) {
+            SCOPED_TRACE(std::string(dos ? "DOS" : "Amiga") + " manifold " + std::to_string(c.manifoldKind) +
+                         " carburettor " + std::to_string(c.carburetorKind));
+            StartVl2(dos, 4, c.manifoldKind);
+            const int slots = car().GetCarburetorSlots();
+            for (int j = 0; j < slots; ++j) {
+                Part carb = MakeCarburetorPart(c.carburetorKind);
+                carb.wear = 100 * (j + 1);
+                car().InstallCarburetor(j, carb);
+            }
+            Open();
+            for (int round = 0; round < 16 && Slots() != std::array<int, 5>{E, E, E, E, E}; ++round) {
+                std::vector<std::string> ids;
+                for (const Zone& zone : garage->GetVl2BayDialog()->GetConfig().zones)
+                    if (zone.GetId() == "wire" || zone.GetId().rfind("screw_", 0) == 0)
+                        ids.push_back(zone.GetId());
+                for (const std::string& id : ids)
+                    if (garage->GetVl2BayDialog()->FindZone(id))
+                        Click(id);
+            }
+            EXPECT_EQ(Slots(), (std::array<int, 5>{E, E, E, E, E}));
+            EXPECT_EQ(state().GetSpareCarburetors().size(), static_cast<std::size_t>(slots));
+            EXPECT_EQ(state().GetSpareManifolds().size(), 1u);
+            EXPECT_EQ(state().GetSpareEngines().size(), 1u);
+        }
+}
+
 TEST_F(Vl2Bay, TheAmigaEngineHangsOnItsWireAlone) {
     StartVl2(false);
     Open();
