@@ -238,7 +238,9 @@ class Garage : public CarScene {
     void OnBayPartClick(int slot);
     void OpenFirstEmptyBaySlot();
     void RemoveBayPart(int slot);
-    void MovePartToSpares(int slot);
+    // The part in the slot goes to the spares; a car of a spec gives a new part of its kind,
+    // whose engine picture is the bay's own.
+    void MovePartToSpares(int slot, int (*enginePicture)(int engineType));
     void BeginBayFit(int slot);
     void FinishBayFit(int slot);
     void RandomizeTuneLevel();

@@ -9,6 +9,7 @@
 #include "game/State.h"
 #include "garage/EngineBay.h"
 #include "garage/EngineBayPictures.h"
+#include "garage/Vl2BayRules.h"
 #include "gfx/Bubble.h"
 #include "gfx/HUD.h"
 #include "ui/Dialog.h"
@@ -109,7 +110,7 @@ void Garage::RemoveBayPart(int slot) {
     }
     if (engineBay_)
         engineBay_->SetPartVisible(slot, false);
-    MovePartToSpares(slot);
+    MovePartToSpares(slot, EnginePictureId);
     bayWork_.slots[At(slot)] = kBayEmpty;
     partRejected_[At(slot)] = false;
     const bool dos = IsGame1DosArt();
@@ -127,7 +128,10 @@ void Garage::RemoveBayPart(int slot) {
     }
 }
 
-void Garage::MovePartToSpares(int slot) {
+void Garage::MovePartToSpares(int slot, int (*enginePicture)(int engineType)) {
+    // Both games' bays number their slots alike, so game 2's take-off shares this step.
+    static_assert(kBaySlotEngine == kVl2Engine && kBaySlotManifold == kVl2Manifold &&
+                  kBaySlotCarburetor0 == kVl2Carburetor0);
     State& state = GetState();
     Car* car = state.GetCurrentCar();
     if (!car)
@@ -150,7 +154,7 @@ void Garage::MovePartToSpares(int slot) {
         const int type = car->GetEngineType();
         state.AddSpareEngine(car->GetSpecEngineClass() < 0
                                  ? car->GetEngine()
-                                 : EnginePart(type, 0, 0, maker, EnginePictureId(type)));
+                                 : EnginePart(type, 0, 0, maker, enginePicture(type)));
         car->RemoveEngine();
     }
 }
@@ -251,7 +255,7 @@ void Garage::FinishBayFit(int slot) {
             // Removing a manifold takes its carburettors along, but a car saved without one may
             // still carry some: they come off into the spares instead of vanishing under it.
             for (int c = 0; c < 3; ++c)
-                MovePartToSpares(kBaySlotCarburetor0 + c);
+                MovePartToSpares(kBaySlotCarburetor0 + c, EnginePictureId);
             car->SetManifold(bayWork_.pendingManifold);
             for (int c = 0; c < 3; ++c)
                 car->RemoveCarburetor(c);

@@ -181,33 +181,11 @@ void Garage::RetuneVl2ForDosData() {
 }
 
 void Garage::TakeOffVl2Part(int slot) {
-    State& state = GetState();
-    Car* car = state.GetCurrentCar();
-    if (!car || !ValidSlot(slot))
+    if (!GetState().GetCurrentCar() || !ValidSlot(slot))
         return;
     // The screws that come out are those of the part as it stood, before it leaves the car.
     const int row = Vl2ManifoldRow();
-    const int maker = car->GetModelRef().maker;
-    if (slot >= kVl2Carburetor0) {
-        const int j = slot - kVl2Carburetor0;
-        if (car->HasCarburetorAt(j)) {
-            state.AddSpareCarburetor(car->GetCarburetorAt(j));
-            car->RemoveCarburetor(j);
-        }
-    } else if (slot == kVl2Manifold) {
-        if (car->IsManifoldFitted()) {
-            state.AddSpareManifold(car->GetSpecManifoldClass() < 0
-                                       ? car->GetManifold()
-                                       : MakeManifoldPart(car->GetManifoldType(), maker));
-            car->RemoveManifold();
-        }
-    } else if (car->IsEngineFitted()) {
-        const int type = car->GetEngineType();
-        state.AddSpareEngine(car->GetSpecEngineClass() < 0
-                                 ? car->GetEngine()
-                                 : EnginePart(type, 0, 0, maker, Vl2EnginePicture(type)));
-        car->RemoveEngine();
-    }
+    MovePartToSpares(slot, Vl2EnginePicture);
     RetuneVl2ForDosData();
     Vl2SlotEmptied(vl2Bay_, slot, IsGame2DosArt(), row);
 }
