@@ -26,6 +26,86 @@ struct ShapeDrawer {
     }
 };
 
+// Game 1's side objects of a segment, as both the road's rows and the mirror's strips draw
+// them, in the game's order. They differ in the verge object (flag 1): the road draws it on
+// both sides, a city's as the backdrop picture through `cityVerge`, the right one last; the
+// mirror draws it only outside cities, the right one as the first of that side's.
+struct Game1SideObjects {
+    int flags, left, right;
+    int xL, xR, oL, oR;
+    int y;   // the objects' foot
+    int row; // the row their sizes follow
+};
+
+template <class CityVerge>
+void DrawGame1DosSideObjects(const ShapeDrawer& shape, const Game1SideObjects& o, bool mirror,
+                             const CityVerge& cityVerge) {
+    const int F = o.flags, L = o.left, R = o.right;
+    const int xL = o.xL, xR = o.xR, oL = o.oL, oR = o.oR;
+    const bool city = (F & RoadFlag::city) != 0;
+    const int size = DosSizeIndex(o.row, 6);
+    auto k = [&](int kind, int x, int d) { shape(kind, x, std::min(o.y, 87), size, d); };
+    if (L & 0x20)
+        k(0, city ? xL : oL, -1);
+    if (L & 0x100)
+        k(4, city ? xL : (L & 0x200 ? 2 * oL - xL : oL), -1);
+    if (L & 0x800)
+        k(3, xL, 1);
+    if (L & 0x1000)
+        k(6, xL, 1);
+    if (L & 1) {
+        if (!city)
+            k(1, xL, 1);
+        else if (!mirror)
+            cityVerge(xL, 1);
+    }
+    if (!city) {
+        if (L & 4)
+            k(7, xL, -1);
+        if (L & 8)
+            k(8, xL, -1);
+        if (L & 0x40)
+            k(10, oL - ((xL - oL) >> 1), -1);
+        if (L & 0x80)
+            k(11, oL, -1);
+        if (mirror && (R & 1))
+            k(1, xR, 1);
+        if (R & 4)
+            k(7, xR, 1);
+        if (R & 8)
+            k(8, xR, 1);
+        if (R & 0x40)
+            k(10, oR, 1);
+        if (R & 0x80)
+            k(11, oR + ((oR - xR) >> 1), 1);
+        if (F & RoadFlag::sign)
+            k(9, xR, 1);
+    } else {
+        if (L & 0x40)
+            shape(2, xL, o.y, DosSizeIndex(o.row, 7), 1);
+        if (R & 0x40)
+            shape(2, xR, o.y, DosSizeIndex(o.row, 7), -1);
+    }
+    if (R & 0x20)
+        k(0, city ? xR : oR, 1);
+    if (R & 0x100)
+        k(4, city ? xR : (R & 0x200 ? 2 * oR - xR : oR), 1);
+    if (R & 0x2000)
+        k(18, xR, 1);
+    if (R & 0x4000)
+        k(19, xR, 1);
+    if (R & 0x800)
+        k(3, xR, 1);
+    if (R & 0x1000)
+        k(6, xR, -1);
+    if (!mirror && (R & 1)) {
+        if (city)
+            cityVerge(xR, -1);
+        else
+            k(1, xR, 1);
+    }
+}
+
 } // namespace
 
 int DosSizeIndex(int row, int limit) {
@@ -168,65 +248,10 @@ void DrawGame1DosRoadside(const RaceFrame& frame, int r) {
     const int y = row.y, xL = row.xLeft, xR = row.xRight, oL = row.xOuterLeft, oR = row.xOuterRight;
     const int yM = y + (-400 / std::max(1, static_cast<int>(row.depth)));
     const ShapeDrawer shape{frame, kRoadsideClip};
-    const int size = DosSizeIndex(r, 6);
-    auto k = [&](int kind, int x, int d) { shape(kind, x, std::min(y, 87), size, d); };
-    if (L & 0x20)
-        k(0, city ? xL : oL, -1);
-    if (L & 0x100)
-        k(4, city ? xL : (L & 0x200 ? 2 * oL - xL : oL), -1);
-    if (L & 0x800)
-        k(3, xL, 1);
-    if (L & 0x1000)
-        k(6, xL, 1);
-    if (L & 1) {
-        if (city)
-            DrawDosPictureObject(frame, frame.backdropId, xL, (y + yM) >> 1, r, 1, kRoadsideClip);
-        else
-            k(1, xL, 1);
-    }
-    if (!city) {
-        if (L & 4)
-            k(7, xL, -1);
-        if (L & 8)
-            k(8, xL, -1);
-        if (L & 0x40)
-            k(10, oL - ((xL - oL) >> 1), -1);
-        if (L & 0x80)
-            k(11, oL, -1);
-        if (R & 4)
-            k(7, xR, 1);
-        if (R & 8)
-            k(8, xR, 1);
-        if (R & 0x40)
-            k(10, oR, 1);
-        if (R & 0x80)
-            k(11, oR + ((oR - xR) >> 1), 1);
-        if (F & RoadFlag::sign)
-            k(9, xR, 1);
-    } else {
-        if (L & 0x40)
-            shape(2, xL, y, DosSizeIndex(r, 7), 1);
-        if (R & 0x40)
-            shape(2, xR, y, DosSizeIndex(r, 7), -1);
-    }
-    if (R & 0x20)
-        k(0, city ? xR : oR, 1);
-    if (R & 0x100)
-        k(4, city ? xR : (R & 0x200 ? 2 * oR - xR : oR), 1);
-    if (R & 0x2000)
-        k(18, xR, 1);
-    if (R & 0x4000)
-        k(19, xR, 1);
-    if (R & 0x800)
-        k(3, xR, 1);
-    if (R & 0x1000)
-        k(6, xR, -1);
-    if (R & 1) {
-        if (city)
-            DrawDosPictureObject(frame, frame.backdropId, xR, (y + yM) >> 1, r, -1, kRoadsideClip);
-        else
-            k(1, xR, 1);
-    }
+    DrawGame1DosSideObjects(shape, {F, L, R, xL, xR, oL, oR, y, r}, false, [&](int x, int anchor) {
+        DrawDosPictureObject(frame, frame.backdropId, x, (y + yM) >> 1, r, anchor, kRoadsideClip);
+    });
+    auto k = [&](int kind, int x, int d) { shape(kind, x, std::min(y, 87), DosSizeIndex(r, 6), d); };
     if (F & RoadFlag::arch)
         DrawDosArch(frame, xL, xR, row.yTop, y, r, kDosPostWidths[r] + 1, F, city, kRoadsideClip);
     if (F & RoadFlag::spr5)
@@ -367,56 +392,8 @@ void DrawGame1DosMirrorObjects(const RaceFrame& frame, const DosMirrorStrip& s) 
         return;
     const ShapeDrawer shape{frame, clip};
     const int xL = s.xLeft, xR = s.xRight, oL = s.xOuterLeft, oR = s.xOuterRight;
+    DrawGame1DosSideObjects(shape, {F, L, R, xL, xR, oL, oR, ys, n}, true, [](int, int) {});
     auto k = [&](int kind, int x, int d) { shape(kind, x, std::min(ys, 87), DosSizeIndex(n, 6), d); };
-    if (L & 0x20)
-        k(0, city ? xL : oL, -1);
-    if (L & 0x100)
-        k(4, city ? xL : (L & 0x200 ? 2 * oL - xL : oL), -1);
-    if (L & 0x800)
-        k(3, xL, 1);
-    if (L & 0x1000)
-        k(6, xL, 1);
-    if (!city) {
-        if (L & 1)
-            k(1, xL, 1);
-        if (L & 4)
-            k(7, xL, -1);
-        if (L & 8)
-            k(8, xL, -1);
-        if (L & 0x40)
-            k(10, oL - ((xL - oL) >> 1), -1);
-        if (L & 0x80)
-            k(11, oL, -1);
-        if (R & 1)
-            k(1, xR, 1);
-        if (R & 4)
-            k(7, xR, 1);
-        if (R & 8)
-            k(8, xR, 1);
-        if (R & 0x40)
-            k(10, oR, 1);
-        if (R & 0x80)
-            k(11, oR + ((oR - xR) >> 1), 1);
-        if (F & RoadFlag::sign)
-            k(9, xR, 1);
-    } else {
-        if (L & 0x40)
-            shape(2, xL, ys, DosSizeIndex(n, 7), 1);
-        if (R & 0x40)
-            shape(2, xR, ys, DosSizeIndex(n, 7), -1);
-    }
-    if (R & 0x20)
-        k(0, city ? xR : oR, 1);
-    if (R & 0x100)
-        k(4, city ? xR : (R & 0x200 ? 2 * oR - xR : oR), 1);
-    if (R & 0x2000)
-        k(18, xR, 1);
-    if (R & 0x4000)
-        k(19, xR, 1);
-    if (R & 0x800)
-        k(3, xR, 1);
-    if (R & 0x1000)
-        k(6, xR, -1);
     if (F & RoadFlag::spr5)
         k(5, xR, 1);
     if (F & RoadFlag::curveL)
