@@ -210,6 +210,43 @@ StripEdges EdgesOf(const MirrorRow& nearRow, const MirrorRow& farRow) {
             Slope(nearRow.xOuterRight, farRow.xOuterRight, nearRow.y, farRow.y)};
 }
 
+// A city's pavements either side of a strip's row; a side whose flag 0x80 is set is half grass
+// next to the road.
+struct RowEdges {
+    int l, r, ol, orr;
+};
+void CityPavements(const MirrorPainter& mp, int left, int right, RowEdges x, int y, RaceColor pavement,
+                   RaceColor grass) {
+    if (left & 0x80) {
+        const int m = x.ol + ((x.l - x.ol) >> 1);
+        mp.Span(x.ol, m, y, pavement);
+        mp.Span(m, x.l, y, grass);
+    } else {
+        mp.Span(x.ol, x.l, y, pavement);
+    }
+    if (right & 0x80) {
+        const int m = x.orr - ((x.orr - x.r) >> 1);
+        mp.Span(m, x.orr, y, pavement);
+        mp.Span(x.r, m, y, grass);
+    } else {
+        mp.Span(x.r, x.orr, y, pavement);
+    }
+}
+
+// The centre dash of a strip's row, then the edges one row nearer; the outer edges move only
+// where the strip draws by them.
+void FinishStripRow(const MirrorPainter& mp, StripEdges& e, int flags, int y, RaceColor dash, bool outer) {
+    const int xl = e.l >> 4, xr = e.r >> 4;
+    if (flags & RoadFlag::dash)
+        mp.Span((xl + xr) >> 1, (xl + xr) >> 1, y, dash);
+    e.l += e.sl;
+    e.r += e.sr;
+    if (outer) {
+        e.ol += e.sol;
+        e.orr += e.sor;
+    }
+}
+
 RaceColor DashColour(const RaceFrame& f, int flags) {
     const bool dosLines = f.Game2Dos() || (f.Game1Dos() && !f.Grudge());
     if (dosLines)
@@ -563,29 +600,9 @@ void DrawCommon(RaceFrame& f) {
                         mp.Span(xr, 319, y, grass);
                     mp.Span(xl, xr, y, road);
                 } else {
-                    if (L & 0x80) {
-                        const int m = ol + ((xl - ol) >> 1);
-                        mp.Span(ol, m, y, pavement);
-                        mp.Span(m, xl, y, grass);
-                    } else {
-                        mp.Span(ol, xl, y, pavement);
-                    }
-                    if (R & 0x80) {
-                        const int m = orr - ((orr - xr) >> 1);
-                        mp.Span(m, orr, y, pavement);
-                        mp.Span(xr, m, y, grass);
-                    } else {
-                        mp.Span(xr, orr, y, pavement);
-                    }
+                    CityPavements(mp, L, R, {xl, xr, ol, orr}, y, pavement, grass);
                 }
-                if (F & RoadFlag::dash)
-                    mp.Span((xl + xr) >> 1, (xl + xr) >> 1, y, dash);
-                e.l += e.sl;
-                e.r += e.sr;
-                if (city || road2) {
-                    e.ol += e.sol;
-                    e.orr += e.sor;
-                }
+                FinishStripRow(mp, e, F, y, dash, city || road2);
             }
         }
         if (f.dosArt == 0) {
@@ -770,29 +787,9 @@ void DrawGame2(RaceFrame& f) {
                         mp.Span(xr, 317, y, grass);
                     mp.Span(xl, xr, y, finish ? finishRoad : black);
                 } else {
-                    if (L & 0x80) {
-                        const int m = ol + ((xl - ol) >> 1);
-                        mp.Span(ol, m, y, pavement);
-                        mp.Span(m, xl, y, grass);
-                    } else {
-                        mp.Span(ol, xl, y, pavement);
-                    }
-                    if (R & 0x80) {
-                        const int m = orr - ((orr - xr) >> 1);
-                        mp.Span(m, orr, y, pavement);
-                        mp.Span(xr, m, y, grass);
-                    } else {
-                        mp.Span(xr, orr, y, pavement);
-                    }
+                    CityPavements(mp, L, R, {xl, xr, ol, orr}, y, pavement, grass);
                 }
-                if (F & RoadFlag::dash)
-                    mp.Span((xl + xr) >> 1, (xl + xr) >> 1, y, dash);
-                e.l += e.sl;
-                e.r += e.sr;
-                if (city) {
-                    e.ol += e.sol;
-                    e.orr += e.sor;
-                }
+                FinishStripRow(mp, e, F, y, dash, city);
             }
             if ((F & RoadFlag::arch) && !f.Grudge() && !road) {
                 const int top = ArchTop(farRow);
