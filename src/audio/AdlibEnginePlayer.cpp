@@ -212,8 +212,7 @@ void AdlibEnginePlayer::Render(std::uint8_t* buffer, int n) {
         const int frames = n / 4;
         auto* out = reinterpret_cast<std::int16_t*>(buffer);
         Ymf262RenderStereoFrames(*chip, out, frames);
-        for (int i = 0; i < 2 * frames; ++i)
-            out[i] = ApplyGain(out[i], g);
+        ApplyGainToBlock(out, 2 * frames, g);
         const int used = frames * 4;
         if (used < n)
             std::memset(buffer + used, 0, static_cast<std::size_t>(n - used));

@@ -17,6 +17,18 @@ std::int16_t ApplyGain(int sample, int gain) {
     return static_cast<std::int16_t>(std::clamp<std::int64_t>(scaled, -32768, 32767));
 }
 
+void ApplyGainToBlock(std::int16_t* samples, int count, int gain) {
+    // Below this the product of a gain and a sample fits in 32 bits.
+    constexpr int kNarrowGain = 65535;
+    if (gain < -kNarrowGain || gain > kNarrowGain) {
+        for (int i = 0; i < count; ++i)
+            samples[i] = ApplyGain(samples[i], gain);
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        samples[i] = static_cast<std::int16_t>(std::clamp(gain * samples[i] / 256, -32768, 32767));
+}
+
 AdlibMusicPlayer::~AdlibMusicPlayer() {
     Close();
 }
@@ -233,8 +245,7 @@ void AdlibMusicPlayer::Render(std::uint8_t* buffer, int n) {
                 std::min<std::uint32_t>(static_cast<std::uint32_t>(frames - done), next - sampleCounter));
             std::int16_t* at = out + 2 * static_cast<std::ptrdiff_t>(done);
             Ymf262RenderStereoFrames(*chip, at, run);
-            for (int i = 0; i < 2 * run; ++i)
-                at[i] = ApplyGain(at[i], g);
+            ApplyGainToBlock(at, 2 * run, g);
             done += run;
             sampleCounter += static_cast<std::uint32_t>(run);
             if (sampleCounter >= song.length) {

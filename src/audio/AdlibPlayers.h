@@ -22,6 +22,9 @@
 // Gain in 1/256 of a music or effects volume 0..1: up to almost three times the chip's output.
 int AdlibVolumeToGain(float volume);
 std::int16_t ApplyGain(int sample, int gain);
+// ApplyGain over a block in place, in a form that compiles to vector code: the players scale
+// every sample they render.
+void ApplyGainToBlock(std::int16_t* samples, int count, int gain);
 
 class AdlibMusicPlayer final : public AdlibMusic {
   public:

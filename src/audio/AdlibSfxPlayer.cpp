@@ -205,8 +205,7 @@ void AdlibSfxPlayer::Render(std::uint8_t* buffer, int n) {
                     std::min<std::uint64_t>(static_cast<std::uint64_t>(run), pending[applied].time - now));
             std::int16_t* at = out + 2 * static_cast<std::ptrdiff_t>(done);
             Ymf262RenderStereoFrames(*chip, at, run);
-            for (int i = 0; i < 2 * run; ++i)
-                at[i] = ApplyGain(at[i], g);
+            ApplyGainToBlock(at, 2 * run, g);
             done += run;
             now += static_cast<std::uint64_t>(run);
         }

@@ -49,7 +49,13 @@ void RefreshSlot(const Ymf262State& state, Ymf262Slot& slot) {
     const Ymf262Channel& channel = state.channels[slot.channel];
     slot.tremoloMask = slot.tremoloSource == kYmf262TremoloState ? 0xFF : 0;
     slot.feedbackShift = static_cast<std::uint8_t>(9 - channel.feedback);
-    slot.feedbackMask = static_cast<std::int16_t>(channel.feedback != 0 ? -1 : 0);
+    // Only a channel's first slot takes its feedback input as modulation.
+    const bool feedback = channel.feedback != 0 && channel.slots[0] == slot.number;
+    slot.feedbackMask = static_cast<std::int16_t>(feedback ? -1 : 0);
+    if (!feedback) {
+        // What the next frame would make of it: the frame generator skips the sum for such slots.
+        slot.feedbackInput = 0;
+    }
     const int ks = channel.keyScaleValue >> (slot.keyScaleRate ? 0 : 2);
     slot.rateIndex[kYmf262Attack] = RateIndex(slot.attack, ks);
     slot.rateIndex[kYmf262Decay] = RateIndex(slot.decay, ks);

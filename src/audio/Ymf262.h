@@ -106,7 +106,7 @@ struct Ymf262Slot {
     std::uint16_t envelopeBase; // envelope level + attenuationBase
     std::uint8_t tremoloMask;   // 0xFF when the tremolo source is the state's tremolo, else 0
     std::uint8_t feedbackShift; // 9 - the channel's feedback (any value when the feedback is 0)
-    std::int16_t feedbackMask;  // -1 when the channel's feedback is not 0, else 0
+    std::int16_t feedbackMask;  // -1 on the first slot of a channel whose feedback is not 0, else 0
     // The frame number (Ymf262State::frameNumber) at which the slot was last set aside as idle.
     std::uint64_t idleSince;
 };
@@ -144,6 +144,9 @@ struct Ymf262State {
     std::uint8_t tremoloPosition;
     std::uint8_t tremoloShift;
     std::uint32_t noise; // 23-bit shift register
+    // Frames whose noise steps are still to be applied to `noise` (fewer than 64): with the drums
+    // off nothing reads it, and the steps of many frames are one table step.
+    std::uint8_t noiseLag;
     std::int16_t zero;
     std::int32_t mix[4];
     std::uint8_t rhythmPhaseBits[6]; // indexed by Ymf262RhythmBit

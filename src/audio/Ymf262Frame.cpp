@@ -196,11 +196,19 @@ YMF262_ALWAYS_INLINE void ProcessPhase(Ymf262State& state, Ymf262Slot& slot, boo
 
 // Everything of a slot that depends on the slot alone: feedback, envelope, phase. kRhythmSlot: 13,
 // 16 or 17 for the slots whose phase rhythm mode replaces, else 0.
+// The feedback input from the last two outputs. Only the channels' first slots have feedback, and
+// a slot without it keeps an input of 0 (RefreshSlot clears it), so most slots skip the sum.
+YMF262_ALWAYS_INLINE void ProcessFeedback(Ymf262Slot& slot) {
+    if (slot.feedbackMask != 0) {
+        slot.feedbackInput =
+            static_cast<std::int16_t>((slot.previousOutput + slot.output) >> slot.feedbackShift);
+    }
+    slot.previousOutput = slot.output;
+}
+
 template <int kRhythmSlot = 0>
 YMF262_ALWAYS_INLINE void AdvanceSlot(Ymf262State& state, const FrameContext& frame, Ymf262Slot& slot) {
-    const int sum = slot.previousOutput + slot.output;
-    slot.feedbackInput = static_cast<std::int16_t>((sum >> slot.feedbackShift) & slot.feedbackMask);
-    slot.previousOutput = slot.output;
+    ProcessFeedback(slot);
     ProcessPhase<kRhythmSlot>(state, slot, ProcessEnvelope(frame, slot));
 }
 
@@ -307,9 +315,7 @@ void FindIdleSlots(Ymf262State& state) {
 // A silent slot's frame: what ProcessSlot does when the envelope stands at silence.
 YMF262_ALWAYS_INLINE void ProcessSilentSlot(Ymf262State& state, int index) {
     Ymf262Slot& slot = state.slots[index];
-    const int sum = slot.previousOutput + slot.output;
-    slot.feedbackInput = static_cast<std::int16_t>((sum >> slot.feedbackShift) & slot.feedbackMask);
-    slot.previousOutput = slot.output;
+    ProcessFeedback(slot);
     slot.phaseOutput = static_cast<std::uint16_t>(slot.phase >> 9);
     slot.phase += slot.phaseIncrement;
     const int phase = (slot.phaseOutput + Ymf262ReadSource(state, slot.modulation)) & 0x3FF;
@@ -384,6 +390,9 @@ template <FrameMode kMode, bool kDrums> void GenerateSlots(Ymf262State& state, s
         state.tremolo,
     };
     if constexpr (kDrums) {
+        if (state.noiseLag != 0) {
+            SettleNoise(state);
+        }
         ProcessActiveSlots<kMode>(state, frame, 0, 12);
         AdvanceNoiseFrame(state, 0);
         ProcessActiveSlot<kMode, 13>(state, frame, 13);
@@ -411,7 +420,7 @@ template <FrameMode kMode, bool kDrums> void GenerateSlots(Ymf262State& state, s
     if constexpr (kDrums) {
         AdvanceNoiseFrame(state, 3);
     } else {
-        state.noise = AdvanceNoiseFrames(state.noise, 1);
+        OweNoiseFrame(state);
     }
     ++state.frameNumber;
 }

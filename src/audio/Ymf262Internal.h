@@ -109,4 +109,18 @@ inline std::uint32_t AdvanceNoiseFrames(std::uint32_t noise, int frames) {
     return noise;
 }
 
+// Applies the noise steps a run of frames without drums left owing.
+inline void SettleNoise(Ymf262State& state) {
+    state.noise = AdvanceNoiseFrames(state.noise, state.noiseLag);
+    state.noiseLag = 0;
+}
+
+// One frame of noise steps that nothing reads yet.
+inline void OweNoiseFrame(Ymf262State& state) {
+    constexpr int kLagLimit = 64;
+    if (++state.noiseLag == kLagLimit) {
+        SettleNoise(state);
+    }
+}
+
 } // namespace ymf262

@@ -202,6 +202,17 @@ TEST(AdlibGain, VolumesAndClamping) {
         {100, 256, 100}, {-3, 742, -8}, {20000, 742, 32767}, {-20000, 742, -32768}, {5, 0, 0}};
     for (const auto& g : gains)
         EXPECT_EQ(ApplyGain(g[0], g[1]), g[2]) << g[0] << " x " << g[1];
+    // The block form must agree with the single one over every sample, at the players' gains and
+    // at the edge where a product no longer fits in 32 bits.
+    std::vector<std::int16_t> all;
+    for (int v = -32768; v <= 32767; ++v)
+        all.push_back(static_cast<std::int16_t>(v));
+    for (int gain : {0, 1, 255, 256, 371, 742, 1228, 1536, 65535, 65536, -65535, -65536, 1 << 30}) {
+        std::vector<std::int16_t> block = all;
+        ApplyGainToBlock(block.data(), static_cast<int>(block.size()), gain);
+        for (std::size_t i = 0; i < all.size(); ++i)
+            ASSERT_EQ(block[i], ApplyGain(all[i], gain)) << all[i] << " x " << gain;
+    }
     EXPECT_EQ(AdlibEngineVolumeToGain(0.8f), 1228);
     EXPECT_EQ(AdlibEngineVolumeToGain(1.5f), 1536);
     EXPECT_EQ(AdlibEngineVolumeToGain(-1.0f), 0);
