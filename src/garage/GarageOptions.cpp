@@ -121,7 +121,6 @@ void Garage::OnOptionsButton(int id) {
 
 void Garage::ShowKeyBindingsDialog() {
     keyBindingsDialog_.reset();
-    FreeKeyBindingsSurfaces();
     keyBindingsDialog_ =
         MakeKeyBindingsDialog(LookUpMainFont(), [this] { BackToOptions(keyBindingsDialog_.get()); });
     ShowDialog(keyBindingsDialog_.get());

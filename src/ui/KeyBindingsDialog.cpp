@@ -8,11 +8,21 @@
 
 namespace {
 
-// The rows point at these, so they outlive any one page.
-std::vector<SDL_Surface*>& PageSurfaces() {
-    static std::vector<SDL_Surface*> surfaces;
-    return surfaces;
-}
+struct FreeSurface {
+    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+using Picture = std::unique_ptr<SDL_Surface, FreeSurface>;
+
+// The page owns the pictures its rows point at, so they go with the page, whoever holds it and
+// whenever it goes.
+class ControlsPage : public ListDialog {
+  public:
+    ControlsPage(DialogConfig config, ListDialogConfig list, std::vector<Picture> pictures)
+        : ListDialog(std::move(config), std::move(list)), pictures_(std::move(pictures)) {}
+
+  private:
+    std::vector<Picture> pictures_;
+};
 
 icons::Cell Key(int index) {
     return {icons::kKeyboardSheet, index};
@@ -93,16 +103,10 @@ SDL_Surface* MakeSectionHeader(SFont_Font* font, const char* title, int width, i
     return s;
 }
 
-void FreeKeyBindingsSurfaces() {
-    for (SDL_Surface* s : PageSurfaces())
-        SDL_FreeSurface(s);
-    PageSurfaces().clear();
-}
-
 std::unique_ptr<Dialog> MakeKeyBindingsDialog(SFont_Font* font, std::function<void()> close) {
-    FreeKeyBindingsSurfaces();
     std::vector<std::string> items;
     std::vector<SDL_Surface*> icons;
+    std::vector<Picture> pictures;
     for (const KeyBindingRow& row : BuildKeyBindingRows()) {
         SDL_Surface* icon = nullptr;
         if (row.isHeader) {
@@ -117,7 +121,7 @@ std::unique_ptr<Dialog> MakeKeyBindingsDialog(SFont_Font* font, std::function<vo
             icon = icons::MakeStrip(cells, {144, 144, 144, 255}, {209, 209, 209, 255});
         }
         if (icon)
-            PageSurfaces().push_back(icon);
+            pictures.emplace_back(icon);
         icons.push_back(icon);
     }
 
@@ -145,5 +149,5 @@ std::unique_ptr<Dialog> MakeKeyBindingsDialog(SFont_Font* font, std::function<vo
     list.downButtonRect = {299, 132, 15, 15};
     list.bottomButtonRect = {299, 149, 15, 15};
     list.padClicksRows = true;
-    return std::make_unique<ListDialog>(std::move(config), std::move(list));
+    return std::make_unique<ControlsPage>(std::move(config), std::move(list), std::move(pictures));
 }

@@ -20,6 +20,5 @@ struct KeyBindingRow {
 std::vector<KeyBindingRow> BuildKeyBindingRows();
 // A title picture: the title centred with a line to either side.
 SDL_Surface* MakeSectionHeader(SFont_Font* font, const char* title, int width, int height);
-// Frees the pictures of the last controls page; the page must not be drawn afterwards.
-void FreeKeyBindingsSurfaces();
+// The page is a ListDialog that owns its rows' pictures.
 std::unique_ptr<Dialog> MakeKeyBindingsDialog(SFont_Font* font, std::function<void()> close);

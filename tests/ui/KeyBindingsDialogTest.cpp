@@ -57,10 +57,28 @@ TEST(KeyBindingsDialog, RowsCarryTheirStripsAndSectionHeaders) {
     list->HandleEvent(Key(SDLK_ESCAPE));
     EXPECT_EQ(closes, 2) << "the one button is both default and cancel";
 
-    // A new page frees the pictures of the last one first.
-    dialog = MakeKeyBindingsDialog(font, {});
-    dialog.reset();
-    FreeKeyBindingsSurfaces();
+    SFont_FreeFont(font);
+}
+
+// Each page frees its own pictures when it goes, whoever holds it and however many are open.
+TEST(KeyBindingsDialog, APageFreesItsPicturesWithItself) {
+    SFont_Font* font = testsupport::MakeBlockFont(std::vector<int>(94, 3), 6);
+    std::unique_ptr<Dialog> first = MakeKeyBindingsDialog(font, {});
+    std::unique_ptr<Dialog> second = MakeKeyBindingsDialog(font, {});
+    std::vector<SDL_Surface*> held;
+    for (const Dialog* page : {first.get(), second.get()}) {
+        for (SDL_Surface* icon : dynamic_cast<const ListDialog&>(*page).GetListConfig().rowIcons) {
+            ASSERT_NE(icon, nullptr);
+            ++icon->refcount;
+            held.push_back(icon);
+        }
+    }
+    first.reset();
+    second.reset();
+    for (SDL_Surface* icon : held) {
+        EXPECT_EQ(icon->refcount, 1) << "the page let go of its picture";
+        SDL_FreeSurface(icon);
+    }
     SFont_FreeFont(font);
 }
 
