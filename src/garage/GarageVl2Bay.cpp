@@ -206,6 +206,13 @@ void Garage::PutOnVl2Part(int slot) {
     } else if (slot == kVl2Manifold) {
         taken = state.TakeSpare(kPartManifold, vl2HeldManifold_);
         if (taken) {
+            // Only a save leaves carburettors on a car without its manifold; the new manifold
+            // goes on without any, so they go to the spares instead of vanishing.
+            for (int j = 0; j < 3; ++j)
+                if (car->HasCarburetorAt(j)) {
+                    state.AddSpareCarburetor(car->GetCarburetorAt(j));
+                    Vl2SlotEmptied(vl2Bay_, kVl2Carburetor0 + j, IsGame2DosArt(), row);
+                }
             car->SetManifold(vl2HeldManifold_);
             for (int j = 0; j < 3; ++j)
                 car->RemoveCarburetor(j);

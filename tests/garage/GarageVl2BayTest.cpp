@@ -431,6 +431,30 @@ std::vector<std::string> AllParts(State& state) {
     return all;
 }
 
+// A saved car may hold carburettors without its manifold. A manifold screwed on there leaves
+// the car without carburettors; the ones it had go to the spares instead of vanishing.
+TEST_F(Vl2Bay, AManifoldGoingOnUnderSavedCarburettorsLosesNone) {
+    for (bool dos : {false, true}) {
+        SCOPED_TRACE(dos ? "DOS" : "Amiga");
+        StartVl2(dos);
+        car().RemoveManifold();
+        state().AddSpareManifold(MakeManifoldPart(2, 4));
+        const std::vector<std::string> parts = AllParts(state());
+        Open();
+        ASSERT_EQ(Slots(), (std::array<int, 5>{F, E, F, F, E}));
+        ClickButton("Parts");
+        Change(0);
+        ASSERT_EQ(Slots()[1], P);
+        TurnSlot(1);
+        EXPECT_EQ(Slots(), (std::array<int, 5>{F, F, E, E, E}));
+        EXPECT_TRUE(car().IsManifoldFitted());
+        for (int j = 0; j < 3; ++j)
+            EXPECT_FALSE(car().HasCarburetorAt(j));
+        EXPECT_EQ(state().GetSpareCarburetors().size(), 2u);
+        EXPECT_EQ(AllParts(state()), parts);
+    }
+}
+
 // Random clicks on whatever the bay shows, the Parts button and the spare lists never lose or
 // duplicate a part.
 TEST_F(Vl2Bay, RandomClicksKeepEveryPart) {
