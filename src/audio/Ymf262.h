@@ -87,7 +87,7 @@ struct Ymf262Slot {
     std::uint8_t release;
     std::uint8_t waveform;
     std::uint8_t key; // Ymf262KeyBits
-    std::uint8_t phaseReset;
+    bool phaseReset;
     std::uint32_t phase;
     std::uint16_t phaseOutput;
     std::uint8_t number;

@@ -3,6 +3,7 @@
 #include "audio/Ymf262Internal.h"
 #include "audio/Ymf262Tables.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -144,11 +145,11 @@ struct FrameContext {
 YMF262_ALWAYS_INLINE bool ProcessEnvelope(const FrameContext& frame, Ymf262Slot& slot) {
     slot.envelopeOutput = static_cast<std::uint16_t>(slot.envelopeBase + (frame.tremolo & slot.tremoloMask));
     if (frame.steps[slot.quietRate] == 0) [[likely]] {
-        slot.phaseReset = 0;
+        slot.phaseReset = false;
         return false;
     }
     StepEnvelope(frame, slot);
-    return slot.phaseReset != 0;
+    return slot.phaseReset;
 }
 
 // k (at most 9) steps of the noise register at once: for that many steps every new bit still comes
@@ -213,8 +214,7 @@ YMF262_ALWAYS_INLINE void AdvanceSlot(Ymf262State& state, const FrameContext& fr
 }
 
 // The waveform of the modulated phase.
-YMF262_ALWAYS_INLINE void OutputSlot(Ymf262State& state, int index) {
-    Ymf262Slot& slot = state.slots[index];
+YMF262_ALWAYS_INLINE void OutputSlot(Ymf262State& state, Ymf262Slot& slot, int index) {
     const int phase = (slot.phaseOutput + Ymf262ReadSource(state, slot.modulation)) & 0x3FF;
     const std::uint16_t entry = kWaveTable[slot.waveform][static_cast<std::size_t>(phase)];
     int x = (entry & 0x7FFF) + slot.envelopeOutput * 8;
@@ -229,8 +229,9 @@ YMF262_ALWAYS_INLINE void OutputSlot(Ymf262State& state, int index) {
 // so that a slot modulated by an earlier slot sees that slot's output of this frame.
 template <int kRhythmSlot = 0>
 YMF262_ALWAYS_INLINE void ProcessSlot(Ymf262State& state, const FrameContext& frame, int index) {
-    AdvanceSlot<kRhythmSlot>(state, frame, state.slots[index]);
-    OutputSlot(state, index);
+    Ymf262Slot& slot = state.slots[index];
+    AdvanceSlot<kRhythmSlot>(state, frame, slot);
+    OutputSlot(state, slot, index);
 }
 
 YMF262_ALWAYS_INLINE void ProcessSlots(Ymf262State& state, const FrameContext& frame, int first, int last) {
@@ -260,7 +261,7 @@ YMF262_ALWAYS_INLINE std::int32_t MixOutput(const Ymf262State& state, int out) {
 bool SlotIsSilent(const Ymf262State& state, int index) {
     const Ymf262Slot& slot = state.slots[index];
     if (slot.key != 0 || slot.envelopeStage != kYmf262Release || slot.envelopeLevel != 0x1FF ||
-        slot.phaseReset != 0) {
+        slot.phaseReset) {
         return false;
     }
     // In rhythm mode these take their phase from the noise and the other drums.
@@ -337,10 +338,11 @@ YMF262_ALWAYS_INLINE void ProcessActiveSlots(Ymf262State& state, const FrameCont
     } else {
         const std::uint64_t range = ((std::uint64_t{2} << last) - 1) & ~((std::uint64_t{1} << first) - 1);
         std::uint64_t bits = state.activeSlots & range;
+        const std::uint64_t silent = state.silentSlots;
         while (bits != 0) {
             const int i = std::countr_zero(bits);
             bits &= bits - 1;
-            if (kMode == kAllSilent || ((state.silentSlots >> i) & 1)) {
+            if (kMode == kAllSilent || ((silent >> i) & 1)) {
                 ProcessSilentSlot(state, i);
             } else {
                 ProcessSlot(state, frame, i);
@@ -451,12 +453,7 @@ void GenerateFrame(Ymf262State& state, std::int16_t out[4]) {
     }
 }
 
-} // namespace
-
-namespace ymf262 {
-
-// The rest of a frame: the low-frequency oscillators, the envelope timer and the write queue.
-void FinishFrame(Ymf262State& state) {
+YMF262_ALWAYS_INLINE void StepTremolo(Ymf262State& state) {
     if ((state.frameCounter & 63) == 63) {
         state.tremoloPosition = static_cast<std::uint8_t>((state.tremoloPosition + 1) % 210);
     }
@@ -465,16 +462,9 @@ void FinishFrame(Ymf262State& state) {
     } else {
         state.tremolo = static_cast<std::uint8_t>((210 - state.tremoloPosition) >> state.tremoloShift);
     }
-    if ((state.frameCounter & 1023) == 1023) {
-        state.vibratoPosition = (state.vibratoPosition + 1) & 7;
-        if (state.activeSlots != kAllSlots) {
-            WakeAllSlots(state);
-        }
-        state.idleCheckCountdown = kIdleCheckAfterWrite;
-        RefreshAllSlots(state);
-    }
-    ++state.frameCounter;
+}
 
+YMF262_ALWAYS_INLINE void StepEnvelopeTimer(Ymf262State& state) {
     if (state.envelopePhase) {
         const auto low = static_cast<unsigned>(state.envelopeTimer & 0x1FFF);
         state.envelopeAdd = static_cast<std::uint8_t>(low == 0 ? 0 : std::countr_zero(low) + 1);
@@ -490,6 +480,83 @@ void FinishFrame(Ymf262State& state) {
         }
     }
     state.envelopePhase ^= 1;
+}
+
+// The end of a frame on which the vibrato does not step and no queued write falls due.
+YMF262_ALWAYS_INLINE void FinishPlainFrame(Ymf262State& state) {
+    StepTremolo(state);
+    ++state.frameCounter;
+    StepEnvelopeTimer(state);
+    ++state.queueTime;
+}
+
+// How many frames from now, at most maxFrames, can be generated back to back: up to the frame of
+// the next idle check, vibrato step or queued write, which ends the run. Called after the first
+// frame's StartFrame.
+int PlainRunLength(const Ymf262State& state, int maxFrames) {
+    if (state.activeSlots == 0) {
+        return 1; // every slot idle: the caller's idle path takes over after this frame
+    }
+    int n = std::min({maxFrames, int{state.idleCheckCountdown}, 1024 - (state.frameCounter & 1023)});
+    const Ymf262QueuedWrite& next = state.writeQueue[state.queueHead];
+    if ((next.reg & kPendingBit) && next.time - state.queueTime < static_cast<std::uint64_t>(n)) {
+        n = static_cast<int>(next.time - state.queueTime) + 1;
+    }
+    return n;
+}
+
+// n stereo frames, the first one's StartFrame done. Nothing within the run changes the frame mode:
+// only idle checks, writes and vibrato steps do, and those come at its end.
+template <FrameMode kMode, bool kDrums> void GenerateRun(Ymf262State& state, std::int16_t* out, int n) {
+    for (int f = 0;; ++f) {
+        std::int16_t four[4];
+        GenerateSlots<kMode, kDrums>(state, four);
+        out[2 * f] = four[0];
+        out[2 * f + 1] = four[1];
+        if (f == n - 1) {
+            break;
+        }
+        FinishPlainFrame(state);
+        --state.idleCheckCountdown; // the next frame's StartFrame, never due for a check here
+    }
+    FinishFrame(state);
+}
+
+template <FrameMode kMode> void GenerateRun(Ymf262State& state, std::int16_t* out, int n) {
+    if (state.rhythm & 0x20) {
+        GenerateRun<kMode, true>(state, out, n);
+    } else {
+        GenerateRun<kMode, false>(state, out, n);
+    }
+}
+
+void GenerateRun(Ymf262State& state, std::int16_t* out, int n) {
+    if (state.activeSlots == kAllSlots) {
+        GenerateRun<kAllActive>(state, out, n);
+    } else if (state.activeSlots == state.silentSlots) {
+        GenerateRun<kAllSilent>(state, out, n);
+    } else {
+        GenerateRun<kSomeActive>(state, out, n);
+    }
+}
+
+} // namespace
+
+namespace ymf262 {
+
+// The rest of a frame: the low-frequency oscillators, the envelope timer and the write queue.
+void FinishFrame(Ymf262State& state) {
+    StepTremolo(state);
+    if ((state.frameCounter & 1023) == 1023) {
+        state.vibratoPosition = (state.vibratoPosition + 1) & 7;
+        if (state.activeSlots != kAllSlots) {
+            WakeAllSlots(state);
+        }
+        state.idleCheckCountdown = kIdleCheckAfterWrite;
+        RefreshAllSlots(state);
+    }
+    ++state.frameCounter;
+    StepEnvelopeTimer(state);
 
     for (;;) {
         Ymf262QueuedWrite& entry = state.writeQueue[state.queueHead];
@@ -530,12 +597,9 @@ void Ymf262RenderStereoFrames(Ymf262State& state, std::int16_t* out, int frames)
                     continue;
                 }
             }
-            std::int16_t four[4];
-            GenerateFrame(state, four);
-            FinishFrame(state);
-            out[2 * i] = four[0];
-            out[2 * i + 1] = four[1];
-            ++i;
+            const int run = PlainRunLength(state, frames - i);
+            GenerateRun(state, out + 2 * i, run);
+            i += run;
             continue;
         }
         // Every slot idle: the outputs stand still until a write or the vibrato wakes the slots,
