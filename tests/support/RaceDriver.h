@@ -1,7 +1,10 @@
 #pragma once
 // The scripted race driver of the whole-race tests and the script runner: it holds the keys a
 // plain driver would, from what the race shows it, one frame at a time.
+#include "race/AqueductChannel.h"
+#include "race/CarPerformance.h"
 #include "race/CarState.h"
+#include "race/RoadArrays.h"
 #include "race/RaceSim.h"
 
 #include <SDL.h>
@@ -30,24 +33,82 @@ inline void HoldDriverKeys(const vlrace::RaceSim& sim, int frame, Uint8* keys) {
     keys[SDL_SCANCODE_LEFT] = player.wheel > wanted + 1;
 }
 
+// How hard gear `gear` pulls at `rpm`: the mph the car gains a tick (x 1000), from the rise of
+// the gear's rpm band over its rpm per mph.
+inline int GearPull(const vlrace::CarTables& tables, int gear, int rpm) {
+    const vlrace::GearBand* bands = tables.gears[gear];
+    const int band = rpm <= bands[0].rpm ? 0 : (rpm <= bands[1].rpm ? 1 : 2);
+    return bands[band].rise * 100000 / std::max(1, static_cast<int>(tables.rpmPerMph[gear]));
+}
+
+// A manual gearbox shifts up out of neutral at once, then as soon as the next gear pulls at
+// least as hard at the car's speed, and at the latest at 4850 rpm: a shift above 5000 may drop
+// the gearbox.
+inline bool UpshiftPays(const vlrace::CarTables& tables, const vlrace::CarState& player) {
+    const int gearCount = std::clamp<int>(tables.gearCount, 0, 4);
+    if (player.gear >= gearCount)
+        return false;
+    if (player.gear <= 0 || player.rpm >= 4850)
+        return true;
+    const int next = player.gear + 1;
+    const int after = std::clamp(player.speed * tables.rpmPerMph[next] / 100, 1505, 5700);
+    return GearPull(tables, next, after) >= GearPull(tables, player.gear, player.rpm);
+}
+
 // A driver that reads the road, as the script runner's races use it: it keeps the car's
-// heading on the road's direction, turned towards the middle of the road ahead (the car covers
-// its lateral from 30 left of it to 70 right of it), brakes only when far off it, and lifts
-// off in top gear just below the rev limit, so no engine blows under it.
-inline void HoldRoadDriverKeys(const vlrace::RaceSim& sim, int frame, Uint8* keys) {
+// heading on the road's direction, turned towards its line (the car covers its lateral from 30
+// left of it to 70 right of it): a little left of the middle of the road ahead; on the grudge
+// strip its own lane; in the aqueduct's channel the middle, and the strip beside the left wall
+// that clears a block. It brakes only when far off its line or too fast for a narrowing or a
+// bend of game 2's roads ahead, and lifts off in top gear just below the rev limit, so no
+// engine blows under it.
+inline void HoldRoadDriverKeys(const vlrace::RaceSim& sim, int frame, Uint8* keys, const RoadArrays* road = nullptr,
+                               const AqueductChannel* channel = nullptr) {
     const vlrace::CarState& player = sim.Player();
     const vlrace::CarTables& tables = sim.PlayerTables();
+    const int type = sim.GetSimRaceType();
     const bool top = tables.automatic || player.gear >= tables.gearCount;
-    const bool shiftDue = tables.automatic ? !player.driveEngaged
-                                           : player.gear < tables.gearCount && player.rpm > 4500;
-    const int target = (sim.LeftEdgeAhead() + sim.RightEdgeAhead()) / 2 - 20;
+    const bool shiftDue =
+        !sim.IsStaging() && (tables.automatic ? !player.driveEngaged : UpshiftPays(tables, player));
+    const int middle = (sim.LeftEdgeAhead() + sim.RightEdgeAhead()) / 2;
+    int target = middle - 20;
+    int gain = 40;
+    if (type == vlrace::kSimGrudge) {
+        // Clear of the lane line (150 right of the middle) and of the wall's bounce (250 inside
+        // the right edge).
+        target = (middle + 150 + sim.RightEdgeAhead() - 250) / 2;
+    } else if (type == vlrace::kSimAqueduct && channel) {
+        // A block spans 1786..3014 and the car 80 left to 159 right of its lateral; below 1590
+        // the car is on the wall, which slides it back and holds the panels. The car turns in
+        // harder here, and from 70 segments before a block, for the narrow strip beside it.
+        target = 2400;
+        for (int ahead = 0; ahead <= 70; ++ahead)
+            if (channel->At(player.segment + ahead) & ChannelFlag::block)
+                target = 1590;
+        gain = 20;
+    }
     const int off = player.lateral - target;
-    const int wanted = sim.CurveAt(player.segment + 1) + std::clamp(off / 40, -12, 12);
+    const int wanted = sim.CurveAt(player.segment + 1) + std::clamp(off / gain, -12, 12);
     const int turn = player.heading - wanted;
     const bool wide = std::abs(off) > 600 && player.speed > 40;
-    keys[SDL_SCANCODE_UP] = !sim.IsStaging() && !wide && !(top && player.rpm > 5680);
-    keys[SDL_SCANCODE_DOWN] = wide;
-    keys[SDL_SCANCODE_SPACE] = shiftDue && frame % 2 == 0;
+    // Game 2's roads: a narrowing takes 60 mph at most, and a bend that turns the road far from
+    // the car's heading is taken slower, as the wheel turns the heading only so fast. The
+    // driver looks 16 segments ahead, the braking distance from 100 mph.
+    int limit = 200;
+    if (type == vlrace::kSimRoadGame2 && road)
+        for (int ahead = 0; ahead <= 16; ++ahead) {
+            const int segment = std::clamp(player.segment + ahead, 0, kRoadSegments - 1);
+            if (road->flags[static_cast<std::size_t>(segment)] & (RoadFlag::narrowL | RoadFlag::narrowR))
+                limit = std::min(limit, 56);
+            // About 6 of heading a segment come without slowing down.
+            const int bend = std::abs(sim.CurveAt(segment) - player.heading) - 6 * ahead;
+            limit = std::min(limit, bend > 40 ? 72 : bend > 15 ? 88 : 200);
+        }
+    const bool gas = !sim.IsStaging() && !wide && !(top && player.rpm > 5680) && player.speed < limit;
+    keys[SDL_SCANCODE_UP] = gas;
+    keys[SDL_SCANCODE_DOWN] = wide || player.speed > limit + 3;
+    // Without the gas held the shift key shifts down.
+    keys[SDL_SCANCODE_SPACE] = gas && shiftDue && frame % 2 == 0;
     keys[SDL_SCANCODE_RIGHT] = turn > 1;
     keys[SDL_SCANCODE_LEFT] = turn < -1;
 }

@@ -94,7 +94,7 @@ bool ScriptChecks::Driving(FrameLoopState& loop) {
         std::fflush(stdout);
         return true;
     }
-    HoldRoadDriverKeys(racing->GetSim(), driveFrame_++, keys_.data());
+    HoldRoadDriverKeys(racing->GetSim(), driveFrame_++, keys_.data(), &racing->GetRoad(), &racing->GetChannel());
     racing->SetKeyboardStateForTesting(keys_.data());
     return false;
 }

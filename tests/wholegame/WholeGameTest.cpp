@@ -65,7 +65,7 @@ struct WholeRun {
 };
 
 WholeRun PlayWholeGame(const testsupport::TempDir& home, int game, bool dos, const std::string& scriptName,
-                       bool diskAudio) {
+                       bool diskAudio, int timeoutSeconds = 240) {
     testsupport::TempDir folder("quill-game");
     testsupport::WriteGameFolder(folder.path(), {game, dos});
     // The folder is the saved one, so the start does not search the other candidates.
@@ -74,7 +74,7 @@ WholeRun PlayWholeGame(const testsupport::TempDir& home, int game, bool dos, con
     std::ofstream(config) << "game_path=" << folder.path().string() << "\n";
     WholeRun run;
     run.result = testsupport::RunGameScript(home, folder, game, dos, ReadScript(scriptName),
-                                            std::chrono::milliseconds(240000 * kSlowdown), diskAudio);
+                                            std::chrono::milliseconds(timeoutSeconds * 1000 * kSlowdown), diskAudio);
     run.prints = testsupport::ScriptPrints(run.result.output);
     // The figures of the run, for the test's log.
     for (const char* key : {"run.scenes", "run.wall_s", "run.frames", "run.fps", "run.peak_rss_mb"})
@@ -152,6 +152,106 @@ TEST(WholeGame, Game1Dos) {
 TEST(WholeGame, Game1AmigaWithoutSound) {
     testsupport::TempDir home("quill-home");
     CheckGame1(PlayWholeGame(home, 1, false, "game1_amiga.txt", false), 25);
+}
+
+// The path game 2's runs take: the paper for the car, for a gearbox, for an engine, a
+// manifold and a carburettor; two diner races, the gas station, a whole grudge night, a save
+// and a load.
+const char* const kGame2Scenes =
+    "intro,name_entry,newspaper,garage,newspaper,garage,newspaper,garage,cruise,diner,race,diner,race,diner,cruise,"
+    "garage,cruise,gas_station,cruise,garage,grudge_night,race,grudge_night,race,grudge_night,race,grudge_night,"
+    "race,grudge_night,race,grudge_night,garage,save_load,garage,save_load,garage";
+
+// The prints of game2_dos.txt: the paper, the car home, the gearbox home and fitted, the engine
+// parts home, the bay emptied, the bay built up and closed, the drag and road races, the gas
+// station, the grudge night's field and its end, the save and the load.
+void CheckGame2(const WholeRun& run) {
+    const std::string& out = run.result.output;
+    ASSERT_TRUE(run.result.exited) << out;
+    EXPECT_EQ(run.result.exitStatus, 0) << out;
+    EXPECT_EQ(out.find("FAIL:"), std::string::npos) << out;
+    EXPECT_EQ(Line(out, "exit"), "0") << "the game menu's Quit ends the program";
+    EXPECT_EQ(Line(out, "run.scenes"), kGame2Scenes) << out;
+    ASSERT_EQ(run.prints.size(), 16u) << out;
+    const Print& paper = run.prints[0];
+    const Print& carHome = run.prints[1];
+    const Print& gearboxHome = run.prints[2];
+    const Print& gearboxIn = run.prints[3];
+    const Print& partsHome = run.prints[4];
+    const Print& emptied = run.prints[5];
+    const Print& built = run.prints[6];
+    const Print& closed = run.prints[7];
+    const Print& drag = run.prints[8];
+    const Print& road = run.prints[9];
+    const Print& filled = run.prints[10];
+    const Print& field = run.prints[11];
+    const Print& night = run.prints[12];
+    const Print& saving = run.prints[13];
+    const Print& loaded = run.prints[14];
+
+    EXPECT_EQ(paper.at("state.player"), "Ada");
+    EXPECT_EQ(paper.at("state.owned_cars"), "0");
+    EXPECT_EQ(carHome.at("state.owned_cars"), "1");
+    EXPECT_LT(Int(carHome, "state.bankroll"), Int(paper, "state.bankroll")) << "the car is paid";
+    EXPECT_NE(gearboxHome.at("state.spare_transmissions"), "") << "the gearbox among the spares";
+    EXPECT_NE(gearboxIn.at("state.car_rating"), gearboxHome.at("state.car_rating")) << "the fitted gearbox rates";
+    EXPECT_EQ(gearboxIn.at("state.spare_transmissions").substr(0, 1), carHome.at("state.car_gearbox").substr(0, 1))
+        << "the old gearbox took the spare's place";
+
+    // The bay: everything off, then the bought engine, manifold and carburettor on.
+    EXPECT_EQ(emptied.at("scene.vl2_bay"), "2,2,2,2,2");
+    EXPECT_EQ(emptied.at("state.car_carbs"), "-;-;-");
+    const std::string engine = partsHome.at("state.spare_engines");
+    const std::string carburetor = partsHome.at("state.spare_carbs");
+    const std::string manifold = partsHome.at("state.spare_manifolds");
+    ASSERT_FALSE(engine.empty());
+    ASSERT_FALSE(carburetor.empty());
+    ASSERT_FALSE(manifold.empty());
+    EXPECT_EQ(built.at("state.car_engine"), engine + "/1");
+    EXPECT_EQ(built.at("state.car_manifold"), manifold + "/1");
+    EXPECT_EQ(built.at("state.car_carbs").substr(0, carburetor.size()), carburetor);
+    EXPECT_GT(Int(closed, "state.car_rating"), Int(gearboxIn, "state.car_rating")) << "the new engine rates";
+    EXPECT_EQ(closed.at("state.bankroll"), partsHome.at("state.bankroll")) << "the bay's work costs nothing";
+
+    const std::vector<std::string> won = Lines(out, "race.won");
+    ASSERT_EQ(won.size(), 7u) << out;
+    EXPECT_EQ(won[0], "1") << "the drag race is won";
+    EXPECT_EQ(won[1], "1") << "the road race is won";
+    EXPECT_EQ(Int(drag, "state.bankroll") - Int(closed, "state.bankroll"), 10);
+    EXPECT_EQ(Int(road, "state.bankroll") - Int(drag, "state.bankroll"), 25);
+    // Game 2 counts the staked races other than drag races, and the road race's win.
+    EXPECT_EQ(Int(road, "state.races"), 1);
+    EXPECT_EQ(Int(road, "state.road_rep"), 1);
+
+    EXPECT_GT(Int(filled, "state.car_fuel"), Int(road, "state.car_fuel")) << "filled up";
+    EXPECT_LT(Int(filled, "state.bankroll"), Int(road, "state.bankroll")) << "the gas is paid";
+
+    // The night: its fee and field on day 3, every race driven, then home with the prize.
+    EXPECT_EQ(field.at("state.day"), "3");
+    EXPECT_EQ(field.at("state.scene"), "13");
+    EXPECT_EQ(Int(filled, "state.bankroll") - Int(field, "state.bankroll"), 30);
+    EXPECT_NE(field.at("scene.grudge_names").find(" Ada"), std::string::npos) << field.at("scene.grudge_names");
+    EXPECT_EQ(night.at("state.scene"), "0");
+    EXPECT_EQ(night.at("state.grudge_status"), "2") << "the night finished";
+    const int place = Int(night, "state.grudge_place");
+    const int prizes[] = {150, 100, 50};
+    EXPECT_EQ(Int(night, "state.bankroll") - Int(field, "state.bankroll"), place >= 0 && place < 3 ? prizes[place] : 0);
+    EXPECT_EQ(night.at("state.grudge_won"), place == 0 ? "1" : "0");
+
+    EXPECT_EQ(saving.at("state.save_name"), "Ada's Coupe");
+    for (const char* key : {"state.player", "state.save_name", "state.bankroll", "state.ticks", "state.owned_cars",
+                            "state.spares", "state.car", "state.car_model", "state.car_fuel", "state.car_engine",
+                            "state.car_manifold", "state.car_carbs", "state.car_gearbox", "state.car_rating",
+                            "state.car_value", "state.drag_rep", "state.road_rep", "state.races",
+                            "state.grudge_won"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(loaded.at(key), saving.at(key));
+    }
+}
+
+TEST(WholeGame, Game2Dos) {
+    testsupport::TempDir home("quill-home");
+    CheckGame2(PlayWholeGame(home, 2, true, "game2_dos.txt", true, 600));
 }
 
 } // namespace
