@@ -117,6 +117,10 @@ Presentation Present(SDL_Window* window, SDL_Renderer* renderer) {
 }
 
 TEST_F(DisplayTest, FullscreenTwiceGivesThePictureBackAsItWas) {
+    // The software renderer's window picture stays in memory: otherwise SDL loads the system's
+    // GL driver to back it and unloads it with the window, and the driver loses allocations
+    // of its own on the way out.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     }
