@@ -92,9 +92,16 @@ constexpr auto kStepTables = [] {
     return tables;
 }();
 
+// The mixes of a run of frames with few active slots, kept as running sums: each new output
+// adds its change, where summing every lane would load the lanes the frame has just stored.
+struct MixSums {
+    std::int32_t out[4];
+};
+
 struct FrameContext {
     const std::uint8_t* steps;
     int tremolo;
+    MixSums* sums; // the run's sums where it keeps them
 };
 
 // A frame in which the envelope steps or changes stage: the full rules. Rare enough (a few frames
@@ -213,25 +220,45 @@ YMF262_ALWAYS_INLINE void AdvanceSlot(Ymf262State& state, const FrameContext& fr
     ProcessPhase<kRhythmSlot>(state, slot, ProcessEnvelope(frame, slot));
 }
 
+// A slot's new output, in its lane of the mixes and, when kSums, in the running sums.
+template <bool kSums>
+YMF262_ALWAYS_INLINE void SetOutput(Ymf262State& state, const FrameContext& frame, Ymf262Slot& slot,
+                                    int index, std::int16_t output) {
+    if constexpr (kSums) {
+        const int change = output - state.slotOutputs[index];
+        MixSums& sums = *frame.sums;
+        sums.out[0] += change * state.mixWeights[0][index];
+        sums.out[1] += change * state.mixWeights[1][index];
+        if (state.mixesCD) {
+            sums.out[2] += change * state.mixWeights[2][index];
+            sums.out[3] += change * state.mixWeights[3][index];
+        }
+    }
+    slot.output = output;
+    state.slotOutputs[index] = output;
+}
+
 // The waveform of the modulated phase.
-YMF262_ALWAYS_INLINE void OutputSlot(Ymf262State& state, Ymf262Slot& slot, int index) {
+template <bool kSums>
+YMF262_ALWAYS_INLINE void OutputSlot(Ymf262State& state, const FrameContext& frame, Ymf262Slot& slot,
+                                     int index) {
     const int phase = (slot.phaseOutput + Ymf262ReadSource(state, slot.modulation)) & 0x3FF;
     const std::uint16_t entry = kWaveTable[slot.waveform][static_cast<std::size_t>(phase)];
     int x = (entry & 0x7FFF) + slot.envelopeOutput * 8;
     x = x > kExpTableSize - 1 ? kExpTableSize - 1 : x;
     const int magnitude = kExpTable[static_cast<std::size_t>(x)];
     // The chip complements negative values, so a silent negative half gives -1.
-    slot.output = static_cast<std::int16_t>(magnitude ^ -static_cast<int>(entry >> 15));
-    state.slotOutputs[index] = slot.output;
+    SetOutput<kSums>(state, frame, slot, index,
+                     static_cast<std::int16_t>(magnitude ^ -static_cast<int>(entry >> 15)));
 }
 
 // A slot's own state advances before its output is formed; the outputs are formed in slot order,
 // so that a slot modulated by an earlier slot sees that slot's output of this frame.
-template <int kRhythmSlot = 0>
+template <int kRhythmSlot = 0, bool kSums = false>
 YMF262_ALWAYS_INLINE void ProcessSlot(Ymf262State& state, const FrameContext& frame, int index) {
     Ymf262Slot& slot = state.slots[index];
     AdvanceSlot<kRhythmSlot>(state, frame, slot);
-    OutputSlot(state, slot, index);
+    OutputSlot<kSums>(state, frame, slot, index);
 }
 
 YMF262_ALWAYS_INLINE void ProcessSlots(Ymf262State& state, const FrameContext& frame, int first, int last) {
@@ -314,20 +341,25 @@ void FindIdleSlots(Ymf262State& state) {
 }
 
 // A silent slot's frame: what ProcessSlot does when the envelope stands at silence.
-YMF262_ALWAYS_INLINE void ProcessSilentSlot(Ymf262State& state, int index) {
+template <bool kSums>
+YMF262_ALWAYS_INLINE void ProcessSilentSlot(Ymf262State& state, const FrameContext& frame, int index) {
     Ymf262Slot& slot = state.slots[index];
     ProcessFeedback(slot);
     slot.phaseOutput = static_cast<std::uint16_t>(slot.phase >> 9);
     slot.phase += slot.phaseIncrement;
     const int phase = (slot.phaseOutput + Ymf262ReadSource(state, slot.modulation)) & 0x3FF;
-    slot.output =
-        static_cast<std::int16_t>(-(kWaveTable[slot.waveform][static_cast<std::size_t>(phase)] >> 15));
-    state.slotOutputs[index] = slot.output;
+    SetOutput<kSums>(
+        state, frame, slot, index,
+        static_cast<std::int16_t>(-(kWaveTable[slot.waveform][static_cast<std::size_t>(phase)] >> 15)));
 }
 
-// Modes of a frame: every slot generated, only the active ones, or only the active ones when all
-// of them are silent.
-enum FrameMode { kAllActive, kSomeActive, kAllSilent };
+// Modes of a frame: every slot generated, only the active ones, only the active ones when all
+// of them are silent, or only the few active ones of a run that keeps its mixes as running sums.
+enum FrameMode { kAllActive, kSomeActive, kAllSilent, kFewActive };
+
+// At most this many active slots make a run keep running sums (cheaper than whole mixes only
+// while few slots change their outputs).
+constexpr int kFewActiveSlots = 8;
 
 // The slots first..last that are active; all of them when every slot is.
 template <FrameMode kMode>
@@ -343,9 +375,9 @@ YMF262_ALWAYS_INLINE void ProcessActiveSlots(Ymf262State& state, const FrameCont
             const int i = std::countr_zero(bits);
             bits &= bits - 1;
             if (kMode == kAllSilent || ((silent >> i) & 1)) {
-                ProcessSilentSlot(state, i);
+                ProcessSilentSlot<kMode == kFewActive>(state, frame, i);
             } else {
-                ProcessSlot(state, frame, i);
+                ProcessSlot<0, kMode == kFewActive>(state, frame, i);
             }
         }
     }
@@ -354,10 +386,11 @@ YMF262_ALWAYS_INLINE void ProcessActiveSlots(Ymf262State& state, const FrameCont
 template <FrameMode kMode, int kRhythmSlot>
 YMF262_ALWAYS_INLINE void ProcessActiveSlot(Ymf262State& state, const FrameContext& frame, int index) {
     if (kMode == kAllActive || ((state.activeSlots >> index) & 1)) {
-        if (kMode == kAllSilent || (kMode == kSomeActive && ((state.silentSlots >> index) & 1))) {
-            ProcessSilentSlot(state, index);
+        if (kMode == kAllSilent ||
+            ((kMode == kSomeActive || kMode == kFewActive) && ((state.silentSlots >> index) & 1))) {
+            ProcessSilentSlot<kMode == kFewActive>(state, frame, index);
         } else {
-            ProcessSlot<kRhythmSlot>(state, frame, index);
+            ProcessSlot<kRhythmSlot, kMode == kFewActive>(state, frame, index);
         }
     }
 }
@@ -384,12 +417,14 @@ YMF262_ALWAYS_INLINE void AdvanceNoiseFrame(Ymf262State& state, int part) {
 // B and D after slot 32 (B and D leave the frame a frame late). With the drums on, the noise steps
 // once per slot, in runs up to the drum slots that read it, and those slots take their phases from
 // it; with them off, nothing reads it during the frame, and slots 13, 16 and 17 are like any other.
-template <FrameMode kMode, bool kDrums> void GenerateSlots(Ymf262State& state, std::int16_t out[4]) {
+template <FrameMode kMode, bool kDrums>
+void GenerateSlots(Ymf262State& state, std::int16_t out[4], MixSums* sums = nullptr) {
     out[1] = Clip(state.mix[1]);
     out[3] = Clip(state.mix[3]);
     const FrameContext frame = {
         kStepTables[state.envelopePhase & 1][state.envelopeAdd][state.envelopeTimerLow & 3].data(),
         state.tremolo,
+        sums,
     };
     if constexpr (kDrums) {
         if (state.noiseLag != 0) {
@@ -402,8 +437,13 @@ template <FrameMode kMode, bool kDrums> void GenerateSlots(Ymf262State& state, s
     } else {
         ProcessActiveSlots<kMode>(state, frame, 0, 14);
     }
-    state.mix[0] = MixOutput(state, 0);
-    state.mix[2] = state.mixesCD ? MixOutput(state, 2) : 0;
+    if constexpr (kMode == kFewActive) {
+        state.mix[0] = sums->out[0];
+        state.mix[2] = sums->out[2];
+    } else {
+        state.mix[0] = MixOutput(state, 0);
+        state.mix[2] = state.mixesCD ? MixOutput(state, 2) : 0;
+    }
     out[0] = Clip(state.mix[0]);
     out[2] = Clip(state.mix[2]);
     if constexpr (kDrums) {
@@ -416,8 +456,13 @@ template <FrameMode kMode, bool kDrums> void GenerateSlots(Ymf262State& state, s
     } else {
         ProcessActiveSlots<kMode>(state, frame, 15, 32);
     }
-    state.mix[1] = MixOutput(state, 1);
-    state.mix[3] = state.mixesCD ? MixOutput(state, 3) : 0;
+    if constexpr (kMode == kFewActive) {
+        state.mix[1] = sums->out[1];
+        state.mix[3] = sums->out[3];
+    } else {
+        state.mix[1] = MixOutput(state, 1);
+        state.mix[3] = state.mixesCD ? MixOutput(state, 3) : 0;
+    }
     ProcessActiveSlots<kMode>(state, frame, 33, 35);
     if constexpr (kDrums) {
         AdvanceNoiseFrame(state, 3);
@@ -508,9 +553,16 @@ int PlainRunLength(const Ymf262State& state, int maxFrames) {
 // n stereo frames, the first one's StartFrame done. Nothing within the run changes the frame mode:
 // only idle checks, writes and vibrato steps do, and those come at its end.
 template <FrameMode kMode, bool kDrums> void GenerateRun(Ymf262State& state, std::int16_t* out, int n) {
+    // No weight changes within a run, and only the generated slots change their outputs.
+    MixSums sums{};
+    if constexpr (kMode == kFewActive) {
+        for (int k = 0; k < 4; ++k) {
+            sums.out[k] = MixOutput(state, k);
+        }
+    }
     for (int f = 0;; ++f) {
         std::int16_t four[4];
-        GenerateSlots<kMode, kDrums>(state, four);
+        GenerateSlots<kMode, kDrums>(state, four, &sums);
         out[2 * f] = four[0];
         out[2 * f + 1] = four[1];
         if (f == n - 1) {
@@ -535,6 +587,8 @@ void GenerateRun(Ymf262State& state, std::int16_t* out, int n) {
         GenerateRun<kAllActive>(state, out, n);
     } else if (state.activeSlots == state.silentSlots) {
         GenerateRun<kAllSilent>(state, out, n);
+    } else if (std::popcount(state.activeSlots) <= kFewActiveSlots) {
+        GenerateRun<kFewActive>(state, out, n);
     } else {
         GenerateRun<kSomeActive>(state, out, n);
     }

@@ -709,6 +709,61 @@ TEST(Ymf262Idle, DyingNotesSoundTheSameInRunsOfAnyLength) {
     ASSERT_EQ(got[i], want[i]) << "value " << i;
 }
 
+// A few notes sounding on all four outputs, with feedback and a slot keyed off
+// midway: runs of frames with few slots at work mix outputs C and D as well as
+// A and B. Each run is followed by one frame of all four outputs, which shows
+// the mixes the run left.
+TEST(Ymf262Idle, FewSoundingSlotsMixAllFourOutputsInRunsOfAnyLength) {
+  auto fast = MakeChip();
+  auto reference = MakeChip();
+  const auto write = [&](int reg, int value) {
+    for (Ymf262State *chip : {fast.get(), reference.get()})
+      Ymf262Write(*chip, static_cast<std::uint16_t>(reg),
+                  static_cast<std::uint8_t>(value));
+  };
+  write(0x105, 1);
+  // Channels 0 and 1: A and C, then B and D; channel 1 plays both operators.
+  for (int channel = 0; channel < 2; ++channel) {
+    for (int o : {channel, channel + 3}) {
+      write(0x20 + o, 0x21 + channel);
+      write(0x40 + o, 0x04 + 6 * channel);
+      write(0x60 + o, 0xF3);
+      write(0x80 + o, 0x25);
+      write(0xE0 + o, 2 * channel + (o > 2 ? 1 : 0));
+    }
+    write(0xC0 + channel, (channel == 0 ? 0x50 : 0xA0) | 0x0A | channel);
+    write(0xA0 + channel, 0x81 + 57 * channel);
+    write(0xB0 + channel, 0x32 - 4 * channel);
+  }
+  std::vector<std::int16_t> got;
+  std::vector<std::int16_t> want;
+  int round = 0;
+  for (int frames : {3000, 1, 2, 5, 63, 64, 65, 700, 1023, 1025, 4000}) {
+    if (++round == 6)
+      write(0xB1, 0x12); // channel 1 keyed off: its note dies during the runs
+    std::vector<std::int16_t> block(static_cast<std::size_t>(frames) * 2);
+    Ymf262RenderStereoFrames(*fast, block.data(), frames);
+    got.insert(got.end(), block.begin(), block.end());
+    for (int i = 0; i < frames; ++i) {
+      std::int16_t out[2];
+      Ymf262Write(*reference, 0x00, 0);
+      Ymf262RenderStereo(*reference, out);
+      want.insert(want.end(), out, out + 2);
+    }
+    std::int16_t four[2][4];
+    Ymf262Render4(*fast, four[0]);
+    Ymf262Write(*reference, 0x00, 0);
+    Ymf262Render4(*reference, four[1]);
+    got.insert(got.end(), four[0], four[0] + 4);
+    want.insert(want.end(), four[1], four[1] + 4);
+    EXPECT_TRUE(four[1][2] != 0 || four[1][3] != 0 || round >= 6)
+        << "outputs C and D sound in round " << round;
+  }
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < got.size(); ++i)
+    ASSERT_EQ(got[i], want[i]) << "value " << i;
+}
+
 TEST(Ymf262Queue, FullQueueAppliesItsOldestWriteAtOnce) {
   auto chip = MakeChip();
   for (int i = 0; i < kYmf262QueueSize; ++i) {
