@@ -1,5 +1,7 @@
 #include "support/DosSceneryWriter.h"
 
+#include "support/PictureSizeTable.h"
+
 #include <stdexcept>
 
 namespace testsupport {
@@ -166,10 +168,7 @@ std::vector<unsigned char> MakeVl2Data() {
 }
 
 bool DosRacePictureSize(int game, int id, int& width, int& height) {
-    struct Size {
-        int game, id, w, h;
-    };
-    constexpr Size kSizes[] = {
+    constexpr GamePictureSize kSizes[] = {
         // Signs and destination markers: seven sizes in row 0 of a 320-wide picture.
         {1, 1258, 320, 43},
         {1, 1261, 320, 43},
@@ -215,13 +214,7 @@ bool DosRacePictureSize(int game, int id, int& width, int& height) {
         {2, 2042, 64, 32},
         {2, 2043, 48, 20},
     };
-    for (const Size& s : kSizes)
-        if (s.game == game && s.id == id) {
-            width = s.w;
-            height = s.h;
-            return true;
-        }
-    return false;
+    return FindPictureSize(kSizes, game, id, width, height);
 }
 
 } // namespace testsupport

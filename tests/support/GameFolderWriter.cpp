@@ -7,6 +7,7 @@
 #include "GameDataWriter.h"
 #include "IntroWriter.h"
 #include "LibraryWriter.h"
+#include "PictureSizeTable.h"
 #include "RaceExeWriter.h"
 #include "RaceScenery.h"
 #include "ZipWriter.h"
@@ -290,14 +291,11 @@ bool GeneratedUnderCarPictureSize(int id, int& width, int& height) {
 }
 
 bool GeneratedTownPictureSize(int game, int id, int& width, int& height) {
-    struct Size {
-        int game, id, w, h;
-    };
     // The diner's and the gas station's backgrounds and the diner's jail bars; the newspapers,
     // their front pages and the frames of their classified pages; the new-game screen; the
     // masks that cut game 1's diner occluder and gas-station foreground out of their
     // backgrounds, as large as the regions they cut.
-    constexpr Size kSizes[] = {
+    constexpr GamePictureSize kSizes[] = {
         {1, 334, 256, 41},
         {1, 341, 312, 69},
         {1, 305, 320, 200},
@@ -337,13 +335,7 @@ bool GeneratedTownPictureSize(int game, int id, int& width, int& height) {
         {1, 374, 200, 124},
         {1, 335, 192, 104},
         {1, 336, 192, 104}};
-    for (const Size& s : kSizes)
-        if (s.game == game && s.id == id) {
-            width = s.w;
-            height = s.h;
-            return true;
-        }
-    return false;
+    return FindPictureSize(kSizes, game, id, width, height);
 }
 
 std::size_t GeneratedPartAdsOffset(int game) {

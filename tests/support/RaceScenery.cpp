@@ -1,6 +1,7 @@
 #include "support/RaceScenery.h"
 
 #include "gfx/AnimatedBitmap.h"
+#include "support/PictureSizeTable.h"
 
 #include <algorithm>
 
@@ -65,10 +66,7 @@ bool RacePictureSize(int id, int& width, int& height) {
 }
 
 bool GameRacePictureSize(int game, int id, int& width, int& height) {
-    struct Size {
-        int game, id, w, h;
-    };
-    constexpr Size kSizes[] = {
+    constexpr GamePictureSize kSizes[] = {
         // Game 1's dashboard, tall enough for the door-mirror glass cut out of it.
         {1, 11, 320, 100},
         // The town signs of the door mirror's arches, holding every size of the sign.
@@ -91,13 +89,7 @@ bool GameRacePictureSize(int game, int id, int& width, int& height) {
         {2, 281, 8, 25},
         {2, 282, 8, 21},
     };
-    for (const Size& s : kSizes)
-        if (s.game == game && s.id == id) {
-            width = s.w;
-            height = s.h;
-            return true;
-        }
-    return false;
+    return FindPictureSize(kSizes, game, id, width, height);
 }
 
 } // namespace testsupport
