@@ -5,10 +5,8 @@
 #include "game/PartTables.h"
 #include "game/State.h"
 #include "scenes/NewspaperRules.h"
-#include "support/GameFolderWriter.h"
-#include "support/GameScript.h"
+#include "support/ProgramRun.h"
 #include "support/SceneHarness.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -18,25 +16,9 @@
 
 namespace {
 
-// A printed value; a missing key fails the test and reads as empty.
-std::string At(const std::map<std::string, std::string>& print, const std::string& key) {
-    const auto it = print.find(key);
-    if (it == print.end()) {
-        ADD_FAILURE() << "no " << key;
-        return {};
-    }
-    return it->second;
-}
-
-int Int(const std::map<std::string, std::string>& print, const std::string& key) {
-    const auto it = print.find(key);
-    return it == print.end() ? -99999 : std::stoi(it->second);
-}
-
-// The kind: the first field of a part's "kind/wear/vendor..." text.
-std::string Kind(const std::string& part) {
-    return part.substr(0, part.find('/'));
-}
+using testsupport::PartKind;
+using testsupport::Printed;
+using testsupport::PrintedInt;
 
 // A car spec whose manifold a V8 takes, and the engine ad of its maker.
 struct Choice {
@@ -75,12 +57,8 @@ TEST(GarageBayProgram, ABoughtEngineGoesInAndTheOldOnesPartsGoBackOn) {
         SCOPED_TRACE(dos);
         const Choice choice = ChooseCarAndAd(dos);
         ASSERT_GE(choice.spec, 0);
-        testsupport::TempDir home("quill-home");
-        testsupport::TempDir folder("quill-game");
-        testsupport::WriteGameFolder(folder.path(), {1, dos, false, 375});
         std::ostringstream s;
-        s << "money 9000\ncar " << choice.spec << "\ncomplete\nfuel 60\nscene 5\nwait 2\nready\nbuyad "
-          << choice.ad << "\nwait 2\nscene 0\nwait 2\nready\nprint\n"
+        s << testsupport::EngineBoughtForTheBay(choice.spec, choice.ad)
           << "clickzone engine\nwait 2\nclickzone screw_0\nclickzone screw_0\nclickzone wire_0\nwait "
              "2\nprint\n"
           // The bought engine is the first spare engine.
@@ -100,11 +78,11 @@ TEST(GarageBayProgram, ABoughtEngineGoesInAndTheOldOnesPartsGoBackOn) {
             s << "wait 2\n";
         }
         s << "print\nclickbutton Done\nwait 2\nrace 0 0\nscene 4\nwait 2\nready\nprint\nquit\n";
-        const auto r =
-            testsupport::RunGameScript(home, folder, 1, dos, s.str(), std::chrono::milliseconds(120000));
+        const testsupport::ProgramRun run(1, dos, s.str(), std::chrono::milliseconds(120000));
+        const auto& r = run.result;
         ASSERT_TRUE(r.exited) << r.output;
         EXPECT_EQ(r.exitStatus, 0) << r.output;
-        const auto prints = testsupport::ScriptPrints(r.output);
+        const auto& prints = run.prints;
         ASSERT_GE(prints.size(), 5u) << r.output;
         const auto& before = prints[0];
         const auto& out = prints[1];
@@ -113,44 +91,44 @@ TEST(GarageBayProgram, ABoughtEngineGoesInAndTheOldOnesPartsGoBackOn) {
         const auto& race = prints[4];
 
         // The bought engine waits in the spares; the car is whole.
-        EXPECT_EQ(At(before, "state.car_complete"), "1");
-        const std::string bought = At(before, "state.spare_engines");
+        EXPECT_EQ(Printed(before, "state.car_complete"), "1");
+        const std::string bought = Printed(before, "state.spare_engines");
         ASSERT_FALSE(bought.empty());
-        EXPECT_EQ(At(before, "scene.bay_slots"), choice.slots == 3   ? "0,0,0,0,0"
+        EXPECT_EQ(Printed(before, "scene.bay_slots"), choice.slots == 3   ? "0,0,0,0,0"
                                                  : choice.slots == 2 ? "0,0,0,0,2"
                                                                      : "0,0,0,2,2");
 
         // Unscrewing the engine takes the manifold and the carburettors along.
         const int work = 2 * 29 + 59 + 900;
-        EXPECT_GE(Int(out, "state.ticks") - Int(before, "state.ticks"), work);
-        EXPECT_LE(Int(out, "state.ticks") - Int(before, "state.ticks"), work + 10);
-        EXPECT_EQ(At(out, "scene.bay_slots"), "2,2,2,2,2");
-        EXPECT_EQ(At(out, "state.car_engine").back(), '0');
+        EXPECT_GE(PrintedInt(out, "state.ticks") - PrintedInt(before, "state.ticks"), work);
+        EXPECT_LE(PrintedInt(out, "state.ticks") - PrintedInt(before, "state.ticks"), work + 10);
+        EXPECT_EQ(Printed(out, "scene.bay_slots"), "2,2,2,2,2");
+        EXPECT_EQ(Printed(out, "state.car_engine").back(), '0');
         // The old engine and manifold go to the spares as their kinds (a car of a spec gets new
         // parts of its maker for them).
-        const std::string oldEngine = At(out, "state.spare_engines").substr(bought.size() + 1);
-        EXPECT_EQ(At(out, "state.spare_engines").substr(0, bought.size() + 1), bought + ";");
-        EXPECT_EQ(Kind(oldEngine), Kind(At(before, "state.car_engine")));
-        EXPECT_EQ(Kind(At(out, "state.spare_manifolds")), Kind(At(before, "state.car_manifold")));
-        EXPECT_EQ(At(out, "state.car_carbs"), "-;-;-");
+        const std::string oldEngine = Printed(out, "state.spare_engines").substr(bought.size() + 1);
+        EXPECT_EQ(Printed(out, "state.spare_engines").substr(0, bought.size() + 1), bought + ";");
+        EXPECT_EQ(PartKind(oldEngine), PartKind(Printed(before, "state.car_engine")));
+        EXPECT_EQ(PartKind(Printed(out, "state.spare_manifolds")), PartKind(Printed(before, "state.car_manifold")));
+        EXPECT_EQ(Printed(out, "state.car_carbs"), "-;-;-");
 
         // The bought engine is in; the old one is the only spare engine left.
-        EXPECT_EQ(At(engineIn, "state.car_engine"), bought + "/1");
-        EXPECT_EQ(At(engineIn, "state.spare_engines"), oldEngine);
-        EXPECT_EQ(At(engineIn, "scene.bay_slots").substr(0, 2), "0,");
+        EXPECT_EQ(Printed(engineIn, "state.car_engine"), bought + "/1");
+        EXPECT_EQ(Printed(engineIn, "state.spare_engines"), oldEngine);
+        EXPECT_EQ(Printed(engineIn, "scene.bay_slots").substr(0, 2), "0,");
 
         // Everything else went back: the spares hold only the old engine.
-        EXPECT_EQ(At(done, "state.car_complete"), "1") << r.output;
-        EXPECT_EQ(Kind(At(done, "state.car_manifold")), Kind(At(before, "state.car_manifold")));
-        EXPECT_EQ(At(done, "state.car_carbs"), At(before, "state.car_carbs"));
-        EXPECT_EQ(At(done, "state.spare_manifolds"), "");
-        EXPECT_EQ(At(done, "state.spare_carbs"), At(before, "state.spare_carbs"));
-        EXPECT_NE(At(done, "state.car_rating"), "");
+        EXPECT_EQ(Printed(done, "state.car_complete"), "1") << r.output;
+        EXPECT_EQ(PartKind(Printed(done, "state.car_manifold")), PartKind(Printed(before, "state.car_manifold")));
+        EXPECT_EQ(Printed(done, "state.car_carbs"), Printed(before, "state.car_carbs"));
+        EXPECT_EQ(Printed(done, "state.spare_manifolds"), "");
+        EXPECT_EQ(Printed(done, "state.spare_carbs"), Printed(before, "state.spare_carbs"));
+        EXPECT_NE(Printed(done, "state.car_rating"), "");
 
         // The race runs on the car as it now is.
-        EXPECT_EQ(At(race, "state.scene"), "4");
-        EXPECT_NE(At(race, "scene.race_top_speed"), "");
-        EXPECT_EQ(At(race, "state.car_engine"), At(done, "state.car_engine"));
+        EXPECT_EQ(Printed(race, "state.scene"), "4");
+        EXPECT_NE(Printed(race, "scene.race_top_speed"), "");
+        EXPECT_EQ(Printed(race, "state.car_engine"), Printed(done, "state.car_engine"));
     }
 }
 

@@ -7,10 +7,8 @@
 #include "garage/BayLayout.h"
 #include "race/CarPerformance.h"
 #include "scenes/NewspaperRules.h"
-#include "support/GameFolderWriter.h"
-#include "support/GameScript.h"
+#include "support/ProgramRun.h"
 #include "support/SceneHarness.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -20,23 +18,9 @@
 
 namespace {
 
-std::string At(const std::map<std::string, std::string>& print, const std::string& key) {
-    const auto it = print.find(key);
-    if (it == print.end()) {
-        ADD_FAILURE() << "no " << key;
-        return {};
-    }
-    return it->second;
-}
-
-int Int(const std::map<std::string, std::string>& print, const std::string& key) {
-    const auto it = print.find(key);
-    return it == print.end() ? -99999 : std::stoi(it->second);
-}
-
-std::string Kind(const std::string& part) {
-    return part.substr(0, part.find('/'));
-}
+using testsupport::PartKind;
+using testsupport::Printed;
+using testsupport::PrintedInt;
 
 // A car spec whose carburettors all show in the bay, and an engine ad of its maker whose
 // engine takes the car's manifold.
@@ -86,14 +70,10 @@ TEST(GarageVl2BayProgram, ABoughtEngineGoesInTheCarIsTunedAndRaces) {
         SCOPED_TRACE(dos ? "DOS" : "Amiga");
         const Choice c = ChooseCarAndAd(dos);
         ASSERT_GE(c.spec, 0);
-        testsupport::TempDir home("quill-home");
-        testsupport::TempDir folder("quill-game");
-        testsupport::WriteGameFolder(folder.path(), {2, dos, false, 375});
         auto carburetorScrew = [dos](int j) { return dos ? 3 + j : 6 + 2 * j; };
         const int carburetorScrews = dos ? 1 : 2;
         std::ostringstream s;
-        s << "money 9000\ncar " << c.spec << "\ncomplete\nfuel 60\nscene 5\nwait 2\nready\nbuyad " << c.ad
-          << "\nwait 2\nscene 0\nwait 2\nready\nprint\nclickzone engine\nwait 2\n";
+        s << testsupport::EngineBoughtForTheBay(c.spec, c.ad) << "clickzone engine\nwait 2\n";
         for (int j = c.slots - 1; j >= 0; --j)
             Screws(s, carburetorScrew(j), carburetorScrews);
         Screws(s, dos ? 1 : 0, c.manifoldScrews);
@@ -119,11 +99,11 @@ TEST(GarageVl2BayProgram, ABoughtEngineGoesInTheCarIsTunedAndRaces) {
         else
             s << "wait 120\nclickzone tune_b\nwait 2\nprint\nclickbutton Done\nwait 120\n";
         s << "wait 2\nprint\nclickbutton Done\nwait 2\nrace 0 0\nscene 4\nwait 2\nready\nprint\nquit\n";
-        const auto r =
-            testsupport::RunGameScript(home, folder, 2, dos, s.str(), std::chrono::milliseconds(120000));
+        const testsupport::ProgramRun run(2, dos, s.str(), std::chrono::milliseconds(120000));
+        const auto& r = run.result;
         ASSERT_TRUE(r.exited) << r.output;
         EXPECT_EQ(r.exitStatus, 0) << r.output;
-        const auto prints = testsupport::ScriptPrints(r.output);
+        const auto& prints = run.prints;
         ASSERT_GE(prints.size(), 8u) << r.output;
         const auto& before = prints[0];
         const auto& out = prints[1];
@@ -139,56 +119,56 @@ TEST(GarageVl2BayProgram, ABoughtEngineGoesInTheCarIsTunedAndRaces) {
                                                 : "0,0,2,2,2";
 
         // The bought engine waits in the spares; the car is whole.
-        EXPECT_EQ(At(before, "state.car_complete"), "1");
-        const std::string bought = At(before, "state.spare_engines");
+        EXPECT_EQ(Printed(before, "state.car_complete"), "1");
+        const std::string bought = Printed(before, "state.spare_engines");
         ASSERT_FALSE(bought.empty());
 
         // Everything off, top down, for no work time; the parts are spares now.
-        EXPECT_EQ(At(out, "scene.vl2_bay"), "2,2,2,2,2") << r.output;
-        EXPECT_LE(Int(out, "state.ticks") - Int(before, "state.ticks"), 60);
-        EXPECT_EQ(At(out, "state.car_carbs"), "-;-;-");
-        const std::string oldEngine = At(out, "state.spare_engines").substr(bought.size() + 1);
-        EXPECT_EQ(Kind(oldEngine), Kind(At(before, "state.car_engine")));
-        EXPECT_EQ(Kind(At(out, "state.spare_manifolds")), Kind(At(before, "state.car_manifold")));
+        EXPECT_EQ(Printed(out, "scene.vl2_bay"), "2,2,2,2,2") << r.output;
+        EXPECT_LE(PrintedInt(out, "state.ticks") - PrintedInt(before, "state.ticks"), 60);
+        EXPECT_EQ(Printed(out, "state.car_carbs"), "-;-;-");
+        const std::string oldEngine = Printed(out, "state.spare_engines").substr(bought.size() + 1);
+        EXPECT_EQ(PartKind(oldEngine), PartKind(Printed(before, "state.car_engine")));
+        EXPECT_EQ(PartKind(Printed(out, "state.spare_manifolds")), PartKind(Printed(before, "state.car_manifold")));
 
         // The chosen engine sits in its slot for 900 ticks, and goes on with its screws and wire.
-        EXPECT_EQ(At(placed, "scene.vl2_bay"), "4,2,2,2,2");
-        EXPECT_GE(Int(placed, "state.ticks") - Int(out, "state.ticks"), 900);
-        EXPECT_LE(Int(placed, "state.ticks") - Int(out, "state.ticks"), 930);
-        EXPECT_EQ(At(engineIn, "state.car_engine"), bought + "/1");
-        EXPECT_EQ(At(engineIn, "state.spare_engines"), oldEngine);
+        EXPECT_EQ(Printed(placed, "scene.vl2_bay"), "4,2,2,2,2");
+        EXPECT_GE(PrintedInt(placed, "state.ticks") - PrintedInt(out, "state.ticks"), 900);
+        EXPECT_LE(PrintedInt(placed, "state.ticks") - PrintedInt(out, "state.ticks"), 930);
+        EXPECT_EQ(Printed(engineIn, "state.car_engine"), bought + "/1");
+        EXPECT_EQ(Printed(engineIn, "state.spare_engines"), oldEngine);
 
         // The old manifold and carburettors went back: 450 and 225 each.
-        EXPECT_EQ(At(whole, "scene.vl2_bay"), full);
-        EXPECT_EQ(At(whole, "state.car_complete"), "1") << r.output;
-        EXPECT_EQ(Kind(At(whole, "state.car_manifold")), Kind(At(before, "state.car_manifold")));
-        EXPECT_EQ(At(whole, "state.spare_manifolds"), "");
-        EXPECT_EQ(At(whole, "state.spare_carbs"), "");
+        EXPECT_EQ(Printed(whole, "scene.vl2_bay"), full);
+        EXPECT_EQ(Printed(whole, "state.car_complete"), "1") << r.output;
+        EXPECT_EQ(PartKind(Printed(whole, "state.car_manifold")), PartKind(Printed(before, "state.car_manifold")));
+        EXPECT_EQ(Printed(whole, "state.spare_manifolds"), "");
+        EXPECT_EQ(Printed(whole, "state.spare_carbs"), "");
         const int work = 450 + 225 * c.slots;
-        EXPECT_GE(Int(whole, "state.ticks") - Int(engineIn, "state.ticks"), work);
-        EXPECT_LE(Int(whole, "state.ticks") - Int(engineIn, "state.ticks"), work + 60);
+        EXPECT_GE(PrintedInt(whole, "state.ticks") - PrintedInt(engineIn, "state.ticks"), work);
+        EXPECT_LE(PrintedInt(whole, "state.ticks") - PrintedInt(engineIn, "state.ticks"), work + 60);
 
         // Tuning: the DOS tune two steps on (never past 3) for 300 ticks, the Amiga bolt +37.
-        const std::string tunes = At(whole, "state.car_tunes");
+        const std::string tunes = Printed(whole, "state.car_tunes");
         const int tune = std::stoi(tunes.substr(tunes.find('/') + 1));
-        EXPECT_EQ(At(tuning, "scene.vl2_tuning"), "1");
-        const std::string after = At(tuning, "state.car_tunes");
+        EXPECT_EQ(Printed(tuning, "scene.vl2_tuning"), "1");
+        const std::string after = Printed(tuning, "state.car_tunes");
         const int tunedTo = std::stoi(after.substr(after.find('/') + 1));
         if (dos) {
             EXPECT_EQ(tunedTo, TuneLevelFromStep(std::min(TuneStepFromLevel(tune) + 2, 3)));
-            EXPECT_GE(Int(tuned, "state.ticks") - Int(tuning, "state.ticks"), 300);
-            EXPECT_LE(Int(tuned, "state.ticks") - Int(tuning, "state.ticks"), 330);
+            EXPECT_GE(PrintedInt(tuned, "state.ticks") - PrintedInt(tuning, "state.ticks"), 300);
+            EXPECT_LE(PrintedInt(tuned, "state.ticks") - PrintedInt(tuning, "state.ticks"), 330);
         } else {
             EXPECT_EQ(tunedTo, (tune + 128 + 37) % 256 - 128);
         }
-        EXPECT_EQ(At(tuned, "scene.vl2_tuning"), "0");
-        EXPECT_EQ(At(tuned, "state.car_tunes"), after);
+        EXPECT_EQ(Printed(tuned, "scene.vl2_tuning"), "0");
+        EXPECT_EQ(Printed(tuned, "state.car_tunes"), after);
 
         // The race runs on the car as it now is.
-        EXPECT_EQ(At(race, "state.scene"), "4");
-        EXPECT_NE(At(race, "scene.race_top_speed"), "");
-        EXPECT_EQ(At(race, "state.car_engine"), At(engineIn, "state.car_engine"));
-        EXPECT_EQ(At(race, "state.car_tunes"), after);
+        EXPECT_EQ(Printed(race, "state.scene"), "4");
+        EXPECT_NE(Printed(race, "scene.race_top_speed"), "");
+        EXPECT_EQ(Printed(race, "state.car_engine"), Printed(engineIn, "state.car_engine"));
+        EXPECT_EQ(Printed(race, "state.car_tunes"), after);
     }
 }
 

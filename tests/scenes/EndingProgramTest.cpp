@@ -2,13 +2,9 @@
 // typed name is written to the hall file, then the game-over menu; and the hall reached from
 // jail at the diner, which only shows the table.
 #include "game/HallOfFame.h"
-#include "support/GameFolderWriter.h"
-#include "support/GameScript.h"
-#include "support/Process.h"
-#include "support/TempDir.h"
+#include "support/ProgramRun.h"
+#include "support/ProgramShot.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -17,21 +13,6 @@
 #include <vector>
 
 namespace {
-
-// The colour of logical pixel (x, y) of a saved screenshot, as 0xRRGGBB.
-Uint32 ShotPixel(const std::filesystem::path& png, int x, int y) {
-    SDL_Surface* loaded = IMG_Load(png.string().c_str());
-    if (!loaded)
-        return 0xFFFFFFFFu;
-    SDL_Surface* shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
-    const int px = x * shot->w / 320;
-    const int py = y * shot->h / 200;
-    const Uint32 value =
-        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(shot->pixels) + py * shot->pitch)[px];
-    SDL_FreeSurface(shot);
-    return value & 0xFFFFFF;
-}
 
 std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -43,9 +24,6 @@ std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
 TEST(EndingProgram, Game1FinaleLeadsToTheHallWhereTheTypedNameIsKept) {
     for (const bool dos : {false, true}) {
         SCOPED_TRACE(dos ? "DOS art" : "Amiga art");
-        testsupport::TempDir home("quill-home");
-        testsupport::TempDir folder("quill-game");
-        testsupport::WriteGameFolder(folder.path(), {1, dos, false, 375});
         const std::string script = "scene 11\nready\nwait 3\nshot title\nprint\n"
                                    "key space\nwait 2\nprint\n"
                                    // drive-in, 19 walk frames, 9 finale frames and the speech
@@ -53,33 +31,33 @@ TEST(EndingProgram, Game1FinaleLeadsToTheHallWhereTheTypedNameIsKept) {
                                    "key Backspace\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\n"
                                    "type Ace\nkey Return\nprint\n"
                                    "key space\nwait 30\nprint\nclick 160 96\nwait 30\nprint\nquit\n";
-        const auto run = testsupport::RunGameScript(home, folder, 1, dos, script);
-        ASSERT_TRUE(run.exited) << run.output;
-        const auto prints = testsupport::ScriptPrints(run.output);
-        ASSERT_GE(prints.size(), 7u) << run.output;
+        const testsupport::ProgramRun run(1, dos, script);
+        ASSERT_TRUE(run.result.exited) << run.result.output;
+        const auto& prints = run.prints;
+        ASSERT_GE(prints.size(), 7u) << run.result.output;
         EXPECT_EQ(prints[0].at("state.scene"), "11");
         EXPECT_EQ(prints[1].at("state.scene"), "11");
         EXPECT_EQ(prints[2].at("state.scene"), "11") << "the speech waits for a key";
-        ASSERT_EQ(prints[3].at("state.scene"), "6") << run.output;
+        ASSERT_EQ(prints[3].at("state.scene"), "6") << run.result.output;
         EXPECT_EQ(prints[3].at("scene.hall_new_row"), "0");
         EXPECT_EQ(prints[3].at("scene.hall_typing"), "1");
         EXPECT_EQ(prints[4].at("scene.hall_typing"), "0");
         EXPECT_EQ(prints[5].at("state.scene"), "10");
         EXPECT_EQ(prints[6].at("state.scene"), "7") << "the menu's New Game";
 
-        const auto hall = ReadFile(home.path() / "halvetra" / "quillvane" / "hall_dat");
+        const auto hall = ReadFile(run.home.path() / "halvetra" / "quillvane" / "hall_dat");
         const auto table = ParseHallDat(hall.data(), hall.size());
         ASSERT_EQ(table.size(), 1u);
         EXPECT_EQ(table[0].name, "Ace");
 
         // The title's own colour shows right of the picture, the DOS art's grey around it (left
         // of it, away from the pointer in the corner).
-        const auto shot = home.path() / "title.png";
-        ASSERT_TRUE(std::filesystem::exists(shot)) << run.output;
+        const testsupport::ProgramShot shot(run.home.path() / "title.png");
+        ASSERT_TRUE(shot.Loaded()) << run.result.output;
         if (dos) {
-            EXPECT_EQ(ShotPixel(shot, 3, 150), 0x555555u);
+            EXPECT_EQ(shot.At(3, 150), 0x555555u);
         } else {
-            EXPECT_NE(ShotPixel(shot, 315, 185), ShotPixel(shot, 100, 100));
+            EXPECT_NE(shot.At(315, 185), shot.At(100, 100));
         }
     }
 }
@@ -87,19 +65,16 @@ TEST(EndingProgram, Game1FinaleLeadsToTheHallWhereTheTypedNameIsKept) {
 TEST(EndingProgram, FromJailTheHallOnlyShowsItsTable) {
     for (const bool dos : {false, true}) {
         SCOPED_TRACE(dos ? "game 2 DOS art" : "game 2 Amiga art");
-        testsupport::TempDir home("quill-home");
-        testsupport::TempDir folder("quill-game");
-        testsupport::WriteGameFolder(folder.path(), {2, dos, false, 375});
         const std::string script = "scene 1\nwait 30\njailed 1\nkey space\nwait 30\nprint\n"
                                    "key space\nwait 30\nprint\nquit\n";
-        const auto run = testsupport::RunGameScript(home, folder, 2, dos, script);
-        ASSERT_TRUE(run.exited) << run.output;
-        const auto prints = testsupport::ScriptPrints(run.output);
-        ASSERT_GE(prints.size(), 2u) << run.output;
-        ASSERT_EQ(prints[0].at("state.scene"), "6") << run.output;
+        const testsupport::ProgramRun run(2, dos, script);
+        ASSERT_TRUE(run.result.exited) << run.result.output;
+        const auto& prints = run.prints;
+        ASSERT_GE(prints.size(), 2u) << run.result.output;
+        ASSERT_EQ(prints[0].at("state.scene"), "6") << run.result.output;
         EXPECT_EQ(prints[0].at("scene.hall_new_row"), "-1");
         EXPECT_EQ(prints[0].at("scene.hall_rows"), "0");
         EXPECT_EQ(prints[1].at("state.scene"), "10");
-        EXPECT_FALSE(std::filesystem::exists(home.path() / "halvetra" / "quillvane" / "hall_dat"));
+        EXPECT_FALSE(std::filesystem::exists(run.home.path() / "halvetra" / "quillvane" / "hall_dat"));
     }
 }

@@ -1,35 +1,13 @@
 // The title sequence and game 2's finale in the whole program: the intro at start-up in both
 // games and arts, shown through its palette, handing over to the new-game screen after its
 // length or at a key; game 2's ending through title, frames and hold into the hall.
-#include "support/GameFolderWriter.h"
-#include "support/GameScript.h"
-#include "support/Process.h"
-#include "support/TempDir.h"
+#include "support/ProgramRun.h"
+#include "support/ProgramShot.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <string>
-
-namespace {
-
-// The colour of logical pixel (x, y) of a saved screenshot, as 0xRRGGBB.
-Uint32 ShotPixel(const std::filesystem::path& png, int x, int y) {
-    SDL_Surface* loaded = IMG_Load(png.string().c_str());
-    if (!loaded)
-        return 0xFFFFFFFFu;
-    SDL_Surface* shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
-    const int px = x * shot->w / 320;
-    const int py = y * shot->h / 200;
-    const Uint32 value =
-        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(shot->pixels) + py * shot->pitch)[px];
-    SDL_FreeSurface(shot);
-    return value & 0xFFFFFF;
-}
-
-} // namespace
 
 TEST(IntroProgram, TheIntroPlaysItsLengthAndAKeySkipsIt) {
     struct Case {
@@ -53,17 +31,14 @@ TEST(IntroProgram, TheIntroPlaysItsLengthAndAKeySkipsIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "game " << c.game << (c.dos ? " DOS art" : " Amiga art"));
-        testsupport::TempDir home("quill-home");
-        testsupport::TempDir folder("quill-game");
-        testsupport::WriteGameFolder(folder.path(), {c.game, c.dos, false, 375});
         const std::string skip = c.dos ? "key space\nwait 5\nkey space\nwait 5\nkey space\n" : "key space\n";
         const std::string script = "wait 199\nshot intro\nprint\nwait " + std::to_string(c.shownAt - 200) +
                                    "\nprint\nwait " + std::to_string(c.goneAt - c.shownAt) +
                                    "\nprint\nscene 12\nwait 30\nprint\n" + skip + "wait 60\nprint\nquit\n";
-        const auto run = testsupport::RunGameScript(home, folder, c.game, c.dos, script);
-        ASSERT_TRUE(run.exited) << run.output;
-        const auto prints = testsupport::ScriptPrints(run.output);
-        ASSERT_GE(prints.size(), 5u) << run.output;
+        const testsupport::ProgramRun run(c.game, c.dos, script);
+        ASSERT_TRUE(run.result.exited) << run.result.output;
+        const auto& prints = run.prints;
+        ASSERT_GE(prints.size(), 5u) << run.result.output;
         EXPECT_EQ(prints[0].at("state.scene"), "12");
         EXPECT_EQ(prints[0].at("scene.intro_done"), "0");
         EXPECT_EQ(prints[1].at("state.scene"), "12") << "the intro still runs";
@@ -71,27 +46,24 @@ TEST(IntroProgram, TheIntroPlaysItsLengthAndAKeySkipsIt) {
         EXPECT_EQ(prints[3].at("state.scene"), "12");
         EXPECT_EQ(prints[4].at("state.scene"), "7") << "a key skips";
 
-        const auto shot = home.path() / "intro.png";
-        ASSERT_TRUE(std::filesystem::exists(shot)) << run.output;
-        EXPECT_EQ(ShotPixel(shot, c.inside.x, c.inside.y), c.insideColour);
-        EXPECT_EQ(ShotPixel(shot, c.outside.x, c.outside.y), c.outsideColour);
+        const testsupport::ProgramShot shot(run.home.path() / "intro.png");
+        ASSERT_TRUE(shot.Loaded()) << run.result.output;
+        EXPECT_EQ(shot.At(c.inside.x, c.inside.y), c.insideColour);
+        EXPECT_EQ(shot.At(c.outside.x, c.outside.y), c.outsideColour);
     }
 }
 
 TEST(IntroProgram, Game2EndingRunsItsTitleFramesAndHoldIntoTheHall) {
     for (const bool dos : {false, true}) {
         SCOPED_TRACE(dos ? "DOS art" : "Amiga art");
-        testsupport::TempDir home("quill-home");
-        testsupport::TempDir folder("quill-game");
-        testsupport::WriteGameFolder(folder.path(), {2, dos, false, 375});
         // The title stays 15 s; four frames of 200 ms and a hold of 1.6 s follow.
         const std::string script = "scene 11\nready\nwait 3\nshot title\nprint\n"
                                    "wait 850\nprint\nwait 60\nshot frame\nprint\nwait 250\nprint\n"
                                    "scene 11\nready\nkey space\nwait 2\nprint\nquit\n";
-        const auto run = testsupport::RunGameScript(home, folder, 2, dos, script);
-        ASSERT_TRUE(run.exited) << run.output;
-        const auto prints = testsupport::ScriptPrints(run.output);
-        ASSERT_GE(prints.size(), 5u) << run.output;
+        const testsupport::ProgramRun run(2, dos, script);
+        ASSERT_TRUE(run.result.exited) << run.result.output;
+        const auto& prints = run.prints;
+        ASSERT_GE(prints.size(), 5u) << run.result.output;
         EXPECT_EQ(prints[0].at("state.scene"), "11");
         EXPECT_EQ(prints[0].at("scene.ending_ready"), "1");
         EXPECT_EQ(prints[0].at("scene.ending_state"), "0");
@@ -101,12 +73,12 @@ TEST(IntroProgram, Game2EndingRunsItsTitleFramesAndHoldIntoTheHall) {
         EXPECT_EQ(prints[4].at("scene.ending_state"), "1") << "a press in the title starts the frames";
 
         // The title on colour 44 (the Amiga art; black in the DOS art), then the background.
-        const auto title = home.path() / "title.png";
-        const auto frame = home.path() / "frame.png";
-        ASSERT_TRUE(std::filesystem::exists(title)) << run.output;
-        ASSERT_TRUE(std::filesystem::exists(frame)) << run.output;
-        EXPECT_EQ(ShotPixel(title, 4, 4), dos ? 0x000000u : 0x602060u);
-        EXPECT_EQ(ShotPixel(title, 20, 30), dos ? 0xAA00AAu : 0x30B030u);
-        EXPECT_EQ(ShotPixel(frame, 300, 10), dos ? 0x00AAAAu : 0xE050D0u);
+        const testsupport::ProgramShot title(run.home.path() / "title.png");
+        const testsupport::ProgramShot frame(run.home.path() / "frame.png");
+        ASSERT_TRUE(title.Loaded()) << run.result.output;
+        ASSERT_TRUE(frame.Loaded()) << run.result.output;
+        EXPECT_EQ(title.At(4, 4), dos ? 0x000000u : 0x602060u);
+        EXPECT_EQ(title.At(20, 30), dos ? 0xAA00AAu : 0x30B030u);
+        EXPECT_EQ(frame.At(300, 10), dos ? 0x00AAAAu : 0xE050D0u);
     }
 }

@@ -1,0 +1,64 @@
+#pragma once
+// A whole-program run of a script on a freshly generated game folder, in a home of its own, and
+// the reading of what its "print" lines said.
+#include "support/GameFolderWriter.h"
+#include "support/GameScript.h"
+#include "support/Process.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+using ScriptPrint = std::map<std::string, std::string>;
+
+// The generated folder holds the game's files in the art (375 lib.p pictures); the script
+// runs at once, and the home and the folder stay until the run goes away.
+struct ProgramRun {
+    ProgramRun(int game, bool dos, const std::string& script,
+               std::chrono::milliseconds timeout = std::chrono::milliseconds(90000)) {
+        WriteGameFolder(folder.path(), {game, dos, false, 375});
+        result = RunGameScript(home, folder, game, dos, script, timeout);
+        prints = ScriptPrints(result.output);
+    }
+
+    TempDir home{"quill-home"};
+    TempDir folder{"quill-game"};
+    ProcessResult result;
+    std::vector<ScriptPrint> prints;
+};
+
+// A printed value; a missing key fails the test and reads as empty.
+inline std::string Printed(const ScriptPrint& print, const std::string& key) {
+    const auto it = print.find(key);
+    if (it == print.end()) {
+        ADD_FAILURE() << "no " << key;
+        return {};
+    }
+    return it->second;
+}
+
+// A printed number; -99999 for a missing key, so a difference of two is far off.
+inline int PrintedInt(const ScriptPrint& print, const std::string& key) {
+    const auto it = print.find(key);
+    return it == print.end() ? -99999 : std::stoi(it->second);
+}
+
+// The kind: the first field of a printed part's "kind/wear/vendor..." text.
+inline std::string PartKind(const std::string& part) {
+    return part.substr(0, part.find('/'));
+}
+
+// The start of an engine-bay run: $9000, a complete car of the spec with fuel, the engine of
+// part ad `ad` bought in the paper, back in the garage, and a print of it all.
+inline std::string EngineBoughtForTheBay(int spec, int ad) {
+    return "money 9000\ncar " + std::to_string(spec) + "\ncomplete\nfuel 60\nscene 5\nwait 2\nready\nbuyad " +
+           std::to_string(ad) + "\nwait 2\nscene 0\nwait 2\nready\nprint\n";
+}
+
+} // namespace testsupport
