@@ -122,7 +122,15 @@ Bitmap* AssetManager::FindCached(const Asset& request) const {
     return nullptr;
 }
 
+void AssetManager::ForgetMissingPictures() {
+    missingAssets_.clear();
+    missingLib2Pictures_.clear();
+}
+
 Bitmap* AssetManager::GetAsset(const Asset& request) {
+    const auto missKey = std::tuple{GetDosArtMode(), request.kind, request.source, request.id, request.game};
+    if (missingAssets_.count(missKey))
+        return nullptr;
     if (request.source == kLibPSource && ((IsGame1DosArt() && request.game == kGame1) || IsGame2DosArt()))
         if (Bitmap* substitute = GetDosSubstitute(request))
             return substitute;
@@ -139,6 +147,7 @@ Bitmap* AssetManager::GetAsset(const Asset& request) {
     }
     SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Warning: Asset not found (wrong type of asset?): %d",
                  request.id);
+    missingAssets_.insert(missKey);
     return nullptr;
 }
 
@@ -210,6 +219,7 @@ void AssetManager::UpdateAsset(const std::vector<unsigned char>& libP, int index
     key.game = game;
     assetCache_.emplace_back(key, DecodePicture(libP, kLibPSource, index, game, paint, true));
     data.decodedPixels += pixels;
+    missingAssets_.clear();
 }
 
 void AssetManager::UpdateAssetUnpainted(const std::vector<unsigned char>& libP, int index, GameId game) {
@@ -467,6 +477,7 @@ bool AssetManager::LoadGameData(GameId game, std::string* error) {
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Loaded %s: %d lib.p assets", entry.title,
                 static_cast<int>(data.library.entries.size()));
     gameData_[game] = std::move(data);
+    ForgetMissingPictures();
     return true;
 }
 

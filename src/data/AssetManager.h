@@ -17,6 +17,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -230,6 +231,7 @@ class AssetManager {
     bool ValidCarSet(int i) const;
     Bitmap* MakeCarSetSprite(int i, int sprite, const Palette12* ramp);
     Bitmap* FindCached(const Asset& request) const;
+    void ForgetMissingPictures();
     std::unique_ptr<Bitmap> DecodePicture(const std::vector<unsigned char>& libP, int source, int index,
                                           GameId game, const std::vector<VlLibColor>& paint,
                                           bool withCells) const;
@@ -249,6 +251,11 @@ class AssetManager {
     std::map<int, std::vector<VlLibColor>> stockPalettes_;
     // Pictures refused for their size, each reported once.
     std::set<std::pair<int, int>> refusedPictures_;
+    // Requests that found nothing, so a picture missing from the files costs one lookup and one
+    // log line rather than one every frame; forgotten when files are read again. A plain
+    // request's answer hangs on the art in use as well.
+    std::set<std::tuple<int, int, int, int, int>> missingAssets_;
+    std::set<std::pair<bool, PaintVariantKey>> missingLib2Pictures_;
     std::unique_ptr<AudioManager> audio_;
     Bitmap* decalSource_ = nullptr;
     std::map<int, std::unique_ptr<Bitmap>> icons_;

@@ -107,6 +107,7 @@ void AssetManager::ClearDosArt() {
 }
 
 void AssetManager::LoadDosArt() {
+    ForgetMissingPictures();
     SetDosArtMode(kAmigaArt);
     SetVl2DosMode(false);
     if (!useDosArt_ || (game_ != kGame1 && game_ != kGame2))
@@ -260,11 +261,15 @@ Bitmap* AssetManager::GetDosLib2Picture(int picture, const Palette12& ramp, bool
     const PaintVariantKey key{picture, ramp.empty() ? 0u : HashPalette(ramp), 0};
     if (auto it = cache.find(key); it != cache.end())
         return it->second.get();
+    if (missingLib2Pictures_.count({fromGame1, key}))
+        return nullptr;
     const auto [bytes, index] = SelectDosLibrary(1000 + picture, fromGame1);
     std::unique_ptr<Bitmap> result = MakeDosPicture(*bytes, *index, picture, ramp.empty() ? nullptr : &ramp,
                                                     false, kPaintSlotA, kPaintSlotB, nullptr);
-    if (!result)
+    if (!result) {
+        missingLib2Pictures_.insert({fromGame1, key});
         return nullptr;
+    }
     const DOSBitmapEntry_t& entry = index->entries[static_cast<std::size_t>(picture)];
     result->SetSize(entry.width, entry.height);
     Bitmap* out = result.get();

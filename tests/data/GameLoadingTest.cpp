@@ -413,12 +413,47 @@ TEST_F(PictureRequests, CacheHitAndKindMismatchKeepMemoryFlat) {
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(assets.GetAsset(Picture(280, kGame1, wrongKind)), nullptr);
     EXPECT_EQ(assets.AssetCacheSize(), decoded) << "a wrong-kind request must not decode again";
-    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_ERROR, "Warning: Asset not found (wrong type of asset?): 280"), 5);
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_ERROR, "Warning: Asset not found (wrong type of asset?): 280"), 1)
+        << "a miss is reported once";
 
     // The decal sheet is cut out of picture 280 in place.
     ASSERT_NE(assets.GetCarDecals(), nullptr);
     EXPECT_EQ(assets.GetCarDecals()->GetSurface()->w, 222);
     EXPECT_EQ(assets.GetCarDecals()->GetSurface()->h, 51);
+}
+
+TEST_F(PictureRequests, AMissingPictureIsReportedOnceUntilTheFilesAreReadAgain) {
+    AssetManager assets;
+    Loaded(assets, dir1_->path(), kGame1);
+    assets.ReadAssets();
+    struct Case {
+        const char* name;
+        Asset request;
+    };
+    const Case cases[] = {
+        {"past the library's 300 pictures", Picture(300, kGame1)},
+        {"of a game whose files are not loaded", Picture(12, kGame2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string line = "Asset not found (wrong type of asset?): " + std::to_string(c.request.id);
+        LogCapture log;
+        for (int frame = 0; frame < 3; ++frame)
+            EXPECT_EQ(assets.GetAsset(c.request), nullptr);
+        EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_ERROR, line), 1);
+        // The files read again may hold it: the next request looks again.
+        assets.ReadAssets();
+        EXPECT_EQ(assets.GetAsset(c.request), nullptr);
+        EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_ERROR, line), 2);
+    }
+    // Another art may answer what one art misses: each art looks, and reports, once.
+    LogCapture log;
+    for (const int art : {kGame1DosArt, kAmigaArt, kGame1DosArt, kAmigaArt}) {
+        SetDosArtMode(art);
+        EXPECT_EQ(assets.GetAsset(Picture(300, kGame1)), nullptr);
+    }
+    SetDosArtMode(kAmigaArt);
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_ERROR, "Asset not found (wrong type of asset?): 300"), 2);
 }
 
 TEST_F(PictureRequests, OtherGamesPicturesOnDemand) {
