@@ -8,6 +8,7 @@
 #include "support/AdfWriter.h"
 #include "support/GameDataWriter.h"
 #include "support/GameFolderWriter.h"
+#include "support/LibraryWriter.h"
 #include "support/LogCapture.h"
 #include "support/MemoryLimit.h"
 #include "support/Process.h"
@@ -211,26 +212,6 @@ TEST(GameLoading, ShortExecutableFallsBackToTheDebugFont) {
     EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "debug font"), 1);
 }
 
-// The library with some records claiming other sizes (width, height, depth); their packed
-// bytes stay where they were.
-std::vector<unsigned char> ClaimSizes(const std::vector<unsigned char>& libP,
-                                      const std::map<int, std::array<int, 3>>& claims) {
-    BitmapLibrary library = ReadBitmapLibrary(libP);
-    std::vector<unsigned char> out;
-    WriteU16BE(out, library.count);
-    for (std::size_t i = 0; i < library.entries.size(); ++i) {
-        BitmapEntry_t e = library.entries[i];
-        if (auto it = claims.find(static_cast<int>(i)); it != claims.end()) {
-            e.width = static_cast<uint16_t>(it->second[0]);
-            e.height = static_cast<uint16_t>(it->second[1]);
-            e.depth = static_cast<uint8_t>(it->second[2]);
-        }
-        WriteBitmapEntry(out, e);
-    }
-    out.insert(out.end(), libP.begin() + 2 + 28 * library.count, libP.end());
-    return out;
-}
-
 TEST(GameLoading, PicturesClaimingHugeSizesAreRefusedOneByOne) {
     // Records 20-99 claim what no Amiga could show; records 290-329 claim the largest real
     // size, more of them than the library's total allows. The decal sheet (280) is intact.
@@ -243,7 +224,7 @@ TEST(GameLoading, PicturesClaimingHugeSizesAreRefusedOneByOne) {
     GameFolderOptions options{1, false, false, 330};
     options.patch = [&claims](const std::string& name, std::vector<unsigned char>& bytes) {
         if (name == "lib.p")
-            bytes = ClaimSizes(bytes, claims);
+            bytes = ClaimPictureSizes(bytes, claims);
     };
     WriteGameFolder(dir.path(), options);
 
@@ -286,7 +267,7 @@ TEST(GameLoading, PaintedPicturesCountTowardsTheLibraryTotal) {
     GameFolderOptions options{1, false, false, 330};
     options.patch = [&claims](const std::string& name, std::vector<unsigned char>& bytes) {
         if (name == "lib.p")
-            bytes = ClaimSizes(bytes, claims);
+            bytes = ClaimPictureSizes(bytes, claims);
     };
     WriteGameFolder(dir.path(), options);
 

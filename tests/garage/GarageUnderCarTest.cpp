@@ -7,9 +7,13 @@
 #include "data/AssetManager.h"
 #include "data/GameTexts.h"
 #include "garage/UnderCarParts.h"
+#include "gfx/AnimatedBitmap.h"
 #include "gfx/Bitmap.h"
 #include "gfx/Bubble.h"
+#include "support/GameFolderWriter.h"
 #include "support/GoldenFile.h"
+#include "support/LibraryWriter.h"
+#include "support/TempDir.h"
 #include "ui/ListDialog.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +29,14 @@ SDL_Point Middle(const SDL_Rect& r) {
     return {r.x + r.w / 2, r.y + r.h / 2};
 }
 
+// A picture's own pixel at (x, y) of its surface, as 0xAARRGGBB.
+Uint32 OwnColour(Bitmap& picture, int x, int y) {
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(picture.GetSurface(), SDL_PIXELFORMAT_ARGB8888, 0);
+    const Uint32 colour = static_cast<const Uint32*>(argb->pixels)[y * argb->pitch / 4 + x];
+    SDL_FreeSurface(argb);
+    return colour;
+}
+
 int MakerOf(const Car& car) {
     const CarModel& model = car.GetModelRef();
     return model.maker == kMakerAny ? MakerOfBody(model.model_index) : model.maker;
@@ -34,8 +46,8 @@ class UnderCar : public workshoptest::Workshop {
   protected:
     // A game-2 car with a stock exhaust, a glass pack and the 2.78 rear end, worth $1000, and
     // no under-car spares.
-    void Begin(bool dos) {
-        Start(2, dos);
+    void Begin(bool dos, const std::string& folder = {}) {
+        Start(2, dos, {}, folder);
         car().SetUnderCarParts(0, 1, 0);
         car().SetMufflerRemoved(false);
         car().SetValue(1000);
@@ -102,15 +114,20 @@ TEST_F(UnderCar, TheLiftClimbsTheDialogOpensAtTheTopAndDoneBringsItDown) {
         EXPECT_EQ(lift->GetRect().y, 158);
         // Raised, the lift is drawn in front of the car.
         const SDL_Rect at = lift->GetRect();
-        SDL_Surface* s = lift->GetSurface();
-        ASSERT_NE(s, nullptr);
+        ASSERT_NE(lift->GetSurface(), nullptr);
         const int px = at.w - 3;
         const int py = at.h / 2;
-        Uint32 own = 0;
-        SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-        own = static_cast<const Uint32*>(argb->pixels)[py * argb->pitch / 4 + px];
-        SDL_FreeSurface(argb);
-        EXPECT_EQ(harness->Pixel(at.x + px, at.y + py) & 0xFFFFFF, own & 0xFFFFFF);
+        EXPECT_EQ(harness->Pixel(at.x + px, at.y + py) & 0xFFFFFF, OwnColour(*lift, px, py) & 0xFFFFFF);
+        // And the jack beside it in front of the lift, where the two meet.
+        Bitmap* jack = garage->GetJack();
+        ASSERT_NE(jack, nullptr);
+        const SDL_Point meet{UnderCarOverlayX() + 12, at.y + py};
+        ASSERT_LT(meet.x, at.x + at.w);
+        const Uint32 jackOwn = OwnColour(*jack, 32 + 12, meet.y - 157);
+        EXPECT_EQ(jackOwn >> 24, 0xFFu) << "the jack is solid there";
+        ASSERT_NE(jackOwn & 0xFFFFFF, OwnColour(*lift, meet.x - at.x, py) & 0xFFFFFF)
+            << "the jack and the lift must differ there to tell which is in front";
+        EXPECT_EQ(harness->Pixel(meet.x, meet.y) & 0xFFFFFF, jackOwn & 0xFFFFFF);
 
         // Another click on "under_car" while the lift moves changes nothing.
         ClickZone("under_car");
@@ -184,32 +201,62 @@ TEST_F(UnderCar, TheLiftClimbsTheDialogOpensAtTheTopAndDoneBringsItDown) {
     }
 }
 
-TEST_F(UnderCar, ALiftThatFindsNoCarAtTheTopComesBackDown) {
-    Begin(false);
-    const std::shared_ptr<Car> parked = state().GetCurrentCarShared();
-    ClickZone("under_car");
-    harness->Step(20);
-    ASSERT_EQ(garage->GetLift().raise, kLiftRaising);
-    state().SetCurrentCar(nullptr);
-    int frames = 0;
-    while (garage->GetLift().raise == kLiftRaising && frames < 100) {
-        harness->Step();
-        ++frames;
-    }
-    EXPECT_EQ(garage->GetDialog(), nullptr);
-    EXPECT_EQ(garage->GetLift().raise, kLiftLowering);
-    while (garage->GetLift().raise != kLiftDown && frames < 300) {
-        harness->Step();
-        ++frames;
-    }
-    ASSERT_EQ(garage->GetLift().raise, kLiftDown);
-    EXPECT_EQ(garage->GetLift().offset, 0);
+TEST_F(UnderCar, ALiftThatFindsNothingToShowAtTheTopComesBackDown) {
+    // The view needs the car and its backdrop: a lift that finds either gone at the top goes
+    // down again instead of standing in front of the car for good.
+    testsupport::TempDir damaged("quill-undercar");
+    testsupport::GameFolderOptions options{2, false, false, 375};
+    options.patch = [](const std::string& name, std::vector<unsigned char>& bytes) {
+        if (name == "lib.p")
+            bytes = testsupport::ClaimPictureSizes(bytes, {{kUnderCarBackground, {4096, 4096, 8}}});
+    };
+    testsupport::WriteGameFolder(damaged.path(), options);
+    struct Case {
+        const char* name;
+        std::string folder;
+        bool carLeaves; // the car leaves the garage while the lift climbs
+    };
+    const Case cases[] = {
+        {"the car gone", {}, true},
+        {"the backdrop unreadable in the files", damaged.path().string(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Begin(false, c.folder);
+        ASSERT_EQ(Picture(kUnderCarBackground) == nullptr, !c.folder.empty());
+        const std::shared_ptr<Car> parked = state().GetCurrentCarShared();
+        ClickZone("under_car");
+        harness->Step(20);
+        ASSERT_EQ(garage->GetLift().raise, kLiftRaising);
+        if (c.carLeaves)
+            state().SetCurrentCar(nullptr);
+        int frames = 0;
+        while (garage->GetLift().raise == kLiftRaising && frames < 100) {
+            harness->Step();
+            ++frames;
+        }
+        EXPECT_EQ(garage->GetDialog(), nullptr);
+        EXPECT_EQ(garage->GetLift().raise, kLiftLowering);
+        while (garage->GetLift().raise != kLiftDown && frames < 300) {
+            harness->Step();
+            ++frames;
+        }
+        ASSERT_EQ(garage->GetLift().raise, kLiftDown);
+        EXPECT_EQ(garage->GetLift().offset, 0);
 
-    // With a car again, "Under the car" works as before.
-    state().SetCurrentCar(parked);
-    Raise();
-    EXPECT_EQ(garage->GetLift().raise, kLiftUp);
-    EXPECT_EQ(garage->GetDialog(), garage->GetUnderCarDialog());
+        // "Under the car" answers again: with the car back the view opens; without the
+        // backdrop the lift climbs again.
+        state().SetCurrentCar(parked);
+        if (c.carLeaves) {
+            Raise();
+            EXPECT_EQ(garage->GetLift().raise, kLiftUp);
+            EXPECT_EQ(garage->GetDialog(), garage->GetUnderCarDialog());
+        } else {
+            ClickZone("under_car");
+            harness->Step();
+            EXPECT_EQ(garage->GetLift().raise, kLiftRaising);
+        }
+    }
 }
 
 TEST_F(UnderCar, TheMufflerComesOffAndGoesBackOn) {

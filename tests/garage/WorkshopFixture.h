@@ -35,10 +35,14 @@ inline std::string DialogText(const Dialog* dialog) {
 
 class Workshop : public ::testing::Test {
   protected:
-    // `setup` runs on the State before the garage is entered (a car of another model...).
-    void Start(int game = 1, bool dos = false, const std::function<void(State&)>& setup = {}) {
+    // `setup` runs on the State before the garage is entered (a car of another model...);
+    // `folder`, when given, is a game folder of the test's own.
+    void Start(int game = 1, bool dos = false, const std::function<void(State&)>& setup = {},
+               const std::string& folder = {}) {
         harness.reset();
-        harness = std::make_unique<testsupport::SceneHarness>(testsupport::SceneHarnessOptions{game, dos});
+        testsupport::SceneHarnessOptions options{game, dos};
+        options.folder = folder;
+        harness = std::make_unique<testsupport::SceneHarness>(options);
         State& state = harness->GetState();
         if (setup)
             setup(state);

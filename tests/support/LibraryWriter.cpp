@@ -186,3 +186,25 @@ std::vector<unsigned char> BuildDosBitmapLibrary(const std::vector<DosLibraryPic
 }
 
 } // namespace testsupport
+
+namespace testsupport {
+
+std::vector<unsigned char> ClaimPictureSizes(const std::vector<unsigned char>& libP,
+                                             const std::map<int, std::array<int, 3>>& claims) {
+    BitmapLibrary library = ReadBitmapLibrary(libP);
+    std::vector<unsigned char> out;
+    WriteU16BE(out, library.count);
+    for (std::size_t i = 0; i < library.entries.size(); ++i) {
+        BitmapEntry_t e = library.entries[i];
+        if (auto it = claims.find(static_cast<int>(i)); it != claims.end()) {
+            e.width = static_cast<uint16_t>(it->second[0]);
+            e.height = static_cast<uint16_t>(it->second[1]);
+            e.depth = static_cast<uint8_t>(it->second[2]);
+        }
+        WriteBitmapEntry(out, e);
+    }
+    out.insert(out.end(), libP.begin() + 2 + 28 * library.count, libP.end());
+    return out;
+}
+
+} // namespace testsupport

@@ -1,5 +1,7 @@
 #pragma once
+#include <array>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "data/BitmapLibrary.h"
@@ -29,6 +31,12 @@ std::vector<unsigned char> BuildBitmapLibrary(const std::vector<LibraryPicture>&
 // and small icons, five planes) with car-like content: a shape of varied colours on a
 // transparent ground. The same seed gives the same pictures.
 std::vector<LibraryPicture> TypicalLibraryPictures(int count, uint32_t seed = 1);
+
+// The library with some records claiming other sizes ({width, height, depth} by picture); their
+// packed bytes stay where they were. A claim past what the games could show makes the picture
+// unreadable while the others load.
+std::vector<unsigned char> ClaimPictureSizes(const std::vector<unsigned char>& libP,
+                                             const std::map<int, std::array<int, 3>>& claims);
 
 } // namespace testsupport
 
