@@ -61,7 +61,8 @@ inline bool UpshiftPays(const vlrace::CarTables& tables, const vlrace::CarState&
 // strip its own lane; in the aqueduct's channel the middle, and the strip beside the left wall
 // that clears a block. It brakes only when far off its line or too fast for a narrowing or a
 // bend of game 2's roads ahead, and lifts off in top gear just below the rev limit, so no
-// engine blows under it.
+// engine blows under it. On game 1's road it passes the other car, just ahead, on a side with
+// room, and lifts off rather than run into its back.
 inline void HoldRoadDriverKeys(const vlrace::RaceSim& sim, int frame, Uint8* keys, const RoadArrays* road = nullptr,
                                const AqueductChannel* channel = nullptr) {
     const vlrace::CarState& player = sim.Player();
@@ -87,6 +88,21 @@ inline void HoldRoadDriverKeys(const vlrace::RaceSim& sim, int frame, Uint8* key
                 target = 1590;
         gain = 20;
     }
+    // Eighths the other car is ahead; its left side first, as a shove from it pushes to the
+    // right, away from it, and only where the whole car stays on the road.
+    const vlrace::CarState& other = sim.Opponent();
+    const int ahead = (other.segment * 8 + other.eighth) - (player.segment * 8 + player.eighth);
+    bool lift = false;
+    if (type == vlrace::kSimRoadGame1 && !sim.IsStaging() && ahead > -8 && ahead <= 64) {
+        const int left = std::max(sim.LeftEdge(), sim.LeftEdgeAhead()) + 90;
+        const int right = std::min(sim.RightEdge(), sim.RightEdgeAhead()) - 400;
+        if (other.lateral - 300 >= left)
+            target = other.lateral - 300;
+        else if (other.lateral + 300 <= right)
+            target = other.lateral + 300;
+        lift = ahead > 0 && ahead <= 24 && std::abs(other.lateral - player.lateral) < 220 &&
+               player.speed >= other.speed;
+    }
     const int off = player.lateral - target;
     const int wanted = sim.CurveAt(player.segment + 1) + std::clamp(off / gain, -12, 12);
     const int turn = player.heading - wanted;
@@ -104,9 +120,9 @@ inline void HoldRoadDriverKeys(const vlrace::RaceSim& sim, int frame, Uint8* key
             const int bend = std::abs(sim.CurveAt(segment) - player.heading) - 6 * ahead;
             limit = std::min(limit, bend > 40 ? 72 : bend > 15 ? 88 : 200);
         }
-    const bool gas = !sim.IsStaging() && !wide && !(top && player.rpm > 5680) && player.speed < limit;
+    const bool gas = !sim.IsStaging() && !wide && !lift && !(top && player.rpm > 5680) && player.speed < limit;
     keys[SDL_SCANCODE_UP] = gas;
-    keys[SDL_SCANCODE_DOWN] = wide || player.speed > limit + 3;
+    keys[SDL_SCANCODE_DOWN] = wide || player.speed > limit + 3 || (lift && ahead <= 12);
     // Without the gas held the shift key shifts down.
     keys[SDL_SCANCODE_SPACE] = gas && shiftDue && frame % 2 == 0;
     keys[SDL_SCANCODE_RIGHT] = turn > 1;

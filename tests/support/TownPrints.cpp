@@ -6,6 +6,7 @@
 #include "gfx/Bubble.h"
 #include "gfx/Label.h"
 #include "scenes/Diner.h"
+#include "scenes/Ending.h"
 #include "scenes/GrudgeNight.h"
 
 #include <string>
@@ -89,6 +90,16 @@ void PrintDinerLife(std::FILE* out, const Diner& diner) {
                  DrawnRect(diner.GetWalkerSprite(0), diner.GetWalkerSprite(1)).c_str(), diner.GetWalkerStep());
     std::fprintf(out, "scene.diner_window=%s\nscene.diner_window_step=%d\n",
                  DrawnRect(diner.GetWindowSprite(0), diner.GetWindowSprite(1)).c_str(), diner.GetWindowStep());
+}
+
+void PrintEnding(std::FILE* out, const Ending& ending) {
+    const Bubble* bubble = ending.GetSpeechBubble();
+    std::string speech = bubble && bubble->IsVisible() ? bubble->GetText() : "";
+    for (char& c : speech)
+        if (c == '\n')
+            c = '/';
+    std::fprintf(out, "scene.ending_state=%d\nscene.ending_king=%d\nscene.ending_speech=%s\n",
+                 ending.GetEndingState(), ending.GetCarBitmap() ? 1 : 0, speech.c_str());
 }
 
 } // namespace testsupport

@@ -1,10 +1,11 @@
 #pragma once
 // What the script runner prints about the town scenes: a Rodada Raraz night's run and field
 // (any scene, as the race end and the garage see them too) and, on the night's own screen, its
-// panel; the diner's pedestrian and window figure.
+// panel; the diner's pedestrian and window figure; game 1's ending.
 #include <cstdio>
 
 class Diner;
+class Ending;
 
 namespace testsupport {
 
@@ -15,5 +16,9 @@ void PrintGrudgeNight(std::FILE* out);
 // "scene.diner_walker" and "scene.diner_window": where the pedestrian and the window figure
 // are drawn ("x,y,w,h", empty when neither sprite is), and their steps (-1 idle).
 void PrintDinerLife(std::FILE* out, const Diner& diner);
+
+// "scene.ending_state" (title 0 .. fade-out 5), "scene.ending_king" (the King's car came) and
+// "scene.ending_speech" (the King's words as his bubble shows them, "" while it is hidden).
+void PrintEnding(std::FILE* out, const Ending& ending);
 
 } // namespace testsupport

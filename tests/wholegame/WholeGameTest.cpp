@@ -2,7 +2,10 @@
 // generated game folder with the sound system playing into the disk driver, and fails the run
 // on an unexpected warning or error, a scene not reached in time or a race that never ends.
 // The prints along the way must show the game the player made: the car and the part bought,
-// the rating the fitted part changed, the race won, the fuel filled, the save loaded back.
+// the rating the fitted part changed, the race won, the fuel filled, the save loaded back, the
+// King beaten for his pink slip, the ending played through and the typed name in the hall of
+// fame's file.
+#include "game/HallOfFame.h"
 #include "support/GameFolderWriter.h"
 #include "support/GameScript.h"
 #include "support/Process.h"
@@ -13,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -82,22 +86,76 @@ WholeRun PlayWholeGame(const testsupport::TempDir& home, int game, bool dos, con
     return run;
 }
 
-// The path every game-1 run must take.
+// The path every game-1 run takes up to the load, and on to the end of the game.
 const char* const kGame1Scenes = "intro,name_entry,newspaper,garage,newspaper,garage,cruise,diner,race,diner,"
-                                      "race,diner,cruise,garage,cruise,gas_station,cruise,garage,save_load,garage,"
-                                      "save_load,garage";
+                                 "race,diner,cruise,garage,cruise,gas_station,cruise,garage,save_load,garage,"
+                                 "save_load,garage";
+const char* const kGame1EndScenes = ",newspaper,garage,cruise,diner,race,ending,hall_of_fame,game_over";
+
+// The hall of fame's file in the test's HOME, as the game reads it.
+std::vector<State::HallEntry> HallFile(const testsupport::TempDir& home) {
+    std::ifstream in(home.path() / "halvetra" / "quillvane" / "hall_dat", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ParseHallDat(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+// The prints after the load: a stronger car bought, the King beaten on the road for his pink
+// slip, the ending from its title to the King's words, the typed name in the hall of fame and
+// its file, and the game-over menu.
+void CheckGame1End(const WholeRun& run, const testsupport::TempDir& home) {
+    const std::string& out = run.result.output;
+    const Print& loaded = run.prints[8];
+    const Print& offer = run.prints[9];
+    const Print& newCar = run.prints[10];
+    const Print& title = run.prints[11];
+    const Print& speech = run.prints[12];
+    const Print& typing = run.prints[13];
+    const Print& named = run.prints[14];
+    const Print& menu = run.prints[15];
+
+    EXPECT_EQ(Lines(out, "set.king_qualified"), std::vector<std::string>{"1"});
+    EXPECT_EQ(offer.at("scene.dialog_texts"), "1964 COUPE 15|You want to buy it for $2200 ?");
+    EXPECT_EQ(Int(newCar, "state.bankroll"), 5000 - 2200);
+    EXPECT_EQ(Int(newCar, "state.owned_cars"), Int(loaded, "state.owned_cars") + 1);
+    EXPECT_GT(Int(newCar, "state.car_rating"), Int(loaded, "state.car_rating")) << "a stronger car";
+
+    const std::vector<std::string> won = Lines(out, "race.won");
+    ASSERT_EQ(won.size(), 3u) << out;
+    EXPECT_EQ(won[2], "1") << "the King is beaten";
+    EXPECT_EQ(Int(title, "state.owned_cars"), Int(newCar, "state.owned_cars") + 1) << "the King's car won";
+    EXPECT_EQ(Int(title, "state.bankroll"), Int(newCar, "state.bankroll")) << "a race for the car alone";
+
+    EXPECT_EQ(title.at("state.scene"), "11");
+    EXPECT_EQ(title.at("scene.ending_state"), "0") << "the title waits for a key";
+    EXPECT_EQ(speech.at("scene.ending_state"), "4");
+    EXPECT_EQ(speech.at("scene.ending_king"), "1") << "the King's car drove in";
+    EXPECT_NE(speech.at("scene.ending_speech"), "") << "the King speaks";
+
+    EXPECT_EQ(typing.at("state.scene"), "6");
+    EXPECT_EQ(typing.at("scene.hall_typing"), "1");
+    EXPECT_EQ(typing.at("scene.hall_new_row"), "0") << "the only row of an empty hall";
+    EXPECT_EQ(named.at("scene.hall_typing"), "0");
+    const std::vector<State::HallEntry> hall = HallFile(home);
+    ASSERT_EQ(hall.size(), 1u) << "the hall's file holds the new row";
+    EXPECT_EQ(hall[0].name, "Ada Queen");
+    EXPECT_EQ(hall[0].score, Int(named, "state.ticks") / 150) << "hours of game time";
+
+    EXPECT_EQ(menu.at("state.scene"), "10");
+}
 
 // The prints of game1_amiga.txt and game1_dos.txt: the paper, the car home, the part home, the
-// part fitted, the drag race for `dragBet`, the road race, the gas station, the save and the load.
-void CheckGame1(const WholeRun& run, int dragBet) {
+// part fitted, the drag race for `dragBet`, the road race, the gas station, the save and the load;
+// with `toTheEnd` then the King, the ending, the hall of fame and the game-over menu.
+void CheckGame1(const WholeRun& run, int dragBet, const testsupport::TempDir& home, bool toTheEnd) {
     const std::string& out = run.result.output;
     ASSERT_TRUE(run.result.exited) << out;
     EXPECT_EQ(run.result.exitStatus, 0) << out;
     EXPECT_EQ(out.find("FAIL:"), std::string::npos) << out;
-    EXPECT_EQ(Line(out, "exit"), "0") << "the game menu's Quit ends the program";
-    EXPECT_EQ(Line(out, "run.scenes"), kGame1Scenes) << out;
+    EXPECT_EQ(Line(out, "exit"), "0") << "the game's Quit ends the program";
+    EXPECT_EQ(Line(out, "run.scenes"), std::string(kGame1Scenes) + (toTheEnd ? kGame1EndScenes : ""))
+        << out;
     // The last print is the runner's own at exit.
-    ASSERT_EQ(run.prints.size(), 10u) << out;
+    ASSERT_EQ(run.prints.size(), toTheEnd ? 17u : 10u) << out;
     const Print& paper = run.prints[0];
     const Print& carHome = run.prints[1];
     const Print& partHome = run.prints[2];
@@ -117,7 +175,7 @@ void CheckGame1(const WholeRun& run, int dragBet) {
     EXPECT_NE(fitted.at("state.car_rating"), partHome.at("state.car_rating")) << "the fitted gearbox rates";
 
     const std::vector<std::string> won = Lines(out, "race.won");
-    ASSERT_EQ(won.size(), 2u) << out;
+    ASSERT_GE(won.size(), 2u) << out;
     EXPECT_EQ(won[0], "1") << "the drag race is won";
     EXPECT_EQ(won[1], "1") << "the road race is won";
     EXPECT_EQ(Int(drag, "state.bankroll") - Int(fitted, "state.bankroll"), dragBet);
@@ -136,22 +194,24 @@ void CheckGame1(const WholeRun& run, int dragBet) {
         SCOPED_TRACE(key);
         EXPECT_EQ(loaded.at(key), saving.at(key));
     }
+    if (toTheEnd)
+        CheckGame1End(run, home);
 }
 
 TEST(WholeGame, Game1Amiga) {
     testsupport::TempDir home("quill-home");
-    CheckGame1(PlayWholeGame(home, 1, false, "game1_amiga.txt", true), 25);
+    CheckGame1(PlayWholeGame(home, 1, false, "game1_amiga.txt", true, 800), 25, home, true);
 }
 
 TEST(WholeGame, Game1Dos) {
     testsupport::TempDir home("quill-home");
-    CheckGame1(PlayWholeGame(home, 1, true, "game1_dos.txt", true), 10);
+    CheckGame1(PlayWholeGame(home, 1, true, "game1_dos.txt", true, 800), 10, home, false);
 }
 
 // Without a sound device the game plays the same path.
 TEST(WholeGame, Game1AmigaWithoutSound) {
     testsupport::TempDir home("quill-home");
-    CheckGame1(PlayWholeGame(home, 1, false, "game1_amiga.txt", false), 25);
+    CheckGame1(PlayWholeGame(home, 1, false, "game1_amiga.txt", false, 800), 25, home, true);
 }
 
 // The path game 2's runs take: the paper for the car, for a gearbox, for an engine, a

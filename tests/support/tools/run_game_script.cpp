@@ -46,7 +46,10 @@
 //                        texts, button texts and the names of the images it shows now,
 //                        "|"-joined, as "scene.dialog_texts",
 //                        "scene.dialog_buttons" and "scene.dialog_images"; in game 2's ending
-//                        "scene.ending_state" and "scene.ending_ready", in the intro
+//                        "scene.ending_state" and "scene.ending_ready", in game 1's ending
+//                        "scene.ending_state", "scene.ending_king" and "scene.ending_speech", in
+//                        the hall of fame "scene.hall_rows", "scene.hall_new_row" and
+//                        "scene.hall_typing", in the intro
 //                        "scene.intro_done" and "scene.intro_stage" (the DOS picture shown, -1
 //                        in the Amiga art)
 //                        The current car's parts: "state.car_engine", "state.car_manifold",
@@ -114,6 +117,7 @@
 #include "scene/CarScene.h"
 #include "scene/Zone.h"
 #include "scenes/Diner.h"
+#include "scenes/Ending.h"
 #include "scenes/GrudgeNight.h"
 #include "scenes/Intro.h"
 #include "scenes/KingOfCounty.h"
@@ -360,6 +364,8 @@ void PrintState() {
     if (auto* ending = dynamic_cast<Vl2Ending*>(state.GetCurrentScene()))
         std::printf("scene.ending_state=%d\nscene.ending_ready=%d\n", ending->GetEndingState(),
                     ending->IsReady() ? 1 : 0);
+    if (auto* ending = dynamic_cast<Ending*>(state.GetCurrentScene()))
+        testsupport::PrintEnding(stdout, *ending);
     if (auto* intro = dynamic_cast<Intro*>(state.GetCurrentScene()))
         std::printf("scene.intro_done=%d\nscene.intro_stage=%d\n", intro->IsDone() ? 1 : 0, intro->GetDosStage());
     if (auto* hall = dynamic_cast<KingOfCounty*>(state.GetCurrentScene()))
