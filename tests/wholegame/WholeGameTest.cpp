@@ -145,17 +145,16 @@ void CheckGame1End(const WholeRun& run, const testsupport::TempDir& home) {
 
 // The prints of game1_amiga.txt and game1_dos.txt: the paper, the car home, the part home, the
 // part fitted, the drag race for `dragBet`, the road race, the gas station, the save and the load;
-// with `toTheEnd` then the King, the ending, the hall of fame and the game-over menu.
-void CheckGame1(const WholeRun& run, int dragBet, const testsupport::TempDir& home, bool toTheEnd) {
+// then the King, the ending, the hall of fame and the game-over menu.
+void CheckGame1(const WholeRun& run, int dragBet, const testsupport::TempDir& home) {
     const std::string& out = run.result.output;
     ASSERT_TRUE(run.result.exited) << out;
     EXPECT_EQ(run.result.exitStatus, 0) << out;
     EXPECT_EQ(out.find("FAIL:"), std::string::npos) << out;
     EXPECT_EQ(Line(out, "exit"), "0") << "the game's Quit ends the program";
-    EXPECT_EQ(Line(out, "run.scenes"), std::string(kGame1Scenes) + (toTheEnd ? kGame1EndScenes : ""))
-        << out;
+    EXPECT_EQ(Line(out, "run.scenes"), std::string(kGame1Scenes) + kGame1EndScenes) << out;
     // The last print is the runner's own at exit.
-    ASSERT_EQ(run.prints.size(), toTheEnd ? 17u : 10u) << out;
+    ASSERT_EQ(run.prints.size(), 17u) << out;
     const Print& paper = run.prints[0];
     const Print& carHome = run.prints[1];
     const Print& partHome = run.prints[2];
@@ -194,24 +193,23 @@ void CheckGame1(const WholeRun& run, int dragBet, const testsupport::TempDir& ho
         SCOPED_TRACE(key);
         EXPECT_EQ(loaded.at(key), saving.at(key));
     }
-    if (toTheEnd)
-        CheckGame1End(run, home);
+    CheckGame1End(run, home);
 }
 
 TEST(WholeGame, Game1Amiga) {
     testsupport::TempDir home("quill-home");
-    CheckGame1(PlayWholeGame(home, 1, false, "game1_amiga.txt", true, 800), 25, home, true);
+    CheckGame1(PlayWholeGame(home, 1, false, "game1_amiga.txt", true, 800), 25, home);
 }
 
 TEST(WholeGame, Game1Dos) {
     testsupport::TempDir home("quill-home");
-    CheckGame1(PlayWholeGame(home, 1, true, "game1_dos.txt", true, 800), 10, home, false);
+    CheckGame1(PlayWholeGame(home, 1, true, "game1_dos.txt", true, 800), 10, home);
 }
 
 // Without a sound device the game plays the same path.
 TEST(WholeGame, Game1AmigaWithoutSound) {
     testsupport::TempDir home("quill-home");
-    CheckGame1(PlayWholeGame(home, 1, false, "game1_amiga.txt", false, 800), 25, home, true);
+    CheckGame1(PlayWholeGame(home, 1, false, "game1_amiga.txt", false, 800), 25, home);
 }
 
 // The path game 2's runs take: the paper for the car, for a gearbox, for an engine, a
