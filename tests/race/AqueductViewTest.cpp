@@ -152,4 +152,62 @@ TEST_F(QuadTest, StripePiecesEndOnTheWholeStripesEdges) {
     EXPECT_EQ(leftmost(80), 80);
 }
 
+// Whether the main view reports the car reaching a block or pillar, with the view drawn as the
+// race draws it: the car steady at `lateral` (so the wall offsets have caught up), rows shifted
+// up by 14 and the whole channel turned by the slope's roll.
+bool ViewReportsContact(int lateral, int segment, int subStep, int heading, bool mainView = true) {
+    AqueductChannel channel;
+    BuildAqueductChannel(channel);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 320, 120, 32, SDL_PIXELFORMAT_ABGR8888);
+    AqueductSections sec;
+    for (int frame = 0; frame < 2; ++frame)
+        BuildAqueductSections(sec, lateral, 1900, segment, subStep, heading, 0);
+    for (AqueductSection& s : sec.main) {
+        s.floorY -= 14;
+        s.wallTopY -= 14;
+    }
+    const AqueductSection& farthest = sec.main[kAqueductMainSections - 1];
+    const Palette12 palette = {};
+    AqueductPainter p;
+    p.target = {surface};
+    p.angle = AqueductSlope(lateral).roll;
+    p.transform = MakeTransform((farthest.leftFloorX + farthest.rightFloorX) >> 1, farthest.floorY, p.angle);
+    p.palette = &palette;
+    const bool contact =
+        DrawAqueductChannel(p, sec.main.data(), 14, channel, 0, segment, {0, 4, 320, 82}, mainView);
+    SDL_FreeSurface(surface);
+    return contact;
+}
+
+TEST(AqueductViewTest, ContactNeedsTheObstacleOnTheViewsBottomRowUnderTheCar) {
+    // The block at segment 76 and the pillars at 124. The view is stricter than the simulation's
+    // footprint on the block's left: the block's top meets the bottom row a little farther away
+    // than the car's own depth, so a car at 1602 (clear of the block by the footprint) is still
+    // caught, while one hugging the left wall at 1520 passes.
+    const struct {
+        const char* name;
+        int lateral, segment, subStep, heading;
+        bool contact;
+    } cases[] = {
+        {"block ahead, centre", 2400, 75, 0, 0, true},
+        {"block ahead, footprint clear but view not", 1602, 75, 0, 0, true},
+        {"block ahead, left wall", 1520, 75, 0, 0, false},
+        {"block ahead, left wall, last eighth", 1520, 75, 56, 0, false},
+        {"block ahead, left wall, turned right", 1520, 75, 24, -10, false},
+        {"block ahead, left of the car", 2900, 75, 0, 0, false},
+        {"block's top still short of the bottom row", 1602, 75, 56, 0, false},
+        {"held two segments short, centre", 2400, 74, 56, 0, true},
+        {"held two segments short, left wall", 1520, 74, 56, 0, false},
+        {"block three segments ahead", 2400, 73, 56, 0, false},
+        {"pillars ahead, centre lane", 2400, 123, 0, 0, false},
+        {"pillars ahead, on the left pillar", 1700, 123, 0, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ViewReportsContact(c.lateral, c.segment, c.subStep, c.heading), c.contact);
+    }
+    // Only the main view reaches the car; the mirror's drawing never reports it.
+    EXPECT_FALSE(ViewReportsContact(2400, 75, 0, 0, false));
+}
+
 } // namespace
