@@ -630,6 +630,42 @@ TEST(Ymf262Idle, SkippingSilentSlotsChangesNoSample) {
   EXPECT_GE(quietRounds, 3) << "the chip fell silent often enough to test that";
 }
 
+// Runs of frames rendered at once on one chip and frame by frame on a twin (the
+// zero write before each frame keeps the twin off the run paths), each run
+// followed by one frame of all four outputs, which shows the mixes the run left.
+struct RunsAgainstFrames {
+  Ymf262State &fast;
+  Ymf262State &reference;
+  std::vector<std::int16_t> got;
+  std::vector<std::int16_t> want;
+
+  // Returns the twin's four outputs after the run.
+  Frame Render(int frames) {
+    std::vector<std::int16_t> block(static_cast<std::size_t>(frames) * 2);
+    Ymf262RenderStereoFrames(fast, block.data(), frames);
+    got.insert(got.end(), block.begin(), block.end());
+    for (int i = 0; i < frames; ++i) {
+      std::int16_t out[2];
+      Ymf262Write(reference, 0x00, 0);
+      Ymf262RenderStereo(reference, out);
+      want.insert(want.end(), out, out + 2);
+    }
+    Frame four[2];
+    Ymf262Render4(fast, four[0].data());
+    Ymf262Write(reference, 0x00, 0);
+    Ymf262Render4(reference, four[1].data());
+    got.insert(got.end(), four[0].begin(), four[0].end());
+    want.insert(want.end(), four[1].begin(), four[1].end());
+    return four[1];
+  }
+
+  void ExpectSame() const {
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+      ASSERT_EQ(got[i], want[i]) << "value " << i;
+  }
+};
+
 // Notes on the sine and the square, with feedback and in four-operator chains,
 // that have died away: their phases keep turning and their one-step outputs
 // still reach all four outputs and modulate each other. Rendered in runs of
@@ -672,26 +708,8 @@ TEST(Ymf262Idle, DyingNotesSoundTheSameInRunsOfAnyLength) {
             0x20 | ((2 + channel % 5) << 2) | (channel & 1), false);
     }
   }
-  std::vector<std::int16_t> got;
-  std::vector<std::int16_t> want;
-  const auto render = [&](int frames) {
-    std::vector<std::int16_t> block(static_cast<std::size_t>(frames) * 2);
-    Ymf262RenderStereoFrames(*fast, block.data(), frames);
-    got.insert(got.end(), block.begin(), block.end());
-    for (int i = 0; i < frames; ++i) {
-      std::int16_t out[2];
-      Ymf262Write(*reference, 0x00, 0);
-      Ymf262RenderStereo(*reference, out);
-      want.insert(want.end(), out, out + 2);
-    }
-    std::int16_t four[2][4];
-    Ymf262Render4(*fast, four[0]);
-    Ymf262Write(*reference, 0x00, 0);
-    Ymf262Render4(*reference, four[1]);
-    got.insert(got.end(), four[0], four[0] + 4);
-    want.insert(want.end(), four[1], four[1] + 4);
-  };
-  render(3000);
+  RunsAgainstFrames runs{*fast, *reference, {}, {}};
+  runs.Render(3000);
   for (int bank = 0; bank < 2; ++bank)
     for (int channel = 0; channel < 9; ++channel)
       write((bank << 8) + 0xB0 + channel, (2 + channel % 5) << 2, false);
@@ -700,13 +718,11 @@ TEST(Ymf262Idle, DyingNotesSoundTheSameInRunsOfAnyLength) {
        {20000, 1, 2, 3, 63, 64, 65, 127, 128, 700, 1023, 1024, 1025, 5000}) {
     if (++round % 3 == 0)
       write(0xA0 + round % 9, 0x30 + 17 * round, true);
-    render(frames);
+    runs.Render(frames);
   }
   EXPECT_EQ(fast->activeSlots, fast->silentSlots)
       << "the notes died away to silence";
-  ASSERT_EQ(got.size(), want.size());
-  for (std::size_t i = 0; i < got.size(); ++i)
-    ASSERT_EQ(got[i], want[i]) << "value " << i;
+  runs.ExpectSame();
 }
 
 // A few notes sounding on all four outputs, with feedback and a slot keyed off
@@ -735,33 +751,16 @@ TEST(Ymf262Idle, FewSoundingSlotsMixAllFourOutputsInRunsOfAnyLength) {
     write(0xA0 + channel, 0x81 + 57 * channel);
     write(0xB0 + channel, 0x32 - 4 * channel);
   }
-  std::vector<std::int16_t> got;
-  std::vector<std::int16_t> want;
+  RunsAgainstFrames runs{*fast, *reference, {}, {}};
   int round = 0;
   for (int frames : {3000, 1, 2, 5, 63, 64, 65, 700, 1023, 1025, 4000}) {
     if (++round == 6)
       write(0xB1, 0x12); // channel 1 keyed off: its note dies during the runs
-    std::vector<std::int16_t> block(static_cast<std::size_t>(frames) * 2);
-    Ymf262RenderStereoFrames(*fast, block.data(), frames);
-    got.insert(got.end(), block.begin(), block.end());
-    for (int i = 0; i < frames; ++i) {
-      std::int16_t out[2];
-      Ymf262Write(*reference, 0x00, 0);
-      Ymf262RenderStereo(*reference, out);
-      want.insert(want.end(), out, out + 2);
-    }
-    std::int16_t four[2][4];
-    Ymf262Render4(*fast, four[0]);
-    Ymf262Write(*reference, 0x00, 0);
-    Ymf262Render4(*reference, four[1]);
-    got.insert(got.end(), four[0], four[0] + 4);
-    want.insert(want.end(), four[1], four[1] + 4);
-    EXPECT_TRUE(four[1][2] != 0 || four[1][3] != 0 || round >= 6)
+    const Frame four = runs.Render(frames);
+    EXPECT_TRUE(four[2] != 0 || four[3] != 0 || round >= 6)
         << "outputs C and D sound in round " << round;
   }
-  ASSERT_EQ(got.size(), want.size());
-  for (std::size_t i = 0; i < got.size(); ++i)
-    ASSERT_EQ(got[i], want[i]) << "value " << i;
+  runs.ExpectSame();
 }
 
 TEST(Ymf262Queue, FullQueueAppliesItsOldestWriteAtOnce) {
