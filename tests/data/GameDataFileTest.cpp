@@ -236,7 +236,7 @@ TEST(GameDataFileTest, Game2SpecsAndAds) {
     EXPECT_EQ(meta[3].ad, ClassifiedAd{});
     EXPECT_EQ(meta[4].ad, ClassifiedAd{});
     EXPECT_EQ(meta[5].ad.text, GeneratedAdText(2, 5));
-    EXPECT_EQ(meta[5].gas_cap, (ClickBox{12, 21, 12, 12}));
+    EXPECT_EQ(meta[5].gas_cap, (ClickBox{50, 21, 12, 12}));
     EXPECT_EQ(meta[5].rear_window, ClickBox{});
 
     // The last ad moved into the driver names behind the ads: with a limit of 200 lines it runs

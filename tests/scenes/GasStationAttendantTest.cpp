@@ -42,6 +42,8 @@ class GasStationAttendantTest : public ::testing::Test {
     void ClickZone(const std::string& id) {
         const SDL_Rect r = station->GetZone(id).GetRect();
         ASSERT_GT(r.w, 0) << id;
+        // A zone listed earlier takes the click where it overlaps: the click must reach this one.
+        ASSERT_EQ(station->HoverZoneAt(r.x + r.w / 2, r.y + r.h / 2), &station->GetZone(id)) << id;
         harness->Click(r.x + r.w / 2, r.y + r.h / 2);
     }
     int Fuel() { return harness->GetState().GetCurrentCar()->GetFuelTenths(); }

@@ -217,7 +217,9 @@ std::vector<unsigned char> MakeAmigaGameData(int game) {
             Be16(out, 1644 + 2 * i, static_cast<unsigned>(adOffsets[i] - adsAt));
             PutSpriteRecord(out, 660 + 10 * i, game, car, body);
             PutLayoutAndBoxes(out, 880 + 12 * i, 1144 + 20 * i, car);
-            out[880 + 12 * i + 10] = 12; // gas cap x, y
+            // The gas cap x, y: clear of the gas station's premium pump, which lies over the
+            // car's rear and takes the clicks there.
+            out[880 + 12 * i + 10] = 50;
             out[880 + 12 * i + 11] = static_cast<unsigned char>(20 + car % 4);
         } else {
             const std::size_t at = 220 + 14 * i;
