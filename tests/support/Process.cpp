@@ -1,5 +1,7 @@
 #include "Process.h"
 
+#include "MemoryLimit.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -67,6 +69,9 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
 
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
+    // The address sanitizer makes the program several times slower; the limit is there to stop
+    // a program that hangs, not to time one that works.
+    const auto timeout = options.timeout * (UnderAddressSanitizer() ? 4 : 1);
     bool signalled = false;
     int status = 0;
     for (;;) {
@@ -88,7 +93,7 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
             kill(pid, SIGTERM);
             signalled = true;
         }
-        if (elapsed >= options.timeout) {
+        if (elapsed >= timeout) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             break;

@@ -25,7 +25,8 @@ struct ProcessOptions {
     // Send SIGTERM after this long (when still running, and once the program handles SIGTERM);
     // no signal when empty.
     std::optional<std::chrono::milliseconds> terminateAfter;
-    std::chrono::milliseconds timeout{20000}; // killed after this long
+    // Killed after this long; four times as long in a build with the address sanitizer.
+    std::chrono::milliseconds timeout{20000};
 };
 
 ProcessResult RunProcess(const std::string& program, const ProcessOptions& options);

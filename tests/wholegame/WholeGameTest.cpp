@@ -26,12 +26,6 @@ namespace {
 
 using Print = std::map<std::string, std::string>;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kSlowdown = 8;
-#else
-constexpr int kSlowdown = 1;
-#endif
-
 std::string ReadScript(const std::string& name) {
     std::ifstream in(std::string(QUILL_SOURCE_DIR) + "/tests/wholegame/" + name);
     std::stringstream text;
@@ -78,7 +72,7 @@ WholeRun PlayWholeGame(const testsupport::TempDir& home, int game, bool dos, con
     std::ofstream(config) << "game_path=" << folder.path().string() << "\n";
     WholeRun run;
     run.result = testsupport::RunGameScript(home, folder, game, dos, ReadScript(scriptName),
-                                            std::chrono::milliseconds(timeoutSeconds * 1000 * kSlowdown), diskAudio);
+                                            std::chrono::milliseconds(timeoutSeconds * 1000), diskAudio);
     run.prints = testsupport::ScriptPrints(run.result.output);
     // The figures of the run, for the test's log.
     for (const char* key : {"run.scenes", "run.wall_s", "run.frames", "run.fps", "run.peak_rss_mb"})
