@@ -4,6 +4,7 @@
 #include "support/GameFolderWriter.h"
 #include "support/GameScript.h"
 #include "support/LogCapture.h"
+#include "support/MemoryLimit.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 
@@ -82,9 +83,16 @@ TEST(PcSpeakerProgram, BothDosGamesPlayTheirOwnSongs) {
         const auto prints = testsupport::ScriptPrints(r.output);
         ASSERT_FALSE(prints.empty()) << r.output;
         EXPECT_EQ(prints[0].at("state.music_source"), "dos");
-        EXPECT_EQ(prints[0].at("state.music_song"), "Song 1");
-        EXPECT_EQ(prints[0].at("state.music_index"), "0");
         EXPECT_EQ(prints[0].at("state.music_count"), c.count);
+        // The songs play on in real time and the generated ones are short: a program slowed by
+        // the address sanitizer can be into a later song by the first print.
+        const int index = std::stoi(prints[0].at("state.music_index"));
+        if (!testsupport::UnderAddressSanitizer()) {
+            EXPECT_EQ(index, 0) << "the first song plays first";
+        }
+        EXPECT_GE(index, 0);
+        EXPECT_LT(index, std::stoi(c.count));
+        EXPECT_EQ(prints[0].at("state.music_song"), "Song " + std::to_string(index + 1));
 
         const auto recorded = testsupport::RecordedBytes(r.output);
         ASSERT_TRUE(recorded.count("pc_speaker")) << r.output;
