@@ -61,8 +61,8 @@ inline bool UpshiftPays(const vlrace::CarTables& tables, const vlrace::CarState&
 // strip its own lane; in the aqueduct's channel the middle, and the strip beside the left wall
 // that clears a block. It brakes only when far off its line or too fast for a narrowing or a
 // bend of game 2's roads ahead, and lifts off in top gear just below the rev limit, so no
-// engine blows under it. On game 1's road it passes the other car, just ahead, on a side with
-// room, and lifts off rather than run into its back.
+// engine blows under it. On either game's road it passes the other car, just ahead, on a side
+// with room, and lifts off rather than run into its back.
 inline void HoldRoadDriverKeys(const vlrace::RaceSim& sim, int frame, Uint8* keys, const RoadArrays* road = nullptr,
                                const AqueductChannel* channel = nullptr) {
     const vlrace::CarState& player = sim.Player();
@@ -93,7 +93,8 @@ inline void HoldRoadDriverKeys(const vlrace::RaceSim& sim, int frame, Uint8* key
     const vlrace::CarState& other = sim.Opponent();
     const int ahead = (other.segment * 8 + other.eighth) - (player.segment * 8 + player.eighth);
     bool lift = false;
-    if (type == vlrace::kSimRoadGame1 && !sim.IsStaging() && ahead > -8 && ahead <= 64) {
+    if ((type == vlrace::kSimRoadGame1 || type == vlrace::kSimRoadGame2) && !sim.IsStaging() && ahead > -8 &&
+        ahead <= 64) {
         const int left = std::max(sim.LeftEdge(), sim.LeftEdgeAhead()) + 90;
         const int right = std::min(sim.RightEdge(), sim.RightEdgeAhead()) - 400;
         if (other.lateral - 300 >= left)
