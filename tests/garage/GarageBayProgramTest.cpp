@@ -77,13 +77,11 @@ TEST(GarageBayProgram, ABoughtEngineGoesInAndTheOldOnesPartsGoBackOn) {
             }
             s << "wait 2\n";
         }
-        s << "print\nclickbutton Done\nwait 2\nrace 0 0\nscene 4\nwait 2\nready\nprint\nquit\n";
+        s << "print\n" << testsupport::LeaveTheBayForADragRace();
         const testsupport::ProgramRun run(1, dos, s.str(), std::chrono::milliseconds(120000));
+        ASSERT_NO_FATAL_FAILURE(testsupport::ExpectRanThrough(run, 5));
         const auto& r = run.result;
-        ASSERT_TRUE(r.exited) << r.output;
-        EXPECT_EQ(r.exitStatus, 0) << r.output;
         const auto& prints = run.prints;
-        ASSERT_GE(prints.size(), 5u) << r.output;
         const auto& before = prints[0];
         const auto& out = prints[1];
         const auto& engineIn = prints[2];

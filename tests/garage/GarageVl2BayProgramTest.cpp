@@ -98,13 +98,11 @@ TEST(GarageVl2BayProgram, ABoughtEngineGoesInTheCarIsTunedAndRaces) {
             s << "wait 2\nclickbutton Advance\nclickbutton Advance\nwait 2\nprint\nclickbutton Done\n";
         else
             s << "wait 120\nclickzone tune_b\nwait 2\nprint\nclickbutton Done\nwait 120\n";
-        s << "wait 2\nprint\nclickbutton Done\nwait 2\nrace 0 0\nscene 4\nwait 2\nready\nprint\nquit\n";
+        s << "wait 2\nprint\n" << testsupport::LeaveTheBayForADragRace();
         const testsupport::ProgramRun run(2, dos, s.str(), std::chrono::milliseconds(120000));
+        ASSERT_NO_FATAL_FAILURE(testsupport::ExpectRanThrough(run, 8));
         const auto& r = run.result;
-        ASSERT_TRUE(r.exited) << r.output;
-        EXPECT_EQ(r.exitStatus, 0) << r.output;
         const auto& prints = run.prints;
-        ASSERT_GE(prints.size(), 8u) << r.output;
         const auto& before = prints[0];
         const auto& out = prints[1];
         const auto& placed = prints[2];

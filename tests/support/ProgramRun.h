@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -59,6 +60,21 @@ inline std::string PartKind(const std::string& part) {
 inline std::string EngineBoughtForTheBay(int spec, int ad) {
     return "money 9000\ncar " + std::to_string(spec) + "\ncomplete\nfuel 60\nscene 5\nwait 2\nready\nbuyad " +
            std::to_string(ad) + "\nwait 2\nscene 0\nwait 2\nready\nprint\n";
+}
+
+// The end of an engine-bay run: Done closes the bay, a drag race for no bet starts, and once it
+// is shown it is printed and the program quits.
+inline std::string LeaveTheBayForADragRace() {
+    return "clickbutton Done\nwait 2\nrace 0 0\nscene 4\nwait 2\nready\nprint\nquit\n";
+}
+
+// A run that went through: the program ended by itself, with status 0, and printed at least
+// `prints` times. Call it inside ASSERT_NO_FATAL_FAILURE: a run that hung or stopped early
+// leaves nothing to read.
+inline void ExpectRanThrough(const ProgramRun& run, std::size_t prints) {
+    ASSERT_TRUE(run.result.exited) << run.result.output;
+    EXPECT_EQ(run.result.exitStatus, 0) << run.result.output;
+    ASSERT_GE(run.prints.size(), prints) << run.result.output;
 }
 
 } // namespace testsupport
