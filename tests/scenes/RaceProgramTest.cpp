@@ -4,43 +4,17 @@
 #include "support/GameFolderWriter.h"
 #include "support/GameScript.h"
 #include "support/Process.h"
+#include "support/ProgramShot.h"
 #include "support/TempDir.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 
 namespace {
-
-// The logical 320 x 200 picture of a saved screenshot as 0xRRGGBB values.
-struct Shot {
-    explicit Shot(const std::filesystem::path& png) {
-        if (SDL_Surface* loaded = IMG_Load(png.string().c_str())) {
-            surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-            SDL_FreeSurface(loaded);
-        }
-    }
-    ~Shot() { SDL_FreeSurface(surface); }
-    Shot(const Shot&) = delete;
-    Shot& operator=(const Shot&) = delete;
-    Uint32 At(int x, int y) const {
-        const int px = x * surface->w / 320, py = y * surface->h / 200;
-        return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
-                                               py * surface->pitch)[px] &
-               0xFFFFFF;
-    }
-    std::set<Uint32> Colours(int x0, int y0, int w, int h) const {
-        std::set<Uint32> out;
-        for (int y = y0; y < y0 + h; ++y)
-            for (int x = x0; x < x0 + w; ++x)
-                out.insert(At(x, y));
-        return out;
-    }
-    SDL_Surface* surface = nullptr;
-};
 
 TEST(RaceProgram, EachArtDrawsItsMirrorAndScenery) {
     struct Case {
@@ -67,8 +41,8 @@ TEST(RaceProgram, EachArtDrawsItsMirrorAndScenery) {
         EXPECT_EQ(prints[0].at("state.scene"), "4");
         const auto png = home.path() / "race.png";
         ASSERT_TRUE(std::filesystem::exists(png)) << r.output;
-        const Shot shot(png);
-        ASSERT_NE(shot.surface, nullptr);
+        const testsupport::ProgramShot shot(png);
+        ASSERT_TRUE(shot.Loaded());
         if (c.raceType == 2) {
             // The channel's floor below the horizon (the race view starts at screen row 14).
             EXPECT_NE(shot.At(160, 14 + 75), 0u) << "the channel is drawn";
