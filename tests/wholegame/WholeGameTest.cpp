@@ -217,37 +217,18 @@ const char* const kGame2Scenes =
     "intro,name_entry,newspaper,garage,newspaper,garage,newspaper,garage,cruise,diner,race,diner,race,diner,cruise,"
     "garage,cruise,gas_station,cruise,garage,grudge_night,race,grudge_night,race,grudge_night,race,grudge_night,"
     "race,grudge_night,race,grudge_night,garage,save_load,garage,save_load,garage";
-// The same path without the grudge night.
-const char* const kGame2ScenesWithoutNight =
-    "intro,name_entry,newspaper,garage,newspaper,garage,newspaper,garage,cruise,diner,race,diner,race,diner,cruise,"
-    "garage,cruise,gas_station,cruise,garage,save_load,garage,save_load,garage";
-
-// The night: its fee and field on day 3, every race driven, then home with the prize.
-void CheckGrudgeNight(const Print& filled, const Print& field, const Print& night) {
-    EXPECT_EQ(field.at("state.day"), "3");
-    EXPECT_EQ(field.at("state.scene"), "13");
-    EXPECT_EQ(Int(filled, "state.bankroll") - Int(field, "state.bankroll"), 30);
-    EXPECT_NE(field.at("scene.grudge_names").find(" Ada"), std::string::npos) << field.at("scene.grudge_names");
-    EXPECT_EQ(night.at("state.scene"), "0");
-    EXPECT_EQ(night.at("state.grudge_status"), "2") << "the night finished";
-    const int place = Int(night, "state.grudge_place");
-    const int prizes[] = {150, 100, 50};
-    EXPECT_EQ(Int(night, "state.bankroll") - Int(field, "state.bankroll"), place >= 0 && place < 3 ? prizes[place] : 0);
-    EXPECT_EQ(night.at("state.grudge_won"), place == 0 ? "1" : "0");
-}
 
 // The prints of game2_dos.txt and game2_amiga.txt: the paper, the car home, the gearbox home
 // and fitted, the engine parts home, the bay emptied, the bay built up and closed, the drag and
-// road races, the gas station, the grudge night's field and its end (when `night` is set), the
-// save and the load.
-void CheckGame2(const WholeRun& run, bool night = true) {
+// road races, the gas station, the grudge night's field and its end, the save and the load.
+void CheckGame2(const WholeRun& run) {
     const std::string& out = run.result.output;
     ASSERT_TRUE(run.result.exited) << out;
     EXPECT_EQ(run.result.exitStatus, 0) << out;
     EXPECT_EQ(out.find("FAIL:"), std::string::npos) << out;
     EXPECT_EQ(Line(out, "exit"), "0") << "the game menu's Quit ends the program";
-    EXPECT_EQ(Line(out, "run.scenes"), night ? kGame2Scenes : kGame2ScenesWithoutNight) << out;
-    ASSERT_EQ(run.prints.size(), night ? 16u : 14u) << out;
+    EXPECT_EQ(Line(out, "run.scenes"), kGame2Scenes) << out;
+    ASSERT_EQ(run.prints.size(), 16u) << out;
     const Print& paper = run.prints[0];
     const Print& carHome = run.prints[1];
     const Print& gearboxHome = run.prints[2];
@@ -259,9 +240,10 @@ void CheckGame2(const WholeRun& run, bool night = true) {
     const Print& drag = run.prints[8];
     const Print& road = run.prints[9];
     const Print& filled = run.prints[10];
-    const std::size_t saveAt = night ? 13 : 11;
-    const Print& saving = run.prints[saveAt];
-    const Print& loaded = run.prints[saveAt + 1];
+    const Print& field = run.prints[11];
+    const Print& night = run.prints[12];
+    const Print& saving = run.prints[13];
+    const Print& loaded = run.prints[14];
 
     EXPECT_EQ(paper.at("state.player"), "Ada");
     EXPECT_EQ(paper.at("state.owned_cars"), "0");
@@ -288,7 +270,7 @@ void CheckGame2(const WholeRun& run, bool night = true) {
     EXPECT_EQ(closed.at("state.bankroll"), partsHome.at("state.bankroll")) << "the bay's work costs nothing";
 
     const std::vector<std::string> won = Lines(out, "race.won");
-    ASSERT_EQ(won.size(), night ? 7u : 2u) << out;
+    ASSERT_EQ(won.size(), 7u) << out;
     EXPECT_EQ(won[0], "1") << "the drag race is won";
     EXPECT_EQ(won[1], "1") << "the road race is won";
     EXPECT_EQ(Int(drag, "state.bankroll") - Int(closed, "state.bankroll"), 10);
@@ -300,8 +282,17 @@ void CheckGame2(const WholeRun& run, bool night = true) {
     EXPECT_GT(Int(filled, "state.car_fuel"), Int(road, "state.car_fuel")) << "filled up";
     EXPECT_LT(Int(filled, "state.bankroll"), Int(road, "state.bankroll")) << "the gas is paid";
 
-    if (night)
-        CheckGrudgeNight(filled, run.prints[11], run.prints[12]);
+    // The night: its fee and field on day 3, every race driven, then home with the prize.
+    EXPECT_EQ(field.at("state.day"), "3");
+    EXPECT_EQ(field.at("state.scene"), "13");
+    EXPECT_EQ(Int(filled, "state.bankroll") - Int(field, "state.bankroll"), 30);
+    EXPECT_NE(field.at("scene.grudge_names").find(" Ada"), std::string::npos) << field.at("scene.grudge_names");
+    EXPECT_EQ(night.at("state.scene"), "0");
+    EXPECT_EQ(night.at("state.grudge_status"), "2") << "the night finished";
+    const int place = Int(night, "state.grudge_place");
+    const int prizes[] = {150, 100, 50};
+    EXPECT_EQ(Int(night, "state.bankroll") - Int(field, "state.bankroll"), place >= 0 && place < 3 ? prizes[place] : 0);
+    EXPECT_EQ(night.at("state.grudge_won"), place == 0 ? "1" : "0");
 
     EXPECT_EQ(saving.at("state.save_name"), "Ada's Coupe");
     for (const char* key : {"state.player", "state.save_name", "state.bankroll", "state.ticks", "state.owned_cars",
@@ -321,8 +312,7 @@ TEST(WholeGame, Game2Dos) {
 
 TEST(WholeGame, Game2Amiga) {
     testsupport::TempDir home("quill-home");
-    // Its grudge night is left out until the runner's driver wins the Amiga art's night races.
-    CheckGame2(PlayWholeGame(home, 2, false, "game2_amiga.txt", true, 600, true), false);
+    CheckGame2(PlayWholeGame(home, 2, false, "game2_amiga.txt", true, 600, true));
 }
 
 } // namespace
