@@ -8,6 +8,7 @@
 #include "game/SceneIds.h"
 #include "game/State.h"
 #include "gfx/Bitmap.h"
+#include "gfx/Renderer.h"
 #include "scenes/SaveLoadScene.h"
 
 namespace {
@@ -40,13 +41,23 @@ NameEntry::NameEntry() : Scene(Asset{LibPAssetKind(1, kBackground, kGame1), 1, k
 NameEntry::~NameEntry() = default;
 
 void NameEntry::Init(bool debug) {
-    Scene::Init(debug);
     AssetManager* assets = Assets();
-    if (IsGame2DosArt() && assets) {
+    // Game 2's DOS art shows a picture of its own. Game 1's is not looked for there: a player of
+    // game 2 alone lacks it, and a scene whose picture is missing covers itself in black, over
+    // the picture shown in its place.
+    const bool ownPicture = IsGame2DosArt() && assets;
+    const Asset created = backgroundAsset_;
+    if (ownPicture)
+        backgroundAsset_ = Asset{kAssetPlain, 1, 0, 0};
+    Scene::Init(debug);
+    backgroundAsset_ = created;
+    if (ownPicture) {
         background_ = assets->GetAsset(
             Asset{LibPAssetKind(1, kGame2DosBackground, kGame2), 1, kGame2DosBackground, kGame2});
-        if (background_)
+        if (background_) {
             background_->SetVisible(true);
+            UncoverPicture();
+        }
     }
     if (auto* picture = dynamic_cast<Bitmap*>(background_))
         picture->SetPosition(IsDosArt() ? 16 : 19, 6);
@@ -172,4 +183,14 @@ void NameEntry::StartNewGame() {
     if (AudioManager* audio = assets ? assets->GetAudio() : nullptr; audio && audio->IsWinPiecePlaying())
         audio->RestartMusic();
     state.SetScene(SCENE_NEWSPAPER);
+}
+
+void NameEntry::UncoverPicture() {
+    if (!surface_)
+        return;
+    SDL_FillRect(surface_, nullptr, SDL_MapRGBA(surface_->format, 0, 0, 0, 0));
+    if (texture_)
+        SDL_DestroyTexture(texture_);
+    SDL_Renderer* renderer = GetRenderer();
+    texture_ = renderer ? SDL_CreateTextureFromSurface(renderer, surface_) : nullptr;
 }

@@ -46,6 +46,9 @@ class NameEntry : public Scene {
     Button* GetOkButton() const { return okButton_.get(); }
 
   private:
+    // Clears the black the scene drew for a missing picture of its own.
+    void UncoverPicture();
+
     std::string name_;
     Label nameLabel_;
     std::unique_ptr<Button> oldGameButton_;

@@ -7,6 +7,7 @@
 #include "game/State.h"
 #include "scenes/SaveLoadScene.h"
 #include "support/GameFolderWriter.h"
+#include "support/LogCapture.h"
 #include "support/SceneHarness.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +113,19 @@ TEST(NameEntryScene, StartingMoneyFollowsTheGameAndArt) {
         EXPECT_EQ(state.GetBankroll(), c.money);
         EXPECT_EQ(state.GetPlayerName(), "Ada");
     }
+}
+
+// Game 2's DOS art shows its own picture; a player of game 2 alone has no game-1 picture to
+// look for, and the screen must not be covered in black for the lack of one.
+TEST(NameEntryScene, Game2DosShowsItsOwnPictureWithoutGame1sFiles) {
+    testsupport::LogCapture log;
+    SceneHarness harness(SceneHarnessOptions{2, true});
+    ASSERT_NE(Enter(harness), nullptr);
+    harness.Step(2);
+    for (const std::string& line : log.Texts())
+        EXPECT_EQ(line.find("Asset not found"), std::string::npos) << line;
+    // The generated picture is grey where it lies below its number.
+    EXPECT_NE(harness.Pixel(44, 20), 0xFF000000u) << "the picture is hidden";
 }
 
 TEST(NameEntryScene, OkWithAnEmptyNameStartsAsPlayerAndWritesNoSettingsWithoutRows) {
