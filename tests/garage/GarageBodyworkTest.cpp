@@ -5,6 +5,7 @@
 #include "game/CarBitmap.h"
 #include "garage/GarageRules.h"
 #include "garage/WorkshopRules.h"
+#include "support/FrameHash.h"
 #include "support/GoldenFile.h"
 #include "support/LogCapture.h"
 
@@ -244,16 +245,10 @@ TEST_F(Bodywork, CarZonesOpenTheDialogs) {
     EXPECT_TRUE(car().IsRoofChopped());
 }
 
-// FNV-1a of the car's rectangle in the drawn frame.
+// The car's rectangle in the drawn frame.
 std::string CarPixels(testsupport::SceneHarness& harness, const SDL_Rect& r) {
     harness.Step();
-    uint64_t hash = 0xcbf29ce484222325ull;
-    for (int y = r.y; y < r.y + r.h; ++y)
-        for (int x = r.x; x < r.x + r.w; ++x) {
-            const Uint32 p = harness.Pixel(x, y);
-            hash = testsupport::Fnv1a64(&p, sizeof p, hash);
-        }
-    return testsupport::HexOf(hash);
+    return testsupport::FrameHash(harness, r);
 }
 
 TEST_F(Bodywork, TheCarPictureChangesAndComesBack) {

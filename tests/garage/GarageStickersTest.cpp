@@ -10,6 +10,7 @@
 #include "garage/GarageRules.h"
 #include "garage/WorkshopRules.h"
 #include "gfx/Bitmap.h"
+#include "support/FrameHash.h"
 #include "support/GoldenFile.h"
 #include "support/LogCapture.h"
 #include "support/MemoryLimit.h"
@@ -359,13 +360,7 @@ TEST_F(Stickers, TheDrawnDialog) {
         WritePng(Folder() / "FLAMES.png", 72, 25);
         garage->ShowStickerDialog();
         harness->Step();
-        uint64_t hash = 0xcbf29ce484222325ull;
-        for (int y = 11; y < 81; ++y)
-            for (int x = 23; x < 304; ++x) {
-                const Uint32 p = harness->Pixel(x, y);
-                hash = testsupport::Fnv1a64(&p, sizeof p, hash);
-            }
-        golden.Check(dos ? "g1dos" : "g1amiga", testsupport::HexOf(hash));
+        golden.Check(dos ? "g1dos" : "g1amiga", testsupport::FrameHash(*harness, SDL_Rect{23, 11, 281, 70}));
     }
     golden.Finish();
 }

@@ -6,6 +6,7 @@
 #include "game/CarBitmap.h"
 #include "game/PartTables.h"
 #include "game/State.h"
+#include "support/FrameHash.h"
 #include "support/GoldenFile.h"
 #include "support/LogCapture.h"
 #include "support/DialogClicks.h"
@@ -229,15 +230,7 @@ TEST_F(TireChange, TheFloorAtEachPhaseEnd) {
         const int top = std::max(0, body.y - 10);
         const int right = std::min(320, body.x + body.w + 4);
         const int bottom = std::min(200, std::max({w2.y + w2.h, body.y + body.h, 157 + 29}) + 2);
-        auto hash = [&] {
-            uint64_t h = 0xcbf29ce484222325ull;
-            for (int y = top; y < bottom; ++y)
-                for (int x = 0; x < right; ++x) {
-                    const Uint32 p = harness->Pixel(x, y);
-                    h = testsupport::Fnv1a64(&p, sizeof p, h);
-                }
-            return testsupport::HexOf(h);
-        };
+        auto hash = [&] { return testsupport::FrameHash(*harness, SDL_Rect{0, top, right, bottom - top}); };
         harness->Step();
         const std::string parked = hash();
         ASSERT_TRUE(garage->StartTireChange(tires));

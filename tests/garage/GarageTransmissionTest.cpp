@@ -13,6 +13,7 @@
 #include "gfx/Bitmap.h"
 #include "support/DialogClicks.h"
 #include "support/GameFolderWriter.h"
+#include "support/FrameHash.h"
 #include "support/GoldenFile.h"
 #include "support/SceneHarness.h"
 #include "support/TempDir.h"
@@ -413,15 +414,7 @@ TEST_F(TransmissionInstall, EachPictureAtRestAndRefused) {
         Start(c.game, c.dos, c.bothGames ? BothGamesFolder() : std::string());
         State& state = harness->GetState();
         const bool game2Dos = c.game == 2 && c.dos;
-        auto hash = [&] {
-            uint64_t h = 0xcbf29ce484222325ull;
-            for (int y = 10; y < 10 + 175; ++y)
-                for (int x = 32; x < 32 + 200; ++x) {
-                    const Uint32 p = harness->Pixel(x, y);
-                    h = testsupport::Fnv1a64(&p, sizeof p, h);
-                }
-            return testsupport::HexOf(h);
-        };
+        auto hash = [&] { return testsupport::FrameHash(*harness, SDL_Rect{32, 10, 200, 175}); };
         std::set<Uint32> colours;
         std::set<std::string> restFrames;
         std::set<std::string> refusedFrames;

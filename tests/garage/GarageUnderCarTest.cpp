@@ -11,6 +11,7 @@
 #include "gfx/Bitmap.h"
 #include "gfx/Bubble.h"
 #include "support/GameFolderWriter.h"
+#include "support/FrameHash.h"
 #include "support/GoldenFile.h"
 #include "support/LibraryWriter.h"
 #include "support/TempDir.h"
@@ -380,13 +381,7 @@ TEST_F(UnderCar, TheDrawnView) {
         Raise();
         harness->Step();
         const SDL_Rect r = garage->GetUnderCarDialog()->GetConfig().rect;
-        uint64_t hash = 0xcbf29ce484222325ull;
-        for (int y = r.y; y < r.y + r.h; ++y)
-            for (int x = r.x; x < r.x + r.w; ++x) {
-                const Uint32 p = harness->Pixel(x, y);
-                hash = testsupport::Fnv1a64(&p, sizeof p, hash);
-            }
-        golden.Check(dos ? "g2dos" : "g2amiga", testsupport::HexOf(hash));
+        golden.Check(dos ? "g2dos" : "g2amiga", testsupport::FrameHash(*harness, r));
     }
     golden.Finish();
 }

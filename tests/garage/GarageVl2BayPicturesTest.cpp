@@ -3,6 +3,7 @@
 // checksums of the drawn bay in each state, in two paints.
 #include "Vl2BayFixture.h"
 
+#include "support/FrameHash.h"
 #include "support/GoldenFile.h"
 
 #include <gtest/gtest.h>
@@ -168,16 +169,10 @@ TEST_F(Vl2BayPictures, ARebuildKeepsTheBayMessage) {
     EXPECT_TRUE(MessageShown());
 }
 
-// FNV-1a of the drawn bay.
+// The drawn bay.
 std::string BayPixels(testsupport::SceneHarness& harness, const SDL_Rect& r) {
     harness.Step();
-    uint64_t hash = 0xcbf29ce484222325ull;
-    for (int y = r.y; y < r.y + r.h; ++y)
-        for (int x = r.x; x < r.x + r.w; ++x) {
-            const Uint32 p = harness.Pixel(x, y);
-            hash = testsupport::Fnv1a64(&p, sizeof p, hash);
-        }
-    return testsupport::HexOf(hash);
+    return testsupport::FrameHash(harness, r);
 }
 
 TEST_F(Vl2BayPictures, GoldenFramesInEachStateAndTwoPaints) {
