@@ -130,4 +130,54 @@ inline void HoldRoadDriverKeys(const vlrace::RaceSim& sim, int frame, Uint8* key
     keys[SDL_SCANCODE_LEFT] = turn < -1;
 }
 
+// The aqueduct's channel, as the script runner's races drive it. Between the blocks the car
+// keeps to the middle (2400), which clears the pillars (they let 1978..2622 through) and every
+// panel. A block lets a car through only in the strip beside the left wall (1191..1575), and
+// the left wall's panels catch a car below 1461; below 1590 the wall slides the car back
+// towards the middle every step. So from 40 segments before a block the driver aims for 1530
+// and holds it against the slide, and steers back to the middle once past.
+// Close beside or behind the other car, which runs into a car within 180 of its lateral, it
+// keeps 350 clear of it; before a block it lets the other car take the strip first.
+inline void HoldAqueductDriverKeys(const vlrace::RaceSim& sim, int frame, Uint8* keys, const AqueductChannel& channel) {
+    constexpr int kApproach = 40;
+    constexpr int kStrip = 1530;
+    const vlrace::CarState& player = sim.Player();
+    const vlrace::CarTables& tables = sim.PlayerTables();
+    const bool top = tables.automatic || player.gear >= tables.gearCount;
+    const bool shiftDue =
+        !sim.IsStaging() && (tables.automatic ? !player.driveEngaged : UpshiftPays(tables, player));
+    bool blockAhead = false, pillarsAhead = false;
+    for (int ahead = 0; ahead <= kApproach; ++ahead) {
+        const int flags = channel.At(player.segment + ahead);
+        blockAhead = blockAhead || (flags & ChannelFlag::block);
+        pillarsAhead = pillarsAhead || (ahead <= 4 && (flags & ChannelFlag::pillars));
+    }
+    const vlrace::CarState& other = sim.Opponent();
+    const int ahead = (other.segment * 8 + other.eighth) - (player.segment * 8 + player.eighth);
+    int target = 2400;
+    bool lift = false;
+    if (blockAhead) {
+        target = kStrip;
+        lift = ahead > 0 && ahead <= 40 && std::abs(other.lateral - kStrip) < 300;
+    } else {
+        if (ahead >= -24 && ahead <= 24 && std::abs(other.lateral - target) < 350)
+            target = other.lateral < target ? other.lateral + 350 : other.lateral - 350;
+        target = pillarsAhead ? std::clamp(target, 2050, 2550) : std::clamp(target, 1650, 2750);
+    }
+    // A step moves the car left by its heading times `reach` / 4, and right by the wall's slide;
+    // the heading asked for covers a third of the way to the target in a step, 60 at most.
+    const int reach = std::max(1, tables.driftConstant + player.speedStep);
+    const int slide = AqueductSlope(player.lateral).slide;
+    const int step = std::clamp((target - player.lateral) / 3, -60, 60);
+    const int wanted = std::clamp((slide - step) * 4 / reach, -30, 30);
+    const int turn = player.heading - wanted;
+    const bool gas = !sim.IsStaging() && !lift && !(top && player.rpm > 5680);
+    keys[SDL_SCANCODE_UP] = gas;
+    keys[SDL_SCANCODE_DOWN] = lift && ahead <= 16;
+    // Without the gas held the shift key shifts down.
+    keys[SDL_SCANCODE_SPACE] = gas && shiftDue && frame % 2 == 0;
+    keys[SDL_SCANCODE_RIGHT] = turn > 1;
+    keys[SDL_SCANCODE_LEFT] = turn < -1;
+}
+
 } // namespace testsupport

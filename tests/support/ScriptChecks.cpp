@@ -5,6 +5,7 @@
 #include "game/SceneIds.h"
 #include "game/State.h"
 #include "race/Driving.h"
+#include "scenes/Diner.h"
 #include "race/RaceSim.h"
 #include "race/Racing.h"
 #include "support/RaceDriver.h"
@@ -63,6 +64,8 @@ bool ScriptChecks::Frame(FrameLoopState& loop) {
     }
     if (driving_ && !Driving(loop))
         return false;
+    if (kingUntil_ >= 0 && !KingStands(loop))
+        return false;
     if (reachScene_ >= 0) {
         if (scene != reachScene_) {
             if (frames_ > reachUntil_)
@@ -72,6 +75,19 @@ bool ScriptChecks::Frame(FrameLoopState& loop) {
         reachScene_ = -1;
     }
     return true;
+}
+
+// True once the King stands ready at the diner.
+bool ScriptChecks::KingStands(FrameLoopState& loop) {
+    State& state = GetState();
+    const auto* diner = dynamic_cast<const Diner*>(state.GetCurrentScene());
+    if (diner && diner->IsOpponentReady() && state.IsKing(diner->GetCurrentOpponent())) {
+        kingUntil_ = -1;
+        return true;
+    }
+    if (frames_ > kingUntil_)
+        Fail("the King did not come to the diner in time", loop);
+    return false;
 }
 
 // True once the race has ended; until then the driver holds this frame's keys.
@@ -94,7 +110,11 @@ bool ScriptChecks::Driving(FrameLoopState& loop) {
         std::fflush(stdout);
         return true;
     }
-    HoldRoadDriverKeys(racing->GetSim(), driveFrame_++, keys_.data(), &racing->GetRoad(), &racing->GetChannel());
+    const vlrace::RaceSim& sim = racing->GetSim();
+    if (sim.GetSimRaceType() == vlrace::kSimAqueduct)
+        HoldAqueductDriverKeys(sim, driveFrame_++, keys_.data(), racing->GetChannel());
+    else
+        HoldRoadDriverKeys(sim, driveFrame_++, keys_.data(), &racing->GetRoad(), &racing->GetChannel());
     racing->SetKeyboardStateForTesting(keys_.data());
     return false;
 }
@@ -125,6 +145,10 @@ bool ScriptChecks::Run(const std::string& command, std::istringstream& in, Frame
         driveFrame_ = 0;
         keys_.fill(0);
         driveUntil_ = frames_ + SecondsToFrames(seconds);
+    } else if (command == "meetking") {
+        int seconds = 120;
+        in >> seconds;
+        kingUntil_ = frames_ + SecondsToFrames(seconds);
     } else if (command == "rep") {
         int drag = 0, road = 0, aqueduct = rep.aqueduct_rep;
         if (!(in >> drag >> road))

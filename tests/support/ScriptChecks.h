@@ -30,6 +30,10 @@ class ScriptChecks {
     //   expect TEXT          log lines holding TEXT are expected
     //   reach SCENE [S]      waits for the scene (a number or a name: garage, diner, ...);
     //                        the run fails when it is not shown within S seconds of play (30)
+    //   meetking [S]         at the diner: waits until the King stands there ready to be
+    //                        challenged, the opponents before him coming and going by the
+    //                        game's own rules; the run fails when he has not come within S
+    //                        seconds of play (120)
     //   drive [S]            waits for the race and drives it with held keys to its end; the
     //                        run fails when it has not ended within S seconds of play (600)
     //   rep DRAG ROAD [AQUEDUCT]  the reputation
@@ -50,7 +54,7 @@ class ScriptChecks {
 
     bool Failed() const { return failed_; }
     // A "reach" or "drive" line holds the script's next lines back.
-    bool Waiting() const { return reachScene_ >= 0 || driving_; }
+    bool Waiting() const { return reachScene_ >= 0 || driving_ || kingUntil_ >= 0; }
     // The scenes passed, the wall time, the frames a second of wall time and the peak memory.
     void PrintSummary() const;
 
@@ -58,6 +62,7 @@ class ScriptChecks {
     void Fail(const std::string& reason, FrameLoopState& loop);
     void FinishFailure(FrameLoopState& loop);
     bool Driving(FrameLoopState& loop);
+    bool KingStands(FrameLoopState& loop);
 
     ScriptWatch watch_;
     std::chrono::steady_clock::time_point start_;
@@ -66,6 +71,8 @@ class ScriptChecks {
     // The scene waited for and the frame the wait gives up.
     int reachScene_ = -1;
     long reachUntil_ = 0;
+    // The frame the wait for the King gives up (-1: no wait).
+    long kingUntil_ = -1;
     // The race driven and the frame that gives up on it.
     bool driving_ = false;
     long driveUntil_ = 0;

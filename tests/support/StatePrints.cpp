@@ -212,6 +212,7 @@ void PrintState() {
     const Reputation& rep = state.GetReputation();
     std::printf("state.drag_rep=%d\nstate.road_rep=%d\nstate.races=%d\n", rep.drag_rep, rep.road_rep,
                 rep.races_completed);
+    std::printf("state.aqueduct_rep=%d\nstate.king_stage=%d\n", rep.aqueduct_rep, rep.king_stage);
     std::printf("state.pending_race=%d\nstate.pending_bet=%d\nstate.pink_slips=%d\n",
                 state.GetPendingRaceType(), state.GetPendingBet(), state.IsPinkSlipRace() ? 1 : 0);
     std::printf("state.spares=%zu/%zu/%zu/%zu/%zu\n", state.GetSpareTires().size(),
@@ -283,8 +284,10 @@ void PrintState() {
                         player.speed, player.gear, player.segment, player.endFlags, racing->GetElapsedTime());
         }
     }
-    if (auto* diner = dynamic_cast<Diner*>(state.GetCurrentScene()))
+    if (auto* diner = dynamic_cast<Diner*>(state.GetCurrentScene())) {
         testsupport::PrintDinerLife(stdout, *diner);
+        testsupport::PrintDinerOpponent(stdout, *diner);
+    }
     if (state.GetAssetManager() && state.GetAssetManager()->GetGame() == kGame2)
         testsupport::PrintGrudgeNight(stdout);
     std::fflush(stdout);

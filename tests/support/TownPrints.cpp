@@ -92,6 +92,13 @@ void PrintDinerLife(std::FILE* out, const Diner& diner) {
                  DrawnRect(diner.GetWindowSprite(0), diner.GetWindowSprite(1)).c_str(), diner.GetWindowStep());
 }
 
+void PrintDinerOpponent(std::FILE* out, Diner& diner) {
+    const Opponent* opponent = diner.GetCurrentOpponent();
+    std::fprintf(out, "scene.diner_opponent=%s\nscene.diner_king=%d\nscene.diner_text=%d\n",
+                 opponent ? opponent->name.c_str() : "", GetState().IsKing(opponent) ? 1 : 0,
+                 diner.GetChallenge().GetLastTextId());
+}
+
 void PrintEnding(std::FILE* out, const Ending& ending) {
     const Bubble* bubble = ending.GetSpeechBubble();
     std::string speech = bubble && bubble->IsVisible() ? bubble->GetText() : "";

@@ -218,17 +218,68 @@ const char* const kGame2Scenes =
     "garage,cruise,gas_station,cruise,garage,grudge_night,race,grudge_night,race,grudge_night,race,grudge_night,"
     "race,grudge_night,race,grudge_night,garage,save_load,garage,save_load,garage";
 
+// After the load: to the diner, where the King's aqueduct race is run, the ending, the hall of
+// fame and the game-over menu.
+const char* const kGame2EndScenes = ",cruise,diner,race,ending,hall_of_fame,game_over";
+
+// The prints after the load (from `at`): the King standing at the diner, his words naming the
+// aqueduct for pink slips, the race won for his car, the ending from its title to its frames,
+// the typed name in the hall of fame and its file, and the game-over menu.
+void CheckGame2End(const WholeRun& run, const testsupport::TempDir& home, std::size_t at) {
+    const std::string& out = run.result.output;
+    const Print& king = run.prints[at];
+    const Print& words = run.prints[at + 1];
+    const Print& title = run.prints[at + 2];
+    const Print& frames = run.prints[at + 3];
+    const Print& typing = run.prints[at + 4];
+    const Print& named = run.prints[at + 5];
+    const Print& menu = run.prints[at + 6];
+
+    EXPECT_EQ(Lines(out, "set.king_stage"), std::vector<std::string>{"2"});
+    EXPECT_EQ(king.at("state.scene"), "1");
+    EXPECT_EQ(king.at("scene.diner_king"), "1") << king.at("scene.diner_opponent");
+    EXPECT_EQ(words.at("scene.diner_text"), "63") << "the King's words for a race for pink slips";
+    EXPECT_EQ(words.at("state.pending_race"), "2") << "on the aqueduct";
+    EXPECT_EQ(words.at("state.pink_slips"), "1");
+    EXPECT_EQ(words.at("state.pending_bet"), "0");
+
+    EXPECT_EQ(Lines(out, "race.won").back(), "1") << "the King is beaten";
+    EXPECT_EQ(Lines(out, "race.end_flags").back(), "0") << "no block, panel or wall stopped the car";
+    EXPECT_EQ(Int(title, "state.owned_cars"), Int(words, "state.owned_cars") + 1) << "the King's car won";
+    EXPECT_EQ(Int(title, "state.bankroll"), Int(words, "state.bankroll")) << "a race for the car alone";
+
+    EXPECT_EQ(title.at("state.scene"), "11");
+    EXPECT_EQ(title.at("scene.ending_ready"), "1");
+    EXPECT_EQ(title.at("scene.ending_state"), "0") << "the title waits for a key";
+    EXPECT_EQ(frames.at("scene.ending_state"), "1") << "the key starts the frames";
+
+    EXPECT_EQ(typing.at("state.scene"), "6");
+    EXPECT_EQ(typing.at("scene.hall_typing"), "1");
+    EXPECT_EQ(typing.at("scene.hall_new_row"), "0") << "the only row of an empty hall";
+    EXPECT_EQ(named.at("scene.hall_typing"), "0");
+    const std::vector<State::HallEntry> hall = HallFile(home);
+    ASSERT_EQ(hall.size(), 1u) << "the hall's file holds the new row";
+    EXPECT_EQ(hall[0].name, "Ada Queen");
+    EXPECT_EQ(hall[0].score, Int(named, "state.ticks") / 150) << "hours of game time";
+
+    EXPECT_EQ(menu.at("state.scene"), "10");
+}
+
 // The prints of game2_dos.txt and game2_amiga.txt: the paper, the car home, the gearbox home
 // and fitted, the engine parts home, the bay emptied, the bay built up and closed, the drag and
-// road races, the gas station, the grudge night's field and its end, the save and the load.
-void CheckGame2(const WholeRun& run) {
+// road races, the gas station, the grudge night's field and its end, the save and the load;
+// then, for a run that plays on to the King (`home`, its HOME, given), the King, the ending,
+// the hall of fame and the game-over menu.
+void CheckGame2(const WholeRun& run, const testsupport::TempDir* home = nullptr) {
     const std::string& out = run.result.output;
+    const bool king = home != nullptr;
     ASSERT_TRUE(run.result.exited) << out;
     EXPECT_EQ(run.result.exitStatus, 0) << out;
     EXPECT_EQ(out.find("FAIL:"), std::string::npos) << out;
-    EXPECT_EQ(Line(out, "exit"), "0") << "the game menu's Quit ends the program";
-    EXPECT_EQ(Line(out, "run.scenes"), kGame2Scenes) << out;
-    ASSERT_EQ(run.prints.size(), 16u) << out;
+    EXPECT_EQ(Line(out, "exit"), "0") << "the Quit of the game menu or the game-over menu ends the program";
+    EXPECT_EQ(Line(out, "run.scenes"), std::string(kGame2Scenes) + (king ? kGame2EndScenes : "")) << out;
+    // The last print is the runner's own at exit.
+    ASSERT_EQ(run.prints.size(), king ? 23u : 16u) << out;
     const Print& paper = run.prints[0];
     const Print& carHome = run.prints[1];
     const Print& gearboxHome = run.prints[2];
@@ -270,7 +321,7 @@ void CheckGame2(const WholeRun& run) {
     EXPECT_EQ(closed.at("state.bankroll"), partsHome.at("state.bankroll")) << "the bay's work costs nothing";
 
     const std::vector<std::string> won = Lines(out, "race.won");
-    ASSERT_EQ(won.size(), 7u) << out;
+    ASSERT_EQ(won.size(), king ? 8u : 7u) << out;
     EXPECT_EQ(won[0], "1") << "the drag race is won";
     EXPECT_EQ(won[1], "1") << "the road race is won";
     EXPECT_EQ(Int(drag, "state.bankroll") - Int(closed, "state.bankroll"), 10);
@@ -303,11 +354,13 @@ void CheckGame2(const WholeRun& run) {
         SCOPED_TRACE(key);
         EXPECT_EQ(loaded.at(key), saving.at(key));
     }
+    if (king)
+        CheckGame2End(run, *home, 15);
 }
 
 TEST(WholeGame, Game2Dos) {
     testsupport::TempDir home("quill-home");
-    CheckGame2(PlayWholeGame(home, 2, true, "game2_dos.txt", true, 600));
+    CheckGame2(PlayWholeGame(home, 2, true, "game2_dos.txt", true, 800), &home);
 }
 
 TEST(WholeGame, Game2Amiga) {

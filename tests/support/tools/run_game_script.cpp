@@ -70,7 +70,8 @@
 //                        support/TownPrints.h); at the diner "scene.diner_walker" and
 //                        "scene.diner_window" (where the pedestrian and the window figure are
 //                        drawn, "x,y,w,h") and their steps "scene.diner_walker_step",
-//                        "scene.diner_window_step"
+//                        "scene.diner_window_step", and its opponent ("scene.diner_opponent",
+//                        "scene.diner_king", "scene.diner_text")
 //   sleep MS             lets MS milliseconds of real time pass (the audio devices play on)
 //   record [NAME]        starts recording every sound source to HOME/NAME.<source>.pcm
 //                        (NAME "recording" when left out)
@@ -89,9 +90,10 @@
 //                        keyboard, so they send no events
 //   quit                 asks the program to quit
 // and the checks and career lines of whole-game scripts (support/ScriptChecks.h): strict,
-// expect, reach, drive, rep, races, grudgewins, king, kingstage, day, fail. At the end the runner
-// prints the scenes passed, the wall time, the frames a second and the peak memory; a failed
-// check exits with status 1 after printing the failure's screenshot and the last log lines.
+// expect, reach, meetking, drive, rep, races, grudgewins, king, kingstage, day, fail. At the end
+// the runner prints the scenes passed, the wall time, the frames a second and the peak memory;
+// a failed check exits with status 1 after printing the failure's screenshot and the last log
+// lines.
 #include "app/Display.h"
 #include "app/FrameLoop.h"
 #include "app/PlayClock.h"
