@@ -28,6 +28,42 @@ long SecondsToFrames(int seconds) {
 
 ScriptChecks::ScriptChecks() : start_(std::chrono::steady_clock::now()) {
     watch_.Install();
+    watch_.Expect("You are using the SDL disk i/o audio driver!");
+    watch_.Expect(" Writing to file [");
+}
+
+void ScriptChecks::Prepare(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        std::istringstream in(line);
+        std::string command;
+        if (!(in >> command) || command[0] == '#')
+            continue;
+        if (command == "strict") {
+            watch_.SetStrict(true);
+        } else if (command == "expect") {
+            std::string part;
+            std::getline(in >> std::ws, part);
+            watch_.Expect(part);
+        } else {
+            return;
+        }
+    }
+}
+
+void ScriptChecks::Finish() {
+    if (failed_)
+        return;
+    std::string reason;
+    if (std::string line; watch_.TakeUnexpected(line))
+        reason = "unexpected log line at exit: " + line;
+    else if (!complaint_.empty())
+        reason = "script line not carried out: " + complaint_;
+    else
+        return;
+    failed_ = true;
+    std::printf("FAIL: %s (%.1f s of play)\nfailure.shot=\n", reason.c_str(),
+                static_cast<double>(frames_ * kFrameMs) / 1000);
+    PrintLastLines();
 }
 
 void ScriptChecks::PrintSet(const char* key, int value) {
@@ -219,13 +255,19 @@ void ScriptChecks::FinishFailure(FrameLoopState& loop) {
             break;
         }
     }
-    std::printf("failure.shot=%s\n", std::filesystem::absolute("failure.png", ec).string().c_str());
+    const bool shot = std::filesystem::exists("failure.png", ec);
+    std::printf("failure.shot=%s\n",
+                shot ? std::filesystem::absolute("failure.png", ec).string().c_str() : "");
+    PrintLastLines();
+    loop.quitRequested = true;
+}
+
+void ScriptChecks::PrintLastLines() {
     const std::deque<std::string> last = watch_.LastLines();
     std::printf("failure.log (last %zu lines):\n", last.size());
     for (const std::string& line : last)
         std::printf("  %s\n", line.c_str());
     std::fflush(stdout);
-    loop.quitRequested = true;
 }
 
 void ScriptChecks::PrintSummary() const {

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <sstream>
 #include <string>
+#include <vector>
 
 struct FrameLoopState;
 
@@ -18,7 +19,16 @@ namespace testsupport {
 
 class ScriptChecks {
   public:
+    // SDL's notice that its disk audio driver plays into a file is expected of every run.
     ScriptChecks();
+
+    // Before the program starts: the "strict" and "expect" lines at the head of the script
+    // (before any other line) hold from the start, so a warning while the program starts up
+    // fails a strict run too.
+    void Prepare(const std::vector<std::string>& lines);
+    // After the program has ended: a warning or error line since the last frame, or a line
+    // not carried out, fails the run as one in play does (without a screenshot).
+    void Finish();
 
     // Runs once a frame before the script's lines; false while the script waits (a scene to
     // reach, a race to drive) or once the run has failed.
@@ -61,6 +71,7 @@ class ScriptChecks {
   private:
     void Fail(const std::string& reason, FrameLoopState& loop);
     void FinishFailure(FrameLoopState& loop);
+    void PrintLastLines();
     bool Driving(FrameLoopState& loop);
     bool KingStands(FrameLoopState& loop);
 

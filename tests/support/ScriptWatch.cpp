@@ -4,6 +4,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <utility>
@@ -60,6 +61,7 @@ long PeakResidentKb() {
 void ScriptWatch::Install() {
     SDL_LogGetOutputFunction(&previous_, &previousData_);
     SDL_LogSetOutputFunction(&ScriptWatch::Output, this);
+    Listen(SDL_LOG_PRIORITY_WARN);
 }
 
 ScriptWatch::~ScriptWatch() {
@@ -71,14 +73,18 @@ ScriptWatch::~ScriptWatch() {
 }
 
 void ScriptWatch::Listen(SDL_LogPriority priority) {
-    const SDL_LogPriority set = SDL_LogGetPriority(SDL_LOG_CATEGORY_APPLICATION);
-    if (set <= priority)
-        return;
-    {
+    for (int category = 0; category <= SDL_LOG_CATEGORY_CUSTOM; ++category) {
+        const auto c = static_cast<std::size_t>(category);
+        const SDL_LogPriority set = SDL_LogGetPriority(category);
         std::lock_guard<std::mutex> lock(mutex_);
-        shown_ = set;
+        // A priority other than the watch's own was set by SDL or the program.
+        if (set != heard_[c])
+            shown_[c] = set;
+        if (set > priority) {
+            SDL_LogSetPriority(category, priority);
+            heard_[c] = priority;
+        }
     }
-    SDL_LogSetPriority(SDL_LOG_CATEGORY_APPLICATION, priority);
 }
 
 void ScriptWatch::Expect(const std::string& part) {
@@ -108,8 +114,9 @@ void ScriptWatch::OnLine(int category, SDL_LogPriority priority, const char* mes
         last_.push_back(text);
         if (last_.size() > kLastLines)
             last_.pop_front();
-        if (category == SDL_LOG_CATEGORY_APPLICATION)
-            show = priority >= shown_;
+        const auto c =
+            static_cast<std::size_t>(std::clamp(category, 0, static_cast<int>(SDL_LOG_CATEGORY_CUSTOM)));
+        show = shown_[c] == 0 || priority >= shown_[c];
         if (priority >= SDL_LOG_PRIORITY_WARN) {
             bool expected = false;
             for (const std::string& part : expected_)

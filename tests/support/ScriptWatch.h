@@ -4,6 +4,7 @@
 // last log lines for a failure's report, and what the run cost.
 #include <SDL.h>
 
+#include <array>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -22,14 +23,15 @@ long PeakResidentKb();
 class ScriptWatch {
   public:
     // Takes over SDL's log output; every line still goes on to the output that was there, as
-    // long as its priority passes the priority the program set.
+    // long as its priority passes the priority set for its category. From here on warnings and
+    // errors of every category reach the watch, also those SDL would drop by default.
     void Install();
     ScriptWatch() = default;
     ~ScriptWatch();
     ScriptWatch(const ScriptWatch&) = delete;
     ScriptWatch& operator=(const ScriptWatch&) = delete;
-    // Lets lines of the application's category from `priority` up through to the watch (the
-    // program sets its own level at start); the output still gets only those it would have.
+    // Lets lines of every category from `priority` up through to the watch (the program sets
+    // its own level at start); the output still gets only those it would have.
     void Listen(SDL_LogPriority priority);
 
     // A warning or error line holding `part` belongs to the run.
@@ -53,7 +55,10 @@ class ScriptWatch {
     void OnLine(int category, SDL_LogPriority priority, const char* message);
 
     std::mutex mutex_; // lines come from the audio thread too
-    SDL_LogPriority shown_ = SDL_LOG_PRIORITY_VERBOSE;
+    // Per category: the priority from which lines go on to the output, and the one the watch
+    // set to hear more (a category the program sets again is shown by the program's priority).
+    std::array<SDL_LogPriority, SDL_LOG_CATEGORY_CUSTOM + 1> shown_{};
+    std::array<SDL_LogPriority, SDL_LOG_CATEGORY_CUSTOM + 1> heard_{};
     SDL_LogOutputFunction previous_ = nullptr;
     void* previousData_ = nullptr;
     std::vector<std::string> expected_;

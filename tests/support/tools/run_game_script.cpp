@@ -238,12 +238,15 @@ void Route(SDL_Event event, FrameLoopState& loop) {
 
 class Script {
   public:
-    explicit Script(std::vector<std::string> lines) : lines_(std::move(lines)) { g_checks = &checks_; }
+    explicit Script(std::vector<std::string> lines) : lines_(std::move(lines)) {
+        g_checks = &checks_;
+        checks_.Prepare(lines_);
+    }
     ~Script() { g_checks = nullptr; }
     Script(const Script&) = delete;
     Script& operator=(const Script&) = delete;
 
-    const testsupport::ScriptChecks& Checks() const { return checks_; }
+    testsupport::ScriptChecks& Checks() { return checks_; }
 
     // Runs the lines due in this frame.
     void Frame(FrameLoopState& loop) {
@@ -464,7 +467,7 @@ class Script {
             if (ad >= 0)
                 BuyPartAd(ad, loop);
             else
-                std::fprintf(stderr, "run_game_script: no part ad of category %d for the car\n", a);
+                Complain("no part ad of category %d for the car", a);
         } else if (command == "clickrow" && ReadRow(in, a)) {
             auto* list = dynamic_cast<ListDialog*>(ModalDialog());
             if (list && a >= 0) {
@@ -550,6 +553,8 @@ class Script {
             std::string name;
             in >> name;
             const SDL_Keycode key = SDL_GetKeyFromName(name.c_str());
+            if (key == SDLK_UNKNOWN)
+                Complain("no key %s", name.c_str());
             for (Uint32 type : {Uint32{SDL_KEYDOWN}, Uint32{SDL_KEYUP}}) {
                 SDL_Event e{};
                 e.type = type;
@@ -576,7 +581,7 @@ class Script {
             if (auto* diner = dynamic_cast<Diner*>(state.GetCurrentScene()))
                 diner->StartWindowAnimation();
             else
-                std::fprintf(stderr, "run_game_script: no diner for line %zu\n", next_);
+                Complain("no diner for line %zu", next_);
         } else if (command == "ticks" && in >> a) {
             state.SetElapsedTicks(a);
         } else if (command == "hold" || command == "release") {
@@ -584,7 +589,7 @@ class Script {
             in >> name;
             const SDL_Scancode code = SDL_GetScancodeFromName(name.c_str());
             if (code == SDL_SCANCODE_UNKNOWN) {
-                std::fprintf(stderr, "run_game_script: no key %s\n", name.c_str());
+                Complain("no key %s", name.c_str());
             } else {
                 g_heldKeys[code] = command == "hold" ? 1 : 0;
                 g_holding = true;
@@ -665,8 +670,6 @@ int main(int argc, char** argv) {
     }
     Script script(std::move(lines));
     SetTickSourceForTesting([] { return g_now; });
-    // The Rodada Raraz draws follow the script's clock too, so a night plays the same every run.
-    GrudgeNight::SetSeedTicksForTesting([] { return static_cast<std::uint32_t>(g_now); });
     SeedRandomEngine(1);
     // Grudge nights seed their generator from the clock: the play clock, so a night is the same
     // night every run.
@@ -682,6 +685,7 @@ int main(int argc, char** argv) {
     SetFrameHookForTesting({});
     std::printf("exit=%d\n", status);
     testsupport::PrintState();
+    script.Checks().Finish();
     script.Checks().PrintSummary();
     return script.Checks().Failed() ? 1 : status;
 }
