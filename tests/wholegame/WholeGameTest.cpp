@@ -184,6 +184,9 @@ void CheckGame1(const WholeRun& run, int dragBet, const testsupport::TempDir& ho
     EXPECT_LT(Int(filled, "state.bankroll"), Int(road, "state.bankroll")) << "the gas is paid";
 
     EXPECT_EQ(saving.at("state.save_name"), "Ada's Coupe");
+    // The gearbox's money, the money between the save and the load, the King's car's money.
+    EXPECT_EQ(Lines(out, "set.bankroll"), (std::vector<std::string>{"2000", "9999", "5000"}));
+    EXPECT_NE(saving.at("state.bankroll"), "9999");
     for (const char* key :
          {"state.player", "state.save_name", "state.bankroll", "state.ticks", "state.owned_cars", "state.spares",
           "state.car", "state.car_model", "state.car_fuel", "state.car_color", "state.car_complete",
@@ -192,6 +195,32 @@ void CheckGame1(const WholeRun& run, int dragBet, const testsupport::TempDir& ho
         EXPECT_EQ(loaded.at(key), saving.at(key));
     }
     CheckGame1End(run, home);
+}
+
+// A whole game enters every scene through the game's own zones, keys and dialogs and drives its
+// races: none of the runner's lines that switch scenes, start or end races or set the game's
+// state without printing what they set.
+TEST(WholeGame, ScriptsTakeNoShortcuts) {
+    const char* const shortcuts[] = {"scene", "race",  "endrace", "car",   "complete",
+                                     "fuel",  "value", "spare",   "ticks", "jailed"};
+    int scripts = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(QUILL_SOURCE_DIR) + "/tests/wholegame")) {
+        if (entry.path().extension() != ".txt")
+            continue;
+        ++scripts;
+        SCOPED_TRACE(entry.path().filename().string());
+        std::istringstream in(ReadScript(entry.path().filename().string()));
+        int number = 0;
+        for (std::string line; std::getline(in, line);) {
+            ++number;
+            std::string command;
+            std::istringstream(line) >> command;
+            for (const char* shortcut : shortcuts)
+                EXPECT_NE(command, shortcut) << "line " << number << ": " << line;
+        }
+    }
+    EXPECT_GE(scripts, 4);
 }
 
 TEST(WholeGame, Game1Amiga) {
