@@ -394,7 +394,7 @@ TEST(WholeGame, Game2Dos) {
 
 TEST(WholeGame, Game2Amiga) {
     testsupport::TempDir home("quill-home");
-    CheckGame2(PlayWholeGame(home, 2, false, "game2_amiga.txt", true, 600, true));
+    CheckGame2(PlayWholeGame(home, 2, false, "game2_amiga.txt", true, 800, true), &home);
 }
 
 } // namespace
