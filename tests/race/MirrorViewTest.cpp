@@ -1,9 +1,11 @@
 // The door mirror's own rules: the window its spans may reach in each art, the opponent drawn
-// only in the strip of its distance while behind, and the rows behind the start of the road.
+// only in the strip of its distance while behind, the rows behind the start of the road, and a
+// city street as each art draws it.
 #include "race/MirrorView.h"
 
 #include "gfx/Bitmap.h"
 #include "race/RaceFrame.h"
+#include "support/GoldenFile.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -105,6 +107,44 @@ TEST_F(MirrorViewTest, RowsBehindTheStartReadSegmentZero) {
     road.flags[0] = RoadFlag::city;
     DrawMirrorView(frame);
     EXPECT_GT(CountOf(pavement), 0);
+}
+
+// A city street bending away and climbing behind the car, so that each strip spans several
+// rows: its kerbs are half grass on the sides whose objects carry 0x80 and its edges, outer ones
+// too, step toward the car row by row. Each art's mirror window as one FNV-1a value; both the
+// pavement and the kerbs' grass must show, so the golden never pins an empty window.
+TEST_F(MirrorViewTest, CityStreetInEachArt) {
+    testsupport::GoldenFile golden(QUILL_SOURCE_DIR "/tests/race/MirrorGolden.txt",
+                                   "# The door mirror over a bending, climbing city street (FNV-1a of its window).\n");
+    for (int s = 280; s < 300; ++s) {
+        road.flags[static_cast<std::size_t>(s)] = RoadFlag::city | (s % 2 ? RoadFlag::dash : 0);
+        road.leftObjects[static_cast<std::size_t>(s)] = s % 3 ? 0x80 : 0;
+        road.rightObjects[static_cast<std::size_t>(s)] = s % 3 ? 0 : 0x80;
+        road.curve[static_cast<std::size_t>(s)] = 4 * (300 - s);
+        road.elevation[static_cast<std::size_t>(s)] = 2 * (s - 300);
+    }
+    frame.player.lateral = 2000;
+    const struct {
+        const char* name;
+        int game, dosArt;
+    } arts[] = {{"g1amiga", 0, 0}, {"g2amiga", 1, 0}, {"g1dos", 0, 1}, {"g2dos", 1, 2}};
+    for (const auto& a : arts) {
+        SCOPED_TRACE(a.name);
+        SDL_FillRect(surface, nullptr, 0);
+        frame.game = a.game;
+        frame.dosArt = a.dosArt;
+        DrawMirrorView(frame);
+        EXPECT_GT(CountOf(a.dosArt ? DosTableColor(4) : PackRaceColor(170, 170, 170)), 0) << "pavement";
+        EXPECT_GT(CountOf(a.dosArt ? DosTableColor(9) : kRaceGreenAmiga), 0) << "the kerbs' grass";
+        std::uint64_t hash = 0xcbf29ce484222325ull;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 240; x < 320; ++x) {
+                const uint32_t p = At(x, y);
+                hash = testsupport::Fnv1a64(&p, sizeof p, hash);
+            }
+        golden.Check(a.name, testsupport::HexOf(hash));
+    }
+    golden.Finish();
 }
 
 } // namespace
