@@ -201,6 +201,17 @@ TEST(AqueductViewTest, ContactNeedsTheObstacleOnTheViewsBottomRowUnderTheCar) {
         {"block three segments ahead", 2400, 73, 56, 0, false},
         {"pillars ahead, centre lane", 2400, 123, 0, 0, false},
         {"pillars ahead, on the left pillar", 1700, 123, 0, 0, true},
+        // The edges: the block's sides a few steps either way of where contact starts, and the
+        // left pillar's foot ending on the car's column 80 or one column short of it.
+        {"block's left side just clear", 1570, 75, 0, 0, false},
+        {"block's left side just reached", 1584, 75, 0, 0, true},
+        {"block's right side just reached", 2810, 75, 0, 0, true},
+        {"block's right side just clear", 2824, 75, 0, 0, false},
+        {"left pillar's foot ends on the car's column", 1970, 123, 0, 0, true},
+        {"left pillar's foot one column short", 1972, 123, 0, 0, false},
+        {"left pillar's foot well short", 2000, 123, 0, 0, false},
+        {"right pillar just clear", 2620, 123, 0, 0, false},
+        {"right pillar just reached", 2634, 123, 0, 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
