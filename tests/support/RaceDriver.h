@@ -58,13 +58,12 @@ inline bool UpshiftPays(const vlrace::CarTables& tables, const vlrace::CarState&
 // A driver that reads the road, as the script runner's races use it: it keeps the car's
 // heading on the road's direction, turned towards its line (the car covers its lateral from 30
 // left of it to 70 right of it): a little left of the middle of the road ahead; on the grudge
-// strip its own lane; in the aqueduct's channel the middle, and the strip beside the left wall
-// that clears a block. It brakes only when far off its line or too fast for a narrowing or a
-// bend of game 2's roads ahead, and lifts off in top gear just below the rev limit, so no
-// engine blows under it. On either game's road it passes the other car, just ahead, on a side
-// with room, and lifts off rather than run into its back.
-inline void HoldRoadDriverKeys(const vlrace::RaceSim& sim, int frame, Uint8* keys, const RoadArrays* road = nullptr,
-                               const AqueductChannel* channel = nullptr) {
+// strip its own lane (the aqueduct's channel has a driver of its own, below). It brakes only
+// when far off its line or too fast for a narrowing or a bend of game 2's roads ahead, and
+// lifts off in top gear just below the rev limit, so no engine blows under it. On either
+// game's road it passes the other car, just ahead, on a side with room, and lifts off rather
+// than run into its back.
+inline void HoldRoadDriverKeys(const vlrace::RaceSim& sim, int frame, Uint8* keys, const RoadArrays* road = nullptr) {
     const vlrace::CarState& player = sim.Player();
     const vlrace::CarTables& tables = sim.PlayerTables();
     const int type = sim.GetSimRaceType();
@@ -73,20 +72,10 @@ inline void HoldRoadDriverKeys(const vlrace::RaceSim& sim, int frame, Uint8* key
         !sim.IsStaging() && (tables.automatic ? !player.driveEngaged : UpshiftPays(tables, player));
     const int middle = (sim.LeftEdgeAhead() + sim.RightEdgeAhead()) / 2;
     int target = middle - 20;
-    int gain = 40;
     if (type == vlrace::kSimGrudge) {
         // Clear of the lane line (150 right of the middle) and of the wall's bounce (250 inside
         // the right edge).
         target = (middle + 150 + sim.RightEdgeAhead() - 250) / 2;
-    } else if (type == vlrace::kSimAqueduct && channel) {
-        // A block spans 1786..3014 and the car 80 left to 159 right of its lateral; below 1590
-        // the car is on the wall, which slides it back and holds the panels. The car turns in
-        // harder here, and from 70 segments before a block, for the narrow strip beside it.
-        target = 2400;
-        for (int ahead = 0; ahead <= 70; ++ahead)
-            if (channel->At(player.segment + ahead) & ChannelFlag::block)
-                target = 1590;
-        gain = 20;
     }
     // Eighths the other car is ahead; its left side first, as a shove from it pushes to the
     // right, away from it, and only where the whole car stays on the road.
@@ -105,7 +94,7 @@ inline void HoldRoadDriverKeys(const vlrace::RaceSim& sim, int frame, Uint8* key
                player.speed >= other.speed;
     }
     const int off = player.lateral - target;
-    const int wanted = sim.CurveAt(player.segment + 1) + std::clamp(off / gain, -12, 12);
+    const int wanted = sim.CurveAt(player.segment + 1) + std::clamp(off / 40, -12, 12);
     const int turn = player.heading - wanted;
     const bool wide = std::abs(off) > 600 && player.speed > 40;
     // Game 2's roads: a narrowing takes 60 mph at most, and a bend that turns the road far from

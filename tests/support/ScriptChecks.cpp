@@ -150,7 +150,7 @@ bool ScriptChecks::Driving(FrameLoopState& loop) {
     if (sim.GetSimRaceType() == vlrace::kSimAqueduct)
         HoldAqueductDriverKeys(sim, driveFrame_++, keys_.data(), racing->GetChannel());
     else
-        HoldRoadDriverKeys(sim, driveFrame_++, keys_.data(), &racing->GetRoad(), &racing->GetChannel());
+        HoldRoadDriverKeys(sim, driveFrame_++, keys_.data(), &racing->GetRoad());
     racing->SetKeyboardStateForTesting(keys_.data());
     return false;
 }
