@@ -375,6 +375,9 @@ void CheckGame2(const WholeRun& run, const testsupport::TempDir* home = nullptr)
     EXPECT_EQ(night.at("state.grudge_won"), place == 0 ? "1" : "0");
 
     EXPECT_EQ(saving.at("state.save_name"), "Ada's Coupe");
+    // The money for the parts, then the money between the save and the load.
+    EXPECT_EQ(Lines(out, "set.bankroll"), (std::vector<std::string>{"5000", "9999"}));
+    EXPECT_NE(saving.at("state.bankroll"), "9999");
     for (const char* key : {"state.player", "state.save_name", "state.bankroll", "state.ticks", "state.owned_cars",
                             "state.spares", "state.car", "state.car_model", "state.car_fuel", "state.car_engine",
                             "state.car_manifold", "state.car_carbs", "state.car_gearbox", "state.car_rating",
