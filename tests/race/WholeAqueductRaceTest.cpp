@@ -13,6 +13,7 @@
 #include "race/RaceSim.h"
 #include "race/Racing.h"
 #include "scenes/Diner.h"
+#include "support/MemoryLimit.h"
 #include "support/RaceDriver.h"
 #include "support/SceneHarness.h"
 
@@ -22,16 +23,10 @@
 #include <map>
 #include <memory>
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitizedBuild = true;
-#else
-constexpr bool kSanitizedBuild = false;
-#endif
-
 namespace {
 
 TEST(WholeAqueductRace, TheDriverTakesEveryBlockBesideTheWallAndBeatsTheKing) {
-    if (kSanitizedBuild)
+    if (testsupport::UnderAddressSanitizer())
         GTEST_SKIP() << "a minute of play: too slow with the sanitizers";
     testsupport::SceneHarness harness({2, true, false, 1});
     State& state = harness.GetState();

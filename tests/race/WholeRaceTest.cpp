@@ -11,6 +11,7 @@
 #include "race/RaceSim.h"
 #include "race/Racing.h"
 #include "support/Process.h"
+#include "support/MemoryLimit.h"
 #include "support/RaceDriver.h"
 #include "support/SceneHarness.h"
 
@@ -25,12 +26,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitizedBuild = true;
-#else
-constexpr bool kSanitizedBuild = false;
-#endif
 
 namespace {
 
@@ -181,14 +176,14 @@ TEST(Driving, WholeRacesFromTheChallengeToTheNextScene) {
             if (game == 2 && c.type == RACE_ROAD)
                 continue;
             // Sanitized builds run many times slower: one drag race there.
-            if (kSanitizedBuild && (game == 2 || c.type == RACE_ROAD))
+            if (testsupport::UnderAddressSanitizer() && (game == 2 || c.type == RACE_ROAD))
                 continue;
             RunWholeRace(game, c);
         }
 }
 
 TEST(Driving, WholeGame2RoadRace) {
-    if (kSanitizedBuild)
+    if (testsupport::UnderAddressSanitizer())
         GTEST_SKIP() << "minutes of play: too slow with the sanitizers";
     const WholeRaceResult r = RunWholeRace(2, kWholeRoad);
     // The seeded race the driver above drives: it reaches the finish ahead and wins the bet.
@@ -214,7 +209,7 @@ TEST(SeededWholeRace, PrintsItsTraces) {
 class SeededWholeRaceRepeats : public ::testing::TestWithParam<int> {};
 
 TEST_P(SeededWholeRaceRepeats, InThisProcessAndInAnother) {
-    if (kSanitizedBuild)
+    if (testsupport::UnderAddressSanitizer())
         GTEST_SKIP() << "minutes of play: too slow with the sanitizers";
     const TracedRace& race = kTracedRaces[GetParam()];
     const WholeRaceResult first = RunWholeRace(race.game, race.race, 5);

@@ -32,21 +32,27 @@ ScriptChecks::ScriptChecks() : start_(std::chrono::steady_clock::now()) {
     watch_.Expect(" Writing to file [");
 }
 
+bool ScriptChecks::Watching(const std::string& command, std::istringstream& in) {
+    if (command == "strict") {
+        watch_.SetStrict(true);
+    } else if (command == "expect") {
+        std::string part;
+        std::getline(in >> std::ws, part);
+        watch_.Expect(part);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void ScriptChecks::Prepare(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) {
         std::istringstream in(line);
         std::string command;
         if (!(in >> command) || command[0] == '#')
             continue;
-        if (command == "strict") {
-            watch_.SetStrict(true);
-        } else if (command == "expect") {
-            std::string part;
-            std::getline(in >> std::ws, part);
-            watch_.Expect(part);
-        } else {
+        if (!Watching(command, in))
             return;
-        }
     }
 }
 
@@ -159,12 +165,8 @@ bool ScriptChecks::Run(const std::string& command, std::istringstream& in, Frame
     State& state = GetState();
     Reputation& rep = state.GetReputation();
     int a = 0;
-    if (command == "strict") {
-        watch_.SetStrict(true);
-    } else if (command == "expect") {
-        std::string part;
-        std::getline(in >> std::ws, part);
-        watch_.Expect(part);
+    if (Watching(command, in)) {
+        // strict or expect, taken mid-script as at its head
     } else if (command == "reach") {
         std::string name;
         in >> name;

@@ -69,6 +69,8 @@ class ScriptChecks {
     void PrintSummary() const;
 
   private:
+    // Takes a `strict` or `expect` line; false for any other command.
+    bool Watching(const std::string& command, std::istringstream& in);
     void Fail(const std::string& reason, FrameLoopState& loop);
     void FinishFailure(FrameLoopState& loop);
     void PrintLastLines();

@@ -97,6 +97,21 @@ std::vector<State::HallEntry> HallFile(const testsupport::TempDir& home) {
     return ParseHallDat(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
+// The hall of fame after a won game, in either game: typing on the only row of an empty hall,
+// the typed name in the hall's file in `home`, then the game-over menu.
+void CheckHallAndMenu(const Print& typing, const Print& named, const Print& menu, const testsupport::TempDir& home) {
+    EXPECT_EQ(typing.at("state.scene"), "6");
+    EXPECT_EQ(typing.at("scene.hall_typing"), "1");
+    EXPECT_EQ(typing.at("scene.hall_new_row"), "0") << "the only row of an empty hall";
+    EXPECT_EQ(named.at("scene.hall_typing"), "0");
+    const std::vector<State::HallEntry> hall = HallFile(home);
+    ASSERT_EQ(hall.size(), 1u) << "the hall's file holds the new row";
+    EXPECT_EQ(hall[0].name, "Ada Queen");
+    EXPECT_EQ(hall[0].score, Int(named, "state.ticks") / 150) << "hours of game time";
+
+    EXPECT_EQ(menu.at("state.scene"), "10");
+}
+
 // The prints after the load: a stronger car bought, the King beaten on the road for his pink
 // slip, the ending from its title to the King's words, the typed name in the hall of fame and
 // its file, and the game-over menu.
@@ -129,16 +144,7 @@ void CheckGame1End(const WholeRun& run, const testsupport::TempDir& home) {
     EXPECT_EQ(speech.at("scene.ending_king"), "1") << "the King's car drove in";
     EXPECT_NE(speech.at("scene.ending_speech"), "") << "the King speaks";
 
-    EXPECT_EQ(typing.at("state.scene"), "6");
-    EXPECT_EQ(typing.at("scene.hall_typing"), "1");
-    EXPECT_EQ(typing.at("scene.hall_new_row"), "0") << "the only row of an empty hall";
-    EXPECT_EQ(named.at("scene.hall_typing"), "0");
-    const std::vector<State::HallEntry> hall = HallFile(home);
-    ASSERT_EQ(hall.size(), 1u) << "the hall's file holds the new row";
-    EXPECT_EQ(hall[0].name, "Ada Queen");
-    EXPECT_EQ(hall[0].score, Int(named, "state.ticks") / 150) << "hours of game time";
-
-    EXPECT_EQ(menu.at("state.scene"), "10");
+    CheckHallAndMenu(typing, named, menu, home);
 }
 
 // The prints of game1_amiga.txt and game1_dos.txt: the paper, the car home, the part home, the
@@ -282,16 +288,7 @@ void CheckGame2End(const WholeRun& run, const testsupport::TempDir& home, std::s
     EXPECT_EQ(title.at("scene.ending_state"), "0") << "the title waits for a key";
     EXPECT_EQ(frames.at("scene.ending_state"), "1") << "the key starts the frames";
 
-    EXPECT_EQ(typing.at("state.scene"), "6");
-    EXPECT_EQ(typing.at("scene.hall_typing"), "1");
-    EXPECT_EQ(typing.at("scene.hall_new_row"), "0") << "the only row of an empty hall";
-    EXPECT_EQ(named.at("scene.hall_typing"), "0");
-    const std::vector<State::HallEntry> hall = HallFile(home);
-    ASSERT_EQ(hall.size(), 1u) << "the hall's file holds the new row";
-    EXPECT_EQ(hall[0].name, "Ada Queen");
-    EXPECT_EQ(hall[0].score, Int(named, "state.ticks") / 150) << "hours of game time";
-
-    EXPECT_EQ(menu.at("state.scene"), "10");
+    CheckHallAndMenu(typing, named, menu, home);
 }
 
 // The prints of game2_dos.txt and game2_amiga.txt: the paper, the car home, the gearbox home
