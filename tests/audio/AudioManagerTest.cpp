@@ -529,7 +529,7 @@ TEST_F(SoundTest, SourcesWithoutPlayersAreRefused) {
     silent.SetEngineSource(EngineSource::Amiga);
     EXPECT_TRUE(log.lines().empty()) << "the source in use: nothing to do";
 
-    // The stand-in players leave every loader with its failure line.
+    // Here every loader fails, each with its own failure line.
     silent.LoadPcSpeakerMusic(reinterpret_cast<const std::uint8_t*>("MZ"), 2);
     EXPECT_TRUE(log.Contains("AudioManager: DOS EXE buffer not recognized as VL.EXE, no PC speaker music"));
     const std::uint8_t bank[] = {1, 2, 3};

@@ -1,5 +1,5 @@
 #pragma once
-// A stand-in for a game's Amiga executable holding only the race tables, each at the place the
+// A made-up Amiga executable of a game, holding only the race tables, each at the place the
 // game keeps it, for the race table loaders' tests.
 #include "race/CarPerformance.h"
 #include "race/CourseBuilder.h"
