@@ -413,6 +413,19 @@ YMF262_ALWAYS_INLINE void AdvanceNoiseFrame(Ymf262State& state, int part) {
     }
 }
 
+// One pair of the frame's mixes, A and C (`first` 0) or B and D (`first` 1): from the running
+// sums when few slots are active, otherwise summed over the lanes; C and D stay 0 unless mixed.
+template <FrameMode kMode>
+YMF262_ALWAYS_INLINE void TakeMixes(Ymf262State& state, const MixSums* sums, int first) {
+    if constexpr (kMode == kFewActive) {
+        state.mix[first] = sums->out[first];
+        state.mix[first + 2] = sums->out[first + 2];
+    } else {
+        state.mix[first] = MixOutput(state, first);
+        state.mix[first + 2] = state.mixesCD ? MixOutput(state, first + 2) : 0;
+    }
+}
+
 // The slots' part of a frame: outputs A-D and the mixes. Outputs A and C are mixed after slot 14,
 // B and D after slot 32 (B and D leave the frame a frame late). With the drums on, the noise steps
 // once per slot, in runs up to the drum slots that read it, and those slots take their phases from
@@ -437,13 +450,7 @@ void GenerateSlots(Ymf262State& state, std::int16_t out[4], MixSums* sums = null
     } else {
         ProcessActiveSlots<kMode>(state, frame, 0, 14);
     }
-    if constexpr (kMode == kFewActive) {
-        state.mix[0] = sums->out[0];
-        state.mix[2] = sums->out[2];
-    } else {
-        state.mix[0] = MixOutput(state, 0);
-        state.mix[2] = state.mixesCD ? MixOutput(state, 2) : 0;
-    }
+    TakeMixes<kMode>(state, sums, 0);
     out[0] = Clip(state.mix[0]);
     out[2] = Clip(state.mix[2]);
     if constexpr (kDrums) {
@@ -456,13 +463,7 @@ void GenerateSlots(Ymf262State& state, std::int16_t out[4], MixSums* sums = null
     } else {
         ProcessActiveSlots<kMode>(state, frame, 15, 32);
     }
-    if constexpr (kMode == kFewActive) {
-        state.mix[1] = sums->out[1];
-        state.mix[3] = sums->out[3];
-    } else {
-        state.mix[1] = MixOutput(state, 1);
-        state.mix[3] = state.mixesCD ? MixOutput(state, 3) : 0;
-    }
+    TakeMixes<kMode>(state, sums, 1);
     ProcessActiveSlots<kMode>(state, frame, 33, 35);
     if constexpr (kDrums) {
         AdvanceNoiseFrame(state, 3);
