@@ -3,6 +3,7 @@
 #include "app/PlayClock.h"
 #include "app/Toast.h"
 #include "data/Settings.h"
+#include "gfx/Renderer.h"
 
 #include <SDL_image.h>
 
@@ -264,7 +265,7 @@ void AspectScaler::EndFrame(SDL_Renderer* renderer) {
     const int sy = std::max(1, static_cast<int>(GetLogicalHeight() * scaleY / 200));
     if (!upscaled_ || sx != sx_ || sy != sy_) {
         if (upscaled_)
-            SDL_DestroyTexture(upscaled_);
+            DestroyTexture(upscaled_);
         upscaled_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, 320 * sx,
                                       200 * sy);
         if (!upscaled_)
@@ -283,9 +284,9 @@ void AspectScaler::EndFrame(SDL_Renderer* renderer) {
 
 void AspectScaler::Release() {
     if (frame_)
-        SDL_DestroyTexture(frame_);
+        DestroyTexture(frame_);
     if (upscaled_)
-        SDL_DestroyTexture(upscaled_);
+        DestroyTexture(upscaled_);
     frame_ = nullptr;
     upscaled_ = nullptr;
     sx_ = sy_ = 0;

@@ -106,7 +106,7 @@ MouseCursor::~MouseCursor() {
 void MouseCursor::ReleaseTextures() {
     for (auto& [type, texture] : textures_)
         if (texture)
-            SDL_DestroyTexture(texture);
+            DestroyTexture(texture);
     textures_.clear();
     sizes_.clear();
     texture_ = nullptr;
@@ -131,7 +131,7 @@ void MouseCursor::LoadCursorTextures(const std::map<int, std::unique_ptr<Bitmap>
         if (auto old = textures_.find(type); old != textures_.end() && old->second) {
             if (texture_ == old->second)
                 texture_ = nullptr;
-            SDL_DestroyTexture(old->second);
+            DestroyTexture(old->second);
         }
         sizes_[type] = {surface->w, surface->h};
         textures_[type] = texture;

@@ -78,7 +78,7 @@ Garage::~Garage() {
     ClearCarListSwatches();
     ForgetCarPicture();
     if (signTexture_)
-        SDL_DestroyTexture(signTexture_);
+        DestroyTexture(signTexture_);
     SDL_FreeSurface(signSurface_);
     dialog_ = nullptr;
 }

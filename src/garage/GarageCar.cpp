@@ -192,7 +192,7 @@ void Garage::UpdateSign() {
         SFont_Write(signSurface_, font, x, y, signText_.c_str());
     }
     if (signTexture_)
-        SDL_DestroyTexture(signTexture_);
+        DestroyTexture(signTexture_);
     signTexture_ = nullptr;
     if (SDL_Renderer* renderer = GetRenderer()) {
         signTexture_ = SDL_CreateTextureFromSurface(renderer, signSurface_);

@@ -86,7 +86,7 @@ void Bitmap::CopyFrom(const Bitmap* other) {
 
 void Bitmap::ReleaseTexture() {
     if (texture_)
-        SDL_DestroyTexture(texture_);
+        DestroyTexture(texture_);
     texture_ = nullptr;
 }
 

@@ -2,6 +2,7 @@
 // One editable picture (an SDL surface) paired with the texture the renderer draws.
 // Every change of the surface rebuilds the texture, so the two never disagree.
 #include "gfx/IDrawable.h"
+#include "gfx/Renderer.h"
 
 #include <SDL.h>
 
@@ -15,7 +16,7 @@ struct SDLSurfaceDeleter {
 struct SDLTextureDeleter {
     void operator()(SDL_Texture* t) const {
         if (t)
-            SDL_DestroyTexture(t);
+            DestroyTexture(t);
     }
 };
 

@@ -9,13 +9,13 @@ Rectangle::Rectangle(RectangleConfig config) : config_(config) {
 
 Rectangle::~Rectangle() {
     if (texture_)
-        SDL_DestroyTexture(texture_);
+        DestroyTexture(texture_);
     SDL_FreeSurface(surface_);
 }
 
 void Rectangle::Fill() {
     if (texture_)
-        SDL_DestroyTexture(texture_);
+        DestroyTexture(texture_);
     texture_ = nullptr;
     SDL_FreeSurface(surface_);
     const int w = config_.rect.w, h = config_.rect.h, n = config_.borderInset;

@@ -10,3 +10,8 @@ SDL_Renderer* GetRenderer() {
 void SetRenderer(SDL_Renderer* renderer) {
     g_renderer = renderer;
 }
+
+void DestroyTexture(SDL_Texture* texture) {
+    if (texture && g_renderer)
+        SDL_DestroyTexture(texture);
+}

@@ -99,7 +99,7 @@ Driving::Driving() {
 
 Driving::~Driving() {
     if (raceTexture)
-        SDL_DestroyTexture(raceTexture);
+        DestroyTexture(raceTexture);
     raceTexture = nullptr;
     if (dialog_ == wreckDialog.get())
         dialog_ = nullptr;
@@ -329,7 +329,7 @@ void Driving::Draw() {
         if (SDL_Surface* surface = racing->GetSurface()) {
             SDL_Renderer* renderer = GetRenderer();
             if (raceTexture)
-                SDL_DestroyTexture(raceTexture);
+                DestroyTexture(raceTexture);
             raceTexture = renderer ? SDL_CreateTextureFromSurface(renderer, surface) : nullptr;
             if (raceTexture) {
                 SDL_SetTextureScaleMode(raceTexture, SDL_ScaleModeNearest);

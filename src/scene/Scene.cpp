@@ -49,9 +49,9 @@ Scene::Scene(const std::string& imagePath) : imagePath_(imagePath) {}
 Scene::~Scene() {
     debugOverlay_.reset();
     if (target_)
-        SDL_DestroyTexture(target_);
+        DestroyTexture(target_);
     if (texture_)
-        SDL_DestroyTexture(texture_);
+        DestroyTexture(texture_);
     SDL_FreeSurface(surface_);
 }
 
@@ -84,7 +84,7 @@ void Scene::Init(bool debug) {
     }
     SDL_Renderer* renderer = GetRenderer();
     if (texture_)
-        SDL_DestroyTexture(texture_);
+        DestroyTexture(texture_);
     texture_ = surface_ && renderer ? SDL_CreateTextureFromSurface(renderer, surface_) : nullptr;
     destination_ = {0, 0, 320, 200};
 
@@ -96,7 +96,7 @@ void Scene::Init(bool debug) {
     hud_->Clear();
 
     if (target_)
-        SDL_DestroyTexture(target_);
+        DestroyTexture(target_);
     target_ = renderer
                   ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, 320, 200)
                   : nullptr;

@@ -166,7 +166,7 @@ void CopyPixels(SDL_Surface* source, const SDL_Rect& from, SDL_Surface* target, 
 
 void FreeTexture(SDL_Texture*& texture) {
     if (texture)
-        SDL_DestroyTexture(texture);
+        DestroyTexture(texture);
     texture = nullptr;
 }
 

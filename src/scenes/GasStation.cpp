@@ -114,7 +114,7 @@ Asset GasStationBackgroundAsset() {
 
 void FreeTexture(SDL_Texture*& texture) {
     if (texture)
-        SDL_DestroyTexture(texture);
+        DestroyTexture(texture);
     texture = nullptr;
 }
 

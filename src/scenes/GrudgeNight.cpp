@@ -87,7 +87,7 @@ GrudgeNight::GrudgeNight() : Scene(Asset{kAssetPlain, 1, 0, 0}, 0) {
 
 GrudgeNight::~GrudgeNight() {
     if (backdrop_)
-        SDL_DestroyTexture(backdrop_);
+        DestroyTexture(backdrop_);
 }
 
 void GrudgeNight::SetSeedTicksForTesting(std::function<std::uint32_t()> ticks) {
@@ -294,7 +294,7 @@ void GrudgeNight::DrawBackdrop() {
     }
     if (surface != backdropSurface_ || !backdrop_) {
         if (backdrop_)
-            SDL_DestroyTexture(backdrop_);
+            DestroyTexture(backdrop_);
         backdrop_ = SDL_CreateTextureFromSurface(renderer, surface);
         backdropSurface_ = surface;
     }

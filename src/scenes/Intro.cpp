@@ -48,7 +48,7 @@ Intro::Intro() : Scene(Asset{kAssetPlain, 1, 0, 0}, 0) {}
 
 Intro::~Intro() {
     if (frameTexture_)
-        SDL_DestroyTexture(frameTexture_);
+        DestroyTexture(frameTexture_);
 }
 
 void Intro::Init(bool debug) {
@@ -103,7 +103,7 @@ void Intro::Init(bool debug) {
             LoadIntroImage(bytes, library, static_cast<int>(n), game1Pictures_[n], decoded);
     }
     if (frameTexture_)
-        SDL_DestroyTexture(frameTexture_);
+        DestroyTexture(frameTexture_);
     frameTexture_ = MakeIndexedFrameTexture();
 }
 

@@ -190,7 +190,7 @@ void NameEntry::UncoverPicture() {
         return;
     SDL_FillRect(surface_, nullptr, SDL_MapRGBA(surface_->format, 0, 0, 0, 0));
     if (texture_)
-        SDL_DestroyTexture(texture_);
+        DestroyTexture(texture_);
     SDL_Renderer* renderer = GetRenderer();
     texture_ = renderer ? SDL_CreateTextureFromSurface(renderer, surface_) : nullptr;
 }

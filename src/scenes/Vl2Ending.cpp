@@ -7,6 +7,7 @@
 #include "data/GameId.h"
 #include "game/SceneIds.h"
 #include "game/State.h"
+#include "gfx/Renderer.h"
 #include "scenes/IndexedFrame.h"
 
 #include <algorithm>
@@ -88,7 +89,7 @@ Vl2Ending::Vl2Ending() : Scene(Asset{kAssetPlain, 1, 0, 0}, 0) {}
 
 Vl2Ending::~Vl2Ending() {
     if (frameTexture_)
-        SDL_DestroyTexture(frameTexture_);
+        DestroyTexture(frameTexture_);
 }
 
 void Vl2Ending::Init(bool debug) {
@@ -136,7 +137,7 @@ void Vl2Ending::Init(bool debug) {
             pictures_[i].pixels.size() < static_cast<std::size_t>(pictures_[i].width) * pictures_[i].height)
             return;
     if (frameTexture_)
-        SDL_DestroyTexture(frameTexture_);
+        DestroyTexture(frameTexture_);
     frameTexture_ = MakeIndexedFrameTexture();
     ready_ = true;
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 using testsupport::AlphaAt;
@@ -160,6 +162,21 @@ TEST(Bitmap, DrawsTheSourcePartOrTheWholeTexture) {
     EXPECT_EQ(canvas.Pixel(0, 0), 0xFF000000u);
     bitmap.DrawRegion({0, 0, 1, 1}, {4, 1, 1, 1}); // ignores the visible flag
     EXPECT_EQ(canvas.Pixel(4, 1), 0xFFFF0000u);
+}
+
+// At exit the game's pictures end after the window and its renderer, which took every texture
+// with it: destroying one again touched freed memory (a rare crash as the program quit).
+TEST(Bitmap, APictureThatOutlivesItsRendererOnlyForgetsItsTexture) {
+    std::optional<Bitmap> bitmap;
+    {
+        testsupport::SoftwareCanvas canvas(4, 4);
+        bitmap.emplace();
+        bitmap->SetSurface(Surface32(2, 2, 255, 0, 0, 255));
+        ASSERT_NE(bitmap->GetTexture(), nullptr);
+    }
+    SDL_ClearError();
+    bitmap.reset();
+    EXPECT_STREQ(SDL_GetError(), "") << "the freed texture was destroyed again";
 }
 
 TEST(Bitmap, AlignmentHelpers) {

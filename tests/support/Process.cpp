@@ -108,6 +108,10 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
     close(pipeFds[0]);
     if (result.exited && WIFEXITED(status))
         result.exitStatus = WEXITSTATUS(status);
+    // A crash leaves exit status -1; the output a failing test shows says which signal it was.
+    if (result.exited && WIFSIGNALED(status))
+        result.output += "\n[ended by signal " + std::to_string(WTERMSIG(status)) + " (" +
+                         strsignal(WTERMSIG(status)) + ")]\n";
     return result;
 }
 
