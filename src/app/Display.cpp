@@ -264,8 +264,7 @@ void AspectScaler::EndFrame(SDL_Renderer* renderer) {
     const int sx = std::max(1, static_cast<int>(scaleX));
     const int sy = std::max(1, static_cast<int>(GetLogicalHeight() * scaleY / 200));
     if (!upscaled_ || sx != sx_ || sy != sy_) {
-        if (upscaled_)
-            DestroyTexture(upscaled_);
+        DestroyTexture(upscaled_);
         upscaled_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, 320 * sx,
                                       200 * sy);
         if (!upscaled_)
@@ -283,12 +282,8 @@ void AspectScaler::EndFrame(SDL_Renderer* renderer) {
 }
 
 void AspectScaler::Release() {
-    if (frame_)
-        DestroyTexture(frame_);
-    if (upscaled_)
-        DestroyTexture(upscaled_);
-    frame_ = nullptr;
-    upscaled_ = nullptr;
+    DestroyTexture(frame_);
+    DestroyTexture(upscaled_);
     sx_ = sy_ = 0;
     active_ = false;
 }

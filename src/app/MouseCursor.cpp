@@ -105,8 +105,7 @@ MouseCursor::~MouseCursor() {
 
 void MouseCursor::ReleaseTextures() {
     for (auto& [type, texture] : textures_)
-        if (texture)
-            DestroyTexture(texture);
+        DestroyTexture(texture);
     textures_.clear();
     sizes_.clear();
     texture_ = nullptr;

@@ -77,8 +77,7 @@ Garage::Garage() : CarScene(GarageBackground(), 0) {
 Garage::~Garage() {
     ClearCarListSwatches();
     ForgetCarPicture();
-    if (signTexture_)
-        DestroyTexture(signTexture_);
+    DestroyTexture(signTexture_);
     SDL_FreeSurface(signSurface_);
     dialog_ = nullptr;
 }

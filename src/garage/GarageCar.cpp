@@ -191,9 +191,7 @@ void Garage::UpdateSign() {
         const int y = IsGame1DosArt() ? signRect_.y : signRect_.y + 1;
         SFont_Write(signSurface_, font, x, y, signText_.c_str());
     }
-    if (signTexture_)
-        DestroyTexture(signTexture_);
-    signTexture_ = nullptr;
+    DestroyTexture(signTexture_);
     if (SDL_Renderer* renderer = GetRenderer()) {
         signTexture_ = SDL_CreateTextureFromSurface(renderer, signSurface_);
         if (signTexture_) {

@@ -85,9 +85,7 @@ void Bitmap::CopyFrom(const Bitmap* other) {
 }
 
 void Bitmap::ReleaseTexture() {
-    if (texture_)
-        DestroyTexture(texture_);
-    texture_ = nullptr;
+    DestroyTexture(texture_);
 }
 
 void Bitmap::MakeTexture() {

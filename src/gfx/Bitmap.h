@@ -14,10 +14,7 @@ struct SDLSurfaceDeleter {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
 struct SDLTextureDeleter {
-    void operator()(SDL_Texture* t) const {
-        if (t)
-            DestroyTexture(t);
-    }
+    void operator()(SDL_Texture* t) const { DestroyTexture(t); }
 };
 
 // A decoded colour as the picture readers hand it over: r, g, b, a bytes.

@@ -39,8 +39,7 @@ Bubble::Bubble(const std::string& text, int style, bool visible) {
 }
 
 Bubble::~Bubble() {
-    if (textTexture_)
-        DestroyTexture(textTexture_);
+    DestroyTexture(textTexture_);
     SDL_FreeSurface(textSurface_);
 }
 
@@ -98,9 +97,7 @@ void Bubble::RenderText(const std::string& text) {
     const int offset = (width - bw) / 2;
     const int height = static_cast<int>(lines.size()) * 9 + 6;
 
-    if (textTexture_)
-        DestroyTexture(textTexture_);
-    textTexture_ = nullptr;
+    DestroyTexture(textTexture_);
     SDL_FreeSurface(textSurface_);
     textSurface_ = SDL_CreateRGBSurface(0, width, height, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
     if (!textSurface_)

@@ -8,15 +8,12 @@ Rectangle::Rectangle(RectangleConfig config) : config_(config) {
 }
 
 Rectangle::~Rectangle() {
-    if (texture_)
-        DestroyTexture(texture_);
+    DestroyTexture(texture_);
     SDL_FreeSurface(surface_);
 }
 
 void Rectangle::Fill() {
-    if (texture_)
-        DestroyTexture(texture_);
-    texture_ = nullptr;
+    DestroyTexture(texture_);
     SDL_FreeSurface(surface_);
     const int w = config_.rect.w, h = config_.rect.h, n = config_.borderInset;
     surface_ = SDL_CreateRGBSurface(0, w, h, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);

@@ -11,7 +11,8 @@ void SetRenderer(SDL_Renderer* renderer) {
     g_renderer = renderer;
 }
 
-void DestroyTexture(SDL_Texture* texture) {
+void DestroyTexture(SDL_Texture*& texture) {
     if (texture && g_renderer)
         SDL_DestroyTexture(texture);
+    texture = nullptr;
 }

@@ -6,8 +6,8 @@
 SDL_Renderer* GetRenderer();
 void SetRenderer(SDL_Renderer* renderer);
 
-// Destroys a texture of the current renderer. A renderer takes its textures with it when it
-// is destroyed, and the renderer is cleared then: a picture or scene that outlives it (the
-// game's state ends after the window at exit) only forgets its texture, as destroying it
-// again would touch freed memory.
-void DestroyTexture(SDL_Texture* texture);
+// Destroys a texture of the current renderer, if any, and forgets it. A renderer takes its
+// textures with it when it is destroyed, and the renderer is cleared then: a picture or scene
+// that outlives it (the game's state ends after the window at exit) only forgets its texture,
+// as destroying it again would touch freed memory.
+void DestroyTexture(SDL_Texture*& texture);

@@ -98,9 +98,7 @@ Driving::Driving() {
 }
 
 Driving::~Driving() {
-    if (raceTexture)
-        DestroyTexture(raceTexture);
-    raceTexture = nullptr;
+    DestroyTexture(raceTexture);
     if (dialog_ == wreckDialog.get())
         dialog_ = nullptr;
 }
@@ -328,8 +326,7 @@ void Driving::Draw() {
         }
         if (SDL_Surface* surface = racing->GetSurface()) {
             SDL_Renderer* renderer = GetRenderer();
-            if (raceTexture)
-                DestroyTexture(raceTexture);
+            DestroyTexture(raceTexture);
             raceTexture = renderer ? SDL_CreateTextureFromSurface(renderer, surface) : nullptr;
             if (raceTexture) {
                 SDL_SetTextureScaleMode(raceTexture, SDL_ScaleModeNearest);

@@ -48,11 +48,15 @@ Scene::Scene(const std::string& imagePath) : imagePath_(imagePath) {}
 
 Scene::~Scene() {
     debugOverlay_.reset();
-    if (target_)
-        DestroyTexture(target_);
-    if (texture_)
-        DestroyTexture(texture_);
+    DestroyTexture(target_);
+    DestroyTexture(texture_);
     SDL_FreeSurface(surface_);
+}
+
+void Scene::RebuildTexture() {
+    DestroyTexture(texture_);
+    SDL_Renderer* renderer = GetRenderer();
+    texture_ = surface_ && renderer ? SDL_CreateTextureFromSurface(renderer, surface_) : nullptr;
 }
 
 void Scene::Init(bool debug) {
@@ -82,10 +86,7 @@ void Scene::Init(bool debug) {
             SDL_FreeSurface(image);
         }
     }
-    SDL_Renderer* renderer = GetRenderer();
-    if (texture_)
-        DestroyTexture(texture_);
-    texture_ = surface_ && renderer ? SDL_CreateTextureFromSurface(renderer, surface_) : nullptr;
+    RebuildTexture();
     destination_ = {0, 0, 320, 200};
 
     if (backgroundAsset_.game == 1)
@@ -95,8 +96,8 @@ void Scene::Init(bool debug) {
     hud_->SetVisible(true);
     hud_->Clear();
 
-    if (target_)
-        DestroyTexture(target_);
+    DestroyTexture(target_);
+    SDL_Renderer* renderer = GetRenderer();
     target_ = renderer
                   ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, 320, 200)
                   : nullptr;

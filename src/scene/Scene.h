@@ -93,6 +93,9 @@ class Scene {
     std::vector<std::unique_ptr<Bubble>>& GetBubbles() { return bubbles_; }
 
   protected:
+    // The texture drawn from `surface_`, made again after the surface changed.
+    void RebuildTexture();
+
     std::vector<DrawableEntry> drawables_;
     int fadeState_ = FADE_SHOWN;
     Asset backgroundAsset_{kAssetPlain, 1, 0, 0};

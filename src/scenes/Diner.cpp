@@ -154,8 +154,8 @@ Diner::Diner() : CarScene(DinerBackgroundAsset(), 0) {
 
 Diner::~Diner() {
     dialog_ = nullptr;
-    FreeTexture(stripTexture_);
-    FreeTexture(occluderTexture_);
+    DestroyTexture(stripTexture_);
+    DestroyTexture(occluderTexture_);
     SDL_FreeSurface(stripSurface_);
     SDL_FreeSurface(occluderSurface_);
     carBitmap_.reset();

@@ -3,7 +3,6 @@
 // the pixel copies its pictures are built with. Not part of the scene's interface.
 #include "data/AssetManager.h"
 #include "game/State.h"
-#include "gfx/Renderer.h"
 
 #include <SDL.h>
 
@@ -29,12 +28,6 @@ inline void CopyPixels(SDL_Surface* source, const SDL_Rect& from, SDL_Surface* t
     SDL_Rect dst{x, y, from.w, from.h};
     SDL_BlitSurface(source, &src, target, &dst);
     SDL_SetSurfaceBlendMode(source, mode);
-}
-
-inline void FreeTexture(SDL_Texture*& texture) {
-    if (texture)
-        DestroyTexture(texture);
-    texture = nullptr;
 }
 
 } // namespace diner

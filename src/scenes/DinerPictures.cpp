@@ -5,6 +5,7 @@
 #include "data/AssetManager.h"
 #include "data/DosArtMode.h"
 #include "gfx/Bitmap.h"
+#include "gfx/Renderer.h"
 #include "scenes/DinerInternal.h"
 #include "scenes/SceneSurfaces.h"
 
@@ -31,7 +32,7 @@ void Diner::BuildStrip() {
         }
     }
     SDL_FreeSurface(stripSurface_);
-    FreeTexture(stripTexture_);
+    DestroyTexture(stripTexture_);
     stripSurface_ = NewSurface(stripRect_.w, stripRect_.h);
     if (background && Inside(background->GetSurface(), stripRect_))
         CopyPixels(background->GetSurface(), stripRect_, stripSurface_, 0, 0);
@@ -43,7 +44,7 @@ void Diner::BuildOccluder() {
     AssetManager* assets = Assets();
     SDL_FreeSurface(occluderSurface_);
     occluderSurface_ = nullptr;
-    FreeTexture(occluderTexture_);
+    DestroyTexture(occluderTexture_);
     if (!background || !background->GetSurface() || !assets)
         return;
     SDL_Surface* picture = background->GetSurface();

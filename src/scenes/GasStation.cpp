@@ -112,12 +112,6 @@ Asset GasStationBackgroundAsset() {
     return GameIs2() ? Asset{kAssetPlain, 1, 142, 1} : Asset{kAssetPlain, 1, 340, 0};
 }
 
-void FreeTexture(SDL_Texture*& texture) {
-    if (texture)
-        DestroyTexture(texture);
-    texture = nullptr;
-}
-
 void FreeSurface(SDL_Surface*& surface) {
     SDL_FreeSurface(surface);
     surface = nullptr;
@@ -193,9 +187,9 @@ GasStation::GasStation() : CarScene(GasStationBackgroundAsset(), 1) {
 }
 
 GasStation::~GasStation() {
-    FreeTexture(foregroundTexture_);
-    FreeTexture(hoseForegroundTexture_);
-    FreeTexture(roadStripTexture_);
+    DestroyTexture(foregroundTexture_);
+    DestroyTexture(hoseForegroundTexture_);
+    DestroyTexture(roadStripTexture_);
     FreeSurface(foreground_);
     FreeSurface(hoseForeground_);
     FreeSurface(roadStrip_);
@@ -415,7 +409,7 @@ void GasStation::RebuildVl2Overlays() {
         return;
     Bitmap* background = Background();
     SDL_Surface* picture = background ? background->GetSurface() : nullptr;
-    FreeTexture(foregroundTexture_);
+    DestroyTexture(foregroundTexture_);
     FreeSurface(foreground_);
     if (IsGame2DosArt()) {
         foregroundRect_ = {0, 0, 320, 190};
@@ -436,7 +430,7 @@ void GasStation::RebuildVl2Overlays() {
     foregroundTexture_ = MakeTexture(foreground_, true);
     roadSource_ = {0, 180, 320, 10};
     roadTarget_ = {0, 0, 320, 10};
-    FreeTexture(roadStripTexture_);
+    DestroyTexture(roadStripTexture_);
     FreeSurface(roadStrip_);
     roadStrip_ = NewSurface(320, 10);
     if (roadStrip_ && Inside(picture, roadSource_))

@@ -86,8 +86,7 @@ GrudgeNight::GrudgeNight() : Scene(Asset{kAssetPlain, 1, 0, 0}, 0) {
 }
 
 GrudgeNight::~GrudgeNight() {
-    if (backdrop_)
-        DestroyTexture(backdrop_);
+    DestroyTexture(backdrop_);
 }
 
 void GrudgeNight::SetSeedTicksForTesting(std::function<std::uint32_t()> ticks) {
@@ -293,8 +292,7 @@ void GrudgeNight::DrawBackdrop() {
         return;
     }
     if (surface != backdropSurface_ || !backdrop_) {
-        if (backdrop_)
-            DestroyTexture(backdrop_);
+        DestroyTexture(backdrop_);
         backdrop_ = SDL_CreateTextureFromSurface(renderer, surface);
         backdropSurface_ = surface;
     }

@@ -47,8 +47,7 @@ bool IsFunctionOrEscape(SDL_Keycode key) {
 Intro::Intro() : Scene(Asset{kAssetPlain, 1, 0, 0}, 0) {}
 
 Intro::~Intro() {
-    if (frameTexture_)
-        DestroyTexture(frameTexture_);
+    DestroyTexture(frameTexture_);
 }
 
 void Intro::Init(bool debug) {
@@ -102,8 +101,7 @@ void Intro::Init(bool debug) {
         for (std::size_t n = 0; n < count; ++n)
             LoadIntroImage(bytes, library, static_cast<int>(n), game1Pictures_[n], decoded);
     }
-    if (frameTexture_)
-        DestroyTexture(frameTexture_);
+    DestroyTexture(frameTexture_);
     frameTexture_ = MakeIndexedFrameTexture();
 }
 

@@ -8,7 +8,6 @@
 #include "game/SceneIds.h"
 #include "game/State.h"
 #include "gfx/Bitmap.h"
-#include "gfx/Renderer.h"
 #include "scenes/SaveLoadScene.h"
 
 namespace {
@@ -189,8 +188,5 @@ void NameEntry::UncoverPicture() {
     if (!surface_)
         return;
     SDL_FillRect(surface_, nullptr, SDL_MapRGBA(surface_->format, 0, 0, 0, 0));
-    if (texture_)
-        DestroyTexture(texture_);
-    SDL_Renderer* renderer = GetRenderer();
-    texture_ = renderer ? SDL_CreateTextureFromSurface(renderer, surface_) : nullptr;
+    RebuildTexture();
 }

@@ -88,8 +88,7 @@ bool ParseVl2EndScript(const std::vector<unsigned char>& bytes, Vl2EndScript& sc
 Vl2Ending::Vl2Ending() : Scene(Asset{kAssetPlain, 1, 0, 0}, 0) {}
 
 Vl2Ending::~Vl2Ending() {
-    if (frameTexture_)
-        DestroyTexture(frameTexture_);
+    DestroyTexture(frameTexture_);
 }
 
 void Vl2Ending::Init(bool debug) {
@@ -136,8 +135,7 @@ void Vl2Ending::Init(bool debug) {
         if (pictures_[i].width <= 0 || pictures_[i].height <= 0 ||
             pictures_[i].pixels.size() < static_cast<std::size_t>(pictures_[i].width) * pictures_[i].height)
             return;
-    if (frameTexture_)
-        DestroyTexture(frameTexture_);
+    DestroyTexture(frameTexture_);
     frameTexture_ = MakeIndexedFrameTexture();
     ready_ = true;
 }
