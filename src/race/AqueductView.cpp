@@ -225,6 +225,18 @@ int MirrorStars(int xOffset, const Transform& t, int angle, AqueductStar* out, i
     return Stars(s.mirror.data(), 9, s.brightMirror.data(), 3, -(xOffset >> 2), t, angle, out, max);
 }
 
+AqueductPainter MakeAqueductPainter(const RaceFrame& frame, const AqueductSection& farthest, int angle) {
+    AqueductPainter p;
+    p.target = frame.target;
+    p.transform = MakeTransform((farthest.leftFloorX + farthest.rightFloorX) >> 1, farthest.floorY, angle);
+    p.angle = angle;
+    p.game2Dos = frame.Game2Dos();
+    p.palette = &frame.pictures->racePalette;
+    p.pictures = &frame.pictures->aqueduct;
+    p.shapeSets = frame.pictures->dosShapeSets;
+    return p;
+}
+
 RaceColor AqueductColor(const AqueductPainter& p, int index, RaceColor fallback) {
     if (p.game2Dos)
         return DosTableColor(index == 0 ? 0 : index == 1 ? 2 : index == 2 ? 5 : 15);
@@ -480,15 +492,7 @@ void DrawAqueductView(RaceFrame& frame) {
     for (int y = 4; y < 120; ++y)
         FillRaceSpan(frame.target, 0, 319, y, kRaceOpaqueBlack);
 
-    const AqueductSection& farthest = sec.main[kAqueductMainSections - 1];
-    AqueductPainter p;
-    p.target = frame.target;
-    p.transform = MakeTransform((farthest.leftFloorX + farthest.rightFloorX) >> 1, farthest.floorY, angle);
-    p.angle = angle;
-    p.game2Dos = frame.Game2Dos();
-    p.palette = &frame.pictures->racePalette;
-    p.pictures = &frame.pictures->aqueduct;
-    p.shapeSets = frame.pictures->dosShapeSets;
+    const AqueductPainter p = MakeAqueductPainter(frame, sec.main[kAqueductMainSections - 1], angle);
 
     const int scroll = (me.heading * 2) % 320;
     AqueductStar stars[24];

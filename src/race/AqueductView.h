@@ -80,6 +80,10 @@ struct AqueductPainter {
     const std::vector<DosShapeSet>* shapeSets = nullptr;
 };
 
+// A painter for the frame's target, pictures and art, turned by `angle` about the middle of the
+// farthest section's floor.
+AqueductPainter MakeAqueductPainter(const RaceFrame& frame, const AqueductSection& farthest, int angle);
+
 // A colour of the channel: game 2's DOS colours by index, else the race palette.
 RaceColor AqueductColor(const AqueductPainter& p, int index, RaceColor fallback);
 

@@ -13,16 +13,8 @@ void DrawAqueductMirror(RaceFrame& f) {
         for (int x = 242; x <= 317; ++x)
             PutRacePixel(f.target, x, y, kBlack);
     const AqueductSection* S = st.sections.mirror.data();
-    const AqueductSection& last = S[kAqueductMirrorSections - 1];
     const int angle = st.aqueductAngle;
-    AqueductPainter p;
-    p.target = f.target;
-    p.transform = MakeTransform((last.leftFloorX + last.rightFloorX) >> 1, last.floorY, angle);
-    p.angle = angle;
-    p.game2Dos = f.Game2Dos();
-    p.palette = &f.pictures->racePalette;
-    p.pictures = &f.pictures->aqueduct;
-    p.shapeSets = f.pictures->dosShapeSets;
+    const AqueductPainter p = MakeAqueductPainter(f, S[kAqueductMirrorSections - 1], angle);
 
     AqueductStar stars[12];
     const int count = MirrorStars((2 * f.player.heading) % 320, p.transform, 0, stars, 12);
