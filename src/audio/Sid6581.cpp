@@ -27,9 +27,11 @@ constexpr double kPi = 3.14159265358979323846;
 
 // The 6581 mixes in a DC level that the master volume scales, so a volume write alone makes a
 // step in the output (the trick C64 programs play samples with).
-constexpr float kMixerOffset = 150000.0f;
-// Mixer units (a voice spans +-2048 * 255) per 16-bit output step at full volume.
-constexpr float kOutputScale = 1.0f / (15.0f * 64.0f);
+constexpr float kMixerOffset = 395000.0f;
+// Mixer units (a voice spans +-2048 * 255) per 16-bit output step at full volume: a
+// full-envelope 50 % pulse at volume 15 comes out at -20.5 dBFS, as on 6581 renderings, which
+// leaves the game's 1.5 times full volume room for three voices and the filter's resonance.
+constexpr float kOutputScale = 3.954e-4f;
 
 // Per-step coefficients of the filter integrators, one per cut-off value, and the damping of
 // each resonance nibble.

@@ -310,6 +310,42 @@ double Rms(const std::vector<std::int16_t>& samples, std::size_t from) {
     return std::sqrt(sum / static_cast<double>(samples.size() - from));
 }
 
+std::vector<std::int16_t> RenderWhole(const std::vector<Write>& writes, long cycles) {
+    return Render(writes, cycles, [] { return std::pair<int, int>{1 << 30, 1 << 30}; });
+}
+
+// AC level in dBFS from sample `from` on.
+double AcLevelDb(const std::vector<std::int16_t>& samples, std::size_t from) {
+    double sum = 0.0;
+    for (std::size_t i = from; i < samples.size(); ++i)
+        sum += samples[i];
+    const double mean = sum / static_cast<double>(samples.size() - from);
+    double squares = 0.0;
+    for (std::size_t i = from; i < samples.size(); ++i)
+        squares += (samples[i] - mean) * (samples[i] - mean);
+    return 20.0 * std::log10(std::sqrt(squares / static_cast<double>(samples.size() - from)) / 32768.0);
+}
+
+// A 440 Hz note at full envelope and volume 15 with this control byte; the gate is set.
+std::vector<Write> Note(std::uint8_t control) {
+    return {{0, 24, 0x0F}, {0, 0, 0x4B}, {0, 1, 0x1D}, {0, 2, 0x00}, {0, 3, 0x08},
+            {0, 5, 0x00},  {0, 6, 0xF0}, {0, 4, static_cast<std::uint8_t>(control | 1)}};
+}
+
+TEST(Sid6581Mixer, PlainWaveformsPlayAtA6581sLevel) {
+    // 6581 renderings of the same notes: pulse -20.9 / -20.1, saw -25.9 / -25.2, triangle
+    // -25.8 / -25.1, noise -26.4 / -25.6 dBFS.
+    const struct {
+        const char* name;
+        std::uint8_t control;
+        double dbfs;
+    } cases[] = {{"pulse", 0x40, -20.5}, {"saw", 0x20, -25.5}, {"triangle", 0x10, -25.4}, {"noise", 0x80, -26.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(AcLevelDb(RenderWhole(Note(c.control), 985248 / 2), 4000), c.dbfs, 0.75);
+    }
+}
+
 // Level of a filtered triangle at `hz` through the given mode byte and cut-off.
 double FilteredLevel(double hz, int mode, int cutoff, int resonance) {
     const int f = static_cast<int>(hz * 16777216.0 / kPalClock);
