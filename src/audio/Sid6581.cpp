@@ -25,12 +25,20 @@ constexpr std::uint8_t kNoise = 0x80;
 constexpr double kGridRate = kSidPalClock / kSidOutputStep;
 constexpr double kPi = 3.14159265358979323846;
 
-// The 6581 mixes in a DC level that the master volume scales, so a volume write alone makes a
-// step in the output (the trick C64 programs play samples with).
-constexpr float kMixerOffset = 395000.0f;
-// Mixer units (a voice spans +-2048 * 255) per 16-bit output step at full volume: a
-// full-envelope 50 % pulse at volume 15 comes out at -20.5 dBFS, as on 6581 renderings, which
-// leaves the game's 1.5 times full volume room for three voices and the filter's resonance.
+// The 6581's output stage, in mixer units (a voice's waveform spans 0-4095 times its envelope,
+// 0-255). Its waveform DAC idles about a quarter of the way up its range, and each voice adds a
+// DC offset of its own that the envelope scales; together they leave a note's waveform centred
+// (a 50 % pulse gated on makes no step), while a gate without a waveform, whose DAC is left
+// floating about 0x486, makes a soft thump. Voice 3 off cuts only the waveform, not the offset.
+// The mixer adds a DC level as large as a voice's whole swing, which the master volume scales,
+// so a volume write alone makes a step as big as a full-volume note (the trick C64 programs play
+// samples with). The figures are measured from 6581 renderings: a full-envelope 50 % pulse at
+// volume 15 is -20.5 dBFS.
+constexpr float kWaveZero = 978.0f;
+constexpr float kVoiceOffset = -1070.0f;
+constexpr std::uint16_t kFloatingWave = 0x486;
+constexpr float kMixerOffset = 1.0254e6f;
+// Mixer units per 16-bit output step at full volume.
 constexpr float kOutputScale = 3.954e-4f;
 
 // Per-step coefficients of the filter integrators, one per cut-off value, and the damping of
@@ -172,13 +180,22 @@ void OscillatorCycleWithSync(Sid6581State& s) {
     }
 }
 
-float VoiceOutput(const Sid6581State& s, int i) {
+// A voice's waveform and its envelope-scaled offset, apart because voice 3 off cuts only the first.
+struct VoiceOut {
+    float wave;
+    float offset;
+};
+
+VoiceOut VoiceOutput(const Sid6581State& s, int i) {
     const SidVoice& v = s.voices[static_cast<std::size_t>(i)];
-    if (!(v.control & 0xF0) || v.level == 0)
-        return 0.0f;
-    const std::uint16_t wave = SidWaveform(v.control, v.accumulator, v.pulseWidth, v.noise,
-                                           s.voices[static_cast<std::size_t>((i + 2) % 3)].accumulator);
-    return static_cast<float>((static_cast<int>(wave) - 0x800) * v.level);
+    if (v.level == 0)
+        return {0.0f, 0.0f};
+    const std::uint16_t wave =
+        (v.control & 0xF0) ? SidWaveform(v.control, v.accumulator, v.pulseWidth, v.noise,
+                                         s.voices[static_cast<std::size_t>((i + 2) % 3)].accumulator)
+                           : kFloatingWave;
+    const float level = static_cast<float>(v.level);
+    return {(static_cast<float>(wave) - kWaveZero) * level, kVoiceOffset * level};
 }
 
 // One grid step of the mixer, filter and output stage.
@@ -187,11 +204,13 @@ float MixStep(Sid6581State& s) {
     float filterInput = 0.0f;
     float direct = 0.0f;
     for (int i = 0; i < 3; ++i) {
-        const float out = VoiceOutput(s, i);
+        const VoiceOut out = VoiceOutput(s, i);
         if (s.resonanceRouting & (1 << i))
-            filterInput += out;
+            filterInput += out.wave + out.offset;
         else if (i != 2 || !(s.modeVolume & 0x80))
-            direct += out;
+            direct += out.wave + out.offset;
+        else
+            direct += out.offset;
     }
     const float w = t.cutoff[s.cutoff];
     const float damping = t.damping[s.resonanceRouting >> 4];

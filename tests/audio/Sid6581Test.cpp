@@ -346,6 +346,38 @@ TEST(Sid6581Mixer, PlainWaveformsPlayAtA6581sLevel) {
     }
 }
 
+TEST(Sid6581Mixer, VolumeWritesGatesAndVoiceThreeOffStepLikeA6581) {
+    const double swing = 2.0 * 32768.0 * std::pow(10.0, AcLevelDb(RenderWhole(Note(0x40), 985248 / 2), 4000) / 20.0);
+    // The output's change across a write at cycle 40000 (sample 1790), `after` samples on.
+    auto stepAt = [&](std::vector<Write> writes, std::size_t after) {
+        const auto out = RenderWhole(writes, 60000);
+        return (out[1790 + after] - out[1788]) / swing;
+    };
+    // Against the full swing of a note, 6581 renderings step by 1.02 / 0.95 for a volume write
+    // alone, -0.22 for a gate without a waveform (the envelope scales the voice's offset) and
+    // -0.045 / -0.05 for voice 3 off on such a voice.
+    const double volume = stepAt({{0, 24, 0x00}, {40000, 24, 0x0F}}, 10);
+    EXPECT_GT(volume, 0.9);
+    EXPECT_LT(volume, 1.06);
+    const double gate = stepAt({{0, 24, 0x0F}, {0, 5, 0x00}, {0, 6, 0xF0}, {40000, 4, 0x01}}, 110);
+    EXPECT_LT(gate, -0.15);
+    EXPECT_GT(gate, -0.25);
+    const double voice3 =
+        stepAt({{0, 24, 0x0F}, {0, 19, 0x00}, {0, 20, 0xF0}, {0, 18, 0x01}, {40000, 24, 0x8F}}, 10);
+    EXPECT_LT(voice3, -0.03);
+    EXPECT_GT(voice3, -0.065);
+    // A note's waveform stays centred: gating a 50 % pulse moves the average (over whole cycles,
+    // against the same render without the gate) by next to nothing.
+    std::vector<Write> writes = {{0, 24, 0x0F}, {0, 0, 0x4B}, {0, 1, 0x1D}, {0, 3, 0x08}, {0, 5, 0x00}, {0, 6, 0xF0}};
+    const auto silent = RenderWhole(writes, 60000);
+    writes.push_back({40000, 4, 0x41});
+    const auto note = RenderWhole(writes, 60000);
+    double moved = 0.0;
+    for (std::size_t i = 1900; i < 2301; ++i)
+        moved += note[i] - silent[i];
+    EXPECT_LT(std::abs(moved) / 401.0 / swing, 0.02);
+}
+
 // Level of a filtered triangle at `hz` through the given mode byte and cut-off.
 double FilteredLevel(double hz, int mode, int cutoff, int resonance) {
     const int f = static_cast<int>(hz * 16777216.0 / kPalClock);
