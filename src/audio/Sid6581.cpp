@@ -41,6 +41,16 @@ constexpr float kMixerOffset = 1.0254e6f;
 // Mixer units per 16-bit output step at full volume.
 constexpr float kOutputScale = 3.954e-4f;
 
+// The band-pass peak in Hz at cut-off registers 0, 128, ... 1920 and 2047: a 6581's curve, flat
+// over the lowest quarter and steep in the middle, set between two measured 6581 models (real
+// chips differ most here).
+constexpr std::array<double, 17> kCutoffAnchors = {279,  304,  441,  657,   943,   1690,  2417,  3667, 4949,
+                                                   5760, 7263, 8720, 10468, 11039, 12196, 13853, 15722};
+
+// The 6581's high-pass output comes out about 4 dB weaker than the state-variable filter's
+// (measured against the direct voice at cut-offs 512 to 1536, with and without resonance).
+constexpr float kHighPassGain = 0.63f;
+
 // Per-step coefficients of the filter integrators, one per cut-off value, and the damping of
 // each resonance nibble.
 struct FilterTables {
@@ -223,7 +233,7 @@ float MixStep(Sid6581State& s) {
     if (s.modeVolume & 0x20)
         filtered += s.bandPass;
     if (s.modeVolume & 0x40)
-        filtered += highPass;
+        filtered += highPass * kHighPassGain;
     const float mixed = (direct + filtered + kMixerOffset) * static_cast<float>(s.modeVolume & 0x0F);
     s.outputLow += t.outputLowPass * (mixed - s.outputLow);
     s.outputBase += t.outputHighPass * (s.outputLow - s.outputBase);
@@ -262,10 +272,14 @@ std::uint16_t SidWaveform(std::uint8_t control, std::uint32_t accumulator, std::
 
 double SidCutoffHz(int cutoff) {
     cutoff = std::clamp(cutoff, 0, 2047);
-    // Flat over the lowest quarter, as on the 6581, then rising exponentially to near 18 kHz.
-    if (cutoff < 512)
-        return 200.0 + 200.0 * cutoff / 512.0;
-    return 400.0 * std::pow(18000.0 / 400.0, (cutoff - 512) / 1535.0);
+    // Straight lines in log frequency between the anchors.
+    const int span = cutoff == 2047 ? 15 : cutoff / 128;
+    const int from = span * 128;
+    const int to = span == 15 ? 2047 : from + 128;
+    const double t = static_cast<double>(cutoff - from) / (to - from);
+    const double low = kCutoffAnchors[static_cast<std::size_t>(span)];
+    const double high = kCutoffAnchors[static_cast<std::size_t>(span + 1)];
+    return low * std::pow(high / low, t);
 }
 
 double SidResonanceQ(int resonance) {

@@ -378,6 +378,36 @@ TEST(Sid6581Mixer, VolumeWritesGatesAndVoiceThreeOffStepLikeA6581) {
     EXPECT_LT(std::abs(moved) / 401.0 / swing, 0.02);
 }
 
+TEST(Sid6581Mixer, NothingClipsAtTheGamesFullVolume) {
+    // Three low pulses, all filtered through the resonant high-pass and band-pass at volume 15,
+    // gated again and again while the cut-off moves: the loudest the chip gets.
+    std::vector<Write> loud = {{0, 21, 0}, {0, 22, 0x20}, {0, 23, 0xF7}, {0, 24, 0x6F}};
+    const int pitches[3] = {0x0E9B, 0x15E8, 0x1D36};
+    for (int v = 0; v < 3; ++v) {
+        const int base = v * 7;
+        for (auto [r, value] : std::initializer_list<std::pair<int, int>>{
+                 {0, pitches[v] & 0xFF}, {1, pitches[v] >> 8}, {3, 0x08}, {5, 0x00}, {6, 0xF0}})
+            loud.push_back({0, base + r, static_cast<std::uint8_t>(value)});
+    }
+    long t = 0;
+    for (int round = 0; round < 4; ++round) {
+        for (int v = 0; v < 3; ++v)
+            loud.push_back({t, v * 7 + 4, 0x41});
+        t += 20 * 19705;
+        for (int v = 0; v < 3; ++v)
+            loud.push_back({t, v * 7 + 4, 0x40});
+        t += 3 * 19705;
+        loud.push_back({t, 22, static_cast<std::uint8_t>(0x20 + round * 24)});
+    }
+    const auto out = RenderWhole(loud, t);
+    int peak = 0;
+    for (std::int16_t sample : out)
+        peak = std::max(peak, std::abs(static_cast<int>(sample)));
+    // The sound sources scale by up to 384/256.
+    EXPECT_LT(peak * 384 / 256, 32767);
+    EXPECT_GT(peak, 3000);
+}
+
 // Level of a filtered triangle at `hz` through the given mode byte and cut-off.
 double FilteredLevel(double hz, int mode, int cutoff, int resonance) {
     const int f = static_cast<int>(hz * 16777216.0 / kPalClock);
@@ -396,7 +426,7 @@ double FilteredLevel(double hz, int mode, int cutoff, int resonance) {
 }
 
 TEST(Sid6581Filter, ModesPassTheirBandsAndResonanceLiftsTheCutoff) {
-    const int lowCut = 600; // about 540 Hz on our curve
+    const int lowCut = 320; // about 540 Hz on our curve
     const double corner = SidCutoffHz(lowCut);
     ASSERT_GT(corner, 400.0);
     ASSERT_LT(corner, 700.0);
@@ -420,10 +450,35 @@ TEST(Sid6581Filter, ModesPassTheirBandsAndResonanceLiftsTheCutoff) {
     EXPECT_LT(FilteredLevel(1000, 0x00, lowCut, 0), 5.0);
 }
 
+TEST(Sid6581Filter, TheHighPassIsWeakerThanTheDirectVoice) {
+    // Far above the cut-off the 6581's high-pass passes a tone about 4 dB below the unfiltered
+    // voice (6581 renderings of a saw through it sit 5-16 dB below the direct saw, at cut-offs
+    // 512 to 1536).
+    const int f = static_cast<int>(3000 * 16777216.0 / kPalClock);
+    const std::vector<Write> unfiltered = {
+        {0, 24, 0x0F}, {0, 0, static_cast<std::uint8_t>(f & 0xFF)}, {0, 1, static_cast<std::uint8_t>(f >> 8)},
+        {0, 5, 0x00},  {0, 6, 0xF0},                               {0, 4, 0x11}};
+    const double plain = Rms(RenderWhole(unfiltered, 985248 / 4), 4000);
+    const double ratio = FilteredLevel(3000, 0x40, 0, 0) / plain;
+    EXPECT_GT(ratio, 0.55);
+    EXPECT_LT(ratio, 0.75);
+}
+
 TEST(Sid6581Filter, CurveAndResonanceAnchors) {
-    EXPECT_NEAR(SidCutoffHz(0), 200.0, 1.0);
-    EXPECT_LT(SidCutoffHz(511), 400.0);
-    EXPECT_NEAR(SidCutoffHz(2047), 18000.0, 10.0);
+    // The band-pass peak (resonance 15, white noise) of two 6581 renderings at each cut-off; ours
+    // lies between them, where real chips spread.
+    const struct {
+        int cutoff;
+        double low;
+        double high;
+    } peaks[] = {{0, 226, 345},     {256, 291, 668},    {512, 377, 2358},   {640, 840, 3402},
+                 {832, 1744, 5706}, {1088, 3252, 8086}, {1280, 6019, 8764}, {1600, 8839, 12478},
+                 {2047, 12608, 19606}};
+    for (const auto& p : peaks) {
+        SCOPED_TRACE("cut-off " + std::to_string(p.cutoff));
+        EXPECT_GT(SidCutoffHz(p.cutoff), p.low);
+        EXPECT_LT(SidCutoffHz(p.cutoff), p.high);
+    }
     for (int c = 1; c < 2048; ++c)
         ASSERT_GT(SidCutoffHz(c), SidCutoffHz(c - 1)) << c;
     EXPECT_NEAR(SidResonanceQ(0), 0.707, 0.001);
