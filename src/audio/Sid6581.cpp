@@ -47,6 +47,40 @@ constexpr float kOutputScale = 3.954e-4f;
 constexpr std::array<double, 17> kCutoffAnchors = {279,  304,  441,  657,   943,   1690,  2417,  3667, 4949,
                                                    5760, 7263, 8720, 10468, 11039, 12196, 13853, 15722};
 
+// Combined waveforms: on a 6581 the waveform outputs that are wired together pull each other's
+// bits down, so far less survives than the data sheet's AND. A bit of the AND stays high only
+// while its neighbours, weighted by 0.7 per bit of distance, are on average at least 65 % high,
+// which keeps the long runs of ones at the top of each cycle and loses the rest. The sawtooth
+// and the pulse together pull every bit down (6581 renderings are silent there). Combinations
+// with noise keep the AND: nothing measured them.
+constexpr std::array<std::uint16_t, 4096> kCombinedWave = [] {
+    std::array<std::uint16_t, 4096> table{};
+    std::array<double, 12> weight{};
+    weight[0] = 1.0;
+    for (std::size_t k = 1; k < 12; ++k)
+        weight[k] = weight[k - 1] * 0.7;
+    for (int v = 0; v < 4096; ++v) {
+        int out = 0;
+        for (int i = 0; i < 12; ++i) {
+            if (!(v >> i & 1))
+                continue;
+            double high = 0.0;
+            double all = 0.0;
+            for (int j = 0; j < 12; ++j) {
+                if (j == i)
+                    continue;
+                const double w = weight[static_cast<std::size_t>(i > j ? i - j : j - i)];
+                all += w;
+                high += (v >> j & 1) ? w : 0.0;
+            }
+            if (high >= 0.65 * all)
+                out |= 1 << i;
+        }
+        table[static_cast<std::size_t>(v)] = static_cast<std::uint16_t>(out);
+    }
+    return table;
+}();
+
 // The 6581's high-pass output comes out about 4 dB weaker than the state-variable filter's
 // (measured against the direct voice at cut-offs 512 to 1536, with and without resonance).
 constexpr float kHighPassGain = 0.63f;
@@ -260,6 +294,9 @@ std::uint16_t SidWaveform(std::uint8_t control, std::uint32_t accumulator, std::
         const bool high = (control & kTest) || (accumulator >> 12) >= pulseWidth;
         out &= high ? 0xFFF : 0;
     }
+    const std::uint8_t tones = control & (kTriangle | kSawtooth | kPulse);
+    if ((tones & (tones - 1)) && !(control & kNoise))
+        out = (tones & kSawtooth) && (tones & kPulse) ? 0 : kCombinedWave[out];
     if (control & kNoise) {
         const std::uint32_t n = noise;
         const std::uint32_t bits = ((n >> 9) & 0x800) | ((n >> 8) & 0x400) | ((n >> 5) & 0x200) |

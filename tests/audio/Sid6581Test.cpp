@@ -170,9 +170,13 @@ TEST(Sid6581Voice, WaveformsAtSetAccumulators) {
         {"pulse 0xFFF below the top", 0x40, 0xFFEFFF, 0xFFF, 0, 0x000},
         {"pulse 0xFFF at the top", 0x40, 0xFFF000, 0xFFF, 0, 0xFFF},
         {"test bit holds the pulse high", 0x48, 0x000000, 0xFFF, 0, 0xFFF},
-        {"saw AND triangle", 0x30, 0x600000, 0, 0, 0x600 & 0xC00},
-        {"saw AND pulse", 0x60, 0x9AB000, 0x800, 0, 0x9AB},
-        {"saw AND low pulse", 0x60, 0x1AB000, 0x800, 0, 0x000},
+        // Combined waveforms keep only the AND's bits whose neighbours are mostly high.
+        {"saw and triangle: a lone bit is pulled down", 0x30, 0x600000, 0, 0, 0x000},
+        {"saw and triangle near the top lose the run's low end", 0x30, 0x7F0000, 0, 0, 0x780},
+        {"pulse and triangle: a long run survives", 0x50, 0x800000, 0x800, 0, 0xFFF},
+        {"pulse and triangle: alternating bits do not", 0x50, 0xAAA000, 0x800, 0, 0x000},
+        {"saw and pulse pull every bit down", 0x60, 0xFFF000, 0x800, 0, 0x000},
+        {"all three pull every bit down", 0x70, 0xFFF000, 0x800, 0, 0x000},
         {"no waveform", 0x01, 0x9AB000, 0, 0, 0x000},
     };
     for (const auto& c : cases) {
@@ -185,6 +189,43 @@ TEST(Sid6581Voice, WaveformsAtSetAccumulators) {
     for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE("noise tap " + std::to_string(taps[i]));
         EXPECT_EQ(SidWaveform(0x80, 0, 0, 1u << taps[i], 0), 0x800 >> i);
+    }
+}
+
+// AC level in dB of one cycle of a waveform against the 50 % pulse (the full swing).
+double CycleLevelDb(std::uint8_t control) {
+    double sum = 0.0;
+    double sumSquares = 0.0;
+    const int points = 1 << 14;
+    for (int i = 0; i < points; ++i) {
+        const double w = SidWaveform(control, static_cast<std::uint32_t>(i) << 10, 0x800, 0x7FFFF8, 0);
+        sum += w;
+        sumSquares += w * w;
+    }
+    const double mean = sum / points;
+    const double rms = std::sqrt(std::max(sumSquares / points - mean * mean, 0.0));
+    return 20.0 * std::log10(std::max(rms, 1e-9) / 2047.5);
+}
+
+TEST(Sid6581Voice, CombinedWaveformsAreFarWeakerThanTheirAnd) {
+    // 6581 renderings put saw and triangle 22-31 dB below the pulse, pulse and triangle 8-10 dB,
+    // and any combination of saw and pulse out of hearing.
+    const struct {
+        const char* name;
+        std::uint8_t control;
+        double low;
+        double high;
+    } cases[] = {
+        {"saw and triangle", 0x30, -26.0, -21.0},
+        {"pulse and triangle", 0x50, -9.5, -6.5},
+        {"pulse and saw", 0x60, -400.0, -100.0},
+        {"all three", 0x70, -400.0, -100.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double level = CycleLevelDb(c.control);
+        EXPECT_GT(level, c.low);
+        EXPECT_LT(level, c.high);
     }
 }
 
