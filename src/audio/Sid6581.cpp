@@ -234,10 +234,10 @@ VoiceOut VoiceOutput(const Sid6581State& s, int i) {
     const SidVoice& v = s.voices[static_cast<std::size_t>(i)];
     if (v.level == 0)
         return {0.0f, 0.0f};
-    const std::uint16_t wave =
-        (v.control & 0xF0) ? SidWaveform(v.control, v.accumulator, v.pulseWidth, v.noise,
-                                         s.voices[static_cast<std::size_t>((i + 2) % 3)].accumulator)
-                           : kFloatingWave;
+    const std::uint16_t wave = (v.control & 0xF0)
+                                   ? SidWaveform(v.control, v.accumulator, v.pulseWidth, v.noise,
+                                                 s.voices[static_cast<std::size_t>((i + 2) % 3)].accumulator)
+                                   : kFloatingWave;
     const float level = static_cast<float>(v.level);
     return {(static_cast<float>(wave) - kWaveZero) * level, kVoiceOffset * level};
 }

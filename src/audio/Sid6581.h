@@ -5,8 +5,8 @@
 // below their AND, ring modulation, hard sync, test bit), an ADSR envelope per voice with the
 // chip's rate counter and its exponential decay, a multimode resonant filter on a 6581's cut-off
 // curve, the output stage's DC offsets (each voice's, scaled by its envelope, and the mixer's,
-// scaled by the master volume), and the C64's output stage behind it. It takes register writes and renders 16-bit samples;
-// nothing here allocates, locks, logs or touches a device.
+// scaled by the master volume), and the C64's output stage behind it. It takes register writes
+// and renders 16-bit samples; nothing here allocates, locks, logs or touches a device.
 //
 // The oscillators and envelopes run exact to the cycle. The mixed output (filter and output
 // stage) is produced every kSidOutputStep cycles on a grid counted from reset, and samples

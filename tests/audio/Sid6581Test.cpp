@@ -369,8 +369,8 @@ double AcLevelDb(const std::vector<std::int16_t>& samples, std::size_t from) {
 
 // A 440 Hz note at full envelope and volume 15 with this control byte; the gate is set.
 std::vector<Write> Note(std::uint8_t control) {
-    return {{0, 24, 0x0F}, {0, 0, 0x4B}, {0, 1, 0x1D}, {0, 2, 0x00}, {0, 3, 0x08},
-            {0, 5, 0x00},  {0, 6, 0xF0}, {0, 4, static_cast<std::uint8_t>(control | 1)}};
+    return {{0, 24, 0x0F}, {0, 0, 0x4B}, {0, 1, 0x1D}, {0, 2, 0x00},
+            {0, 3, 0x08},  {0, 5, 0x00}, {0, 6, 0xF0}, {0, 4, static_cast<std::uint8_t>(control | 1)}};
 }
 
 TEST(Sid6581Mixer, PlainWaveformsPlayAtA6581sLevel) {
@@ -380,7 +380,8 @@ TEST(Sid6581Mixer, PlainWaveformsPlayAtA6581sLevel) {
         const char* name;
         std::uint8_t control;
         double dbfs;
-    } cases[] = {{"pulse", 0x40, -20.5}, {"saw", 0x20, -25.5}, {"triangle", 0x10, -25.4}, {"noise", 0x80, -26.0}};
+    } cases[] = {
+        {"pulse", 0x40, -20.5}, {"saw", 0x20, -25.5}, {"triangle", 0x10, -25.4}, {"noise", 0x80, -26.0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_NEAR(AcLevelDb(RenderWhole(Note(c.control), 985248 / 2), 4000), c.dbfs, 0.75);
@@ -388,7 +389,8 @@ TEST(Sid6581Mixer, PlainWaveformsPlayAtA6581sLevel) {
 }
 
 TEST(Sid6581Mixer, VolumeWritesGatesAndVoiceThreeOffStepLikeA6581) {
-    const double swing = 2.0 * 32768.0 * std::pow(10.0, AcLevelDb(RenderWhole(Note(0x40), 985248 / 2), 4000) / 20.0);
+    const double swing =
+        2.0 * 32768.0 * std::pow(10.0, AcLevelDb(RenderWhole(Note(0x40), 985248 / 2), 4000) / 20.0);
     // The output's change across a write at cycle 40000 (sample 1790), `after` samples on.
     auto stepAt = [&](std::vector<Write> writes, std::size_t after) {
         const auto out = RenderWhole(writes, 60000);
@@ -409,7 +411,8 @@ TEST(Sid6581Mixer, VolumeWritesGatesAndVoiceThreeOffStepLikeA6581) {
     EXPECT_GT(voice3, -0.065);
     // A note's waveform stays centred: gating a 50 % pulse moves the average (over whole cycles,
     // against the same render without the gate) by next to nothing.
-    std::vector<Write> writes = {{0, 24, 0x0F}, {0, 0, 0x4B}, {0, 1, 0x1D}, {0, 3, 0x08}, {0, 5, 0x00}, {0, 6, 0xF0}};
+    std::vector<Write> writes = {{0, 24, 0x0F}, {0, 0, 0x4B}, {0, 1, 0x1D},
+                                 {0, 3, 0x08},  {0, 5, 0x00}, {0, 6, 0xF0}};
     const auto silent = RenderWhole(writes, 60000);
     writes.push_back({40000, 4, 0x41});
     const auto note = RenderWhole(writes, 60000);
@@ -496,9 +499,12 @@ TEST(Sid6581Filter, TheHighPassIsWeakerThanTheDirectVoice) {
     // voice (6581 renderings of a saw through it sit 5-16 dB below the direct saw, at cut-offs
     // 512 to 1536).
     const int f = static_cast<int>(3000 * 16777216.0 / kPalClock);
-    const std::vector<Write> unfiltered = {
-        {0, 24, 0x0F}, {0, 0, static_cast<std::uint8_t>(f & 0xFF)}, {0, 1, static_cast<std::uint8_t>(f >> 8)},
-        {0, 5, 0x00},  {0, 6, 0xF0},                               {0, 4, 0x11}};
+    const std::vector<Write> unfiltered = {{0, 24, 0x0F},
+                                           {0, 0, static_cast<std::uint8_t>(f & 0xFF)},
+                                           {0, 1, static_cast<std::uint8_t>(f >> 8)},
+                                           {0, 5, 0x00},
+                                           {0, 6, 0xF0},
+                                           {0, 4, 0x11}};
     const double plain = Rms(RenderWhole(unfiltered, 985248 / 4), 4000);
     const double ratio = FilteredLevel(3000, 0x40, 0, 0) / plain;
     EXPECT_GT(ratio, 0.55);
@@ -512,9 +518,9 @@ TEST(Sid6581Filter, CurveAndResonanceAnchors) {
         int cutoff;
         double low;
         double high;
-    } peaks[] = {{0, 226, 345},     {256, 291, 668},    {512, 377, 2358},   {640, 840, 3402},
-                 {832, 1744, 5706}, {1088, 3252, 8086}, {1280, 6019, 8764}, {1600, 8839, 12478},
-                 {2047, 12608, 19606}};
+    } peaks[] = {{0, 226, 345},      {256, 291, 668},     {512, 377, 2358},
+                 {640, 840, 3402},   {832, 1744, 5706},   {1088, 3252, 8086},
+                 {1280, 6019, 8764}, {1600, 8839, 12478}, {2047, 12608, 19606}};
     for (const auto& p : peaks) {
         SCOPED_TRACE("cut-off " + std::to_string(p.cutoff));
         EXPECT_GT(SidCutoffHz(p.cutoff), p.low);

@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);
-    const std::vector<std::uint8_t> program((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> program((std::istreambuf_iterator<char>(in)),
+                                            std::istreambuf_iterator<char>());
     C64Player player;
     if (!player.Load(program.data(), program.size(), kRate)) {
         std::fprintf(stderr, "%s: not a program the player takes\n", argv[1]);
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
         clipped += scaled > 32767 || scaled < -32768;
         peak = std::max(peak, std::abs(static_cast<int>(s)));
     }
-    std::printf("%s subtune %s: %d samples, peak %d, clipped at full volume %ld\n", argv[1], argv[2], frames, peak,
-                clipped);
+    std::printf("%s subtune %s: %d samples, peak %d, clipped at full volume %ld\n", argv[1], argv[2], frames,
+                peak, clipped);
     return 0;
 }
