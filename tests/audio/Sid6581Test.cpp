@@ -496,8 +496,9 @@ TEST(Sid6581Filter, ModesPassTheirBandsAndResonanceLiftsTheCutoff) {
 
 TEST(Sid6581Filter, TheHighPassIsWeakerThanTheDirectVoice) {
     // Far above the cut-off the 6581's high-pass passes a tone about 4 dB below the unfiltered
-    // voice (6581 renderings of a saw through it sit 5-16 dB below the direct saw, at cut-offs
-    // 512 to 1536).
+    // voice: that puts a 440 Hz saw through our high pass between two 6581 renderings at cut-offs
+    // 512 to 1536, with and without resonance, where the state-variable filter alone was up to 5 dB
+    // above both.
     const int f = static_cast<int>(3000 * 16777216.0 / kPalClock);
     const std::vector<Write> unfiltered = {{0, 24, 0x0F},
                                            {0, 0, static_cast<std::uint8_t>(f & 0xFF)},
