@@ -25,11 +25,65 @@ constexpr std::uint8_t kNoise = 0x80;
 constexpr double kGridRate = kSidPalClock / kSidOutputStep;
 constexpr double kPi = 3.14159265358979323846;
 
-// The 6581 mixes in a DC level that the master volume scales, so a volume write alone makes a
-// step in the output (the trick C64 programs play samples with).
-constexpr float kMixerOffset = 150000.0f;
-// Mixer units (a voice spans +-2048 * 255) per 16-bit output step at full volume.
-constexpr float kOutputScale = 1.0f / (15.0f * 64.0f);
+// The 6581's output stage, in mixer units (a voice's waveform spans 0-4095 times its envelope,
+// 0-255). Its waveform DAC idles about a quarter of the way up its range, and each voice adds a
+// DC offset of its own that the envelope scales; together they leave a note's waveform centred
+// (a 50 % pulse gated on makes no step), while a gate without a waveform, whose DAC is left
+// floating about 0x486, makes a soft thump. Voice 3 off cuts only the waveform, not the offset.
+// The mixer adds a DC level as large as a voice's whole swing, which the master volume scales,
+// so a volume write alone makes a step as big as a full-volume note (the trick C64 programs play
+// samples with). The figures are measured from 6581 renderings: a full-envelope 50 % pulse at
+// volume 15 is -20.5 dBFS.
+constexpr float kWaveZero = 978.0f;
+constexpr float kVoiceOffset = -1070.0f;
+constexpr std::uint16_t kFloatingWave = 0x486;
+constexpr float kMixerOffset = 1.0254e6f;
+// Mixer units per 16-bit output step at full volume.
+constexpr float kOutputScale = 3.954e-4f;
+
+// The band-pass peak in Hz at cut-off registers 0, 128, ... 1920 and 2047: a 6581's curve, flat
+// over the lowest quarter and steep in the middle, set between two measured 6581 models (real
+// chips differ most here).
+constexpr std::array<double, 17> kCutoffAnchors = {279,  304,  441,  657,   943,   1690,  2417,  3667, 4949,
+                                                   5760, 7263, 8720, 10468, 11039, 12196, 13853, 15722};
+
+// Combined waveforms: on a 6581 the waveform outputs that are wired together pull each other's
+// bits down, so far less survives than the data sheet's AND. A bit of the AND stays high only
+// while its neighbours, weighted by 0.7 per bit of distance, are on average at least 65 % high,
+// which keeps the long runs of ones at the top of each cycle and loses the rest. The sawtooth
+// and the pulse together pull every bit down (6581 renderings are silent there). Combinations
+// with noise keep the AND: nothing measured them.
+constexpr std::array<std::uint16_t, 4096> kCombinedWave = [] {
+    std::array<std::uint16_t, 4096> table{};
+    std::array<double, 12> weight{};
+    weight[0] = 1.0;
+    for (std::size_t k = 1; k < 12; ++k)
+        weight[k] = weight[k - 1] * 0.7;
+    for (int v = 0; v < 4096; ++v) {
+        int out = 0;
+        for (int i = 0; i < 12; ++i) {
+            if (!(v >> i & 1))
+                continue;
+            double high = 0.0;
+            double all = 0.0;
+            for (int j = 0; j < 12; ++j) {
+                if (j == i)
+                    continue;
+                const double w = weight[static_cast<std::size_t>(i > j ? i - j : j - i)];
+                all += w;
+                high += (v >> j & 1) ? w : 0.0;
+            }
+            if (high >= 0.65 * all)
+                out |= 1 << i;
+        }
+        table[static_cast<std::size_t>(v)] = static_cast<std::uint16_t>(out);
+    }
+    return table;
+}();
+
+// The 6581's high-pass output comes out about 4 dB weaker than the state-variable filter's
+// (measured against the direct voice at cut-offs 512 to 1536, with and without resonance).
+constexpr float kHighPassGain = 0.63f;
 
 // Per-step coefficients of the filter integrators, one per cut-off value, and the damping of
 // each resonance nibble.
@@ -170,13 +224,22 @@ void OscillatorCycleWithSync(Sid6581State& s) {
     }
 }
 
-float VoiceOutput(const Sid6581State& s, int i) {
+// A voice's waveform and its envelope-scaled offset, apart because voice 3 off cuts only the first.
+struct VoiceOut {
+    float wave;
+    float offset;
+};
+
+VoiceOut VoiceOutput(const Sid6581State& s, int i) {
     const SidVoice& v = s.voices[static_cast<std::size_t>(i)];
-    if (!(v.control & 0xF0) || v.level == 0)
-        return 0.0f;
-    const std::uint16_t wave = SidWaveform(v.control, v.accumulator, v.pulseWidth, v.noise,
-                                           s.voices[static_cast<std::size_t>((i + 2) % 3)].accumulator);
-    return static_cast<float>((static_cast<int>(wave) - 0x800) * v.level);
+    if (v.level == 0)
+        return {0.0f, 0.0f};
+    const std::uint16_t wave = (v.control & 0xF0)
+                                   ? SidWaveform(v.control, v.accumulator, v.pulseWidth, v.noise,
+                                                 s.voices[static_cast<std::size_t>((i + 2) % 3)].accumulator)
+                                   : kFloatingWave;
+    const float level = static_cast<float>(v.level);
+    return {(static_cast<float>(wave) - kWaveZero) * level, kVoiceOffset * level};
 }
 
 // One grid step of the mixer, filter and output stage.
@@ -185,11 +248,13 @@ float MixStep(Sid6581State& s) {
     float filterInput = 0.0f;
     float direct = 0.0f;
     for (int i = 0; i < 3; ++i) {
-        const float out = VoiceOutput(s, i);
+        const VoiceOut out = VoiceOutput(s, i);
         if (s.resonanceRouting & (1 << i))
-            filterInput += out;
+            filterInput += out.wave + out.offset;
         else if (i != 2 || !(s.modeVolume & 0x80))
-            direct += out;
+            direct += out.wave + out.offset;
+        else
+            direct += out.offset;
     }
     const float w = t.cutoff[s.cutoff];
     const float damping = t.damping[s.resonanceRouting >> 4];
@@ -202,7 +267,7 @@ float MixStep(Sid6581State& s) {
     if (s.modeVolume & 0x20)
         filtered += s.bandPass;
     if (s.modeVolume & 0x40)
-        filtered += highPass;
+        filtered += highPass * kHighPassGain;
     const float mixed = (direct + filtered + kMixerOffset) * static_cast<float>(s.modeVolume & 0x0F);
     s.outputLow += t.outputLowPass * (mixed - s.outputLow);
     s.outputBase += t.outputHighPass * (s.outputLow - s.outputBase);
@@ -229,6 +294,9 @@ std::uint16_t SidWaveform(std::uint8_t control, std::uint32_t accumulator, std::
         const bool high = (control & kTest) || (accumulator >> 12) >= pulseWidth;
         out &= high ? 0xFFF : 0;
     }
+    const std::uint8_t tones = control & (kTriangle | kSawtooth | kPulse);
+    if ((tones & (tones - 1)) && !(control & kNoise))
+        out = (tones & kSawtooth) && (tones & kPulse) ? 0 : kCombinedWave[out];
     if (control & kNoise) {
         const std::uint32_t n = noise;
         const std::uint32_t bits = ((n >> 9) & 0x800) | ((n >> 8) & 0x400) | ((n >> 5) & 0x200) |
@@ -241,10 +309,14 @@ std::uint16_t SidWaveform(std::uint8_t control, std::uint32_t accumulator, std::
 
 double SidCutoffHz(int cutoff) {
     cutoff = std::clamp(cutoff, 0, 2047);
-    // Flat over the lowest quarter, as on the 6581, then rising exponentially to near 18 kHz.
-    if (cutoff < 512)
-        return 200.0 + 200.0 * cutoff / 512.0;
-    return 400.0 * std::pow(18000.0 / 400.0, (cutoff - 512) / 1535.0);
+    // Straight lines in log frequency between the anchors.
+    const int span = cutoff == 2047 ? 15 : cutoff / 128;
+    const int from = span * 128;
+    const int to = span == 15 ? 2047 : from + 128;
+    const double t = static_cast<double>(cutoff - from) / (to - from);
+    const double low = kCutoffAnchors[static_cast<std::size_t>(span)];
+    const double high = kCutoffAnchors[static_cast<std::size_t>(span + 1)];
+    return low * std::pow(high / low, t);
 }
 
 double SidResonanceQ(int resonance) {

@@ -1,10 +1,12 @@
 #pragma once
-// Software model of the MOS 6581 SID, built from the chip's data-sheet behaviour: three voices
-// (24-bit phase accumulators, four waveforms combined by AND, ring modulation, hard sync, test
-// bit), an ADSR envelope per voice with the chip's rate counter and its exponential decay, a
-// multimode resonant filter on a curve of our own, the master volume with the 6581's DC offset,
-// and the C64's output stage behind it. It takes register writes and renders 16-bit samples;
-// nothing here allocates, locks, logs or touches a device.
+// Software model of the MOS 6581 SID, built from the chip's data-sheet behaviour and, where the
+// sheet is silent or wrong for the 6581, from measured renderings of the chip: three voices
+// (24-bit phase accumulators, four waveforms, whose combinations pull each other's bits down far
+// below their AND, ring modulation, hard sync, test bit), an ADSR envelope per voice with the
+// chip's rate counter and its exponential decay, a multimode resonant filter on a 6581's cut-off
+// curve, the output stage's DC offsets (each voice's, scaled by its envelope, and the mixer's,
+// scaled by the master volume), and the C64's output stage behind it. It takes register writes
+// and renders 16-bit samples; nothing here allocates, locks, logs or touches a device.
 //
 // The oscillators and envelopes run exact to the cycle. The mixed output (filter and output
 // stage) is produced every kSidOutputStep cycles on a grid counted from reset, and samples
@@ -77,8 +79,8 @@ struct Sid6581State {
     std::int64_t nextSample = 0;      // 16.16 fixed point, cycles until the next sample is due
 };
 
-// The 12-bit waveform output of a voice with this control byte and accumulator; the ring source's
-// accumulator only matters with ring modulation and the triangle.
+// The 12-bit waveform output of a voice with this control byte and accumulator (0 without a
+// waveform); the ring source's accumulator only matters with ring modulation and the triangle.
 std::uint16_t SidWaveform(std::uint8_t control, std::uint32_t accumulator, std::uint16_t pulseWidth,
                           std::uint32_t noise, std::uint32_t ringAccumulator);
 // The cut-off frequency in Hz of the 11-bit cut-off register, on our 6581 curve.

@@ -170,9 +170,13 @@ TEST(Sid6581Voice, WaveformsAtSetAccumulators) {
         {"pulse 0xFFF below the top", 0x40, 0xFFEFFF, 0xFFF, 0, 0x000},
         {"pulse 0xFFF at the top", 0x40, 0xFFF000, 0xFFF, 0, 0xFFF},
         {"test bit holds the pulse high", 0x48, 0x000000, 0xFFF, 0, 0xFFF},
-        {"saw AND triangle", 0x30, 0x600000, 0, 0, 0x600 & 0xC00},
-        {"saw AND pulse", 0x60, 0x9AB000, 0x800, 0, 0x9AB},
-        {"saw AND low pulse", 0x60, 0x1AB000, 0x800, 0, 0x000},
+        // Combined waveforms keep only the AND's bits whose neighbours are mostly high.
+        {"saw and triangle: a lone bit is pulled down", 0x30, 0x600000, 0, 0, 0x000},
+        {"saw and triangle near the top lose the run's low end", 0x30, 0x7F0000, 0, 0, 0x780},
+        {"pulse and triangle: a long run survives", 0x50, 0x800000, 0x800, 0, 0xFFF},
+        {"pulse and triangle: alternating bits do not", 0x50, 0xAAA000, 0x800, 0, 0x000},
+        {"saw and pulse pull every bit down", 0x60, 0xFFF000, 0x800, 0, 0x000},
+        {"all three pull every bit down", 0x70, 0xFFF000, 0x800, 0, 0x000},
         {"no waveform", 0x01, 0x9AB000, 0, 0, 0x000},
     };
     for (const auto& c : cases) {
@@ -185,6 +189,43 @@ TEST(Sid6581Voice, WaveformsAtSetAccumulators) {
     for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE("noise tap " + std::to_string(taps[i]));
         EXPECT_EQ(SidWaveform(0x80, 0, 0, 1u << taps[i], 0), 0x800 >> i);
+    }
+}
+
+// AC level in dB of one cycle of a waveform against the 50 % pulse (the full swing).
+double CycleLevelDb(std::uint8_t control) {
+    double sum = 0.0;
+    double sumSquares = 0.0;
+    const int points = 1 << 14;
+    for (int i = 0; i < points; ++i) {
+        const double w = SidWaveform(control, static_cast<std::uint32_t>(i) << 10, 0x800, 0x7FFFF8, 0);
+        sum += w;
+        sumSquares += w * w;
+    }
+    const double mean = sum / points;
+    const double rms = std::sqrt(std::max(sumSquares / points - mean * mean, 0.0));
+    return 20.0 * std::log10(std::max(rms, 1e-9) / 2047.5);
+}
+
+TEST(Sid6581Voice, CombinedWaveformsAreFarWeakerThanTheirAnd) {
+    // 6581 renderings put saw and triangle 22-31 dB below the pulse, pulse and triangle 8-10 dB,
+    // and any combination of saw and pulse out of hearing.
+    const struct {
+        const char* name;
+        std::uint8_t control;
+        double low;
+        double high;
+    } cases[] = {
+        {"saw and triangle", 0x30, -26.0, -21.0},
+        {"pulse and triangle", 0x50, -9.5, -6.5},
+        {"pulse and saw", 0x60, -400.0, -100.0},
+        {"all three", 0x70, -400.0, -100.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double level = CycleLevelDb(c.control);
+        EXPECT_GT(level, c.low);
+        EXPECT_LT(level, c.high);
     }
 }
 
@@ -310,6 +351,107 @@ double Rms(const std::vector<std::int16_t>& samples, std::size_t from) {
     return std::sqrt(sum / static_cast<double>(samples.size() - from));
 }
 
+std::vector<std::int16_t> RenderWhole(const std::vector<Write>& writes, long cycles) {
+    return Render(writes, cycles, [] { return std::pair<int, int>{1 << 30, 1 << 30}; });
+}
+
+// AC level in dBFS from sample `from` on.
+double AcLevelDb(const std::vector<std::int16_t>& samples, std::size_t from) {
+    double sum = 0.0;
+    for (std::size_t i = from; i < samples.size(); ++i)
+        sum += samples[i];
+    const double mean = sum / static_cast<double>(samples.size() - from);
+    double squares = 0.0;
+    for (std::size_t i = from; i < samples.size(); ++i)
+        squares += (samples[i] - mean) * (samples[i] - mean);
+    return 20.0 * std::log10(std::sqrt(squares / static_cast<double>(samples.size() - from)) / 32768.0);
+}
+
+// A 440 Hz note at full envelope and volume 15 with this control byte; the gate is set.
+std::vector<Write> Note(std::uint8_t control) {
+    return {{0, 24, 0x0F}, {0, 0, 0x4B}, {0, 1, 0x1D}, {0, 2, 0x00},
+            {0, 3, 0x08},  {0, 5, 0x00}, {0, 6, 0xF0}, {0, 4, static_cast<std::uint8_t>(control | 1)}};
+}
+
+TEST(Sid6581Mixer, PlainWaveformsPlayAtA6581sLevel) {
+    // 6581 renderings of the same notes: pulse -20.9 / -20.1, saw -25.9 / -25.2, triangle
+    // -25.8 / -25.1, noise -26.4 / -25.6 dBFS.
+    const struct {
+        const char* name;
+        std::uint8_t control;
+        double dbfs;
+    } cases[] = {
+        {"pulse", 0x40, -20.5}, {"saw", 0x20, -25.5}, {"triangle", 0x10, -25.4}, {"noise", 0x80, -26.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(AcLevelDb(RenderWhole(Note(c.control), 985248 / 2), 4000), c.dbfs, 0.75);
+    }
+}
+
+TEST(Sid6581Mixer, VolumeWritesGatesAndVoiceThreeOffStepLikeA6581) {
+    const double swing =
+        2.0 * 32768.0 * std::pow(10.0, AcLevelDb(RenderWhole(Note(0x40), 985248 / 2), 4000) / 20.0);
+    // The output's change across a write at cycle 40000 (sample 1790), `after` samples on.
+    auto stepAt = [&](std::vector<Write> writes, std::size_t after) {
+        const auto out = RenderWhole(writes, 60000);
+        return (out[1790 + after] - out[1788]) / swing;
+    };
+    // Against the full swing of a note, 6581 renderings step by 1.02 / 0.95 for a volume write
+    // alone, -0.22 for a gate without a waveform (the envelope scales the voice's offset) and
+    // -0.045 / -0.05 for voice 3 off on such a voice.
+    const double volume = stepAt({{0, 24, 0x00}, {40000, 24, 0x0F}}, 10);
+    EXPECT_GT(volume, 0.9);
+    EXPECT_LT(volume, 1.06);
+    const double gate = stepAt({{0, 24, 0x0F}, {0, 5, 0x00}, {0, 6, 0xF0}, {40000, 4, 0x01}}, 110);
+    EXPECT_LT(gate, -0.15);
+    EXPECT_GT(gate, -0.25);
+    const double voice3 =
+        stepAt({{0, 24, 0x0F}, {0, 19, 0x00}, {0, 20, 0xF0}, {0, 18, 0x01}, {40000, 24, 0x8F}}, 10);
+    EXPECT_LT(voice3, -0.03);
+    EXPECT_GT(voice3, -0.065);
+    // A note's waveform stays centred: gating a 50 % pulse moves the average (over whole cycles,
+    // against the same render without the gate) by next to nothing.
+    std::vector<Write> writes = {{0, 24, 0x0F}, {0, 0, 0x4B}, {0, 1, 0x1D},
+                                 {0, 3, 0x08},  {0, 5, 0x00}, {0, 6, 0xF0}};
+    const auto silent = RenderWhole(writes, 60000);
+    writes.push_back({40000, 4, 0x41});
+    const auto note = RenderWhole(writes, 60000);
+    double moved = 0.0;
+    for (std::size_t i = 1900; i < 2301; ++i)
+        moved += note[i] - silent[i];
+    EXPECT_LT(std::abs(moved) / 401.0 / swing, 0.02);
+}
+
+TEST(Sid6581Mixer, NothingClipsAtTheGamesFullVolume) {
+    // Three low pulses, all filtered through the resonant high-pass and band-pass at volume 15,
+    // gated again and again while the cut-off moves: the loudest the chip gets.
+    std::vector<Write> loud = {{0, 21, 0}, {0, 22, 0x20}, {0, 23, 0xF7}, {0, 24, 0x6F}};
+    const int pitches[3] = {0x0E9B, 0x15E8, 0x1D36};
+    for (int v = 0; v < 3; ++v) {
+        const int base = v * 7;
+        for (auto [r, value] : std::initializer_list<std::pair<int, int>>{
+                 {0, pitches[v] & 0xFF}, {1, pitches[v] >> 8}, {3, 0x08}, {5, 0x00}, {6, 0xF0}})
+            loud.push_back({0, base + r, static_cast<std::uint8_t>(value)});
+    }
+    long t = 0;
+    for (int round = 0; round < 4; ++round) {
+        for (int v = 0; v < 3; ++v)
+            loud.push_back({t, v * 7 + 4, 0x41});
+        t += 20 * 19705;
+        for (int v = 0; v < 3; ++v)
+            loud.push_back({t, v * 7 + 4, 0x40});
+        t += 3 * 19705;
+        loud.push_back({t, 22, static_cast<std::uint8_t>(0x20 + round * 24)});
+    }
+    const auto out = RenderWhole(loud, t);
+    int peak = 0;
+    for (std::int16_t sample : out)
+        peak = std::max(peak, std::abs(static_cast<int>(sample)));
+    // The sound sources scale by up to 384/256.
+    EXPECT_LT(peak * 384 / 256, 32767);
+    EXPECT_GT(peak, 3000);
+}
+
 // Level of a filtered triangle at `hz` through the given mode byte and cut-off.
 double FilteredLevel(double hz, int mode, int cutoff, int resonance) {
     const int f = static_cast<int>(hz * 16777216.0 / kPalClock);
@@ -328,7 +470,7 @@ double FilteredLevel(double hz, int mode, int cutoff, int resonance) {
 }
 
 TEST(Sid6581Filter, ModesPassTheirBandsAndResonanceLiftsTheCutoff) {
-    const int lowCut = 600; // about 540 Hz on our curve
+    const int lowCut = 320; // about 540 Hz on our curve
     const double corner = SidCutoffHz(lowCut);
     ASSERT_GT(corner, 400.0);
     ASSERT_LT(corner, 700.0);
@@ -352,10 +494,39 @@ TEST(Sid6581Filter, ModesPassTheirBandsAndResonanceLiftsTheCutoff) {
     EXPECT_LT(FilteredLevel(1000, 0x00, lowCut, 0), 5.0);
 }
 
+TEST(Sid6581Filter, TheHighPassIsWeakerThanTheDirectVoice) {
+    // Far above the cut-off the 6581's high-pass passes a tone about 4 dB below the unfiltered
+    // voice: that puts a 440 Hz saw through our high pass between two 6581 renderings at cut-offs
+    // 512 to 1536, with and without resonance, where the state-variable filter alone was up to 5 dB
+    // above both.
+    const int f = static_cast<int>(3000 * 16777216.0 / kPalClock);
+    const std::vector<Write> unfiltered = {{0, 24, 0x0F},
+                                           {0, 0, static_cast<std::uint8_t>(f & 0xFF)},
+                                           {0, 1, static_cast<std::uint8_t>(f >> 8)},
+                                           {0, 5, 0x00},
+                                           {0, 6, 0xF0},
+                                           {0, 4, 0x11}};
+    const double plain = Rms(RenderWhole(unfiltered, 985248 / 4), 4000);
+    const double ratio = FilteredLevel(3000, 0x40, 0, 0) / plain;
+    EXPECT_GT(ratio, 0.55);
+    EXPECT_LT(ratio, 0.75);
+}
+
 TEST(Sid6581Filter, CurveAndResonanceAnchors) {
-    EXPECT_NEAR(SidCutoffHz(0), 200.0, 1.0);
-    EXPECT_LT(SidCutoffHz(511), 400.0);
-    EXPECT_NEAR(SidCutoffHz(2047), 18000.0, 10.0);
+    // The band-pass peak (resonance 15, white noise) of two 6581 renderings at each cut-off; ours
+    // lies between them, where real chips spread.
+    const struct {
+        int cutoff;
+        double low;
+        double high;
+    } peaks[] = {{0, 226, 345},      {256, 291, 668},     {512, 377, 2358},
+                 {640, 840, 3402},   {832, 1744, 5706},   {1088, 3252, 8086},
+                 {1280, 6019, 8764}, {1600, 8839, 12478}, {2047, 12608, 19606}};
+    for (const auto& p : peaks) {
+        SCOPED_TRACE("cut-off " + std::to_string(p.cutoff));
+        EXPECT_GT(SidCutoffHz(p.cutoff), p.low);
+        EXPECT_LT(SidCutoffHz(p.cutoff), p.high);
+    }
     for (int c = 1; c < 2048; ++c)
         ASSERT_GT(SidCutoffHz(c), SidCutoffHz(c - 1)) << c;
     EXPECT_NEAR(SidResonanceQ(0), 0.707, 0.001);
