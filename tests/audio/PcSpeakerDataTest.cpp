@@ -343,6 +343,30 @@ TEST(PcSpeakerVl2Reader, HugeRepeatCountsStopASongAtItsLimit) {
     EXPECT_EQ(status, 0);
 }
 
+TEST(PcSpeakerVl2Reader, SongsTogetherPastTheirLimitAreRefusedWhole) {
+    // Every copy of an eight-note first track opens a song, and 32767 repeats fill it to just
+    // under a song's limit.
+    Song eight;
+    for (int n = 0; n < 8; ++n)
+        eight.push_back({1, static_cast<std::uint16_t>(500 + n)});
+    const auto copies = [&](int n) { return Vl2WithRawTracks(std::vector<std::pair<Song, int>>(n, {eight, 32767})); };
+    for (const auto& [n, read] : {std::pair{4, true}, std::pair{5, false}}) {
+        SCOPED_TRACE(n);
+        const std::vector<unsigned char> file = copies(n);
+        std::vector<Song> songs = {{{1, 1}}};
+        EXPECT_EQ(pcspk::ReadVl2Songs(file.data(), file.size(), songs), read);
+        EXPECT_EQ(songs.size(), read ? static_cast<std::size_t>(n) : 0u);
+    }
+
+    // Eighty-four copies: 84 MB of songs, each within its own limit.
+    const std::vector<unsigned char> file = copies(84);
+    const int status = RunWithAddressLimit(std::uint64_t{64} << 20, [&file] {
+        std::vector<Song> songs;
+        return !pcspk::ReadVl2Songs(file.data(), file.size(), songs) && songs.empty() ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0);
+}
+
 TEST(PcSpeakerVl2Reader, AFullSongTakesNoShorterTrackAfterItsDroppedRepeats) {
     const Song intro = {{1, 100}};
     Song big;
