@@ -148,5 +148,18 @@ std::vector<FuzzBytes> FuzzSeeds() {
     patch(testsupport::kVl2RepeatTableAt, repeats);
     patch(testsupport::kVl2TracksAt, tracks);
     seeds.push_back(f);
+    // Game 1's executable, unpacked, whose loop 4 runs one note past the most a loop may hold.
+    const std::vector<unsigned char> vl1 = PcSpeakerExe(1);
+    std::vector<unsigned char> image(vl1.begin() + 512, vl1.end());
+    const std::size_t loop4 = testsupport::kVl1LoopNotesAt + testsupport::kVl1LoopNoteOffsets[4];
+    image.resize(loop4 + 4 * (pcspk::kMaxLoopNotes + 2), 0);
+    for (std::size_t n = 0; n <= pcspk::kMaxLoopNotes; ++n) {
+        testsupport::PutWord16(image, loop4 + 4 * n, 1);
+        testsupport::PutWord16(image, loop4 + 4 * n + 2, 500);
+    }
+    FuzzBytes g{0};
+    const std::vector<unsigned char> plainVl1 = testsupport::PlainExe(image);
+    g.insert(g.end(), plainVl1.begin(), plainVl1.end());
+    seeds.push_back(g);
     return seeds;
 }

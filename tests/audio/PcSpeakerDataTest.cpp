@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -194,6 +195,44 @@ TEST(PcSpeakerVl1Reader, LoopsNeedTheWholeDataAndStayInsideTheBuffer) {
     EXPECT_EQ(loops[4].notes.size(), (kVl1ImageEnd - loop4) / 4);
     EXPECT_FALSE(loops[4].vibrato);
     EXPECT_TRUE(loops[5].notes.empty());
+}
+
+TEST(PcSpeakerVl1Reader, ALoopThatNeverEndsIsLeftOut) {
+    const std::vector<unsigned char> good = MakePcSpeakerExe(1);
+    const std::size_t loop4 = kVl1LoopNotesAt + kVl1LoopNoteOffsets[4];
+    // Loop 4's notes, then a zero duration unless the image ends first.
+    const auto withLoop4 = [&](std::size_t notes, std::size_t imageSize) {
+        std::vector<unsigned char> image(good.begin() + kHeader, good.end());
+        image.resize(std::max(imageSize, kVl1ImageEnd), 0);
+        for (std::size_t n = 0; n < notes && loop4 + 4 * n + 4 <= image.size(); ++n) {
+            PutWord16(image, loop4 + 4 * n, 1);
+            PutWord16(image, loop4 + 4 * n + 2, 500);
+        }
+        return PlainExe(image);
+    };
+    for (const auto& [notes, kept] : {std::pair{pcspk::kMaxLoopNotes, true}, std::pair{pcspk::kMaxLoopNotes + 1, false}}) {
+        SCOPED_TRACE(notes);
+        const std::vector<unsigned char> file = withLoop4(notes, loop4 + 4 * notes + 4);
+        const auto loops = pcspk::ReadVl1Loops(file.data(), file.size());
+        EXPECT_EQ(loops[4].notes.size(), kept ? notes : 0u);
+        EXPECT_EQ(loops[0].notes, GeneratedVl1Loops()[0].notes) << "the other loops stay";
+    }
+
+    // A 16 MiB executable whose five loops all run to its end: 80 MB of notes read, and as much
+    // again in each copy the sound keeps.
+    const std::vector<unsigned char> huge = [&] {
+        std::vector<unsigned char> file = withLoop4(0, std::size_t{16} << 20);
+        for (std::size_t p = kHeader + kVl1LoopNotesAt; p + 4 <= file.size(); p += 4) {
+            PutWord16(file, p, 1);
+            PutWord16(file, p + 2, 500);
+        }
+        return file;
+    }();
+    const int status = RunWithAddressLimit(std::uint64_t{64} << 20, [&huge] {
+        const auto loops = pcspk::ReadVl1Loops(huge.data(), huge.size());
+        return std::all_of(loops.begin(), loops.end(), [](const auto& loop) { return loop.notes.empty(); }) ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0);
 }
 
 TEST(PcSpeakerVl1Reader, TruncatedFilesAreRefusedWithoutReadingPastThem) {
