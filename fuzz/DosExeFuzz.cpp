@@ -139,8 +139,9 @@ std::vector<FuzzBytes> FuzzSeeds() {
     const auto patch = [&f](std::size_t at, const std::vector<unsigned char>& bytes) {
         for (std::size_t i = 0; i < bytes.size(); i += 255) {
             const std::size_t n = std::min<std::size_t>(255, bytes.size() - i);
-            const FuzzBytes one = FuzzPatch(static_cast<uint32_t>(512 + testsupport::kVl2DataSegmentAt + at + i),
-                                            std::span<const uint8_t>(bytes.data() + i, n));
+            const FuzzBytes one =
+                FuzzPatch(static_cast<uint32_t>(512 + testsupport::kVl2DataSegmentAt + at + i),
+                          std::span<const uint8_t>(bytes.data() + i, n));
             f.insert(f.end(), one.begin(), one.end());
         }
     };

@@ -155,7 +155,8 @@ TEST(EngineSoundRender, LoudnessFollowsVolumeAndRpm) {
     // 1500 rpm: 11 of 28.
     EXPECT_NEAR(peak(1500, 1.0f), full * 11 / 28, full / 20);
     EXPECT_EQ(peak(3000, 7.0f), peak(3000, 1.0f)) << "volume is clamped to 1";
-    EXPECT_EQ(peak(28500, 1.0f), peak(kHighestEngineRpm, 1.0f)) << "past the highest rpm the loop plays as at it";
+    EXPECT_EQ(peak(28500, 1.0f), peak(kHighestEngineRpm, 1.0f))
+        << "past the highest rpm the loop plays as at it";
 }
 
 std::string GoldenPath() {

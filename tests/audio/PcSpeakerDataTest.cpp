@@ -210,7 +210,8 @@ TEST(PcSpeakerVl1Reader, ALoopThatNeverEndsIsLeftOut) {
         }
         return PlainExe(image);
     };
-    for (const auto& [notes, kept] : {std::pair{pcspk::kMaxLoopNotes, true}, std::pair{pcspk::kMaxLoopNotes + 1, false}}) {
+    for (const auto& [notes, kept] :
+         {std::pair{pcspk::kMaxLoopNotes, true}, std::pair{pcspk::kMaxLoopNotes + 1, false}}) {
         SCOPED_TRACE(notes);
         const std::vector<unsigned char> file = withLoop4(notes, loop4 + 4 * notes + 4);
         const auto loops = pcspk::ReadVl1Loops(file.data(), file.size());
@@ -230,7 +231,8 @@ TEST(PcSpeakerVl1Reader, ALoopThatNeverEndsIsLeftOut) {
     }();
     const int status = RunWithAddressLimit(std::uint64_t{64} << 20, [&huge] {
         const auto loops = pcspk::ReadVl1Loops(huge.data(), huge.size());
-        return std::all_of(loops.begin(), loops.end(), [](const auto& loop) { return loop.notes.empty(); }) ? 0 : 1;
+        const auto empty = [](const pcspk::LoopSong& loop) { return loop.notes.empty(); };
+        return std::all_of(loops.begin(), loops.end(), empty) ? 0 : 1;
     });
     EXPECT_EQ(status, 0);
 }
@@ -388,7 +390,9 @@ TEST(PcSpeakerVl2Reader, SongsTogetherPastTheirLimitAreRefusedWhole) {
     Song eight;
     for (int n = 0; n < 8; ++n)
         eight.push_back({1, static_cast<std::uint16_t>(500 + n)});
-    const auto copies = [&](int n) { return Vl2WithRawTracks(std::vector<std::pair<Song, int>>(n, {eight, 32767})); };
+    const auto copies = [&](int n) {
+        return Vl2WithRawTracks(std::vector<std::pair<Song, int>>(n, {eight, 32767}));
+    };
     for (const auto& [n, read] : {std::pair{4, true}, std::pair{5, false}}) {
         SCOPED_TRACE(n);
         const std::vector<unsigned char> file = copies(n);

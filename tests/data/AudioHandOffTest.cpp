@@ -1,5 +1,5 @@
-#include "data/AssetManager.h"
 #include "audio/AdlibPlayers.h"
+#include "data/AssetManager.h"
 #include "data/AudioSink.h"
 #include "data/Exepack.h"
 #include "support/AdlibWriter.h"
