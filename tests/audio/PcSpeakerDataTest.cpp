@@ -2,6 +2,7 @@
 #include "audio/AudioManager.h"
 #include "audio/PcSpeakerData.h"
 #include "audio/PcSpeakerVl2.h"
+#include "data/AudioSink.h"
 #include "support/FakeSoundPlayers.h"
 #include "support/LogCapture.h"
 #include "support/MemoryLimit.h"
@@ -408,6 +409,26 @@ TEST(PcSpeakerVl2Reader, SongsTogetherPastTheirLimitAreRefusedWhole) {
         return !pcspk::ReadVl2Songs(file.data(), file.size(), songs) && songs.empty() ? 0 : 1;
     });
     EXPECT_EQ(status, 0);
+}
+
+TEST(PcSpeakerLoading, Game2SongsPastTheirLimitLeaveGame1sAndSaySo) {
+    Song eight;
+    for (int n = 0; n < 8; ++n)
+        eight.push_back({1, static_cast<std::uint16_t>(500 + n)});
+    const std::vector<unsigned char> vl1 = MakePcSpeakerExe(1);
+    const std::vector<unsigned char> vl2 =
+        Vl2WithRawTracks(std::vector<std::pair<Song, int>>(6, {eight, 32767}));
+    FakeSoundWorld world;
+    AudioManager audio(MakeFakePlayerFactory(world));
+    audio.LoadPcSpeakerMusic(vl1.data(), vl1.size());
+    LogCapture log;
+    EXPECT_TRUE(MakeAudioManagerSink(audio)->TakeVl2PcSpeaker(vl2.data(), vl2.size()))
+        << "its loops are taken";
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_INFO,
+                        "game 2's song table is missing or longer than any of the game's own"),
+              1);
+    audio.SetMusicSource(AudioManager::MusicSource::PcSpeaker, false);
+    EXPECT_EQ(audio.GetSongCount(), 5) << "game 1's five songs stay";
 }
 
 TEST(PcSpeakerVl2Reader, AFullSongTakesNoShorterTrackAfterItsDroppedRepeats) {
