@@ -50,6 +50,14 @@ std::vector<FuzzBytes> FuzzSeeds() {
         s.insert(s.end(), song.begin(), song.end());
         seeds.push_back(s);
     }
+    // One program change past the most events a song may hold, two bytes each in running
+    // status: unbounded, eleven register writes of timeline per two bytes of file.
+    FuzzBytes crowded{static_cast<uint8_t>(bank.size() & 0xFF), static_cast<uint8_t>(bank.size() >> 8)};
+    crowded.insert(crowded.end(), bank.begin(), bank.end());
+    crowded.resize(crowded.size() + 70, 0);
+    crowded.insert(crowded.end(), {0x00, 0xC0, 0x00});
+    crowded.resize(crowded.size() + 2 * vl2mus::kMaxSongEvents, 0);
+    seeds.push_back(crowded);
     seeds.push_back({0, 0});
     return seeds;
 }

@@ -1,8 +1,10 @@
 // The Amiga executables: patches over the generated executable of either game (texts,
 // font, palette table, icons) and over the race executable (physics, scoring, track and
-// hazard tables), read by every reader that takes tables out of them.
+// hazard tables), read by every reader that takes tables out of them. The physics tables then
+// give each gear's rpm at the top speed to the engine loop, as a race does.
 #include "FuzzSupport.h"
 
+#include "audio/EngineSound.h"
 #include "data/ExeFont.h"
 #include "data/ExeIcon.h"
 #include "data/ExeTables.h"
@@ -15,6 +17,9 @@
 #include "support/RaceExeWriter.h"
 
 #include <SDL.h>
+
+#include <cstdint>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1)
@@ -40,6 +45,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         LoadPhysicsTables(std::span<const unsigned char>(exe), game2);
         LoadScoringTables(std::span<const unsigned char>(exe), game2);
+        vlrace::CarTables tables;
+        BuildCarTables(CarProfile{}, tables);
+        EngineSound engine;
+        engine.StartWithoutDevice({0, 64, 127, -128, -64}, 22050, 2);
+        std::vector<uint8_t> buffer(4 * 256);
+        for (const int16_t rpmPerMph : tables.rpmPerMph) {
+            engine.SetRpm(130 * rpmPerMph / 100);
+            engine.Render(buffer.data(), static_cast<int>(buffer.size()));
+        }
+        ResetCarTables();
         LoadTrackVariantTable(std::span<const unsigned char>(exe), game2);
         LoadHazardShapes(std::span<const unsigned char>(exe));
         LoadSineTable(exe);
@@ -62,5 +77,14 @@ std::vector<FuzzBytes> FuzzSeeds() {
         seeds.push_back(s);
     }
     seeds.push_back({4 | 8 * 5});
+    // Game 2's race tables with a first gear of 1 % of the top speed in every gearbox: 28,500
+    // rpm per 100 mph.
+    FuzzBytes gears{3};
+    const uint8_t one[2] = {0, 1};
+    for (uint32_t gearbox = 0; gearbox < 4; ++gearbox) {
+        const FuzzBytes p = FuzzPatch(265452 + (gearbox * 5 + 1) * 2, one);
+        gears.insert(gears.end(), p.begin(), p.end());
+    }
+    seeds.push_back(gears);
     return seeds;
 }

@@ -17,6 +17,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 namespace {
 
 // The five readers in the order the loaders call them, and each on its own.
@@ -113,5 +115,52 @@ std::vector<FuzzBytes> FuzzSeeds() {
         FuzzPatch(512 + testsupport::kVl2DataSegmentAt + testsupport::kVl2ParameterWords[0], huge);
     e.insert(e.end(), record.begin(), record.end());
     seeds.push_back(e);
+    // Game 2's track and repeat tables patched to open 84 songs, each a copy of an eight-note
+    // first track repeated 32767 times: every song within its own limit, 84 MB together.
+    std::vector<unsigned char> tracks, repeats;
+    const auto word = [](std::vector<unsigned char>& to, int v) {
+        to.push_back(static_cast<unsigned char>(v & 0xFF));
+        to.push_back(static_cast<unsigned char>(v >> 8));
+    };
+    for (int t = 0; t < 84; ++t) {
+        if (t > 0) {
+            word(tracks, 0);
+            word(tracks, 1);
+        }
+        for (int n = 0; n < 8; ++n) {
+            word(tracks, 1);
+            word(tracks, 500 + n);
+        }
+        word(repeats, 32767);
+    }
+    word(tracks, 0);
+    word(tracks, 0);
+    FuzzBytes f{0x82};
+    const auto patch = [&f](std::size_t at, const std::vector<unsigned char>& bytes) {
+        for (std::size_t i = 0; i < bytes.size(); i += 255) {
+            const std::size_t n = std::min<std::size_t>(255, bytes.size() - i);
+            const FuzzBytes one =
+                FuzzPatch(static_cast<uint32_t>(512 + testsupport::kVl2DataSegmentAt + at + i),
+                          std::span<const uint8_t>(bytes.data() + i, n));
+            f.insert(f.end(), one.begin(), one.end());
+        }
+    };
+    // The tracks last: the repeat table's offset is a multiple of 7, which would cut the file.
+    patch(testsupport::kVl2RepeatTableAt, repeats);
+    patch(testsupport::kVl2TracksAt, tracks);
+    seeds.push_back(f);
+    // Game 1's executable, unpacked, whose loop 4 runs one note past the most a loop may hold.
+    const std::vector<unsigned char> vl1 = PcSpeakerExe(1);
+    std::vector<unsigned char> image(vl1.begin() + 512, vl1.end());
+    const std::size_t loop4 = testsupport::kVl1LoopNotesAt + testsupport::kVl1LoopNoteOffsets[4];
+    image.resize(loop4 + 4 * (pcspk::kMaxLoopNotes + 2), 0);
+    for (std::size_t n = 0; n <= pcspk::kMaxLoopNotes; ++n) {
+        testsupport::PutWord16(image, loop4 + 4 * n, 1);
+        testsupport::PutWord16(image, loop4 + 4 * n + 2, 500);
+    }
+    FuzzBytes g{0};
+    const std::vector<unsigned char> plainVl1 = testsupport::PlainExe(image);
+    g.insert(g.end(), plainVl1.begin(), plainVl1.end());
+    seeds.push_back(g);
     return seeds;
 }

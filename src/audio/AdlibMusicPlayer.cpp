@@ -85,7 +85,10 @@ bool AdlibMusicPlayer::ParseSong(const std::string& name, const std::uint8_t* by
         return false;
     song.name = name;
     song.writes = vl2mus::BuildSongTimeline(events, patches, 480);
-    if (song.writes.empty())
+    std::size_t held = 0;
+    for (const Song& other : songs)
+        held += other.writes.size();
+    if (song.writes.empty() || song.writes.size() > kMaxAllSongWrites - held)
         return false;
     song.length = song.writes.back().time + vl2mus::kChipRate;
     return true;

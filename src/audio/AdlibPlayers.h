@@ -34,6 +34,10 @@ class AdlibMusicPlayer final : public AdlibMusic {
         std::uint32_t length = 0; // samples: the last write and a second of decay
     };
 
+    // A song that would take all songs together past this many writes is refused. The game's
+    // four songs hold some tens of thousands; this is 16 MiB of timelines.
+    static constexpr std::size_t kMaxAllSongWrites = std::size_t{1} << 21;
+
     AdlibMusicPlayer() = default;
     ~AdlibMusicPlayer() override;
     AdlibMusicPlayer(const AdlibMusicPlayer&) = delete;

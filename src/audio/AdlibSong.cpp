@@ -145,6 +145,10 @@ bool ParseSong(const std::uint8_t* bytes, std::size_t length, std::vector<MusEve
             event.data1 = bytes[pos++];
         if (count >= 2 && pos < length)
             event.data2 = bytes[pos++];
+        if (events.size() == kMaxSongEvents) {
+            events.clear();
+            return false;
+        }
         events.push_back(event);
     }
     return !events.empty();

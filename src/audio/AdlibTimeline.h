@@ -14,6 +14,11 @@ namespace vl2mus {
 
 inline constexpr std::uint32_t kChipRate = 49716;
 
+// A song of more events is refused as no song. The game's songs are files of a few kilobytes,
+// a few thousand events; this many needs a stream of at least 128 KiB, and keeps one song's
+// events to 1 MiB and its timeline (at most eleven writes an event) to about 11 MiB.
+inline constexpr std::size_t kMaxSongEvents = std::size_t{1} << 17;
+
 // One register write, `time` samples after the start of its timeline.
 struct RegWrite {
     std::uint32_t time = 0;
@@ -77,7 +82,8 @@ void PlayPatchNote(Timeline& timeline, const Patch& patch, int channel, int velo
 void BendNote(Timeline& timeline, int channel, int baseNote, int bend, int range, std::uint32_t time);
 void SetNoteLevel(Timeline& timeline, const Patch& patch, int channel, int velocity, std::uint32_t time);
 
-// Songs: false when the file is no song (70 bytes or less, or no event).
+// Songs: false when the file is no song (70 bytes or less, no event, or more than
+// kMaxSongEvents).
 bool ParseSong(const std::uint8_t* bytes, std::size_t length, std::vector<MusEvent>& events);
 Timeline BuildSongTimeline(const std::vector<MusEvent>& events, const std::vector<Patch>& patches,
                            int ticksPerSecond);

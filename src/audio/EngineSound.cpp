@@ -18,7 +18,7 @@ float PeriodMultiplier(int period) {
 } // namespace
 
 std::int16_t EngineRpmToPeriod(int rpm) {
-    const int r = std::max(rpm, 0);
+    const int r = std::clamp(rpm, 0, kHighestEngineRpm);
     return static_cast<std::int16_t>((r > 5499 ? 580 : 640) - r / 32);
 }
 

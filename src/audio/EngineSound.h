@@ -10,6 +10,9 @@
 #include <vector>
 
 // Pitches are periods of the 3579545 Hz Amiga clock; the engine sample was taken at 16000 Hz.
+// Rpms past kHighestEngineRpm play as that one: beyond it the period would reach 0 and turn
+// negative, and the race hands on whatever rpm its tables give, a patched table any at all.
+inline constexpr int kHighestEngineRpm = 18559;
 std::int16_t EngineRpmToPeriod(int rpm);
 int EnginePeriodToRpm(int period);
 int EngineRpmVolume(int rpm); // on the 0..28 scale

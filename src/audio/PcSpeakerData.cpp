@@ -52,6 +52,8 @@ std::vector<VlNote> ReadLoopNotes(const std::uint8_t* bytes, std::size_t size, s
         const std::uint16_t duration = ReadWord(bytes, p);
         if (duration == 0)
             break;
+        if (notes.size() == kMaxLoopNotes)
+            return {};
         notes.push_back({duration, ReadWord(bytes, p + 2)});
     }
     return notes;

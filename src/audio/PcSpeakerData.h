@@ -55,7 +55,13 @@ bool AssembleVl1Songs(const std::vector<std::vector<VlNote>>& segments,
 std::uint16_t ReadWord(const std::uint8_t* bytes, std::uint64_t at);
 // The MZ header's size in bytes; needs 10 bytes.
 std::uint64_t HeaderBytes(const std::uint8_t* bytes);
-// (duration, divisor) pairs from `at` up to the first zero duration or the buffer's end.
+// A loop of more notes is left out (read as empty). 128 KiB of notes: more than all the data
+// either executable holds between its loops and its next tables (about 84 KB in game 1), so
+// only a file that never ends its loop gets there, and eleven loops with their copies stay a
+// few megabytes.
+inline constexpr std::size_t kMaxLoopNotes = std::size_t{1} << 15;
+// (duration, divisor) pairs from `at` up to the first zero duration or the buffer's end; none
+// past kMaxLoopNotes.
 std::vector<VlNote> ReadLoopNotes(const std::uint8_t* bytes, std::size_t size, std::uint64_t at);
 
 } // namespace pcspk

@@ -85,6 +85,7 @@ bool ReadVl2Songs(const std::uint8_t* bytes, std::size_t size, std::vector<std::
     // Once a repeat no longer fits, the song is full: a shorter later track must not be
     // spliced on after the repeats that were dropped.
     bool full = false;
+    std::size_t notes = 0;
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         const int repeats = static_cast<std::int16_t>(ReadWord(bytes, b + kRepeatTableAt + 2 * i));
         if (repeats < 0)
@@ -97,10 +98,15 @@ bool ReadVl2Songs(const std::uint8_t* bytes, std::size_t size, std::vector<std::
         if (tracks[i].empty())
             continue;
         for (int r = 0; r < repeats && !full; ++r) {
-            if (song.size() + tracks[i].size() > kMaxSongNotes)
+            if (song.size() + tracks[i].size() > kMaxSongNotes) {
                 full = true;
-            else
+            } else if (notes + tracks[i].size() > kMaxAllSongNotes) {
+                songs.clear();
+                return false;
+            } else {
                 song.insert(song.end(), tracks[i].begin(), tracks[i].end());
+                notes += tracks[i].size();
+            }
         }
     }
     return !songs.empty();

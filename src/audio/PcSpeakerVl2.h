@@ -12,8 +12,14 @@ namespace pcspk {
 // shortest notes): repeat counts go up to 32767, so a small file could otherwise ask for
 // hundreds of megabytes.
 inline constexpr std::size_t kMaxSongNotes = 262144;
+// All songs together: the table may open a song at every copy of its first track, each filled
+// to the limit above. Past this (4 MiB of notes, a hundred times the game's own songs) the
+// songs are refused whole.
+inline constexpr std::size_t kMaxAllSongNotes = 4 * kMaxSongNotes;
 
 std::vector<LoopSong> ReadVl2Loops(const std::uint8_t* bytes, std::size_t size);
+// False, the songs left empty, when there is no song table or its songs together pass
+// kMaxAllSongNotes.
 bool ReadVl2Songs(const std::uint8_t* bytes, std::size_t size, std::vector<std::vector<VlNote>>& songs);
 
 } // namespace pcspk

@@ -2,6 +2,8 @@
 #include "audio/PcSpeakerVl2.h"
 #include "data/AudioSink.h"
 
+#include <SDL.h>
+
 #include <string>
 #include <utility>
 
@@ -34,6 +36,10 @@ class AudioManagerSink : public AudioSink {
             for (std::size_t n = 1; n <= songs.size(); ++n)
                 names.push_back("Song " + std::to_string(n));
             audio_.SetPcSpeakerSongs(std::move(songs), std::move(names));
+        } else {
+            SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION,
+                        "PC speaker songs: game 2's song table is missing or longer than any of the "
+                        "game's own, no game 2 PC speaker songs");
         }
         return true;
     }

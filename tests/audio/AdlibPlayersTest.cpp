@@ -4,11 +4,13 @@
 #include "game/PartTables.h"
 #include "support/AdlibWriter.h"
 #include "support/GoldenFile.h"
+#include "support/MemoryLimit.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -192,6 +194,55 @@ TEST_F(AdlibMusicTest, SongChoiceWinPieceAndRefusals) {
     Bytes buffer(64, 0xAA);
     music.Render(buffer.data(), static_cast<int>(buffer.size()));
     EXPECT_EQ(buffer, Bytes(64, 0));
+}
+
+// `events` program changes of voice 0 at tick 0, two bytes each in running status: the most
+// writes (eleven) a song can get out of each byte pair.
+Bytes ProgramChanges(std::size_t events) {
+    Bytes song(70, 0);
+    song.insert(song.end(), {0x00, 0xC0, 0x00});
+    song.resize(song.size() + 2 * (events - 1), 0x00);
+    return song;
+}
+
+TEST_F(AdlibMusicTest, SongsPastTheirBoundsAreLeftOutAndTheRestPlay) {
+    struct Case {
+        const char* what;
+        std::size_t events;
+        bool song;
+    };
+    for (const Case& c : {Case{"at the bound", vl2mus::kMaxSongEvents, true},
+                          Case{"one event past it", vl2mus::kMaxSongEvents + 1, false}}) {
+        SCOPED_TRACE(c.what);
+        const Bytes bytes = ProgramChanges(c.events);
+        std::vector<vl2mus::MusEvent> events;
+        EXPECT_EQ(vl2mus::ParseSong(bytes.data(), bytes.size(), events), c.song);
+        EXPECT_EQ(events.size(), c.song ? c.events : 0u);
+    }
+
+    // A game file may be 16 MiB: eight million program changes, 700 MiB of writes unbounded.
+    const Bytes huge = ProgramChanges(std::size_t{8} << 20);
+    const int status = testsupport::RunWithAddressLimit(std::uint64_t{64} << 20, [&] {
+        const auto begin = std::chrono::steady_clock::now();
+        if (music.AddSong("huge", huge.data(), huge.size()))
+            return 1;
+        return std::chrono::steady_clock::now() - begin < std::chrono::seconds(2) ? 0 : 2;
+    });
+    EXPECT_EQ(status, 0);
+
+    // Two songs at the bound take all songs together past theirs: the second is left out, and
+    // the game's own songs still come in after it.
+    const Bytes full = ProgramChanges(vl2mus::kMaxSongEvents);
+    EXPECT_TRUE(music.AddSong("full", full.data(), full.size()));
+    EXPECT_FALSE(music.AddSong("full again", full.data(), full.size()));
+    EXPECT_FALSE(music.SetWinPiece("full win", full.data(), full.size()));
+    AddGeneratedSongs();
+    EXPECT_EQ(music.GetSongCount(), 4);
+    EXPECT_TRUE(music.HasWinPiece());
+    std::size_t writes = 0;
+    for (const AdlibMusicPlayer::Song& song : music.GetSongs())
+        writes += song.writes.size();
+    EXPECT_LE(writes, AdlibMusicPlayer::kMaxAllSongWrites);
 }
 
 TEST(AdlibGain, VolumesAndClamping) {

@@ -33,6 +33,8 @@ TEST(EnginePitch, RpmPeriodAndVolume) {
     const Case cases[] = {
         {1500, 594, 11}, {5499, 469, 27}, {5500, 409, 27}, {-200, 640, 6},
         {0, 640, 6},     {5612, 405, 27}, {5613, 405, 28},
+        // The highest rpm with a period; past it, as a patched race table can give, the same.
+        {18559, 1, 78},  {18560, 1, 78},  {28500, 1, 117}, {32767, 1, 134},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rpm);
@@ -153,6 +155,8 @@ TEST(EngineSoundRender, LoudnessFollowsVolumeAndRpm) {
     // 1500 rpm: 11 of 28.
     EXPECT_NEAR(peak(1500, 1.0f), full * 11 / 28, full / 20);
     EXPECT_EQ(peak(3000, 7.0f), peak(3000, 1.0f)) << "volume is clamped to 1";
+    EXPECT_EQ(peak(28500, 1.0f), peak(kHighestEngineRpm, 1.0f))
+        << "past the highest rpm the loop plays as at it";
 }
 
 std::string GoldenPath() {

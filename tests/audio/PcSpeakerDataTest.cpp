@@ -2,6 +2,7 @@
 #include "audio/AudioManager.h"
 #include "audio/PcSpeakerData.h"
 #include "audio/PcSpeakerVl2.h"
+#include "data/AudioSink.h"
 #include "support/FakeSoundPlayers.h"
 #include "support/LogCapture.h"
 #include "support/MemoryLimit.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -196,6 +198,46 @@ TEST(PcSpeakerVl1Reader, LoopsNeedTheWholeDataAndStayInsideTheBuffer) {
     EXPECT_TRUE(loops[5].notes.empty());
 }
 
+TEST(PcSpeakerVl1Reader, ALoopThatNeverEndsIsLeftOut) {
+    const std::vector<unsigned char> good = MakePcSpeakerExe(1);
+    const std::size_t loop4 = kVl1LoopNotesAt + kVl1LoopNoteOffsets[4];
+    // Loop 4's notes, then a zero duration unless the image ends first.
+    const auto withLoop4 = [&](std::size_t notes, std::size_t imageSize) {
+        std::vector<unsigned char> image(good.begin() + kHeader, good.end());
+        image.resize(std::max(imageSize, kVl1ImageEnd), 0);
+        for (std::size_t n = 0; n < notes && loop4 + 4 * n + 4 <= image.size(); ++n) {
+            PutWord16(image, loop4 + 4 * n, 1);
+            PutWord16(image, loop4 + 4 * n + 2, 500);
+        }
+        return PlainExe(image);
+    };
+    for (const auto& [notes, kept] :
+         {std::pair{pcspk::kMaxLoopNotes, true}, std::pair{pcspk::kMaxLoopNotes + 1, false}}) {
+        SCOPED_TRACE(notes);
+        const std::vector<unsigned char> file = withLoop4(notes, loop4 + 4 * notes + 4);
+        const auto loops = pcspk::ReadVl1Loops(file.data(), file.size());
+        EXPECT_EQ(loops[4].notes.size(), kept ? notes : 0u);
+        EXPECT_EQ(loops[0].notes, GeneratedVl1Loops()[0].notes) << "the other loops stay";
+    }
+
+    // A 16 MiB executable whose five loops all run to its end: 80 MB of notes read, and as much
+    // again in each copy the sound keeps.
+    const std::vector<unsigned char> huge = [&] {
+        std::vector<unsigned char> file = withLoop4(0, std::size_t{16} << 20);
+        for (std::size_t p = kHeader + kVl1LoopNotesAt; p + 4 <= file.size(); p += 4) {
+            PutWord16(file, p, 1);
+            PutWord16(file, p + 2, 500);
+        }
+        return file;
+    }();
+    const int status = RunWithAddressLimit(std::uint64_t{64} << 20, [&huge] {
+        const auto loops = pcspk::ReadVl1Loops(huge.data(), huge.size());
+        const auto empty = [](const pcspk::LoopSong& loop) { return loop.notes.empty(); };
+        return std::all_of(loops.begin(), loops.end(), empty) ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0);
+}
+
 TEST(PcSpeakerVl1Reader, TruncatedFilesAreRefusedWithoutReadingPastThem) {
     const std::vector<unsigned char> good = MakePcSpeakerExe(1);
     for (std::size_t size : {std::size_t{0}, std::size_t{9}, std::size_t{32}, kHeader, kHeader + 4034,
@@ -341,6 +383,52 @@ TEST(PcSpeakerVl2Reader, HugeRepeatCountsStopASongAtItsLimit) {
         return songs[0].back().divisor == 1000 ? 0 : 3;
     });
     EXPECT_EQ(status, 0);
+}
+
+TEST(PcSpeakerVl2Reader, SongsTogetherPastTheirLimitAreRefusedWhole) {
+    // Every copy of an eight-note first track opens a song, and 32767 repeats fill it to just
+    // under a song's limit.
+    Song eight;
+    for (int n = 0; n < 8; ++n)
+        eight.push_back({1, static_cast<std::uint16_t>(500 + n)});
+    const auto copies = [&](int n) {
+        return Vl2WithRawTracks(std::vector<std::pair<Song, int>>(n, {eight, 32767}));
+    };
+    for (const auto& [n, read] : {std::pair{4, true}, std::pair{5, false}}) {
+        SCOPED_TRACE(n);
+        const std::vector<unsigned char> file = copies(n);
+        std::vector<Song> songs = {{{1, 1}}};
+        EXPECT_EQ(pcspk::ReadVl2Songs(file.data(), file.size(), songs), read);
+        EXPECT_EQ(songs.size(), read ? static_cast<std::size_t>(n) : 0u);
+    }
+
+    // Eighty-four copies: 84 MB of songs, each within its own limit.
+    const std::vector<unsigned char> file = copies(84);
+    const int status = RunWithAddressLimit(std::uint64_t{64} << 20, [&file] {
+        std::vector<Song> songs;
+        return !pcspk::ReadVl2Songs(file.data(), file.size(), songs) && songs.empty() ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0);
+}
+
+TEST(PcSpeakerLoading, Game2SongsPastTheirLimitLeaveGame1sAndSaySo) {
+    Song eight;
+    for (int n = 0; n < 8; ++n)
+        eight.push_back({1, static_cast<std::uint16_t>(500 + n)});
+    const std::vector<unsigned char> vl1 = MakePcSpeakerExe(1);
+    const std::vector<unsigned char> vl2 =
+        Vl2WithRawTracks(std::vector<std::pair<Song, int>>(6, {eight, 32767}));
+    FakeSoundWorld world;
+    AudioManager audio(MakeFakePlayerFactory(world));
+    audio.LoadPcSpeakerMusic(vl1.data(), vl1.size());
+    LogCapture log;
+    EXPECT_TRUE(MakeAudioManagerSink(audio)->TakeVl2PcSpeaker(vl2.data(), vl2.size()))
+        << "its loops are taken";
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_INFO,
+                        "game 2's song table is missing or longer than any of the game's own"),
+              1);
+    audio.SetMusicSource(AudioManager::MusicSource::PcSpeaker, false);
+    EXPECT_EQ(audio.GetSongCount(), 5) << "game 1's five songs stay";
 }
 
 TEST(PcSpeakerVl2Reader, AFullSongTakesNoShorterTrackAfterItsDroppedRepeats) {

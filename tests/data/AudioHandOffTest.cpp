@@ -1,3 +1,4 @@
+#include "audio/AdlibPlayers.h"
 #include "data/AssetManager.h"
 #include "data/AudioSink.h"
 #include "data/Exepack.h"
@@ -5,11 +6,13 @@
 #include "support/DosFolderWriter.h"
 #include "support/GameFolderWriter.h"
 #include "support/LogCapture.h"
+#include "support/MemoryLimit.h"
 #include "support/TempDir.h"
 #include "support/ZipWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 
@@ -211,6 +214,56 @@ TEST_F(AudioHandOff, FailedStartLeavesNoAudio) {
     EXPECT_EQ(sink.calls.size(), 2u);
     EXPECT_EQ(assets.GetAudio(), nullptr);
     EXPECT_TRUE(log.Contains("Warning: Audio initialization failed, continuing without audio"));
+}
+
+// Hands the AdLib files to a real music player, rendered by hand: the test driver opens one
+// audio device only.
+class AdlibPlayingSink : public RecordingSink {
+  public:
+    AdlibMusicPlayer music;
+    bool LoadAdlibBank(const std::uint8_t* data, std::size_t size) override {
+        RecordingSink::LoadAdlibBank(data, size);
+        music.InitWithoutDevice();
+        return music.LoadBank(data, size);
+    }
+    bool AddAdlibSong(const std::string& title, const std::uint8_t* data, std::size_t size) override {
+        RecordingSink::AddAdlibSong(title, data, size);
+        return music.AddSong(title, data, size);
+    }
+    bool SetAdlibWinPiece(const std::string& title, const std::uint8_t* data, std::size_t size) override {
+        RecordingSink::SetAdlibWinPiece(title, data, size);
+        return music.SetWinPiece(title, data, size);
+    }
+};
+
+TEST_F(AudioHandOff, ASongLongerThanAnyOfTheGamesIsLeftOutAndTheOthersPlay) {
+    // Song 1 is a game file's largest, 16 MiB, of program changes in running status: a zip of
+    // some tens of kilobytes, and hundreds of megabytes of timeline when unbounded.
+    Bytes huge(70, 0);
+    huge.insert(huge.end(), {0x00, 0xC0, 0x00});
+    huge.resize(std::size_t{16} << 20, 0x00);
+    TempDir dir("quill-audio-huge-song");
+    AddAmiga(dir.path(), 2);
+    ZipWriter zip;
+    zip.Add("MVL.SND", MakeAdlibBank(GeneratedAdlibPatches()));
+    for (const auto& [file, bytes] : GeneratedAdlibSongs())
+        zip.Add(file, file == "MVL24.MUS" ? huge : bytes);
+    zip.WriteTo(dir.path() / "vl2pc.zip");
+    huge = {};
+    const int status = RunWithAddressLimit(std::uint64_t{128} << 20, [&] {
+        LogCapture log;
+        AdlibPlayingSink sink;
+        const SinkInstalled installed(&sink);
+        AssetManager assets;
+        const auto begin = std::chrono::steady_clock::now();
+        assets.Init(dir.path(), false, kGame2, false);
+        if (std::chrono::steady_clock::now() - begin > std::chrono::seconds(10))
+            return 1;
+        if (!log.Contains("AdLib music: 2 songs loaded"))
+            return 2;
+        return sink.music.GetSongCount() == 2 && sink.music.HasWinPiece() ? 0 : 3;
+    });
+    EXPECT_EQ(status, 0);
 }
 
 TEST_F(AudioHandOff, TheRealAudioManagerIsCreated) {
