@@ -385,9 +385,13 @@ bool Driving::HandleEvent(const SDL_Event& event) {
     }
     if (debug_ && keyDown && racing && racing->IsFlyby() && racing->HandleFlybyKey(event.key.keysym))
         return true;
-    // This scene has no zones: a hover would only wipe the status line, which holds the
-    // cruise's line or the police fine. An open dialog still follows the pointer.
-    if (event.type == SDL_MOUSEMOTION && !(dialog_ && dialog_->IsOpen()))
+    // This scene has no zones: a hover or a click's hit test would only wipe the status line,
+    // which holds the cruise's line or the police fine. The release of the click that left the
+    // garage or the diner lands here, after its press started the cruise. An open dialog still
+    // follows the pointer and takes the buttons.
+    const bool pointer =
+        event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP;
+    if (pointer && !(dialog_ && dialog_->IsOpen()))
         return false;
     bool consumed = Scene::HandleEvent(event);
     if (debug_ && keyDown && key == SDLK_F9 && racing && racing->ToggleFlyby())

@@ -185,12 +185,16 @@ void ListDialog::PrepareBackdrop() {
         for (int i = scroll_; i < end; ++i)
             SFont_Write(backdrop, font, area.x, area.y + (i - scroll_) * rowHeight_,
                         list_.items[static_cast<std::size_t>(i)].c_str());
+        // The line is cleared also without a selection: the backdrop outlives a hide and a
+        // SetItems, and would go on naming a row that is no longer selected.
         const SDL_Rect& sel = list_.selectionRect;
-        if (selected_ >= 0 && selected_ < ItemCount() && sel.w > 0 && sel.h > 0) {
+        if (sel.w > 0 && sel.h > 0) {
             SDL_Rect clear = sel;
             SDL_FillRect(backdrop, &clear, 0);
-            const char* text = list_.items[static_cast<std::size_t>(selected_)].c_str();
-            SFont_Write(backdrop, font, sel.x + (sel.w - SFont_TextWidth(font, text)) / 2, sel.y, text);
+            if (selected_ >= 0 && selected_ < ItemCount()) {
+                const char* text = list_.items[static_cast<std::size_t>(selected_)].c_str();
+                SFont_Write(backdrop, font, sel.x + (sel.w - SFont_TextWidth(font, text)) / 2, sel.y, text);
+            }
         }
     }
     backdrop_.UpdateTexture();

@@ -368,9 +368,21 @@ TEST_F(GarageScene, CarListSwitchesBackingOutAndReusesPictures) {
     EXPECT_EQ(garage->GetCarListSwatches().front()->w, 10);
     EXPECT_EQ(garage->GetCarListSwatches().front()->h, 6);
 
+    // Ink on the line under the list that names the selected car.
+    auto selectionInk = [list] {
+        const SDL_Rect line = list->GetListConfig().selectionRect;
+        int ink = 0;
+        for (int y = line.y; y < line.y + line.h; ++y)
+            for (int x = line.x; x < line.x + line.w; ++x)
+                ink += testsupport::AlphaAt(list->GetBackdrop().GetSurface(), x, y) > 0 ? 1 : 0;
+        return ink;
+    };
+
     int row = entries.front() == first ? 1 : 0;
     std::shared_ptr<Car> second = entries[static_cast<std::size_t>(row)];
     list->SetSelection(row);
+    harness->Step();
+    EXPECT_GT(selectionInk(), 0) << "the chosen car's name";
     harness->Key(SDLK_RETURN); // "Switch it"
     EXPECT_FALSE(list->IsOpen());
     EXPECT_EQ(garage->GetPendingCar(), second);
@@ -383,8 +395,12 @@ TEST_F(GarageScene, CarListSwitchesBackingOutAndReusesPictures) {
     EXPECT_EQ(garage->GetCarPictureCount(), 2u);
     EXPECT_EQ(garage->GetSignText(), second->GetModelRef().name.substr(0, 49));
 
-    // Back to the first car: its picture is used again.
+    // Back to the first car: its picture is used again. The list opens anew with nothing
+    // selected, and names no car.
     ClickZone("select_car");
+    EXPECT_EQ(list->GetSelectedIndex(), -1);
+    harness->Step();
+    EXPECT_EQ(selectionInk(), 0) << "no name left from the last choice";
     for (std::size_t i = 0; i < entries.size(); ++i)
         if (entries[i] == first)
             row = static_cast<int>(i);

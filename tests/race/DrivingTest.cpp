@@ -16,6 +16,7 @@
 #include "race/Racing.h"
 #include "scene/Scene.h"
 #include "support/DosFolderWriter.h"
+#include "support/Events.h"
 #include "support/LogCapture.h"
 #include "support/SceneHarness.h"
 #include "support/TempDir.h"
@@ -119,7 +120,9 @@ TEST(Driving, TheCruiseShowsItsStatusLine) {
             ASSERT_TRUE(TheDriving().IsCruising());
             harness.FinishFade();
             harness.Step(2);
-            // The pointer moving over the road names no zone, and leaves the line as it is.
+            // The release of the click that left the garage, and the pointer moving over the
+            // road, name no zone and leave the line as it is.
+            harness.Route(testsupport::Mouse(SDL_MOUSEBUTTONUP, 160, 100));
             harness.Move(160, 100);
             harness.Step(1);
             ASSERT_TRUE(TheDriving().IsCruising());
@@ -347,9 +350,9 @@ TEST(Driving, BustedPlayerPaysOrGoesToJail) {
         ShowResult(harness);
         EXPECT_TRUE(TheDriving().IsBustedScreenShown());
         EXPECT_TRUE(StatusLineHasText()) << "the fine on the status line";
-        harness.Move(160, 100);
+        harness.Click(160, 100);
         harness.Step(1);
-        EXPECT_TRUE(StatusLineHasText()) << "the fine stays when the pointer moves";
+        EXPECT_TRUE(StatusLineHasText()) << "the fine stays when the pointer moves and clicks";
         if (bankroll < 20) {
             EXPECT_TRUE(state.IsJailed());
             EXPECT_EQ(state.GetBankroll(), bankroll) << "a bust does not count: no bet lost";

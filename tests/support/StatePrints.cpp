@@ -277,6 +277,9 @@ void PrintState() {
         std::replace(message.begin(), message.end(), '\n', '/');
         std::printf("scene.race_over=%d\nscene.race_message=%s\n", driving->IsRaceOver() ? 1 : 0,
                     message.c_str());
+        std::printf("scene.cruising=%d\n", driving->IsCruising() ? 1 : 0);
+        if (HUD* hud = driving->GetHud())
+            std::printf("scene.status_cruise=%d\n", StatusLineShows(*hud, "Cruising in town...") ? 1 : 0);
         if (const Racing* racing = driving->GetRacing()) {
             const vlrace::CarState& player = racing->GetSim().Player();
             std::printf("scene.race_speed=%d\nscene.race_gear=%d\nscene.race_segment=%d\nscene.race_flags=%d\n"

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -280,6 +282,49 @@ TEST(ListDialogTest, DrawsVisibleRowsIconsAndTheOutline) {
     EXPECT_EQ(canvas.Pixel(11, 21), 0xFFFFFFFFu) << "row 2 now first";
     EXPECT_EQ(canvas.Pixel(105, 21), 0xFF000000u) << "icon 1 scrolled away";
     SDL_FreeSurface(icon);
+    SFont_FreeFont(font);
+}
+
+// The line under the list names the selected row, and nothing once the selection is reset: by
+// new items (as a list opened anew gets them) or by an index out of range.
+TEST(ListDialogTest, TheSelectionLineNamesOnlyTheSelectedRow) {
+    testsupport::SoftwareCanvas canvas;
+    SFont_Font* font = testsupport::MakeBlockFont(std::vector<int>(94, 4), 6);
+    DialogConfig config;
+    config.font = font;
+    config.rect = {0, 0, 320, 200};
+    ListDialogConfig list;
+    list.items = {"A", "B"};
+    list.listRect = {10, 20, 100, 20};
+    list.rowHeight = 10;
+    list.selectionRect = {10, 50, 100, 10};
+    ListDialog dialog(config, list);
+    auto lineInk = [&] {
+        canvas.Clear(0, 0, 0);
+        dialog.Draw();
+        int ink = 0;
+        for (int y = 50; y < 60; ++y)
+            for (int x = 10; x < 110; ++x)
+                ink += canvas.Pixel(x, y) != 0xFF000000u ? 1 : 0;
+        return ink;
+    };
+    const std::function<void()> resets[] = {
+        [&] {
+            dialog.Hide();
+            dialog.SetItems({"A", "B"}, {});
+            dialog.Show();
+        },
+        [&] { dialog.SetSelection(2); },
+    };
+    dialog.Show();
+    for (std::size_t i = 0; i < std::size(resets); ++i) {
+        SCOPED_TRACE(i == 0 ? "new items" : "out of range");
+        dialog.SetSelection(1);
+        EXPECT_GT(lineInk(), 0) << "the selected row's text";
+        resets[i]();
+        ASSERT_EQ(dialog.GetSelectedIndex(), -1);
+        EXPECT_EQ(lineInk(), 0);
+    }
     SFont_FreeFont(font);
 }
 

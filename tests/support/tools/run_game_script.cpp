@@ -65,13 +65,14 @@
 //                        "scene.race_top_speed"); "state.day"; the race's "scene.race_over" and
 //                        "scene.race_message", the player's "scene.race_speed", "scene.race_gear",
 //                        "scene.race_segment", "scene.race_flags" and "scene.race_time"
-//                        (tenths); in game 2 the Rodada Raraz night's
-//                        "state.grudge_*" lines and, on its screen, "scene.grudge_*" (see
-//                        support/TownPrints.h); at the diner "scene.diner_walker" and
-//                        "scene.diner_window" (where the pedestrian and the window figure are
-//                        drawn, "x,y,w,h") and their steps "scene.diner_walker_step",
-//                        "scene.diner_window_step", and its opponent ("scene.diner_opponent",
-//                        "scene.diner_king", "scene.diner_text")
+//                        (tenths), "scene.cruising" and "scene.status_cruise" (1 when the
+//                        status line's pixels show "Cruising in town..."); in game 2 the
+//                        Rodada Raraz night's "state.grudge_*" lines and, on its screen,
+//                        "scene.grudge_*" (see support/TownPrints.h); at the diner
+//                        "scene.diner_walker" and "scene.diner_window" (where the pedestrian
+//                        and the window figure are drawn, "x,y,w,h") and their steps
+//                        "scene.diner_walker_step", "scene.diner_window_step", and its opponent
+//                        ("scene.diner_opponent", "scene.diner_king", "scene.diner_text")
 //   sleep MS             lets MS milliseconds of real time pass (the audio devices play on)
 //   record [NAME]        starts recording every sound source to HOME/NAME.<source>.pcm
 //                        (NAME "recording" when left out)
