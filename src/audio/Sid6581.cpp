@@ -53,31 +53,54 @@ constexpr std::array<double, 17> kCutoffAnchors = {279,  304,  441,  657,   943,
 // which keeps the long runs of ones at the top of each cycle and loses the rest. The sawtooth
 // and the pulse together pull every bit down (6581 renderings are silent there). Combinations
 // with noise keep the AND: nothing measured them.
-constexpr std::array<std::uint16_t, 4096> kCombinedWave = [] {
-    std::array<std::uint16_t, 4096> table{};
+constexpr std::uint16_t CombinedWaveAt(int v) {
     std::array<double, 12> weight{};
     weight[0] = 1.0;
     for (std::size_t k = 1; k < 12; ++k)
         weight[k] = weight[k - 1] * 0.7;
-    for (int v = 0; v < 4096; ++v) {
-        int out = 0;
-        for (int i = 0; i < 12; ++i) {
-            if (!(v >> i & 1))
+    int out = 0;
+    for (int i = 0; i < 12; ++i) {
+        if (!(v >> i & 1))
+            continue;
+        double high = 0.0;
+        double all = 0.0;
+        for (int j = 0; j < 12; ++j) {
+            if (j == i)
                 continue;
-            double high = 0.0;
-            double all = 0.0;
-            for (int j = 0; j < 12; ++j) {
-                if (j == i)
-                    continue;
-                const double w = weight[static_cast<std::size_t>(i > j ? i - j : j - i)];
-                all += w;
-                high += (v >> j & 1) ? w : 0.0;
-            }
-            if (high >= 0.65 * all)
-                out |= 1 << i;
+            const double w = weight[static_cast<std::size_t>(i > j ? i - j : j - i)];
+            all += w;
+            high += (v >> j & 1) ? w : 0.0;
         }
-        table[static_cast<std::size_t>(v)] = static_cast<std::uint16_t>(out);
+        if (high >= 0.65 * all)
+            out |= 1 << i;
     }
+    return static_cast<std::uint16_t>(out);
+}
+
+// Built an eighth at a time: the whole table in one constant evaluation takes more steps than
+// clang allows by default, and the fuzzing build compiles everything with clang.
+template <int From>
+constexpr std::array<std::uint16_t, 512> kCombinedWavePart = [] {
+    std::array<std::uint16_t, 512> part{};
+    for (int v = 0; v < 512; ++v)
+        part[static_cast<std::size_t>(v)] = CombinedWaveAt(From + v);
+    return part;
+}();
+
+constexpr std::array<std::uint16_t, 4096> kCombinedWave = [] {
+    std::array<std::uint16_t, 4096> table{};
+    const auto put = [&table](const std::array<std::uint16_t, 512>& part, int from) {
+        for (std::size_t v = 0; v < 512; ++v)
+            table[static_cast<std::size_t>(from) + v] = part[v];
+    };
+    put(kCombinedWavePart<0>, 0);
+    put(kCombinedWavePart<512>, 512);
+    put(kCombinedWavePart<1024>, 1024);
+    put(kCombinedWavePart<1536>, 1536);
+    put(kCombinedWavePart<2048>, 2048);
+    put(kCombinedWavePart<2560>, 2560);
+    put(kCombinedWavePart<3072>, 3072);
+    put(kCombinedWavePart<3584>, 3584);
     return table;
 }();
 
