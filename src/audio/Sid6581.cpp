@@ -51,8 +51,8 @@ constexpr std::array<double, 17> kCutoffAnchors = {279,  304,  441,  657,   943,
 // bits down, so far less survives than the data sheet's AND. A bit of the AND stays high only
 // while its neighbours, weighted by 0.7 per bit of distance, are on average at least 65 % high,
 // which keeps the long runs of ones at the top of each cycle and loses the rest. The sawtooth
-// and the pulse together pull every bit down (6581 renderings are silent there). Combinations
-// with noise keep the AND: nothing measured them.
+// and the pulse together follow a rule of their own (below). Combinations with noise keep the
+// AND: nothing measured them.
 constexpr std::uint16_t CombinedWaveAt(int v) {
     std::array<double, 12> weight{};
     weight[0] = 1.0;
@@ -102,6 +102,56 @@ constexpr std::array<std::uint16_t, 4096> kCombinedWave = [] {
     put(kCombinedWavePart<3072>, 3072);
     put(kCombinedWavePart<3584>, 3584);
     return table;
+}();
+
+// The saw and the pulse together: on a 6581 the pulse's output pulls the saw's bits down
+// wherever the pulse is low and, where it is high, over the whole upper half of the saw, so the
+// sum is silent but for the steps just below half way (0x7xx: every bit high but the top one),
+// where a short spike survives once a cycle. The spike is `height * (1 - e^(-d / rise)) *
+// e^(-d / fall)` at d steps below 0x7FF, fitted to 6581 renderings of 440 Hz and 110 Hz notes:
+// 15-17 dB below a 50 % pulse at pulse widths up to 0x700 (the pulse is high over the whole
+// spike), 18-19 dB at 0x7C0, 27 dB at 0x7F0, 33 dB at 0x7F8 and silent from 0x7FF on (the pulse is
+// high only above the spike). With the triangle as well the spike keeps only its first few steps
+// (30-35 dB below the pulse, for every pulse width up to 0x7F8).
+constexpr double kSpikeHeight = 2900.0;
+constexpr double kSpikeRise = 2.0;
+constexpr double kSpikeFall = 140.0;
+constexpr double kSpikeFallWithTriangle = 5.0;
+
+// e^x for the small |x| the spike's per-step factors need (a series; std::exp is not constexpr).
+constexpr double SmallExp(double x) {
+    double term = 1.0;
+    double sum = 1.0;
+    for (int n = 1; n < 24; ++n) {
+        term *= x / n;
+        sum += term;
+    }
+    return sum;
+}
+
+// The spike by saw value, 0x000-0x7FF, without and with the triangle.
+struct SawPulseSpikes {
+    std::array<std::uint16_t, 2048> plain{};
+    std::array<std::uint16_t, 2048> withTriangle{};
+};
+
+constexpr SawPulseSpikes kSawPulseSpikes = [] {
+    SawPulseSpikes spikes;
+    const double riseStep = SmallExp(-1.0 / kSpikeRise);
+    const double fallStep = SmallExp(-1.0 / kSpikeFall);
+    const double triangleStep = SmallExp(-1.0 / kSpikeFallWithTriangle);
+    double rise = 1.0; // e^(-d / rise)
+    double fall = 1.0;
+    double triangle = 1.0; // e^(-(d - 1) / fall with the triangle) from d = 1 on
+    for (int d = 1; d < 2048; ++d) {
+        rise *= riseStep;
+        fall *= fallStep;
+        const std::size_t saw = static_cast<std::size_t>(0x7FF - d);
+        spikes.plain[saw] = static_cast<std::uint16_t>(kSpikeHeight * (1.0 - rise) * fall + 0.5);
+        spikes.withTriangle[saw] = static_cast<std::uint16_t>(kSpikeHeight * triangle + 0.5);
+        triangle *= triangleStep;
+    }
+    return spikes;
 }();
 
 // The 6581's high-pass output comes out about 4 dB weaker than the state-variable filter's
@@ -313,13 +363,21 @@ std::uint16_t SidWaveform(std::uint8_t control, std::uint32_t accumulator, std::
     }
     if (control & kSawtooth)
         out &= static_cast<std::uint16_t>(accumulator >> 12);
+    bool pulseHigh = false;
     if (control & kPulse) {
-        const bool high = (control & kTest) || (accumulator >> 12) >= pulseWidth;
-        out &= high ? 0xFFF : 0;
+        pulseHigh = (control & kTest) || (accumulator >> 12) >= pulseWidth;
+        out &= pulseHigh ? 0xFFF : 0;
     }
     const std::uint8_t tones = control & (kTriangle | kSawtooth | kPulse);
-    if ((tones & (tones - 1)) && !(control & kNoise))
-        out = (tones & kSawtooth) && (tones & kPulse) ? 0 : kCombinedWave[out];
+    if ((tones & (tones - 1)) && !(control & kNoise)) {
+        if ((tones & kSawtooth) && (tones & kPulse)) {
+            const std::uint32_t saw = accumulator >> 12;
+            if (!pulseHigh || saw >= 0x800)
+                return 0;
+            return (tones & kTriangle) ? kSawPulseSpikes.withTriangle[saw] : kSawPulseSpikes.plain[saw];
+        }
+        out = kCombinedWave[out];
+    }
     if (control & kNoise) {
         const std::uint32_t n = noise;
         const std::uint32_t bits = ((n >> 9) & 0x800) | ((n >> 8) & 0x400) | ((n >> 5) & 0x200) |

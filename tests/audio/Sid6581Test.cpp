@@ -209,7 +209,7 @@ double CycleLevelDb(std::uint8_t control) {
 
 TEST(Sid6581Voice, CombinedWaveformsAreFarWeakerThanTheirAnd) {
     // 6581 renderings put saw and triangle 22-31 dB below the pulse, pulse and triangle 8-10 dB,
-    // and any combination of saw and pulse out of hearing.
+    // and any combination of saw and pulse out of hearing at a 50 % pulse width.
     const struct {
         const char* name;
         std::uint8_t control;
@@ -385,6 +385,39 @@ TEST(Sid6581Mixer, PlainWaveformsPlayAtA6581sLevel) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_NEAR(AcLevelDb(RenderWhole(Note(c.control), 985248 / 2), 4000), c.dbfs, 0.75);
+    }
+}
+
+TEST(Sid6581Mixer, SawAndPulseSoundOnlyWhileThePulseIsHighBelowHalfWay) {
+    // 440 Hz notes against the 50 % pulse. 6581 renderings: saw and pulse -15.5 / -17.2 dB at pulse
+    // widths 0x000 and 0x400, -18.0 / -19.2 at 0x7C0; all three -34.4 / -34.7; from 0x800 on both
+    // are silent (below -90 dBFS). A sound is held to 6 dB of the nearer rendering, silence to
+    // -60 dBFS.
+    const double pulse = AcLevelDb(RenderWhole(Note(0x40), 985248 / 4), 4000);
+    const struct {
+        std::uint8_t control;
+        int pulseWidth;
+        double low; // dB against the pulse; both 0 for silence
+        double high;
+    } cases[] = {
+        {0x60, 0x000, -23.2, -9.5},  {0x60, 0x400, -23.2, -9.4},  {0x60, 0x7C0, -25.2, -12.0},
+        {0x60, 0x800, 0.0, 0.0},     {0x60, 0xC00, 0.0, 0.0},     {0x70, 0x000, -40.6, -28.4},
+        {0x70, 0x400, -40.7, -28.3}, {0x70, 0x7C0, -40.7, -28.5}, {0x70, 0x800, 0.0, 0.0},
+        {0x70, 0xC00, 0.0, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("control " + std::to_string(c.control) + " pulse width " + std::to_string(c.pulseWidth));
+        // Written after the note's own pulse width, before the first cycle.
+        std::vector<Write> writes = Note(c.control);
+        writes.push_back({0, 2, static_cast<std::uint8_t>(c.pulseWidth & 0xFF)});
+        writes.push_back({0, 3, static_cast<std::uint8_t>(c.pulseWidth >> 8)});
+        const double level = AcLevelDb(RenderWhole(writes, 985248 / 4), 4000);
+        if (c.low == 0.0) {
+            EXPECT_LT(level, -60.0);
+        } else {
+            EXPECT_GT(level - pulse, c.low);
+            EXPECT_LT(level - pulse, c.high);
+        }
     }
 }
 
