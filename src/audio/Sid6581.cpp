@@ -154,9 +154,30 @@ constexpr SawPulseSpikes kSawPulseSpikes = [] {
     return spikes;
 }();
 
-// The 6581's high-pass output comes out about 4 dB weaker than the state-variable filter's
-// (measured against the direct voice at cut-offs 512 to 1536, with and without resonance).
-constexpr float kHighPassGain = 0.63f;
+// The filter's pass band is about 2 dB below the direct path (-2.9 / -2.7 dB for a 200 Hz pulse
+// through a wide-open low pass in 6581 renderings; -2.2 dB here, between them).
+constexpr float kFilterGain = 0.78f;
+// A voice's largest swing from its centre, in mixer units.
+constexpr float kVoiceSwing = 2047.5f * 255.0f;
+// A 6581 filter gives far less than the sum of several loud voices: in renderings three unison
+// pulses through a resonant low or band pass play only 1-6 dB above one, and through a high pass
+// 0-4 dB, where the state-variable filter alone gives 9.5. Each output of ours is limited softly
+// (linear for a small signal, flattening towards the limit): the high pass to 1.15 swings of a
+// voice, and the sum of the selected outputs to 3.25; fitted to renderings of one to three
+// voices in every mode at resonance and in the pass band, which now lie within 4 dB of them and no
+// longer clip at the game's full volume.
+constexpr float kHighPassLimit = 1.15f * kVoiceSwing;
+constexpr float kFilterOutputLimit = 3.25f * kVoiceSwing;
+// The 6581's high-pass output comes out weaker than the state-variable filter's: with the pass
+// band's gain and the limit, a 440 Hz saw through the high pass at cut-offs 512 to 1536, with and
+// without resonance, lands between two 6581 renderings or within 1 dB of them.
+constexpr float kHighPassGain = 0.95f;
+
+// x, limited softly towards +-limit.
+inline float SoftLimit(float x, float limit) {
+    const float r = x / limit;
+    return x / std::sqrt(1.0f + r * r);
+}
 
 // Per-step coefficients of the filter integrators, one per cut-off value, and the damping of
 // each resonance nibble.
@@ -331,7 +352,7 @@ float MixStep(Sid6581State& s) {
     }
     const float w = t.cutoff[s.cutoff];
     const float damping = t.damping[s.resonanceRouting >> 4];
-    const float highPass = filterInput - s.lowPass - damping * s.bandPass;
+    const float highPass = filterInput * kFilterGain - s.lowPass - damping * s.bandPass;
     s.bandPass += w * highPass;
     s.lowPass += w * s.bandPass;
     float filtered = 0.0f;
@@ -340,7 +361,8 @@ float MixStep(Sid6581State& s) {
     if (s.modeVolume & 0x20)
         filtered += s.bandPass;
     if (s.modeVolume & 0x40)
-        filtered += highPass * kHighPassGain;
+        filtered += SoftLimit(highPass, kHighPassLimit) * kHighPassGain;
+    filtered = SoftLimit(filtered, kFilterOutputLimit);
     const float mixed = (direct + filtered + kMixerOffset) * static_cast<float>(s.modeVolume & 0x0F);
     s.outputLow += t.outputLowPass * (mixed - s.outputLow);
     s.outputBase += t.outputHighPass * (s.outputLow - s.outputBase);

@@ -485,6 +485,41 @@ TEST(Sid6581Mixer, NothingClipsAtTheGamesFullVolume) {
     EXPECT_GT(peak, 3000);
 }
 
+TEST(Sid6581Mixer, ThreeUnisonVoicesThroughAResonantFilterDoNotClip) {
+    // Three 50 % pulses gated together at the same pitch, all filtered at resonance 15, volume 15:
+    // the filter gives far less than their sum, as 6581 renderings of these cases (none clips,
+    // at -12 to -21 dBFS) do.
+    const struct {
+        const char* name;
+        std::uint8_t mode;
+        int cutoff;
+        double hz;
+    } cases[] = {
+        {"low pass at the cut-off", 0x10, 896, 3667},     {"band pass at the cut-off", 0x20, 896, 3667},
+        {"low and band pass", 0x30, 896, 3667},           {"high pass at the cut-off", 0x40, 896, 3667},
+        {"low pass at a low cut-off", 0x10, 256, 400},    {"low and band pass at a low cut-off", 0x30, 256, 400},
+        {"high pass above a low cut-off", 0x40, 256, 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int f = static_cast<int>(c.hz * 16777216.0 / kPalClock);
+        std::vector<Write> writes = {{0, 21, static_cast<std::uint8_t>(c.cutoff & 7)},
+                                     {0, 22, static_cast<std::uint8_t>(c.cutoff >> 3)},
+                                     {0, 23, 0xF7},
+                                     {0, 24, static_cast<std::uint8_t>(c.mode | 0x0F)}};
+        for (int base : {0, 7, 14})
+            for (auto [r, value] : std::initializer_list<std::pair<int, int>>{
+                     {0, f & 0xFF}, {1, f >> 8}, {3, 0x08}, {5, 0x00}, {6, 0xF0}, {4, 0x41}})
+                writes.push_back({0, base + r, static_cast<std::uint8_t>(value)});
+        int peak = 0;
+        for (std::int16_t sample : RenderWhole(writes, 985248 / 2))
+            peak = std::max(peak, std::abs(static_cast<int>(sample)));
+        // The sound sources scale by up to 384/256.
+        EXPECT_LT(peak * 384 / 256, 32767);
+        EXPECT_GT(peak, 4000);
+    }
+}
+
 // Level of a filtered triangle at `hz` through the given mode byte and cut-off.
 double FilteredLevel(double hz, int mode, int cutoff, int resonance) {
     const int f = static_cast<int>(hz * 16777216.0 / kPalClock);
