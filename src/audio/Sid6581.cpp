@@ -32,18 +32,28 @@ constexpr double kPi = 3.14159265358979323846;
 // floating about 0x486, makes a soft thump. Voice 3 off cuts only the waveform, not the offset.
 // The mixer adds a DC level as large as a voice's whole swing, which the master volume scales,
 // so a volume write alone makes a step as big as a full-volume note (the trick C64 programs play
-// samples with). The figures are measured from 6581 renderings: a full-envelope 50 % pulse at
-// volume 15 is -20.5 dBFS.
-constexpr float kWaveZero = 978.0f;
-constexpr float kVoiceOffset = -1070.0f;
-constexpr std::uint16_t kFloatingWave = 0x486;
-constexpr float kMixerOffset = 1.0254e6f;
+// samples with). The figures come from the steps of 6581 renderings, against a note's swing (a
+// full-envelope 50 % pulse, -20.5 dBFS at volume 15).
+constexpr float kWaveSwing = 4095.0f;
+constexpr float kWaveCentre = kWaveSwing / 2.0f;
+// A gate without a waveform steps by -0.22 of the swing: the floating DAC sits that far below a
+// note's centre (1147, 0x47B).
+constexpr std::uint16_t kFloatingWave = static_cast<std::uint16_t>(kWaveCentre - 0.22f * kWaveSwing + 0.5f);
+// Voice 3 off on such a voice steps by -0.045: the floating DAC sits that far above the DAC's
+// idle level.
+constexpr float kWaveZero = kFloatingWave - 0.045f * kWaveSwing;
+// The voice's offset brings a note's centre back to zero.
+constexpr float kVoiceOffset = kWaveZero - kWaveCentre;
+// A volume write alone steps by 0.98 of the swing at full envelope (1.02 and 0.95 in the two
+// renderings).
+constexpr float kMixerOffset = 0.98f * kWaveSwing * 255.0f;
 // Mixer units per 16-bit output step at full volume.
 constexpr float kOutputScale = 3.954e-4f;
 
 // The band-pass peak in Hz at cut-off registers 0, 128, ... 1920 and 2047: a 6581's curve, flat
-// over the lowest quarter and steep in the middle, set between two measured 6581 models (real
-// chips differ most here).
+// over the lowest quarter and steep in the middle. Each anchor is the geometric mean of the peaks
+// two 6581 renderings put at that register (resonance 15, white noise), so it sits between them,
+// where real chips spread; at 0, for instance, sqrt(345 * 226) = 279.
 constexpr std::array<double, 17> kCutoffAnchors = {279,  304,  441,  657,   943,   1690,  2417,  3667, 4949,
                                                    5760, 7263, 8720, 10468, 11039, 12196, 13853, 15722};
 
@@ -158,7 +168,7 @@ constexpr SawPulseSpikes kSawPulseSpikes = [] {
 // through a wide-open low pass in 6581 renderings; -2.2 dB here, between them).
 constexpr float kFilterGain = 0.78f;
 // A voice's largest swing from its centre, in mixer units.
-constexpr float kVoiceSwing = 2047.5f * 255.0f;
+constexpr float kVoiceSwing = kWaveCentre * 255.0f;
 // A 6581 filter gives far less than the sum of several loud voices: in renderings three unison
 // pulses through a resonant low or band pass play only 1-6 dB above one, and through a high pass
 // 0-4 dB, where the state-variable filter alone gives 9.5. Each output of ours is limited softly
