@@ -206,8 +206,8 @@ const FilterTables& Tables() {
                 static_cast<float>(2.0 * std::sin(kPi * SidCutoffHz(i) / kGridRate));
         for (int r = 0; r < 16; ++r)
             t.damping[static_cast<std::size_t>(r)] = static_cast<float>(1.0 / SidResonanceQ(r));
-        // The C64's output stage, as the sound library models it by default: a 16 kHz low-pass and
-        // a 16 Hz high-pass.
+        // The C64's output stage: a low pass with its corner at 16 kHz and a high pass with its
+        // corner at 16 Hz.
         t.outputLowPass = static_cast<float>(1.0 - std::exp(-2.0 * kPi * 16000.0 / kGridRate));
         t.outputHighPass = static_cast<float>(1.0 - std::exp(-2.0 * kPi * 16.0 / kGridRate));
         return t;
