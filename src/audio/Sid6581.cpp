@@ -169,24 +169,30 @@ constexpr SawPulseSpikes kSawPulseSpikes = [] {
 constexpr float kFilterGain = 0.78f;
 // A voice's largest swing from its centre, in mixer units.
 constexpr float kVoiceSwing = kWaveCentre * 255.0f;
-// A 6581 filter gives far less than the sum of several loud voices: in renderings three unison
-// pulses through a resonant low or band pass play only 1-6 dB above one, and through a high pass
-// 0-4 dB, where the state-variable filter alone gives 9.5. Each output of ours is limited softly
-// (linear for a small signal, flattening towards the limit): the high pass to 1.15 swings of a
-// voice, and the sum of the selected outputs to 3.25; fitted to renderings of one to three
-// voices in every mode at resonance and in the pass band, which now lie within 4 dB of them and no
-// longer clip at the game's full volume.
-constexpr float kHighPassLimit = 1.15f * kVoiceSwing;
-constexpr float kFilterOutputLimit = 3.25f * kVoiceSwing;
+// A 6581 filter gives less than the sum of several loud voices: in renderings three unison
+// pulses through a resonant low pass play 3-6 dB above one, through low and band pass together
+// 2-5 dB, through a high pass above its cut-off 0 dB, where the state-variable filter alone gives
+// 9.5. Each output of ours is limited softly
+// (linear for a small signal, flattening towards the limit): the high pass to one swing of a
+// voice, and the sum of the selected outputs to 2.75; fitted to renderings of one to three
+// voices in every mode at resonance and in the pass band, which now lie within 3.5 dB of the
+// nearer rendering and no longer clip at the game's full volume.
+constexpr float kHighPassLimit = 1.0f * kVoiceSwing;
+constexpr float kFilterOutputLimit = 2.75f * kVoiceSwing;
 // The 6581's high-pass output comes out weaker than the state-variable filter's: with the pass
 // band's gain and the limit, a 440 Hz saw through the high pass at cut-offs 512 to 1536, with and
 // without resonance, lands between two 6581 renderings or within 1 dB of them.
 constexpr float kHighPassGain = 0.95f;
 
-// x, limited softly towards +-limit.
+// x, limited softly towards +-limit: unchanged up to half the limit (so quiet passages cost only a
+// comparison), then bending towards the limit with no step in value or slope.
 inline float SoftLimit(float x, float limit) {
-    const float r = x / limit;
-    return x / std::sqrt(1.0f + r * r);
+    const float knee = 0.5f * limit;
+    const float a = std::abs(x);
+    if (a <= knee)
+        return x;
+    const float over = a - knee;
+    return std::copysign(knee + over / (1.0f + over / knee), x);
 }
 
 // Per-step coefficients of the filter integrators, one per cut-off value, and the damping of
