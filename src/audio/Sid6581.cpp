@@ -32,18 +32,28 @@ constexpr double kPi = 3.14159265358979323846;
 // floating about 0x486, makes a soft thump. Voice 3 off cuts only the waveform, not the offset.
 // The mixer adds a DC level as large as a voice's whole swing, which the master volume scales,
 // so a volume write alone makes a step as big as a full-volume note (the trick C64 programs play
-// samples with). The figures are measured from 6581 renderings: a full-envelope 50 % pulse at
-// volume 15 is -20.5 dBFS.
-constexpr float kWaveZero = 978.0f;
-constexpr float kVoiceOffset = -1070.0f;
-constexpr std::uint16_t kFloatingWave = 0x486;
-constexpr float kMixerOffset = 1.0254e6f;
+// samples with). The figures come from the steps of 6581 renderings, against a note's swing (a
+// full-envelope 50 % pulse, -20.5 dBFS at volume 15).
+constexpr float kWaveSwing = 4095.0f;
+constexpr float kWaveCentre = kWaveSwing / 2.0f;
+// A gate without a waveform steps by -0.22 of the swing: the floating DAC sits that far below a
+// note's centre (1147, 0x47B).
+constexpr std::uint16_t kFloatingWave = static_cast<std::uint16_t>(kWaveCentre - 0.22f * kWaveSwing + 0.5f);
+// Voice 3 off on such a voice steps by -0.045: the floating DAC sits that far above the DAC's
+// idle level.
+constexpr float kWaveZero = kFloatingWave - 0.045f * kWaveSwing;
+// The voice's offset brings a note's centre back to zero.
+constexpr float kVoiceOffset = kWaveZero - kWaveCentre;
+// A volume write alone steps by 0.98 of the swing at full envelope (1.02 and 0.95 in the two
+// renderings).
+constexpr float kMixerOffset = 0.98f * kWaveSwing * 255.0f;
 // Mixer units per 16-bit output step at full volume.
 constexpr float kOutputScale = 3.954e-4f;
 
 // The band-pass peak in Hz at cut-off registers 0, 128, ... 1920 and 2047: a 6581's curve, flat
-// over the lowest quarter and steep in the middle, set between two measured 6581 models (real
-// chips differ most here).
+// over the lowest quarter and steep in the middle. Each anchor is the geometric mean of the peaks
+// two 6581 renderings put at that register (resonance 15, white noise), so it sits between them,
+// where real chips spread; at 0, for instance, sqrt(345 * 226) = 279.
 constexpr std::array<double, 17> kCutoffAnchors = {279,  304,  441,  657,   943,   1690,  2417,  3667, 4949,
                                                    5760, 7263, 8720, 10468, 11039, 12196, 13853, 15722};
 
@@ -51,39 +61,139 @@ constexpr std::array<double, 17> kCutoffAnchors = {279,  304,  441,  657,   943,
 // bits down, so far less survives than the data sheet's AND. A bit of the AND stays high only
 // while its neighbours, weighted by 0.7 per bit of distance, are on average at least 65 % high,
 // which keeps the long runs of ones at the top of each cycle and loses the rest. The sawtooth
-// and the pulse together pull every bit down (6581 renderings are silent there). Combinations
-// with noise keep the AND: nothing measured them.
-constexpr std::array<std::uint16_t, 4096> kCombinedWave = [] {
-    std::array<std::uint16_t, 4096> table{};
+// and the pulse together follow a rule of their own (below). Combinations with noise keep the
+// AND: nothing measured them.
+constexpr std::uint16_t CombinedWaveAt(int v) {
     std::array<double, 12> weight{};
     weight[0] = 1.0;
     for (std::size_t k = 1; k < 12; ++k)
         weight[k] = weight[k - 1] * 0.7;
-    for (int v = 0; v < 4096; ++v) {
-        int out = 0;
-        for (int i = 0; i < 12; ++i) {
-            if (!(v >> i & 1))
+    int out = 0;
+    for (int i = 0; i < 12; ++i) {
+        if (!(v >> i & 1))
+            continue;
+        double high = 0.0;
+        double all = 0.0;
+        for (int j = 0; j < 12; ++j) {
+            if (j == i)
                 continue;
-            double high = 0.0;
-            double all = 0.0;
-            for (int j = 0; j < 12; ++j) {
-                if (j == i)
-                    continue;
-                const double w = weight[static_cast<std::size_t>(i > j ? i - j : j - i)];
-                all += w;
-                high += (v >> j & 1) ? w : 0.0;
-            }
-            if (high >= 0.65 * all)
-                out |= 1 << i;
+            const double w = weight[static_cast<std::size_t>(i > j ? i - j : j - i)];
+            all += w;
+            high += (v >> j & 1) ? w : 0.0;
         }
-        table[static_cast<std::size_t>(v)] = static_cast<std::uint16_t>(out);
+        if (high >= 0.65 * all)
+            out |= 1 << i;
     }
+    return static_cast<std::uint16_t>(out);
+}
+
+// Built an eighth at a time: the whole table in one constant evaluation takes more steps than
+// clang allows by default, and the fuzzing build compiles everything with clang.
+template <int From>
+constexpr std::array<std::uint16_t, 512> kCombinedWavePart = [] {
+    std::array<std::uint16_t, 512> part{};
+    for (int v = 0; v < 512; ++v)
+        part[static_cast<std::size_t>(v)] = CombinedWaveAt(From + v);
+    return part;
+}();
+
+constexpr std::array<std::uint16_t, 4096> kCombinedWave = [] {
+    std::array<std::uint16_t, 4096> table{};
+    const auto put = [&table](const std::array<std::uint16_t, 512>& part, int from) {
+        for (std::size_t v = 0; v < 512; ++v)
+            table[static_cast<std::size_t>(from) + v] = part[v];
+    };
+    put(kCombinedWavePart<0>, 0);
+    put(kCombinedWavePart<512>, 512);
+    put(kCombinedWavePart<1024>, 1024);
+    put(kCombinedWavePart<1536>, 1536);
+    put(kCombinedWavePart<2048>, 2048);
+    put(kCombinedWavePart<2560>, 2560);
+    put(kCombinedWavePart<3072>, 3072);
+    put(kCombinedWavePart<3584>, 3584);
     return table;
 }();
 
-// The 6581's high-pass output comes out about 4 dB weaker than the state-variable filter's
-// (measured against the direct voice at cut-offs 512 to 1536, with and without resonance).
-constexpr float kHighPassGain = 0.63f;
+// The saw and the pulse together: on a 6581 the pulse's output pulls the saw's bits down
+// wherever the pulse is low and, where it is high, over the whole upper half of the saw, so the
+// sum is silent but for the steps just below half way (0x7xx: every bit high but the top one),
+// where a short spike survives once a cycle. The spike is `height * (1 - e^(-d / rise)) *
+// e^(-d / fall)` at d steps below 0x7FF, fitted to 6581 renderings of 440 Hz and 110 Hz notes:
+// 15-17 dB below a 50 % pulse at pulse widths up to 0x700 (the pulse is high over the whole
+// spike), 18-19 dB at 0x7C0, 27 dB at 0x7F0, 33 dB at 0x7F8 and silent from 0x7FF on (the pulse is
+// high only above the spike). With the triangle as well the spike keeps only its first few steps
+// (30-35 dB below the pulse, for every pulse width up to 0x7F8).
+constexpr double kSpikeHeight = 2900.0;
+constexpr double kSpikeRise = 2.0;
+constexpr double kSpikeFall = 140.0;
+constexpr double kSpikeFallWithTriangle = 5.0;
+
+// e^x for the small |x| the spike's per-step factors need (a series; std::exp is not constexpr).
+constexpr double SmallExp(double x) {
+    double term = 1.0;
+    double sum = 1.0;
+    for (int n = 1; n < 24; ++n) {
+        term *= x / n;
+        sum += term;
+    }
+    return sum;
+}
+
+// The spike by saw value, 0x000-0x7FF, without and with the triangle.
+struct SawPulseSpikes {
+    std::array<std::uint16_t, 2048> plain{};
+    std::array<std::uint16_t, 2048> withTriangle{};
+};
+
+constexpr SawPulseSpikes kSawPulseSpikes = [] {
+    SawPulseSpikes spikes;
+    const double riseStep = SmallExp(-1.0 / kSpikeRise);
+    const double fallStep = SmallExp(-1.0 / kSpikeFall);
+    const double triangleStep = SmallExp(-1.0 / kSpikeFallWithTriangle);
+    double rise = 1.0; // e^(-d / rise)
+    double fall = 1.0;
+    double triangle = 1.0; // e^(-(d - 1) / fall with the triangle) from d = 1 on
+    for (int d = 1; d < 2048; ++d) {
+        rise *= riseStep;
+        fall *= fallStep;
+        const std::size_t saw = static_cast<std::size_t>(0x7FF - d);
+        spikes.plain[saw] = static_cast<std::uint16_t>(kSpikeHeight * (1.0 - rise) * fall + 0.5);
+        spikes.withTriangle[saw] = static_cast<std::uint16_t>(kSpikeHeight * triangle + 0.5);
+        triangle *= triangleStep;
+    }
+    return spikes;
+}();
+
+// The filter's pass band is about 2 dB below the direct path (-2.9 / -2.7 dB for a 200 Hz pulse
+// through a wide-open low pass in 6581 renderings; -2.2 dB here, between them).
+constexpr float kFilterGain = 0.78f;
+// A voice's largest swing from its centre, in mixer units.
+constexpr float kVoiceSwing = kWaveCentre * 255.0f;
+// A 6581 filter gives less than the sum of several loud voices: in renderings three unison
+// pulses through a resonant low pass play 3-6 dB above one, through low and band pass together
+// 2-5 dB, through a high pass above its cut-off 0 dB, where the state-variable filter alone gives
+// 9.5. Each output of ours is limited softly
+// (linear for a small signal, flattening towards the limit): the high pass to one swing of a
+// voice, and the sum of the selected outputs to 2.75; fitted to renderings of one to three
+// voices in every mode at resonance and in the pass band, which now lie within 3.5 dB of the
+// nearer rendering and no longer clip at the game's full volume.
+constexpr float kHighPassLimit = 1.0f * kVoiceSwing;
+constexpr float kFilterOutputLimit = 2.75f * kVoiceSwing;
+// The 6581's high-pass output comes out weaker than the state-variable filter's: with the pass
+// band's gain and the limit, a 440 Hz saw through the high pass at cut-offs 512 to 1536, with and
+// without resonance, lands between two 6581 renderings or within 1 dB of them.
+constexpr float kHighPassGain = 0.95f;
+
+// x, limited softly towards +-limit: unchanged up to half the limit (so quiet passages cost only a
+// comparison), then bending towards the limit with no step in value or slope.
+inline float SoftLimit(float x, float limit) {
+    const float knee = 0.5f * limit;
+    const float a = std::abs(x);
+    if (a <= knee)
+        return x;
+    const float over = a - knee;
+    return std::copysign(knee + over / (1.0f + over / knee), x);
+}
 
 // Per-step coefficients of the filter integrators, one per cut-off value, and the damping of
 // each resonance nibble.
@@ -102,8 +212,8 @@ const FilterTables& Tables() {
                 static_cast<float>(2.0 * std::sin(kPi * SidCutoffHz(i) / kGridRate));
         for (int r = 0; r < 16; ++r)
             t.damping[static_cast<std::size_t>(r)] = static_cast<float>(1.0 / SidResonanceQ(r));
-        // The C64's output stage, as the sound library models it by default: a 16 kHz low-pass and
-        // a 16 Hz high-pass.
+        // The C64's output stage: a low pass with its corner at 16 kHz and a high pass with its
+        // corner at 16 Hz.
         t.outputLowPass = static_cast<float>(1.0 - std::exp(-2.0 * kPi * 16000.0 / kGridRate));
         t.outputHighPass = static_cast<float>(1.0 - std::exp(-2.0 * kPi * 16.0 / kGridRate));
         return t;
@@ -258,7 +368,7 @@ float MixStep(Sid6581State& s) {
     }
     const float w = t.cutoff[s.cutoff];
     const float damping = t.damping[s.resonanceRouting >> 4];
-    const float highPass = filterInput - s.lowPass - damping * s.bandPass;
+    const float highPass = filterInput * kFilterGain - s.lowPass - damping * s.bandPass;
     s.bandPass += w * highPass;
     s.lowPass += w * s.bandPass;
     float filtered = 0.0f;
@@ -267,7 +377,8 @@ float MixStep(Sid6581State& s) {
     if (s.modeVolume & 0x20)
         filtered += s.bandPass;
     if (s.modeVolume & 0x40)
-        filtered += highPass * kHighPassGain;
+        filtered += SoftLimit(highPass, kHighPassLimit) * kHighPassGain;
+    filtered = SoftLimit(filtered, kFilterOutputLimit);
     const float mixed = (direct + filtered + kMixerOffset) * static_cast<float>(s.modeVolume & 0x0F);
     s.outputLow += t.outputLowPass * (mixed - s.outputLow);
     s.outputBase += t.outputHighPass * (s.outputLow - s.outputBase);
@@ -290,13 +401,21 @@ std::uint16_t SidWaveform(std::uint8_t control, std::uint32_t accumulator, std::
     }
     if (control & kSawtooth)
         out &= static_cast<std::uint16_t>(accumulator >> 12);
+    bool pulseHigh = false;
     if (control & kPulse) {
-        const bool high = (control & kTest) || (accumulator >> 12) >= pulseWidth;
-        out &= high ? 0xFFF : 0;
+        pulseHigh = (control & kTest) || (accumulator >> 12) >= pulseWidth;
+        out &= pulseHigh ? 0xFFF : 0;
     }
     const std::uint8_t tones = control & (kTriangle | kSawtooth | kPulse);
-    if ((tones & (tones - 1)) && !(control & kNoise))
-        out = (tones & kSawtooth) && (tones & kPulse) ? 0 : kCombinedWave[out];
+    if ((tones & (tones - 1)) && !(control & kNoise)) {
+        if ((tones & kSawtooth) && (tones & kPulse)) {
+            const std::uint32_t saw = accumulator >> 12;
+            if (!pulseHigh || saw >= 0x800)
+                return 0;
+            return (tones & kTriangle) ? kSawPulseSpikes.withTriangle[saw] : kSawPulseSpikes.plain[saw];
+        }
+        out = kCombinedWave[out];
+    }
     if (control & kNoise) {
         const std::uint32_t n = noise;
         const std::uint32_t bits = ((n >> 9) & 0x800) | ((n >> 8) & 0x400) | ((n >> 5) & 0x200) |

@@ -209,7 +209,7 @@ double CycleLevelDb(std::uint8_t control) {
 
 TEST(Sid6581Voice, CombinedWaveformsAreFarWeakerThanTheirAnd) {
     // 6581 renderings put saw and triangle 22-31 dB below the pulse, pulse and triangle 8-10 dB,
-    // and any combination of saw and pulse out of hearing.
+    // and any combination of saw and pulse out of hearing at a 50 % pulse width.
     const struct {
         const char* name;
         std::uint8_t control;
@@ -388,6 +388,39 @@ TEST(Sid6581Mixer, PlainWaveformsPlayAtA6581sLevel) {
     }
 }
 
+TEST(Sid6581Mixer, SawAndPulseSoundOnlyWhileThePulseIsHighBelowHalfWay) {
+    // 440 Hz notes against the 50 % pulse. 6581 renderings: saw and pulse -15.5 / -17.2 dB at pulse
+    // widths 0x000 and 0x400, -18.0 / -19.2 at 0x7C0; all three -34.4 / -34.7; from 0x800 on both
+    // are silent (below -90 dBFS). A sound is held to 6 dB of the nearer rendering, silence to
+    // -60 dBFS.
+    const double pulse = AcLevelDb(RenderWhole(Note(0x40), 985248 / 4), 4000);
+    const struct {
+        std::uint8_t control;
+        int pulseWidth;
+        double low; // dB against the pulse; both 0 for silence
+        double high;
+    } cases[] = {
+        {0x60, 0x000, -23.2, -9.5},  {0x60, 0x400, -23.2, -9.4},  {0x60, 0x7C0, -25.2, -12.0},
+        {0x60, 0x800, 0.0, 0.0},     {0x60, 0xC00, 0.0, 0.0},     {0x70, 0x000, -40.6, -28.4},
+        {0x70, 0x400, -40.7, -28.3}, {0x70, 0x7C0, -40.7, -28.5}, {0x70, 0x800, 0.0, 0.0},
+        {0x70, 0xC00, 0.0, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("control " + std::to_string(c.control) + " pulse width " + std::to_string(c.pulseWidth));
+        // Written after the note's own pulse width, before the first cycle.
+        std::vector<Write> writes = Note(c.control);
+        writes.push_back({0, 2, static_cast<std::uint8_t>(c.pulseWidth & 0xFF)});
+        writes.push_back({0, 3, static_cast<std::uint8_t>(c.pulseWidth >> 8)});
+        const double level = AcLevelDb(RenderWhole(writes, 985248 / 4), 4000);
+        if (c.low == 0.0) {
+            EXPECT_LT(level, -60.0);
+        } else {
+            EXPECT_GT(level - pulse, c.low);
+            EXPECT_LT(level - pulse, c.high);
+        }
+    }
+}
+
 TEST(Sid6581Mixer, VolumeWritesGatesAndVoiceThreeOffStepLikeA6581) {
     const double swing =
         2.0 * 32768.0 * std::pow(10.0, AcLevelDb(RenderWhole(Note(0x40), 985248 / 2), 4000) / 20.0);
@@ -450,6 +483,41 @@ TEST(Sid6581Mixer, NothingClipsAtTheGamesFullVolume) {
     // The sound sources scale by up to 384/256.
     EXPECT_LT(peak * 384 / 256, 32767);
     EXPECT_GT(peak, 3000);
+}
+
+TEST(Sid6581Mixer, ThreeUnisonVoicesThroughAResonantFilterDoNotClip) {
+    // Three 50 % pulses gated together at the same pitch, all filtered at resonance 15, volume 15:
+    // the filter gives far less than their sum, as 6581 renderings of these cases (none clips,
+    // at -12 to -21 dBFS) do.
+    const struct {
+        const char* name;
+        std::uint8_t mode;
+        int cutoff;
+        double hz;
+    } cases[] = {
+        {"low pass at the cut-off", 0x10, 896, 3667},     {"band pass at the cut-off", 0x20, 896, 3667},
+        {"low and band pass", 0x30, 896, 3667},           {"high pass at the cut-off", 0x40, 896, 3667},
+        {"low pass at a low cut-off", 0x10, 256, 400},    {"low and band pass at a low cut-off", 0x30, 256, 400},
+        {"high pass above a low cut-off", 0x40, 256, 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int f = static_cast<int>(c.hz * 16777216.0 / kPalClock);
+        std::vector<Write> writes = {{0, 21, static_cast<std::uint8_t>(c.cutoff & 7)},
+                                     {0, 22, static_cast<std::uint8_t>(c.cutoff >> 3)},
+                                     {0, 23, 0xF7},
+                                     {0, 24, static_cast<std::uint8_t>(c.mode | 0x0F)}};
+        for (int base : {0, 7, 14})
+            for (auto [r, value] : std::initializer_list<std::pair<int, int>>{
+                     {0, f & 0xFF}, {1, f >> 8}, {3, 0x08}, {5, 0x00}, {6, 0xF0}, {4, 0x41}})
+                writes.push_back({0, base + r, static_cast<std::uint8_t>(value)});
+        int peak = 0;
+        for (std::int16_t sample : RenderWhole(writes, 985248 / 2))
+            peak = std::max(peak, std::abs(static_cast<int>(sample)));
+        // The sound sources scale by up to 384/256.
+        EXPECT_LT(peak * 384 / 256, 32767);
+        EXPECT_GT(peak, 4000);
+    }
 }
 
 // Level of a filtered triangle at `hz` through the given mode byte and cut-off.

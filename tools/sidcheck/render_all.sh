@@ -1,9 +1,11 @@
 #!/bin/sh
 # Renders every subtune of checks.prg into DIR/subNN.pcm with the given renderer command, e.g.
 #   tools/sidcheck/render_all.sh OUT build/debug/tools/sidcheck/sid_render ours
-#   tools/sidcheck/render_all.sh OUT "/tmp/sidref-render OUT/checks.sid" residfp --builder residfp
+#   tools/sidcheck/render_all.sh OUT "/tmp/sidref-render OUT/checks.sid" ref1 --builder MODEL
 # The first form runs our player on the program; the second any renderer taking
-# "SUBTUNE SECONDS OUT.pcm" after its own arguments (a .sid made by the comparison scripts).
+# "SUBTUNE SECONDS OUT.pcm" after its own arguments (a .sid made by the comparison scripts), here
+# the reference in ../shared/sidref, whose README names the --builder values of its two 6581
+# models; render each into a directory of its own.
 set -e
 dir=$1; renderer=$2; name=$3; shift 3
 mkdir -p "$dir/$name"
