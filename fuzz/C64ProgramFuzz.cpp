@@ -30,6 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
 }
 
+using testsupport::MakeC64BusyProgram;
+
 std::vector<FuzzBytes> FuzzSeeds() {
     const uint8_t spin[3] = {0x4C, 0x00, 0x10}; // the play routine jumps to the load address
     const uint8_t undefined[1] = {0x02};
@@ -48,5 +50,13 @@ std::vector<FuzzBytes> FuzzSeeds() {
     FuzzBytes e = {16};
     const FuzzBytes p4 = FuzzPatch(0, highLoad);
     e.insert(e.end(), p4.begin(), p4.end());
-    return {a, b, c, d, e, {0x80 | 12}, {18}, {17}};
+    // Programs that keep their processor busy and never repeat, over the start of the file:
+    // the loop search must stay short.
+    FuzzBytes busyCalls = {10};
+    const FuzzBytes p5 = FuzzPatch(0, MakeC64BusyProgram(15, 0));
+    busyCalls.insert(busyCalls.end(), p5.begin(), p5.end());
+    FuzzBytes busyTicks = {10};
+    const FuzzBytes p6 = FuzzPatch(0, MakeC64BusyProgram(1, 190));
+    busyTicks.insert(busyTicks.end(), p6.begin(), p6.end());
+    return {a, b, c, d, e, {0x80 | 12}, {18}, {17}, busyCalls, busyTicks};
 }

@@ -42,5 +42,14 @@ std::vector<FuzzBytes> FuzzSeeds() {
         s.insert(s.end(), lib.begin(), lib.end());
         seeds.push_back(s);
     }
+    // Game 1's third (one-plane) record claiming 65535 x 256 pixels: within the byte bound,
+    // far past any screen.
+    FuzzBytes wide = seeds[0];
+    const std::size_t record = 1 + 2 + 2 * 30;
+    wide[record] = 0xFF;
+    wide[record + 1] = 0xFF;
+    wide[record + 2] = 0x00;
+    wide[record + 3] = 0x01;
+    seeds.push_back(wide);
     return seeds;
 }

@@ -21,6 +21,15 @@ constexpr std::uint16_t kSidEnd = 0xD418;
 constexpr std::uint16_t kIoStart = 0xD000;
 constexpr std::size_t kMinimumFileSize = 32;
 
+// One byte's share of the state hash: the hash is the sum of every key byte's share, so a write
+// moves it by the difference of two shares.
+std::uint64_t StateShare(std::uint32_t address, std::uint8_t value) {
+    std::uint64_t z = ((std::uint64_t{address} << 8) | value) + 0x9e3779b97f4a7c15ull;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+}
+
 } // namespace
 
 C64Player::C64Player(std::unique_ptr<SidChip> chip)
@@ -35,12 +44,14 @@ std::uint8_t C64Player::BusRead(std::uint16_t address) {
 
 void C64Player::BusWrite(std::uint16_t address, std::uint8_t value) {
     C64Player* player = tCurrentPlayer;
+    if (player->stateTracked_ && player->InStateKey(address))
+        player->stateHash_ += StateShare(address, value) - StateShare(address, player->ram_[address]);
     player->ram_[address] = value;
     if (address >= kSidBase && address <= kSidEnd)
         player->chip_->Write(address - kSidBase, value);
 }
 
-bool C64Player::CallSubroutine(std::uint16_t address, std::uint8_t x) {
+bool C64Player::CallSubroutine(std::uint16_t address, std::uint8_t x, std::int64_t budget) {
     if (dead_)
         return false;
     C64Player* previous = tCurrentPlayer;
@@ -51,15 +62,19 @@ bool C64Player::CallSubroutine(std::uint16_t address, std::uint8_t x) {
     cpu_->SetPC(kStub);
     cpu_->SetS(0xFF);
     cpu_->SetX(x);
-    std::uint64_t cycles = 0;
-    cpu_->RunTo(kStubReturn, kC64RoutineBudget, cycles);
+    cpu_->RunTo(kStubReturn, budget, routineCycles_);
     tCurrentPlayer = previous;
     if (cpu_->GetPC() == kStubReturn && !cpu_->IsStopped())
         return true;
     dead_ = true;
     deathUnreported_ = true;
-    SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "C64Player: routine at $%04X %s, player silenced", address,
-                cpu_->IsStopped() ? "met an undefined opcode" : "did not return");
+    if (cpu_->IsStopped())
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
+                    "C64Player: routine at $%04X met an undefined opcode, player silenced", address);
+    else
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
+                    "C64Player: routine at $%04X did not return within %lld instructions, player silenced",
+                    address, static_cast<long long>(budget));
     return false;
 }
 
@@ -69,17 +84,18 @@ void C64Player::InitTune(int subtune) {
     if (dead_)
         deathUnreported_ = true;
     chip_->Reset();
-    CallSubroutine(static_cast<std::uint16_t>(loadAddress_ + 3), static_cast<std::uint8_t>(subtune));
+    CallSubroutine(static_cast<std::uint16_t>(loadAddress_ + 3), static_cast<std::uint8_t>(subtune),
+                   kC64RoutineBudget);
     tickCount_ = 0;
     cyclesToTick_ = 0;
 }
 
 void C64Player::PlayTick() {
-    CallSubroutine(loadAddress_, 0);
+    CallSubroutine(loadAddress_, 0, kC64PlayRoutineBudget);
 }
 
 void C64Player::StopTune() {
-    CallSubroutine(static_cast<std::uint16_t>(loadAddress_ + 6), 0);
+    CallSubroutine(static_cast<std::uint16_t>(loadAddress_ + 6), 0, kC64RoutineBudget);
 }
 
 void C64Player::WriteSid(int reg, std::uint8_t value) {
@@ -127,17 +143,15 @@ bool C64Player::Load(const std::uint8_t* bytes, std::size_t size, int rate) {
 }
 
 std::uint64_t C64Player::StateHash() const {
-    // 64-bit FNV-1a over page 0 and the program's own bytes: among 45,000 states a 32-bit hash
-    // would report a false repeat about one time in five.
-    std::uint64_t hash = 0xcbf29ce484222325ull;
-    auto mix = [&](const std::uint8_t* from, std::size_t count) {
-        for (std::size_t i = 0; i < count; ++i) {
-            hash ^= from[i];
-            hash *= 0x100000001b3ull;
-        }
-    };
-    mix(ram_.data(), 256);
-    mix(ram_.data() + loadAddress_, static_cast<std::size_t>(programLength_));
+    // 64 bits: among 45,000 states a 32-bit hash would report a false repeat about one time in
+    // five.
+    std::uint64_t hash = 0;
+    for (std::uint32_t address = 0; address < 0x100; ++address)
+        hash += StateShare(address, ram_[address]);
+    for (int i = 0; i < programLength_; ++i) {
+        const std::uint32_t address = loadAddress_ + static_cast<std::uint32_t>(i);
+        hash += StateShare(address, ram_[address]);
+    }
     return hash;
 }
 
@@ -145,11 +159,21 @@ bool C64Player::FindLoop() {
     const std::vector<std::uint8_t> kept(ram_.begin(), ram_.end());
     loopStart_ = 0;
     loopEnd_ = 0;
+    const std::uint64_t startCycles = routineCycles_;
     InitTune(kC64MusicSubtune);
+    stateHash_ = StateHash();
+    stateTracked_ = true;
     std::unordered_map<std::uint64_t, int> seen;
     seen.reserve(4096);
     for (int tick = 0; tick < kC64MaxLoopTicks && !dead_ && IsActive(); ++tick) {
-        const auto [found, inserted] = seen.try_emplace(StateHash(), tick);
+        if (routineCycles_ - startCycles > kC64LoopSearchCycles) {
+            SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION,
+                        "C64Player: no loop found within %llu cycles of its routines (%d ticks), the tune "
+                        "plays without one",
+                        static_cast<unsigned long long>(kC64LoopSearchCycles), tick);
+            break;
+        }
+        const auto [found, inserted] = seen.try_emplace(stateHash_, tick);
         if (!inserted) {
             loopStart_ = found->second;
             loopEnd_ = tick;
@@ -157,6 +181,7 @@ bool C64Player::FindLoop() {
         }
         PlayTick();
     }
+    stateTracked_ = false;
     std::copy(kept.begin(), kept.end(), ram_.begin());
     return !dead_;
 }

@@ -11,7 +11,9 @@
 //
 // Every routine runs from a JSR stub at 0x200 and must return within a budget of instructions; a
 // routine that stops the processor or spends the budget kills the player (silence from then on,
-// the end reported once), since its program can no longer be trusted to make sound.
+// the end reported once), since its program can no longer be trusted to make sound. The play
+// routine's budget is the tighter: on the C64 it ran from the 50 Hz interrupt and had to finish
+// within its tick, and on the audio thread every tick of it is paid for in real time.
 #include "audio/Sid6581.h"
 
 #include <array>
@@ -24,6 +26,14 @@ class Cpu6502;
 inline constexpr int kC64TickCycles = 19705; // 985248 / 19705 = 50.0 ticks a second
 inline constexpr int kC64MaxLoopTicks = 45000;
 inline constexpr std::int64_t kC64RoutineBudget = 2000000;
+// At two cycles an instruction, ten ticks of the C64's processor.
+inline constexpr std::int64_t kC64PlayRoutineBudget = 100000;
+// The loop search stops, finding no loop, once the routines have run this many cycles: a
+// sixteenth of the processor over the whole search window. Game music leaves most of each tick
+// to the game, so a tune looping within five minutes may use nearly a fifth of every tick and
+// still be found; a program built to keep changing costs a tenth of a second, not minutes.
+inline constexpr std::uint64_t kC64LoopSearchCycles =
+    static_cast<std::uint64_t>(kC64MaxLoopTicks) * kC64TickCycles / 16;
 inline constexpr int kC64MusicSubtune = 10;
 
 class C64Player {
@@ -56,9 +66,13 @@ class C64Player {
   private:
     static std::uint8_t BusRead(std::uint16_t address);
     static void BusWrite(std::uint16_t address, std::uint8_t value);
-    // False when the routine did not return.
-    bool CallSubroutine(std::uint16_t address, std::uint8_t x);
+    // False when the routine did not return within `budget` instructions.
+    bool CallSubroutine(std::uint16_t address, std::uint8_t x, std::int64_t budget);
     bool FindLoop();
+    bool InStateKey(std::uint32_t address) const {
+        return address < 0x100 || (address >= loadAddress_ &&
+                                   address - loadAddress_ < static_cast<std::uint32_t>(programLength_));
+    }
     std::uint64_t StateHash() const;
 
     std::array<std::uint8_t, 65536> ram_{};
@@ -71,6 +85,11 @@ class C64Player {
     int loopEnd_ = 0;
     int tickCount_ = 0;
     int cyclesToTick_ = 0;
+    std::uint64_t routineCycles_ = 0;
+    // While the loop search runs, every write to the state key keeps its hash up to date, so a
+    // tick costs what the routine wrote rather than the length of the program.
+    bool stateTracked_ = false;
+    std::uint64_t stateHash_ = 0;
     bool dead_ = false;
     bool deathUnreported_ = false;
 };

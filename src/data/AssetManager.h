@@ -93,6 +93,10 @@ class AssetManager {
     // DOS art: pictures of the DOS versions' libraries (ids are library x 1000 + picture).
     // `ramp` and `colors` may be null; `slotA`/`slotB` are the DOS colours the ramp's shades
     // 2 and 6 replace.
+    // Whether picture `picture` of `index` may join the kept pictures without taking its library
+    // past kMaxLibraryPixels; KeepDosPicture counts it once it is kept.
+    bool DosPictureFits(const DosBitmapLibrary& index, int picture);
+    void KeepDosPicture(const DosBitmapLibrary& index, int picture);
     std::unique_ptr<Bitmap> MakeDosPicture(const std::vector<unsigned char>& bytes,
                                            const DosBitmapLibrary& index, int picture, const Palette12* ramp,
                                            bool animated, int slotA, int slotB,
@@ -256,6 +260,10 @@ class AssetManager {
     // request's answer hangs on the art in use as well.
     std::set<std::tuple<int, int, int, int, int>> missingAssets_;
     std::set<std::pair<bool, PaintVariantKey>> missingLib2Pictures_;
+    // Pixels of the kept (cached) pictures decoded from each DOS library, bounded by
+    // kMaxLibraryPixels as lib.p's are, and the pictures refused for it, each reported once.
+    std::map<const DosBitmapLibrary*, uint64_t> dosDecodedPixels_;
+    std::set<std::pair<const DosBitmapLibrary*, int>> refusedDosPictures_;
     std::unique_ptr<AudioManager> audio_;
     Bitmap* decalSource_ = nullptr;
     std::map<int, std::unique_ptr<Bitmap>> icons_;

@@ -2,6 +2,7 @@
 // DOS font, game 1's decal sheet, the DOS decals and the cursor pictures.
 #include "data/AssetManager.h"
 
+#include "data/BitmapLibrary.h"
 #include "data/DosArtMode.h"
 #include "data/DosLibrary.h"
 #include "data/ExeBlock.h"
@@ -166,6 +167,28 @@ void AssetManager::LoadDosArt() {
                 lib2Index_.count, g2 ? lib3Index_.count : 0);
 }
 
+bool AssetManager::DosPictureFits(const DosBitmapLibrary& index, int picture) {
+    if (picture < 0 || static_cast<std::size_t>(picture) >= index.entries.size())
+        return true; // the decoder refuses it on its own
+    const DOSBitmapEntry_t& entry = index.entries[static_cast<std::size_t>(picture)];
+    // Each record is small and may claim a picture of its own size for the same few packed
+    // bytes: without a total, a damaged library of a few kilobytes would be kept as gigabytes.
+    if (dosDecodedPixels_[&index] + uint64_t{entry.width} * entry.height <= kMaxLibraryPixels)
+        return true;
+    if (refusedDosPictures_.insert({&index, picture}).second)
+        SDL_LogWarn(
+            SDL_LOG_CATEGORY_APPLICATION,
+            "AssetManager: DOS picture %d (%u x %u) would take its library's pictures past %llu pixels, "
+            "left out",
+            picture, entry.width, entry.height, static_cast<unsigned long long>(kMaxLibraryPixels));
+    return false;
+}
+
+void AssetManager::KeepDosPicture(const DosBitmapLibrary& index, int picture) {
+    const DOSBitmapEntry_t& entry = index.entries[static_cast<std::size_t>(picture)];
+    dosDecodedPixels_[&index] += uint64_t{entry.width} * entry.height;
+}
+
 std::unique_ptr<Bitmap> AssetManager::MakeDosPicture(const std::vector<unsigned char>& bytes,
                                                      const DosBitmapLibrary& index, int picture,
                                                      const Palette12* ramp, bool animated, int slotA,
@@ -240,10 +263,13 @@ Bitmap* AssetManager::GetDosSubstitute(const Asset& request) {
     const bool animated = LibPAssetKind(kLibPSource, request.id, request.game) == kAssetAnimated;
     const std::vector<VlLibColor> own = MakeEgaPalette(kOwnColours);
     const bool ownColours = IsGame2DosArt() && id == kOwnColoursPicture;
+    if (!DosPictureFits(*index, picture))
+        return nullptr;
     std::unique_ptr<Bitmap> result = MakeDosPicture(*bytes, *index, picture, nullptr, animated, kPaintSlotA,
                                                     kPaintSlotB, ownColours ? &own : nullptr);
     if (!result)
         return nullptr;
+    KeepDosPicture(*index, picture);
     const DOSBitmapEntry_t& entry = index->entries[static_cast<std::size_t>(picture)];
     result->SetSize(entry.width, entry.height);
     if (animated) {
@@ -264,12 +290,16 @@ Bitmap* AssetManager::GetDosLib2Picture(int picture, const Palette12& ramp, bool
     if (missingLib2Pictures_.count({fromGame1, key}))
         return nullptr;
     const auto [bytes, index] = SelectDosLibrary(1000 + picture, fromGame1);
-    std::unique_ptr<Bitmap> result = MakeDosPicture(*bytes, *index, picture, ramp.empty() ? nullptr : &ramp,
-                                                    false, kPaintSlotA, kPaintSlotB, nullptr);
+    std::unique_ptr<Bitmap> result =
+        DosPictureFits(*index, picture)
+            ? MakeDosPicture(*bytes, *index, picture, ramp.empty() ? nullptr : &ramp, false, kPaintSlotA,
+                             kPaintSlotB, nullptr)
+            : nullptr;
     if (!result) {
         missingLib2Pictures_.insert({fromGame1, key});
         return nullptr;
     }
+    KeepDosPicture(*index, picture);
     const DOSBitmapEntry_t& entry = index->entries[static_cast<std::size_t>(picture)];
     result->SetSize(entry.width, entry.height);
     Bitmap* out = result.get();
@@ -350,12 +380,13 @@ Bitmap* AssetManager::GetMaskedLib2Picture(int picture, int maskPicture) {
     const std::pair<int, int> key{picture, maskPicture};
     if (auto it = maskedLib2Cache_.find(key); it != maskedLib2Cache_.end())
         return it->second.get();
-    if (maskPicture < 0 || maskPicture >= lib2Index_.count)
+    if (maskPicture < 0 || maskPicture >= lib2Index_.count || !DosPictureFits(lib2Index_, picture))
         return nullptr;
     std::unique_ptr<Bitmap> result =
         MakeDosPicture(lib2_, lib2Index_, picture, nullptr, false, kPaintSlotA, kPaintSlotB, nullptr);
     if (!result)
         return nullptr;
+    KeepDosPicture(lib2Index_, picture);
     const std::vector<bool> mask = GetLib2Mask(maskPicture);
     const DOSBitmapEntry_t& maskEntry = lib2Index_.entries[static_cast<std::size_t>(maskPicture)];
     if (!mask.empty())

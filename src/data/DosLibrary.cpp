@@ -117,7 +117,9 @@ DosBitmapLibrary ReadDosBitmapLibrary(const std::vector<unsigned char>& bytes, b
         // that cannot be real.
         if (headerSize + e.offset > bytes.size() || bytes.size() - (headerSize + e.offset) < e.sizePacked)
             throw std::runtime_error(kDosPictureOutsideLibrary);
-        if (FullSize(e) > kMaxPictureBytes)
+        // A side past any screen's would still fit the byte bound with one row, and become a
+        // surface of tens of megabytes.
+        if (FullSize(e) > kMaxPictureBytes || e.width > kMaxPictureSide || e.height > kMaxPictureSide)
             throw std::runtime_error("DOS picture " + std::to_string(i) + " too large");
         library.entries.push_back(e);
     }

@@ -1,7 +1,7 @@
 #include "game/Stickers.h"
 
-#include <algorithm>
-#include <fstream>
+#include "gfx/PngHeader.h"
+
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -29,32 +29,14 @@ fs::path ResolveStickerPath(const fs::path& gameFolder, const std::string& name)
 }
 
 StickerHeader ReadStickerHeader(const fs::path& path) {
+    const PngHeader png = ReadPngHeader(path, kStickerMaxFileBytes);
     StickerHeader header;
-    std::error_code ec;
-    const std::uintmax_t size = fs::file_size(path, ec);
-    if (ec)
-        return header;
-    if (size > kStickerMaxFileBytes) {
+    if (png.status == PngHeader::kFileTooLarge)
         header.status = StickerHeader::kFileTooLarge;
+    if (png.status != PngHeader::kOk)
         return header;
-    }
-    // Signature, then the first chunk, which must be the 13-byte IHDR with width and height.
-    static constexpr unsigned char kStart[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
-                                                 0,    0,   0,   13,  'I',  'H',  'D',  'R'};
-    unsigned char bytes[24] = {};
-    std::ifstream in(path, std::ios::binary);
-    if (!in.read(reinterpret_cast<char*>(bytes), sizeof bytes) || !std::equal(kStart, kStart + 16, bytes))
-        return header;
-    auto be32 = [&bytes](int at) {
-        return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
-               (std::uint32_t{bytes[at + 2]} << 8) | std::uint32_t{bytes[at + 3]};
-    };
-    const std::uint32_t w = be32(16);
-    const std::uint32_t h = be32(20);
-    if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF)
-        return header;
-    header.width = static_cast<int>(w);
-    header.height = static_cast<int>(h);
+    header.width = png.width;
+    header.height = png.height;
     header.status = header.width > kStickerMaxWidth || header.height > kStickerMaxHeight
                         ? StickerHeader::kPictureTooLarge
                         : StickerHeader::kOk;

@@ -1,5 +1,6 @@
 #include "gfx/Bitmap.h"
 
+#include "gfx/PngHeader.h"
 #include "gfx/Renderer.h"
 
 #include <SDL_image.h>
@@ -102,6 +103,16 @@ void Bitmap::UpdateTexture() {
 }
 
 void Bitmap::LoadBitmap(const std::string& path) {
+    // Only PNG files from the player's folder come here; the decoder is trusted with a file
+    // only once its header shows a picture the game could show.
+    const PngHeader header = ReadPngHeader(path, kPictureMaxFileBytes);
+    if (header.status != PngHeader::kOk || header.width > kPictureMaxWidth ||
+        header.height > kPictureMaxHeight) {
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION,
+                    "Bitmap::LoadBitmap: %s is not a PNG of at most %dx%d in %ju bytes, not loaded",
+                    path.c_str(), kPictureMaxWidth, kPictureMaxHeight, kPictureMaxFileBytes);
+        return;
+    }
     SDL_Surface* loaded = IMG_Load(path.c_str());
     if (!loaded) {
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Bitmap::LoadBitmap error, could not load surface %s\n",

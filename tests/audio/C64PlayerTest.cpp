@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -167,6 +168,47 @@ TEST(C64PlayerLoad, FindsTheLoopAndLeavesMemoryAsLoaded) {
     C64Player stopping;
     ASSERT_TRUE(stopping.Load(stops.data(), stops.size(), 44100));
     EXPECT_EQ(stopping.GetLoopEnd(), 0);
+}
+
+TEST(C64PlayerLoad, TheLoopSearchIsShortWhateverTheProgramDoesAndStillFindsLongLoops) {
+    // Generous for a debug or sanitizer build; a search without bounds takes minutes even in
+    // release.
+    constexpr double kLimitSeconds = 10.0;
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> file;
+        bool loads;
+        int loopEnd;
+        const char* log; // the one line expected, or null for none
+    } cases[] = {
+        {"each play call runs almost two million instructions", MakeC64BusyProgram(15, 0, 0, 67), false, 0,
+         "did not return"},
+        {"each play call takes a busy tick's work, never repeating", MakeC64BusyProgram(1, 190), true, 0,
+         "no loop found"},
+        {"the largest program, never repeating", MakeC64BusyProgram(0, 0, 0, 0xD000 - 0x0300 + 2, 0x0300),
+         true, 0, nullptr},
+        // Five minutes of music, each tick using an eighth of the processor: game music at its
+        // heaviest.
+        {"a tune looping after five minutes", MakeC64BusyProgram(1, 2, 15000), true, 15000, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture capture;
+        C64Player player;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(player.Load(c.file.data(), c.file.size(), 44100), c.loads);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, kLimitSeconds);
+        EXPECT_EQ(player.GetLoopStart(), 0);
+        EXPECT_EQ(player.GetLoopEnd(), c.loopEnd);
+        if (c.log == nullptr) {
+            EXPECT_TRUE(capture.lines().empty());
+        } else {
+            ASSERT_EQ(capture.lines().size(), 1u);
+            EXPECT_NE(capture.lines()[0].text.find(c.log), std::string::npos) << capture.lines()[0].text;
+        }
+    }
 }
 
 TEST(C64PlayerRender, TicksEvery19705CyclesAndReportsLoopsAndStopsOnce) {

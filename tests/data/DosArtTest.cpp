@@ -1,4 +1,5 @@
 #include "data/AssetManager.h"
+#include "data/BitmapLibrary.h"
 #include "data/DosArtMode.h"
 #include "data/LibPRules.h"
 #include "gfx/Bitmap.h"
@@ -7,6 +8,7 @@
 #include "support/AdfWriter.h"
 #include "support/DosFolderWriter.h"
 #include "support/GameFolderWriter.h"
+#include "support/LibraryWriter.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "support/ZipWriter.h"
@@ -324,6 +326,35 @@ TEST_F(DosArt, Game2NeverTakesItsFontFromGame1sExecutable) {
     ASSERT_NE(assets->GetMainFont(), nullptr);
     EXPECT_NE(assets->GetMainFont()->space_width, kGeneratedDosFontSpace) << "the Amiga font stays";
     EXPECT_TRUE(assets->GetDosExe().empty());
+}
+
+TEST_F(DosArt, ADamagedLibraryOfLargePicturesIsKeptWithinItsTotal) {
+    // Forty records claiming 1024 x 1024 pictures, a few kilobytes packed: kept whole they would
+    // take 40 million pixels.
+    DosLibraryPicture large;
+    large.width = 1024;
+    large.height = 1024;
+    large.planar.assign(1024 / 8 * 1024 * 4, 0);
+    TempDir dir("quill-doslarge");
+    AddAmiga(dir.path(), {1});
+    WriteDosZip(dir.path(), 1,
+                {{"LIB2", BuildDosBitmapLibrary(std::vector<DosLibraryPicture>(40, large), false)}});
+    LogCapture log;
+    auto assets = Start(dir.path(), kGame1, true);
+    ASSERT_EQ(GetDosArtMode(), kGame1DosArt);
+    uint64_t kept = 0;
+    int pictures = 0;
+    for (int picture = 0; picture < 40; ++picture)
+        if (Bitmap* found = assets->GetDosLib2Picture(picture, {}, false)) {
+            kept += uint64_t(found->GetSurface()->w) * found->GetSurface()->h;
+            ++pictures;
+        }
+    EXPECT_LE(kept, kMaxLibraryPixels);
+    EXPECT_GT(pictures, 0) << "pictures within the total are still shown";
+    // Asked again, a refused picture is neither decoded nor reported again.
+    const std::size_t lines = log.lines().size();
+    EXPECT_EQ(assets->GetDosLib2Picture(39, {}, false), nullptr);
+    EXPECT_EQ(log.lines().size(), lines);
 }
 
 TEST_F(DosArt, DecalsFromASmallLibrary) {

@@ -229,6 +229,10 @@ TEST(DosLibrary, DamagedLibrariesAreRefusedWhole) {
         {"offset wraps", patched(2 + 24, {0xF0, 0xFF, 0xFF, 0xFF}), false, kDosPictureOutsideLibrary},
         {"packed size past end", patched(2 + 28, {0xFF, 0xFF}), false, kDosPictureOutsideLibrary},
         {"picture too large", patched(2, {0xFF, 0xFF, 0xFF, 0xFF}), false, "DOS picture 0 too large"},
+        {"picture wider than any screen, one row", patched(2, {0x01, 0x04, 0x01, 0x00}), false,
+         "DOS picture 0 too large"},
+        {"picture higher than any screen, 8 wide", patched(2, {0x08, 0x00, 0x01, 0x04}), false,
+         "DOS picture 0 too large"},
         {"wrong form", good, true, kDosPictureOutsideLibrary},
     };
     for (const Broken& b : broken) {

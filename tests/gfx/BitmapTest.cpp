@@ -2,9 +2,17 @@
 
 #include "support/DrawFixtures.h"
 #include "support/LogCapture.h"
+#include "support/MemoryLimit.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <lodepng.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <optional>
 
 namespace {
@@ -177,6 +185,101 @@ TEST(Bitmap, APictureThatOutlivesItsRendererOnlyForgetsItsTexture) {
     SDL_ClearError();
     bitmap.reset();
     EXPECT_STREQ(SDL_GetError(), "") << "the freed texture was destroyed again";
+}
+
+// A PNG file of a w x h picture; `claim` rewrites the size its header states (and the header's
+// check sum), so a file of a few dozen bytes can claim any size.
+std::vector<unsigned char> PngFile(unsigned w, unsigned h,
+                                   std::optional<std::pair<unsigned, unsigned>> claim = {}) {
+    std::vector<unsigned char> png;
+    EXPECT_EQ(lodepng::encode(png, std::vector<unsigned char>(std::size_t{w} * h * 4, 0x80), w, h), 0u);
+    if (claim) {
+        for (int i = 0; i < 4; ++i) {
+            png[16 + i] = static_cast<unsigned char>(claim->first >> (24 - 8 * i));
+            png[20 + i] = static_cast<unsigned char>(claim->second >> (24 - 8 * i));
+        }
+        lodepng_chunk_generate_crc(png.data() + 8);
+    }
+    return png;
+}
+
+// SDL's allocator as the decoders see it, keeping the largest block asked for. Blocks past 64 MB
+// are refused, so a decoder that believes a claimed size fails the test rather than the machine.
+std::atomic<std::size_t> gLargestAsked{0};
+constexpr std::size_t kRefusedPast = 64u << 20;
+void NoteAsked(std::size_t size) {
+    std::size_t seen = gLargestAsked.load();
+    while (size > seen && !gLargestAsked.compare_exchange_weak(seen, size)) {
+    }
+}
+void* WatchedMalloc(std::size_t size) {
+    NoteAsked(size);
+    return size > kRefusedPast ? nullptr : std::malloc(size);
+}
+void* WatchedCalloc(std::size_t count, std::size_t size) {
+    NoteAsked(count * size);
+    return count * size > kRefusedPast ? nullptr : std::calloc(count, size);
+}
+void* WatchedRealloc(void* block, std::size_t size) {
+    NoteAsked(size);
+    return size > kRefusedPast ? nullptr : std::realloc(block, size);
+}
+void WatchedFree(void* block) {
+    std::free(block);
+}
+
+TEST(Bitmap, AFileIsDecodedOnlyWhenItsHeaderShowsAPictureTheGameCouldShow) {
+    testsupport::TempDir folder("quill-bitmap-load");
+    // A picture in another format that the decoder would read as well.
+    SDL_Surface* small = Surface32(4, 4, 10, 20, 30, 255);
+    ASSERT_EQ(SDL_SaveBMP(small, (folder.path() / "small.bmp").string().c_str()), 0);
+    SDL_FreeSurface(small);
+    std::ifstream bmpFile(folder.path() / "small.bmp", std::ios::binary);
+    const std::vector<unsigned char> bmp((std::istreambuf_iterator<char>(bmpFile)),
+                                         std::istreambuf_iterator<char>());
+    const struct {
+        const char* name;
+        std::vector<unsigned char> file;
+        int w; // 0: not loaded
+        int h;
+    } cases[] = {
+        {"a face", PngFile(40, 50), 40, 50},
+        {"the screen's size", PngFile(320, 200), 320, 200},
+        {"one wider than the screen", PngFile(321, 200), 0, 0},
+        {"one higher than the screen", PngFile(320, 201), 0, 0},
+        {"a few dozen bytes claiming 16384 x 16384", PngFile(1, 1, std::pair{16384u, 16384u}), 0, 0},
+        {"a BMP named .png", bmp, 0, 0},
+    };
+    // SDL's allocator may only be swapped in a process of its own, before the next allocation.
+    const int status = testsupport::RunWithAddressLimit(512u << 20, [&] {
+        if (SDL_SetMemoryFunctions(WatchedMalloc, WatchedCalloc, WatchedRealloc, WatchedFree) != 0)
+            return 2;
+        int failures = 0;
+        for (const auto& c : cases) {
+            const std::filesystem::path path = folder.path() / "face.png";
+            std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char*>(c.file.data()),
+                       static_cast<std::streamsize>(c.file.size()));
+            gLargestAsked = 0;
+            Bitmap bitmap;
+            const auto start = std::chrono::steady_clock::now();
+            bitmap.LoadBitmap(path.string());
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const SDL_Surface* surface = bitmap.GetSurface();
+            const bool right =
+                c.w == 0 ? surface == nullptr : surface && surface->w == c.w && surface->h == c.h;
+            // A 320 x 200 picture needs 256,000 bytes of surface.
+            const bool bounded = gLargestAsked.load() <= (1u << 20) && seconds < 5.0;
+            if (!right || !bounded) {
+                std::fprintf(stderr, "%s: %s, largest block asked %zu bytes, %.3f s\n", c.name,
+                             surface ? "loaded" : "not loaded", gLargestAsked.load(), seconds);
+                ++failures;
+            }
+        }
+        return failures;
+    });
+    EXPECT_EQ(status, 0);
 }
 
 TEST(Bitmap, AlignmentHelpers) {

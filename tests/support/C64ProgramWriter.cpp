@@ -227,6 +227,58 @@ std::vector<std::uint8_t> MakeC64EffectsProgram(int effectTicks, std::uint16_t l
     return Assemble({0x11, 0x16, 0x1A, 0x16, 0x0E, 0x11}, 8, C64SongEnd::Loop, 0x20, true, effectTicks, load);
 }
 
+std::vector<std::uint8_t> MakeC64BusyProgram(int outer, int inner, int loopTicks, std::size_t fileSize,
+                                             std::uint16_t load) {
+    constexpr std::uint16_t kActive = 0x02, kTicks = 0x03, kOuter = 0x05;
+    Asm6502 a(load);
+    a.Abs(kJmp, "play");
+    a.Abs(kJmp, "init");
+    a.Op(kRts); // stop
+    a.Label("play");
+    a.Abs(kLdaAbs, kActive);
+    if (outer > 0) {
+        a.Imm(kLdaImm, static_cast<std::uint8_t>(outer));
+        a.Abs(kStaAbs, kOuter);
+        a.Label("outer");
+        a.Imm(kLdyImm, static_cast<std::uint8_t>(inner));
+        a.Label("middle");
+        a.Imm(kLdxImm, 0);
+        a.Label("inner");
+        a.Op(kDex);
+        a.Branch(kBne, "inner");
+        a.Op(kDey);
+        a.Branch(kBne, "middle");
+        a.Abs(kDecAbs, kOuter);
+        a.Branch(kBne, "outer");
+    }
+    a.Abs(kIncAbs, kTicks);
+    a.Branch(kBne, "counted");
+    a.Abs(kIncAbs, kTicks + 1);
+    a.Label("counted");
+    if (loopTicks > 0) {
+        constexpr std::uint8_t kCmpImm = 0xC9;
+        a.Abs(kLdaAbs, kTicks);
+        a.Imm(kCmpImm, static_cast<std::uint8_t>(loopTicks & 0xFF));
+        a.Branch(kBne, "done");
+        a.Abs(kLdaAbs, kTicks + 1);
+        a.Imm(kCmpImm, static_cast<std::uint8_t>(loopTicks >> 8));
+        a.Branch(kBne, "done");
+        a.Imm(kLdaImm, 0);
+        a.Abs(kStaAbs, kTicks);
+        a.Abs(kStaAbs, kTicks + 1);
+    }
+    a.Label("done");
+    a.Op(kRts);
+    a.Label("init");
+    a.Imm(kLdaImm, 1);
+    a.Abs(kStaAbs, kActive);
+    a.Op(kRts);
+    std::vector<std::uint8_t> file = a.Program();
+    if (file.size() < fileSize)
+        file.resize(fileSize, 0);
+    return file;
+}
+
 const std::vector<int>& C64EffectSubtunes() {
     static const std::vector<int> subtunes = [] {
         std::vector<int> out;

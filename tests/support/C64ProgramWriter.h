@@ -2,6 +2,7 @@
 // Hand-assembled C64 sound programs in the shape the game's player expects: a load address, then
 // JMP play at L, the init routine at L + 3 (subtune in X), the stop routine at L + 6, the
 // engine's parameter byte at L + 18, and a play routine that starts with LDA of its active flag.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -62,7 +63,7 @@ constexpr std::uint8_t kLdaImm = 0xA9, kLdaAbs = 0xAD, kLdaAbsX = 0xBD, kLdaAbsY
                        kLdxAbs = 0xAE, kDecAbs = 0xCE, kIncAbs = 0xEE, kBne = 0xD0, kBeq = 0xF0, kBpl = 0x10,
                        kBcs = 0xB0, kCpxImm = 0xE0, kRts = 0x60, kJmp = 0x4C, kOraImm = 0x09, kAndImm = 0x29,
                        kClc = 0x18, kAdcImm = 0x69, kTax = 0xAA, kDex = 0xCA, kDey = 0x88, kIny = 0xC8,
-                       kNop = 0xEA;
+                       kNop = 0xEA, kLdxImm = 0xA2;
 }
 
 // How a song's note sequence ends.
@@ -77,6 +78,13 @@ std::vector<std::uint8_t> MakeC64SongProgram(const std::vector<std::uint8_t>& no
 // every filter mode, each sweeping voice 1 up for `effectTicks` ticks and then stopping itself.
 // Subtune 11 copies the parameter byte at L + 18 into voice 1's pulse width every tick.
 std::vector<std::uint8_t> MakeC64EffectsProgram(int effectTicks = 25, std::uint16_t load = 0x1000);
+// A tune that makes its processor work: every play call counts down `outer` x `inner` x 256
+// loop turns (none when `outer` is 0), then steps a 16-bit tick counter in page 0. The counter
+// goes back to 0 on reaching `loopTicks`, so the tune repeats after that many ticks; with
+// `loopTicks` 0 no state comes back within 65,536 ticks. The file is padded with zeros to
+// `fileSize` bytes when shorter.
+std::vector<std::uint8_t> MakeC64BusyProgram(int outer, int inner, int loopTicks = 0,
+                                             std::size_t fileSize = 0, std::uint16_t load = 0x1000);
 // The subtunes the effects program answers.
 const std::vector<int>& C64EffectSubtunes();
 

@@ -1,0 +1,36 @@
+// Pictures the player drops into the game folder (drivers' faces, stickers): the input is the
+// file, read the way the roster's faces and the garage's stickers are.
+#include "FuzzSupport.h"
+
+#include "game/Stickers.h"
+#include "gfx/Bitmap.h"
+
+#include <SDL.h>
+#include <lodepng.h>
+
+#include <fstream>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    SDL_LogSetPriority(SDL_LOG_CATEGORY_APPLICATION, SDL_LOG_PRIORITY_CRITICAL);
+    const std::filesystem::path path = FuzzWorkFolder("picture") / "face.png";
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    Bitmap face;
+    face.LoadBitmap(path.string());
+    (void)ReadStickerHeader(path);
+    return 0;
+}
+
+std::vector<FuzzBytes> FuzzSeeds() {
+    FuzzBytes face;
+    lodepng::encode(face, std::vector<unsigned char>(24 * 30 * 4, 0x80), 24, 30);
+    // The same file claiming 16384 x 16384 pixels, its header's check sum made good.
+    FuzzBytes claims = face;
+    for (int at : {16, 20}) {
+        claims[at + 1] = 0;
+        claims[at + 2] = 0x40;
+        claims[at + 3] = 0;
+    }
+    lodepng_chunk_generate_crc(claims.data() + 8);
+    return {face, claims, {}};
+}
