@@ -131,6 +131,11 @@ std::vector<VlNote> AudioManager::BuildFallbackSong(const std::vector<std::vecto
 }
 
 void AudioManager::SetPcSpeakerLoops(const std::vector<pcspk::LoopSong>& loops) {
+    for (std::size_t i = 0; i < loops.size(); ++i)
+        if (loops[i].tooLong)
+            SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION,
+                        "AudioManager: PC speaker loop %zu is longer than any of the game's own, left out",
+                        i);
     pcSpeakerLoops = loops;
     if (pcSpeakerSfx)
         pcSpeakerSfx->SetLoops(pcSpeakerLoops);
