@@ -79,16 +79,17 @@ void AdlibMusicPlayer::InitWithoutDevice() {
 }
 
 bool AdlibMusicPlayer::ParseSong(const std::string& name, const std::uint8_t* bytes, std::size_t size,
-                                 Song& song) const {
+                                 Song& song) {
     std::vector<vl2mus::MusEvent> events;
-    if (patches.empty() || !vl2mus::ParseSong(bytes, size, events))
+    if (patches.empty() || !vl2mus::ParseSong(bytes, size, events, &refusedForLength))
         return false;
     song.name = name;
     song.writes = vl2mus::BuildSongTimeline(events, patches, 480);
     std::size_t held = 0;
     for (const Song& other : songs)
         held += other.writes.size();
-    if (song.writes.empty() || song.writes.size() > kMaxAllSongWrites - held)
+    refusedForLength = song.writes.size() > kMaxAllSongWrites - held;
+    if (song.writes.empty() || refusedForLength)
         return false;
     song.length = song.writes.back().time + vl2mus::kChipRate;
     return true;
@@ -96,6 +97,7 @@ bool AdlibMusicPlayer::ParseSong(const std::string& name, const std::uint8_t* by
 
 bool AdlibMusicPlayer::AddSong(const std::string& name, const std::uint8_t* bytes, std::size_t size) {
     Song song;
+    refusedForLength = false;
     if (winPiece >= 0 || !ParseSong(name, bytes, size, song))
         return false;
     Lock();
@@ -107,6 +109,7 @@ bool AdlibMusicPlayer::AddSong(const std::string& name, const std::uint8_t* byte
 
 bool AdlibMusicPlayer::SetWinPiece(const std::string& name, const std::uint8_t* bytes, std::size_t size) {
     Song song;
+    refusedForLength = false;
     if (winPiece >= 0 || !ParseSong(name, bytes, size, song))
         return false;
     Lock();
