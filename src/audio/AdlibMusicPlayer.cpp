@@ -91,6 +91,8 @@ bool AdlibMusicPlayer::ParseSong(const std::string& name, const std::uint8_t* by
     refusedForLength = song.writes.size() > kMaxAllSongWrites - held;
     if (song.writes.empty() || refusedForLength)
         return false;
+    // A held timeline keeps no room it grew into, so the writes counted are the memory held.
+    song.writes.shrink_to_fit();
     song.length = song.writes.back().time + vl2mus::kChipRate;
     return true;
 }

@@ -251,8 +251,11 @@ TEST_F(AdlibMusicTest, SongsPastTheirBoundsAreLeftOutAndTheRestPlay) {
     EXPECT_EQ(music.GetSongCount(), 4);
     EXPECT_TRUE(music.HasWinPiece());
     std::size_t writes = 0;
-    for (const AdlibMusicPlayer::Song& song : music.GetSongs())
+    for (const AdlibMusicPlayer::Song& song : music.GetSongs()) {
+        SCOPED_TRACE(song.name);
+        EXPECT_EQ(song.writes.capacity(), song.writes.size()) << "no memory held past the count";
         writes += song.writes.size();
+    }
     EXPECT_LE(writes, AdlibMusicPlayer::kMaxAllSongWrites);
 }
 
