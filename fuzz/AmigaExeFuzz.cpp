@@ -1,7 +1,8 @@
 // The Amiga executables: patches over the generated executable of either game (texts,
 // font, palette table, icons) and over the race executable (physics, scoring, track and
 // hazard tables), read by every reader that takes tables out of them. The physics tables then
-// give each gear's rpm at the top speed to the engine loop, as a race does.
+// give each gear's rpm at the top speed to the engine loop, narrowed to 16 bits as the sound
+// system takes it from the race.
 #include "FuzzSupport.h"
 
 #include "audio/EngineSound.h"
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         engine.StartWithoutDevice({0, 64, 127, -128, -64}, 22050, 2);
         std::vector<uint8_t> buffer(4 * 256);
         for (const int16_t rpmPerMph : tables.rpmPerMph) {
-            engine.SetRpm(130 * rpmPerMph / 100);
+            engine.SetRpm(static_cast<int16_t>(130 * rpmPerMph / 100));
             engine.Render(buffer.data(), static_cast<int>(buffer.size()));
         }
         ResetCarTables();
@@ -77,8 +78,10 @@ std::vector<FuzzBytes> FuzzSeeds() {
         seeds.push_back(s);
     }
     seeds.push_back({4 | 8 * 5});
-    // Game 2's race tables with a first gear of 1 % of the top speed in every gearbox: 28,500
-    // rpm per 100 mph.
+    // Game 2's race tables with a first gear of 1 % of the top speed in every gearbox, a patch
+    // the loader still takes. First gear then gives the most rpm per mph any table can, 28,500
+    // per 100 mph, as neutral does in every table: the engine loop gets no rpm from it that the
+    // plain tables do not already give.
     FuzzBytes gears{3};
     const uint8_t one[2] = {0, 1};
     for (uint32_t gearbox = 0; gearbox < 4; ++gearbox) {

@@ -79,23 +79,27 @@ void AdlibMusicPlayer::InitWithoutDevice() {
 }
 
 bool AdlibMusicPlayer::ParseSong(const std::string& name, const std::uint8_t* bytes, std::size_t size,
-                                 Song& song) const {
+                                 Song& song) {
     std::vector<vl2mus::MusEvent> events;
-    if (patches.empty() || !vl2mus::ParseSong(bytes, size, events))
+    if (patches.empty() || !vl2mus::ParseSong(bytes, size, events, &refusedForLength))
         return false;
     song.name = name;
     song.writes = vl2mus::BuildSongTimeline(events, patches, 480);
     std::size_t held = 0;
     for (const Song& other : songs)
         held += other.writes.size();
-    if (song.writes.empty() || song.writes.size() > kMaxAllSongWrites - held)
+    refusedForLength = song.writes.size() > kMaxAllSongWrites - held;
+    if (song.writes.empty() || refusedForLength)
         return false;
+    // A held timeline keeps no room it grew into, so the writes counted are the memory held.
+    song.writes.shrink_to_fit();
     song.length = song.writes.back().time + vl2mus::kChipRate;
     return true;
 }
 
 bool AdlibMusicPlayer::AddSong(const std::string& name, const std::uint8_t* bytes, std::size_t size) {
     Song song;
+    refusedForLength = false;
     if (winPiece >= 0 || !ParseSong(name, bytes, size, song))
         return false;
     Lock();
@@ -107,6 +111,7 @@ bool AdlibMusicPlayer::AddSong(const std::string& name, const std::uint8_t* byte
 
 bool AdlibMusicPlayer::SetWinPiece(const std::string& name, const std::uint8_t* bytes, std::size_t size) {
     Song song;
+    refusedForLength = false;
     if (winPiece >= 0 || !ParseSong(name, bytes, size, song))
         return false;
     Lock();

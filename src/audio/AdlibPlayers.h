@@ -49,6 +49,7 @@ class AdlibMusicPlayer final : public AdlibMusic {
     void InitWithoutDevice();
     bool AddSong(const std::string& name, const std::uint8_t* bytes, std::size_t size) override;
     bool SetWinPiece(const std::string& name, const std::uint8_t* bytes, std::size_t size) override;
+    bool RefusedForLength() const override { return refusedForLength; }
     void SetVolume(float level) override;
     void Start() override;
     void Stop() override;
@@ -72,7 +73,7 @@ class AdlibMusicPlayer final : public AdlibMusic {
 
   private:
     bool IsOpen() const { return device != 0 || withoutDevice; }
-    bool ParseSong(const std::string& name, const std::uint8_t* bytes, std::size_t size, Song& song) const;
+    bool ParseSong(const std::string& name, const std::uint8_t* bytes, std::size_t size, Song& song);
     void ResetChip();
     void Lock();
     void Unlock();
@@ -91,6 +92,7 @@ class AdlibMusicPlayer final : public AdlibMusic {
     std::atomic<int> gain{256};
     std::atomic<bool> songEnded{false};
     bool withoutDevice = false;
+    bool refusedForLength = false;
 };
 
 class AdlibSfxPlayer final : public AdlibSfx {

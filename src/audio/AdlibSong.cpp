@@ -113,8 +113,10 @@ void SetNoteLevel(Timeline& timeline, const Patch& patch, int channel, int veloc
                 KeyScaledLevel(patch.carrier, LevelFromVelocity(std::clamp(velocity, 0, 127))));
 }
 
-bool ParseSong(const std::uint8_t* bytes, std::size_t length, std::vector<MusEvent>& events) {
+bool ParseSong(const std::uint8_t* bytes, std::size_t length, std::vector<MusEvent>& events, bool* tooLong) {
     events.clear();
+    if (tooLong)
+        *tooLong = false;
     if (!bytes || length <= kSongHeader)
         return false;
     std::size_t pos = kSongHeader;
@@ -147,6 +149,8 @@ bool ParseSong(const std::uint8_t* bytes, std::size_t length, std::vector<MusEve
             event.data2 = bytes[pos++];
         if (events.size() == kMaxSongEvents) {
             events.clear();
+            if (tooLong)
+                *tooLong = true;
             return false;
         }
         events.push_back(event);

@@ -83,8 +83,9 @@ void BendNote(Timeline& timeline, int channel, int baseNote, int bend, int range
 void SetNoteLevel(Timeline& timeline, const Patch& patch, int channel, int velocity, std::uint32_t time);
 
 // Songs: false when the file is no song (70 bytes or less, no event, or more than
-// kMaxSongEvents).
-bool ParseSong(const std::uint8_t* bytes, std::size_t length, std::vector<MusEvent>& events);
+// kMaxSongEvents, which sets `tooLong` when given).
+bool ParseSong(const std::uint8_t* bytes, std::size_t length, std::vector<MusEvent>& events,
+               bool* tooLong = nullptr);
 Timeline BuildSongTimeline(const std::vector<MusEvent>& events, const std::vector<Patch>& patches,
                            int ticksPerSecond);
 

@@ -63,6 +63,7 @@ class AudioManager {
     bool Initialize(const std::uint8_t* disk1, std::size_t size);
     void InitAmigaMusic(const std::uint8_t* disk1, std::size_t size, bool vl2);
     void LoadPcSpeakerMusic(const std::uint8_t* exe, std::size_t size);
+    // A loop the reader left out for its length gets one log line here.
     void SetPcSpeakerLoops(const std::vector<pcspk::LoopSong>& loops);
     void SetPcSpeakerSongs(std::vector<std::vector<VlNote>> songs, std::vector<std::string> names);
     bool LoadAdlibBank(const std::uint8_t* data, std::size_t size);

@@ -131,6 +131,11 @@ std::vector<VlNote> AudioManager::BuildFallbackSong(const std::vector<std::vecto
 }
 
 void AudioManager::SetPcSpeakerLoops(const std::vector<pcspk::LoopSong>& loops) {
+    for (std::size_t i = 0; i < loops.size(); ++i)
+        if (loops[i].tooLong)
+            SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION,
+                        "AudioManager: PC speaker loop %zu is longer than any of the game's own, left out",
+                        i);
     pcSpeakerLoops = loops;
     if (pcSpeakerSfx)
         pcSpeakerSfx->SetLoops(pcSpeakerLoops);
@@ -184,7 +189,11 @@ bool AudioManager::AddAdlibSong(const std::string& name, const std::uint8_t* dat
     if (!adlibMusic || !data || size == 0)
         return false;
     if (!adlibMusic->AddSong(name, data, size)) {
-        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "AdlibMusic: %s did not parse, skipped", name.c_str());
+        if (adlibMusic->RefusedForLength())
+            SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION,
+                        "AdlibMusic: %s is longer than any of the game's songs, skipped", name.c_str());
+        else
+            SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "AdlibMusic: %s did not parse, skipped", name.c_str());
         return false;
     }
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "AdlibMusic: loaded %s", name.c_str());
@@ -195,8 +204,13 @@ bool AudioManager::SetAdlibWinPiece(const std::string& name, const std::uint8_t*
     if (!adlibMusic || !data || size == 0)
         return false;
     if (!adlibMusic->SetWinPiece(name, data, size)) {
-        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "AdlibMusic: victory song %s did not parse, skipped",
-                    name.c_str());
+        if (adlibMusic->RefusedForLength())
+            SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION,
+                        "AdlibMusic: victory song %s is longer than any of the game's songs, skipped",
+                        name.c_str());
+        else
+            SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "AdlibMusic: victory song %s did not parse, skipped",
+                        name.c_str());
         return false;
     }
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "AdlibMusic: loaded %s as the win piece", name.c_str());

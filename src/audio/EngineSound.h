@@ -11,7 +11,9 @@
 
 // Pitches are periods of the 3579545 Hz Amiga clock; the engine sample was taken at 16000 Hz.
 // Rpms past kHighestEngineRpm play as that one: beyond it the period would reach 0 and turn
-// negative, and the race hands on whatever rpm its tables give, a patched table any at all.
+// negative. The race can hand the loop such rpms: braking sets the rpm from the speed and the
+// gear with no cap, so braking at speed in a low gear passes it with the game's own tables, and
+// a patched table can give any rpm at all.
 inline constexpr int kHighestEngineRpm = 18559;
 std::int16_t EngineRpmToPeriod(int rpm);
 int EnginePeriodToRpm(int period);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace pcspk {
 namespace {
@@ -46,17 +47,21 @@ std::uint64_t HeaderBytes(const std::uint8_t* bytes) {
     return std::uint64_t{ReadWord(bytes, 8)} * 16;
 }
 
-std::vector<VlNote> ReadLoopNotes(const std::uint8_t* bytes, std::size_t size, std::uint64_t at) {
+void ReadLoopNotes(const std::uint8_t* bytes, std::size_t size, std::uint64_t at, LoopSong& loop) {
     std::vector<VlNote> notes;
+    loop.notes.clear();
+    loop.tooLong = false;
     for (std::uint64_t p = at; p + 4 <= size; p += 4) {
         const std::uint16_t duration = ReadWord(bytes, p);
         if (duration == 0)
             break;
-        if (notes.size() == kMaxLoopNotes)
-            return {};
+        if (notes.size() == kMaxLoopNotes) {
+            loop.tooLong = true;
+            return;
+        }
         notes.push_back({duration, ReadWord(bytes, p + 2)});
     }
-    return notes;
+    loop.notes = std::move(notes);
 }
 
 std::uint16_t TuneDivisor(int level) {
@@ -129,7 +134,7 @@ std::vector<LoopSong> ReadVl1Loops(const std::uint8_t* bytes, std::size_t size) 
     for (std::size_t i = 0; i < 5; ++i) {
         const Vl1LoopRow& row = kVl1Loops[i];
         LoopSong& loop = loops[i];
-        loop.notes = ReadLoopNotes(bytes, size, h + kLoopNotesAt + row.noteOffset);
+        ReadLoopNotes(bytes, size, h + kLoopNotesAt + row.noteOffset, loop);
         if (row.vibratoRow < 0)
             continue;
         loop.vibrato = true;

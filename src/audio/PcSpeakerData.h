@@ -24,6 +24,8 @@ struct LoopSong {
     int depth = 0;
     int offsetCount = 8;
     bool coarseStep = false;
+    // Its notes ran past kMaxLoopNotes and were left out: the caller says so.
+    bool tooLong = false;
 };
 
 // The recipes of the effects player.
@@ -60,8 +62,8 @@ std::uint64_t HeaderBytes(const std::uint8_t* bytes);
 // only a file that never ends its loop gets there, and eleven loops with their copies stay a
 // few megabytes.
 inline constexpr std::size_t kMaxLoopNotes = std::size_t{1} << 15;
-// (duration, divisor) pairs from `at` up to the first zero duration or the buffer's end; none
-// past kMaxLoopNotes.
-std::vector<VlNote> ReadLoopNotes(const std::uint8_t* bytes, std::size_t size, std::uint64_t at);
+// The loop's (duration, divisor) pairs from `at` up to the first zero duration or the buffer's
+// end; past kMaxLoopNotes none, and the loop marked tooLong.
+void ReadLoopNotes(const std::uint8_t* bytes, std::size_t size, std::uint64_t at, LoopSong& loop);
 
 } // namespace pcspk

@@ -58,7 +58,7 @@ std::vector<LoopSong> ReadVl2Loops(const std::uint8_t* bytes, std::size_t size) 
         ReadWord(bytes, b + kCheckAt + 2) != 36488)
         return loops;
     for (std::size_t i = 0; i < 6; ++i) {
-        loops[i].notes = ReadLoopNotes(bytes, size, b + kVl2Loops[i].noteOffset + 4);
+        ReadLoopNotes(bytes, size, b + kVl2Loops[i].noteOffset + 4, loops[i]);
         ReadVibrato(bytes, size, b, kVl2Loops[i].parameterWord, loops[i]);
     }
     return loops;

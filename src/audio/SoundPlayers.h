@@ -66,6 +66,10 @@ class AdlibMusic : public SoundPlayer {
     virtual bool Init() = 0;
     virtual bool AddSong(const std::string& name, const std::uint8_t* bytes, std::size_t size) = 0;
     virtual bool SetWinPiece(const std::string& name, const std::uint8_t* bytes, std::size_t size) = 0;
+    // Whether the last song AddSong or SetWinPiece refused was refused for its length (more
+    // events than any of the game's songs, or all songs together past their bound) rather than
+    // as no song.
+    virtual bool RefusedForLength() const = 0;
     virtual void SetVolume(float level) = 0;
     virtual void Start() = 0;
     virtual void Stop() = 0;

@@ -180,8 +180,10 @@ TEST_F(AdlibMusicTest, SongChoiceWinPieceAndRefusals) {
     AdlibMusicPlayer fresh;
     const Bytes bank = testsupport::MakeAdlibBank(Patches());
     EXPECT_FALSE(fresh.AddSong("no bank", song.data(), song.size())) << "no patches, no song";
+    EXPECT_FALSE(fresh.RefusedForLength());
     fresh.LoadBank(bank.data(), bank.size());
     EXPECT_FALSE(fresh.AddSong("header only", header.data(), header.size()));
+    EXPECT_FALSE(fresh.RefusedForLength());
     EXPECT_TRUE(fresh.AddSong("fine", song.data(), song.size()));
     fresh.Start();
     EXPECT_FALSE(fresh.IsPlaying()) << "nothing plays without a device";
@@ -216,8 +218,10 @@ TEST_F(AdlibMusicTest, SongsPastTheirBoundsAreLeftOutAndTheRestPlay) {
         SCOPED_TRACE(c.what);
         const Bytes bytes = ProgramChanges(c.events);
         std::vector<vl2mus::MusEvent> events;
-        EXPECT_EQ(vl2mus::ParseSong(bytes.data(), bytes.size(), events), c.song);
+        bool tooLong = c.song;
+        EXPECT_EQ(vl2mus::ParseSong(bytes.data(), bytes.size(), events, &tooLong), c.song);
         EXPECT_EQ(events.size(), c.song ? c.events : 0u);
+        EXPECT_EQ(tooLong, !c.song);
     }
 
     // A game file may be 16 MiB: eight million program changes, 700 MiB of writes unbounded.
@@ -226,6 +230,8 @@ TEST_F(AdlibMusicTest, SongsPastTheirBoundsAreLeftOutAndTheRestPlay) {
         const auto begin = std::chrono::steady_clock::now();
         if (music.AddSong("huge", huge.data(), huge.size()))
             return 1;
+        if (!music.RefusedForLength())
+            return 3;
         return std::chrono::steady_clock::now() - begin < std::chrono::seconds(2) ? 0 : 2;
     });
     EXPECT_EQ(status, 0);
@@ -235,13 +241,21 @@ TEST_F(AdlibMusicTest, SongsPastTheirBoundsAreLeftOutAndTheRestPlay) {
     const Bytes full = ProgramChanges(vl2mus::kMaxSongEvents);
     EXPECT_TRUE(music.AddSong("full", full.data(), full.size()));
     EXPECT_FALSE(music.AddSong("full again", full.data(), full.size()));
+    EXPECT_TRUE(music.RefusedForLength());
     EXPECT_FALSE(music.SetWinPiece("full win", full.data(), full.size()));
+    EXPECT_TRUE(music.RefusedForLength());
+    const Bytes header(70, 0);
+    EXPECT_FALSE(music.AddSong("header only", header.data(), header.size()));
+    EXPECT_FALSE(music.RefusedForLength()) << "each refusal gives its own reason";
     AddGeneratedSongs();
     EXPECT_EQ(music.GetSongCount(), 4);
     EXPECT_TRUE(music.HasWinPiece());
     std::size_t writes = 0;
-    for (const AdlibMusicPlayer::Song& song : music.GetSongs())
+    for (const AdlibMusicPlayer::Song& song : music.GetSongs()) {
+        SCOPED_TRACE(song.name);
+        EXPECT_EQ(song.writes.capacity(), song.writes.size()) << "no memory held past the count";
         writes += song.writes.size();
+    }
     EXPECT_LE(writes, AdlibMusicPlayer::kMaxAllSongWrites);
 }
 

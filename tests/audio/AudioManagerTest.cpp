@@ -768,6 +768,34 @@ TEST_F(SoundTest, RadioAndRandomSongs) {
     EXPECT_EQ(adlib.GetSongIndex(), 1);
 }
 
+TEST_F(SoundTest, AdlibSongRefusalsSayWhy) {
+    FakeSoundWorld world;
+    world.adlibNoSongs = {"Song 1", "Victory"};
+    world.adlibTooLong = {"Song 2", "Long victory"};
+    AudioManager audio(MakeFakePlayerFactory(world));
+    const std::uint8_t bytes[] = {1};
+    ASSERT_TRUE(audio.LoadAdlibBank(bytes, 1));
+    struct Case {
+        const char* name;
+        bool winPiece;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"Song 1", false, "AdlibMusic: Song 1 did not parse, skipped"},
+        {"Song 2", false, "AdlibMusic: Song 2 is longer than any of the game's songs, skipped"},
+        {"Victory", true, "AdlibMusic: victory song Victory did not parse, skipped"},
+        {"Long victory", true,
+         "AdlibMusic: victory song Long victory is longer than any of the game's songs, skipped"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        EXPECT_FALSE(c.winPiece ? audio.SetAdlibWinPiece(c.name, bytes, 1)
+                                : audio.AddAdlibSong(c.name, bytes, 1));
+        EXPECT_EQ(log.Texts(), std::vector<std::string>{c.line});
+    }
+}
+
 TEST_F(SoundTest, VictoryPieceAndRestart) {
     FakeSoundWorld world;
     AudioManager audio(MakeFakePlayerFactory(world));

@@ -30,11 +30,10 @@ TEST(EnginePitch, RpmPeriodAndVolume) {
         int period;
         int volume;
     };
+    // The last four: the highest rpm with a period, and past it, as the race can give, the same.
     const Case cases[] = {
-        {1500, 594, 11}, {5499, 469, 27}, {5500, 409, 27}, {-200, 640, 6},
-        {0, 640, 6},     {5612, 405, 27}, {5613, 405, 28},
-        // The highest rpm with a period; past it, as a patched race table can give, the same.
-        {18559, 1, 78},  {18560, 1, 78},  {28500, 1, 117}, {32767, 1, 134},
+        {1500, 594, 11}, {5499, 469, 27}, {5500, 409, 27}, {-200, 640, 6},  {0, 640, 6},     {5612, 405, 27},
+        {5613, 405, 28}, {18559, 1, 78},  {18560, 1, 78},  {28500, 1, 117}, {32767, 1, 134},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rpm);

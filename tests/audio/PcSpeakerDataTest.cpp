@@ -431,6 +431,53 @@ TEST(PcSpeakerLoading, Game2SongsPastTheirLimitLeaveGame1sAndSaySo) {
     EXPECT_EQ(audio.GetSongCount(), 5) << "game 1's five songs stay";
 }
 
+TEST(PcSpeakerLoading, ALoopPastItsLimitIsLeftOutAloneAndSaysSo) {
+    for (const int game : {1, 2}) {
+        SCOPED_TRACE(game);
+        // Loop 4 runs one note past the limit, over whatever lies after it (game 2's song table,
+        // which then reads as one long track). Game 2 keeps the loop's first note, its check.
+        std::vector<unsigned char> image = MakePcSpeakerExe(game);
+        image.erase(image.begin(), image.begin() + kHeader);
+        const std::size_t loop4 =
+            game == 1 ? kVl1LoopNotesAt + kVl1LoopNoteOffsets[4] : kVl2DataSegmentAt + kVl2CheckAt;
+        image.resize(std::max(image.size(), loop4 + 4 * (pcspk::kMaxLoopNotes + 2)), 0);
+        for (std::size_t n = game == 1 ? 0 : 1; n <= pcspk::kMaxLoopNotes; ++n) {
+            PutWord16(image, loop4 + 4 * n, 1);
+            PutWord16(image, loop4 + 4 * n + 2, 500);
+        }
+        const std::vector<unsigned char> file = PlainExe(image);
+        const auto loops = game == 1 ? pcspk::ReadVl1Loops(file.data(), file.size())
+                                     : pcspk::ReadVl2Loops(file.data(), file.size());
+        const auto want = game == 1 ? GeneratedVl1Loops() : GeneratedVl2Loops();
+        ASSERT_EQ(loops.size(), want.size());
+        for (std::size_t i = 0; i < loops.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(loops[i].tooLong, i == 4);
+            EXPECT_EQ(loops[i].notes, i == 4 ? Song{} : want[i].notes);
+        }
+
+        FakeSoundWorld world;
+        AudioManager audio(MakeFakePlayerFactory(world));
+        ASSERT_NE(audio.EnsurePcSpeakerSfx(), nullptr);
+        world.Clear();
+        LogCapture log;
+        std::vector<Song> songs = GeneratedVl1Songs();
+        if (game == 1) {
+            audio.LoadPcSpeakerMusic(file.data(), file.size());
+        } else {
+            EXPECT_TRUE(MakeAudioManagerSink(audio)->TakeVl2PcSpeaker(file.data(), file.size()))
+                << "the executable is still game 2's";
+            ASSERT_TRUE(pcspk::ReadVl2Songs(file.data(), file.size(), songs));
+        }
+        EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_INFO, "longer than any of the game's own"), 1);
+        EXPECT_TRUE(
+            log.Contains("AudioManager: PC speaker loop 4 is longer than any of the game's own, left out"));
+        EXPECT_TRUE(world.Has("PcSpeakerSfx::SetLoops 6")) << "the other loops are handed on";
+        audio.SetMusicSource(AudioManager::MusicSource::PcSpeaker, false);
+        EXPECT_EQ(audio.GetSongCount(), static_cast<int>(songs.size())) << "and the songs";
+    }
+}
+
 TEST(PcSpeakerVl2Reader, AFullSongTakesNoShorterTrackAfterItsDroppedRepeats) {
     const Song intro = {{1, 100}};
     Song big;
@@ -460,10 +507,20 @@ TEST(PcSpeakerLoading, FiveSongsTheFallbackOrNone) {
         const char* line;
     };
     const Case cases[] = {
-        {"generated", GeneratedVl1Segments(), false, {"Song 1", "Song 2", "Song 3", "Song 4", "Song 5"},
+        {"generated",
+         GeneratedVl1Segments(),
+         false,
+         {"Song 1", "Song 2", "Song 3", "Song 4", "Song 5"},
          "AudioManager: PC speaker: 5 songs loaded"},
-        {"17 segments", seventeen, false, {"Music"}, "AudioManager: unexpected segment count (17), using fallback"},
-        {"not the game's", GeneratedVl1Segments(), true, {},
+        {"17 segments",
+         seventeen,
+         false,
+         {"Music"},
+         "AudioManager: unexpected segment count (17), using fallback"},
+        {"not the game's",
+         GeneratedVl1Segments(),
+         true,
+         {},
          "AudioManager: DOS EXE buffer not recognized as VL.EXE, no PC speaker music"},
     };
     for (const Case& c : cases) {

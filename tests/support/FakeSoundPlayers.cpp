@@ -110,10 +110,15 @@ class FakeAdlibMusic final : public AdlibMusic {
     }
     bool Init() override { return w_.adlibOpens; }
     bool AddSong(const std::string& name, const std::uint8_t*, std::size_t) override {
+        if (Refuses(name))
+            return false;
         w_.adlibSongs.push_back(name);
         return true;
     }
-    bool SetWinPiece(const std::string&, const std::uint8_t*, std::size_t) override { return true; }
+    bool SetWinPiece(const std::string& name, const std::uint8_t*, std::size_t) override {
+        return !Refuses(name);
+    }
+    bool RefusedForLength() const override { return refusedForLength_; }
     void SetVolume(float v) override { w_.calls.push_back(Call("AdlibMusic::SetVolume", v)); }
     void Start() override { w_.calls.push_back("AdlibMusic::Start"); }
     void Stop() override { w_.calls.push_back("AdlibMusic::Stop"); }
@@ -142,7 +147,16 @@ class FakeAdlibMusic final : public AdlibMusic {
     void PlayWinPiece() override { w_.calls.push_back("AdlibMusic::PlayWinPiece"); }
 
   private:
+    bool Refuses(const std::string& name) {
+        const auto named = [&name](const std::vector<std::string>& names) {
+            return std::find(names.begin(), names.end(), name) != names.end();
+        };
+        refusedForLength_ = named(w_.adlibTooLong);
+        return refusedForLength_ || named(w_.adlibNoSongs);
+    }
+
     FakeSoundWorld& w_;
+    bool refusedForLength_ = false;
 };
 
 class FakeC64Music final : public C64Music {

@@ -27,6 +27,10 @@ struct FakeSoundWorld {
     int adlibCurrent = 0;
     int c64Current = 0;
     std::vector<std::string> adlibSongs;
+    // Songs and win pieces by these names the AdLib player refuses: as no song, or for their
+    // length.
+    std::vector<std::string> adlibNoSongs;
+    std::vector<std::string> adlibTooLong;
     std::vector<std::string> c64Songs;
     bool musicPaused = false;
     // Device ids the effect and engine players report.
