@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <lodepng.h>
 
+#include <algorithm>
 #include <fstream>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -32,5 +33,20 @@ std::vector<FuzzBytes> FuzzSeeds() {
         claims[at + 3] = 0;
     }
     lodepng_chunk_generate_crc(claims.data() + 8);
-    return {face, claims, {}};
+    // The face with a compressed text chunk after its header, unpacking to 7.9 MB: repeated, a
+    // megabyte of such chunks unpacks to gigabytes.
+    FuzzBytes text = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};
+    FuzzBytes packed;
+    lodepng::compress(packed, FuzzBytes(7900000, 'A'));
+    text.insert(text.end(), packed.begin(), packed.end());
+    FuzzBytes chunk(12 + text.size());
+    for (int i = 0; i < 4; ++i)
+        chunk[static_cast<std::size_t>(i)] = static_cast<uint8_t>(text.size() >> (24 - 8 * i));
+    std::copy_n("zTXt", 4, chunk.begin() + 4);
+    std::copy(text.begin(), text.end(), chunk.begin() + 8);
+    lodepng_chunk_generate_crc(chunk.data());
+    FuzzBytes packedText = face;
+    for (int i = 0; i < 2; ++i)
+        packedText.insert(packedText.begin() + 8 + 12 + 13, chunk.begin(), chunk.end());
+    return {face, claims, packedText, {}};
 }

@@ -105,7 +105,8 @@ void Bitmap::UpdateTexture() {
 void Bitmap::LoadBitmap(const std::string& path) {
     // Only PNG files from the player's folder come here; the decoder is trusted with a file
     // only once its header shows a picture the game could show.
-    const PngHeader header = ReadPngHeader(path, kPictureMaxFileBytes);
+    const std::vector<unsigned char> bytes = ReadPngPictureBytes(path, kPictureMaxFileBytes);
+    const PngHeader header = ParsePngHeader(bytes.data(), bytes.size());
     if (header.status != PngHeader::kOk || header.width > kPictureMaxWidth ||
         header.height > kPictureMaxHeight) {
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION,
@@ -113,7 +114,8 @@ void Bitmap::LoadBitmap(const std::string& path) {
                     path.c_str(), kPictureMaxWidth, kPictureMaxHeight, kPictureMaxFileBytes);
         return;
     }
-    SDL_Surface* loaded = IMG_Load(path.c_str());
+    SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_Surface* loaded = stream ? IMG_LoadTyped_RW(stream, 1, "PNG") : nullptr;
     if (!loaded) {
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Bitmap::LoadBitmap error, could not load surface %s\n",
                     path.c_str());

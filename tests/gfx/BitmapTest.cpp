@@ -15,6 +15,8 @@
 #include <fstream>
 #include <optional>
 
+#include <sys/resource.h>
+
 namespace {
 
 using testsupport::AlphaAt;
@@ -203,6 +205,28 @@ std::vector<unsigned char> PngFile(unsigned w, unsigned h,
     return png;
 }
 
+// `png` with `count` compressed text chunks inserted after its header, each unpacking to 7.9 MB:
+// a few kilobytes of file apiece.
+std::vector<unsigned char> WithPackedText(std::vector<unsigned char> png, int count) {
+    const std::vector<unsigned char> text(7900000, 'A');
+    std::vector<unsigned char> data = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};
+    std::vector<unsigned char> packed;
+    EXPECT_EQ(lodepng::compress(packed, text), 0u);
+    data.insert(data.end(), packed.begin(), packed.end());
+    std::vector<unsigned char> chunk;
+    for (int i = 0; i < 4; ++i)
+        chunk.push_back(static_cast<unsigned char>(data.size() >> (24 - 8 * i)));
+    chunk.insert(chunk.end(), {'z', 'T', 'X', 't'});
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    const unsigned crc = lodepng_crc32(chunk.data() + 4, chunk.size() - 4);
+    for (int i = 0; i < 4; ++i)
+        chunk.push_back(static_cast<unsigned char>(crc >> (24 - 8 * i)));
+    constexpr std::size_t kAfterHeader = 8 + 12 + 13;
+    for (int i = 0; i < count; ++i)
+        png.insert(png.begin() + kAfterHeader, chunk.begin(), chunk.end());
+    return png;
+}
+
 // SDL's allocator as the decoders see it, keeping the largest block asked for. Blocks past 64 MB
 // are refused, so a decoder that believes a claimed size fails the test rather than the machine.
 std::atomic<std::size_t> gLargestAsked{0};
@@ -249,6 +273,8 @@ TEST(Bitmap, AFileIsDecodedOnlyWhenItsHeaderShowsAPictureTheGameCouldShow) {
         {"one higher than the screen", PngFile(320, 201), 0, 0},
         {"a few dozen bytes claiming 16384 x 16384", PngFile(1, 1, std::pair{16384u, 16384u}), 0, 0},
         {"a BMP named .png", bmp, 0, 0},
+        // The decoder's own memory: SDL's allocator never sees it.
+        {"a face carrying text that unpacks to 790 MB", WithPackedText(PngFile(40, 50), 100), 40, 50},
     };
     // SDL's allocator may only be swapped in a process of its own, before the next allocation.
     const int status = testsupport::RunWithAddressLimit(512u << 20, [&] {
@@ -262,18 +288,25 @@ TEST(Bitmap, AFileIsDecodedOnlyWhenItsHeaderShowsAPictureTheGameCouldShow) {
                        static_cast<std::streamsize>(c.file.size()));
             gLargestAsked = 0;
             Bitmap bitmap;
+            rusage before{};
+            getrusage(RUSAGE_SELF, &before);
             const auto start = std::chrono::steady_clock::now();
             bitmap.LoadBitmap(path.string());
             const double seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            rusage after{};
+            getrusage(RUSAGE_SELF, &after);
+            const long grownKilobytes = after.ru_maxrss - before.ru_maxrss;
             const SDL_Surface* surface = bitmap.GetSurface();
             const bool right =
                 c.w == 0 ? surface == nullptr : surface && surface->w == c.w && surface->h == c.h;
             // A 320 x 200 picture needs 256,000 bytes of surface.
-            const bool bounded = gLargestAsked.load() <= (1u << 20) && seconds < 5.0;
+            const bool bounded =
+                gLargestAsked.load() <= (1u << 20) && grownKilobytes <= (64 << 10) && seconds < 5.0;
             if (!right || !bounded) {
-                std::fprintf(stderr, "%s: %s, largest block asked %zu bytes, %.3f s\n", c.name,
-                             surface ? "loaded" : "not loaded", gLargestAsked.load(), seconds);
+                std::fprintf(stderr, "%s: %s, largest block asked %zu bytes, memory grew %ld KB, %.3f s\n",
+                             c.name, surface ? "loaded" : "not loaded", gLargestAsked.load(), grownKilobytes,
+                             seconds);
                 ++failures;
             }
         }
