@@ -95,6 +95,7 @@ void Bitmap::MakeTexture(bool blend) {
     // texture was built at once.
     textureDue_ = surface_ && GetRenderer();
     blendTexture_ = blend;
+    reportTextureFailure_ = false;
 }
 
 SDL_Texture* Bitmap::GetTexture() const {
@@ -103,9 +104,9 @@ SDL_Texture* Bitmap::GetTexture() const {
     textureDue_ = false;
     if (SDL_Renderer* renderer = GetRenderer(); renderer && surface_) {
         texture_ = SDL_CreateTextureFromSurface(renderer, surface_);
-        if (!texture_)
+        if (!texture_ && reportTextureFailure_)
             SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Could not create SDL texture: %s", SDL_GetError());
-        else if (blendTexture_)
+        else if (texture_ && blendTexture_)
             SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
     }
     return texture_;
@@ -160,6 +161,7 @@ void Bitmap::LoadFromSurface(const SDL_Surface* source) {
     SDL_FreeSurface(surface_);
     surface_ = copy;
     MakeTexture();
+    reportTextureFailure_ = true;
     rect_ = {0, 0, copy->w, copy->h};
     source_ = rect_;
 }
@@ -197,6 +199,7 @@ void Bitmap::LoadFromColors(const std::vector<BitmapColor>& colors, int w, int h
     SDL_FreeSurface(surface_);
     surface_ = s;
     UpdateTexture();
+    reportTextureFailure_ = true;
     source_ = {0, 0, w, h};
 }
 

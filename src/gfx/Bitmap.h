@@ -83,4 +83,6 @@ class Bitmap : public IDrawable {
     mutable SDL_Texture* texture_ = nullptr;
     mutable bool textureDue_ = false;
     bool blendTexture_ = false;
+    // A loaded picture says when its texture fails; drawn-on pictures (an empty label) do not.
+    bool reportTextureFailure_ = false;
 };
