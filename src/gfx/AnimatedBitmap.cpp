@@ -29,12 +29,13 @@ AnimatedBitmap& AnimatedBitmap::operator=(const AnimatedBitmap& other) {
 void AnimatedBitmap::Draw() {
     if (!Bitmap::IsVisible())
         return;
-    if (frameCount_ <= 0 || currentFrame_ >= static_cast<int>(frames_.size()) || !texture_)
+    if (frameCount_ <= 0 || currentFrame_ >= static_cast<int>(frames_.size()))
         return;
+    SDL_Texture* texture = GetTexture();
     SDL_Renderer* renderer = GetRenderer();
-    if (!renderer)
+    if (!texture || !renderer)
         return;
-    SDL_RenderCopy(renderer, texture_, &frames_[static_cast<std::size_t>(currentFrame_)], &rect_);
+    SDL_RenderCopy(renderer, texture, &frames_[static_cast<std::size_t>(currentFrame_)], &rect_);
 }
 
 void AnimatedBitmap::SetFrame(int index) {

@@ -87,19 +87,34 @@ void Bitmap::CopyFrom(const Bitmap* other) {
 
 void Bitmap::ReleaseTexture() {
     DestroyTexture(texture_);
+    textureDue_ = false;
 }
 
-void Bitmap::MakeTexture() {
+void Bitmap::MakeTexture(bool blend) {
     ReleaseTexture();
-    SDL_Renderer* renderer = GetRenderer();
-    if (surface_ && renderer)
+    // A picture made without a renderer (tests) stays without a texture, as it did when the
+    // texture was built at once.
+    textureDue_ = surface_ && GetRenderer();
+    blendTexture_ = blend;
+    reportTextureFailure_ = false;
+}
+
+SDL_Texture* Bitmap::GetTexture() const {
+    if (!textureDue_)
+        return texture_;
+    textureDue_ = false;
+    if (SDL_Renderer* renderer = GetRenderer(); renderer && surface_) {
         texture_ = SDL_CreateTextureFromSurface(renderer, surface_);
+        if (!texture_ && reportTextureFailure_)
+            SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Could not create SDL texture: %s", SDL_GetError());
+        else if (texture_ && blendTexture_)
+            SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
+    }
+    return texture_;
 }
 
 void Bitmap::UpdateTexture() {
-    MakeTexture();
-    if (texture_)
-        SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
+    MakeTexture(true);
 }
 
 void Bitmap::LoadBitmap(const std::string& path) {
@@ -159,8 +174,7 @@ void Bitmap::LoadFromSurface(const SDL_Surface* source) {
     SDL_FreeSurface(surface_);
     surface_ = copy;
     MakeTexture();
-    if (!texture_ && GetRenderer())
-        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Could not create SDL texture: %s", SDL_GetError());
+    reportTextureFailure_ = true;
     rect_ = {0, 0, copy->w, copy->h};
     source_ = rect_;
 }
@@ -198,8 +212,7 @@ void Bitmap::LoadFromColors(const std::vector<BitmapColor>& colors, int w, int h
     SDL_FreeSurface(surface_);
     surface_ = s;
     UpdateTexture();
-    if (!texture_ && GetRenderer())
-        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Could not create SDL texture: %s", SDL_GetError());
+    reportTextureFailure_ = true;
     source_ = {0, 0, w, h};
 }
 
@@ -358,20 +371,22 @@ void Bitmap::PlaceAbove(const Bitmap& other) {
 }
 
 void Bitmap::Draw() {
-    if (!visible || !texture_)
+    if (!visible)
         return;
+    SDL_Texture* texture = GetTexture();
     SDL_Renderer* renderer = GetRenderer();
-    if (!renderer)
+    if (!texture || !renderer)
         return;
     const bool useSource = source_.w > 0 && source_.h > 0;
-    SDL_RenderCopy(renderer, texture_, useSource ? &source_ : nullptr, &rect_);
+    SDL_RenderCopy(renderer, texture, useSource ? &source_ : nullptr, &rect_);
 }
 
 void Bitmap::DrawRegion(const SDL_Rect& src, const SDL_Rect& dst) {
     SDL_Renderer* renderer = GetRenderer();
-    if (!texture_ || !renderer || src.w <= 0 || src.h <= 0)
+    SDL_Texture* texture = GetTexture();
+    if (!texture || !renderer || src.w <= 0 || src.h <= 0)
         return;
-    SDL_RenderCopy(renderer, texture_, &src, &dst);
+    SDL_RenderCopy(renderer, texture, &src, &dst);
 }
 
 void Bitmap::SaveSpritePng(int n) const {

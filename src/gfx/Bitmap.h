@@ -1,6 +1,8 @@
 #pragma once
 // One editable picture (an SDL surface) paired with the texture the renderer draws.
-// Every change of the surface rebuilds the texture, so the two never disagree.
+// Every change of the surface rebuilds the texture, so the two never disagree. The texture is
+// built when it is first drawn or asked for: the game decodes hundreds of pictures at start and
+// shows a few, and each texture costs the renderer a zero-filled allocation.
 #include "gfx/IDrawable.h"
 #include "gfx/Renderer.h"
 
@@ -48,7 +50,7 @@ class Bitmap : public IDrawable {
     void ApplyBumperOverlay(const Bitmap* overlay, int dx, int dy);
 
     SDL_Surface* GetSurface() const { return surface_; }
-    SDL_Texture* GetTexture() const { return texture_; }
+    SDL_Texture* GetTexture() const;
     SDL_Rect GetRect() const { return rect_; }
     SDL_Rect GetSurfaceRect() const;
     void SetSourceRect(const SDL_Rect& rect) { source_ = rect; }
@@ -69,10 +71,18 @@ class Bitmap : public IDrawable {
 
   protected:
     void ReleaseTexture();
-    void MakeTexture();
+    // Marks the texture for a rebuild from the surface at its next use; with `blend` it then
+    // blends (the surface's own alpha decides otherwise).
+    void MakeTexture(bool blend = false);
 
     SDL_Rect rect_{0, 0, 0, 0};
-    SDL_Texture* texture_ = nullptr;
     SDL_Surface* surface_ = nullptr;
     SDL_Rect source_{0, 0, 0, 0};
+
+  private:
+    mutable SDL_Texture* texture_ = nullptr;
+    mutable bool textureDue_ = false;
+    bool blendTexture_ = false;
+    // A loaded picture says when its texture fails; drawn-on pictures (an empty label) do not.
+    bool reportTextureFailure_ = false;
 };

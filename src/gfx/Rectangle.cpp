@@ -14,6 +14,7 @@ Rectangle::~Rectangle() {
 
 void Rectangle::Fill() {
     DestroyTexture(texture_);
+    textureDue_ = false;
     SDL_FreeSurface(surface_);
     const int w = config_.rect.w, h = config_.rect.h, n = config_.borderInset;
     surface_ = SDL_CreateRGBSurface(0, w, h, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
@@ -32,13 +33,19 @@ void Rectangle::Fill() {
     SDL_FillRect(surface_, &line, border);
     SDL_Rect face{n + 1, n + 1, w - 2 * n - 2, h - 2 * n - 2};
     SDL_FillRect(surface_, &face, fill);
-    if (SDL_Renderer* renderer = GetRenderer())
-        texture_ = SDL_CreateTextureFromSurface(renderer, surface_);
+    // Dialogs build their panels at start and most are never opened: the texture waits for the
+    // first draw.
+    textureDue_ = GetRenderer() != nullptr;
 }
 
 void Rectangle::Draw() {
     SDL_Renderer* renderer = GetRenderer();
-    if (!visible || !texture_ || !renderer)
+    if (!visible || !renderer)
         return;
-    SDL_RenderCopy(renderer, texture_, nullptr, &config_.rect);
+    if (textureDue_) {
+        textureDue_ = false;
+        texture_ = SDL_CreateTextureFromSurface(renderer, surface_);
+    }
+    if (texture_)
+        SDL_RenderCopy(renderer, texture_, nullptr, &config_.rect);
 }

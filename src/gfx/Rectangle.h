@@ -23,4 +23,5 @@ class Rectangle : public IDrawable {
     RectangleConfig config_;
     SDL_Surface* surface_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    bool textureDue_ = false;
 };

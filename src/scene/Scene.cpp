@@ -55,8 +55,30 @@ Scene::~Scene() {
 
 void Scene::RebuildTexture() {
     DestroyTexture(texture_);
-    SDL_Renderer* renderer = GetRenderer();
-    texture_ = surface_ && renderer ? SDL_CreateTextureFromSurface(renderer, surface_) : nullptr;
+    textureDue_ = surface_ && GetRenderer();
+}
+
+SDL_Texture* Scene::GetTexture() const {
+    if (textureDue_) {
+        textureDue_ = false;
+        if (SDL_Renderer* renderer = GetRenderer(); renderer && surface_)
+            texture_ = SDL_CreateTextureFromSurface(renderer, surface_);
+    }
+    return texture_;
+}
+
+// Every scene is set up at start and one is shown: its 320 x 200 target is made when it is
+// first drawn.
+SDL_Texture* Scene::RenderTarget() {
+    if (targetDue_) {
+        targetDue_ = false;
+        if (SDL_Renderer* renderer = GetRenderer()) {
+            target_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, 320, 200);
+            if (target_)
+                SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
+        }
+    }
+    return target_;
 }
 
 void Scene::Init(bool debug) {
@@ -97,12 +119,7 @@ void Scene::Init(bool debug) {
     hud_->Clear();
 
     DestroyTexture(target_);
-    SDL_Renderer* renderer = GetRenderer();
-    target_ = renderer
-                  ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, 320, 200)
-                  : nullptr;
-    if (target_)
-        SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
+    targetDue_ = GetRenderer() != nullptr;
 
     StartFadeIn();
 }
@@ -159,18 +176,19 @@ void Scene::SetCursorType(int type) {
 
 void Scene::Render() {
     SDL_Renderer* renderer = GetRenderer();
-    if (!renderer || !target_) {
+    SDL_Texture* target = renderer ? RenderTarget() : nullptr;
+    if (!target) {
         Draw();
         DrawOverlay();
         return;
     }
     SDL_Texture* previous = SDL_GetRenderTarget(renderer);
-    SDL_SetRenderTarget(renderer, target_);
+    SDL_SetRenderTarget(renderer, target);
     SDL_RenderClear(renderer);
     Draw();
     DrawOverlay();
     SDL_SetRenderTarget(renderer, previous);
-    SDL_RenderCopy(renderer, target_, nullptr, nullptr);
+    SDL_RenderCopy(renderer, target, nullptr, nullptr);
     DrawFade();
 }
 
@@ -195,7 +213,7 @@ void Scene::DrawFade() {
 void Scene::Draw() {
     if (background_)
         background_->Draw();
-    if (SDL_Renderer* renderer = GetRenderer(); renderer && texture_)
+    if (SDL_Renderer* renderer = GetRenderer(); renderer && GetTexture())
         SDL_RenderCopy(renderer, texture_, nullptr, &destination_);
     if (overlayShown_ && debug_) {
         DrawZoneOverlays();

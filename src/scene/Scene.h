@@ -65,7 +65,7 @@ class Scene {
     void StartFadeIn();
     void UpdateFade();
     void SetCursorType(int type);
-    SDL_Texture* GetTexture() const { return texture_; }
+    SDL_Texture* GetTexture() const;
 
     void AddDrawable(const std::string& name, IDrawable* drawable);
     IDrawable* GetDrawable(const std::string& name) const;
@@ -93,8 +93,9 @@ class Scene {
     std::vector<std::unique_ptr<Bubble>>& GetBubbles() { return bubbles_; }
 
   protected:
-    // The texture drawn from `surface_`, made again after the surface changed.
+    // The texture drawn from `surface_`, made again (at its next use) after the surface changed.
     void RebuildTexture();
+    SDL_Texture* RenderTarget();
 
     std::vector<DrawableEntry> drawables_;
     int fadeState_ = FADE_SHOWN;
@@ -104,8 +105,10 @@ class Scene {
     std::unique_ptr<HUD> hud_;
     Dialog* dialog_ = nullptr; // owned by the scene that built it
     SDL_Surface* surface_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
+    mutable SDL_Texture* texture_ = nullptr;
+    mutable bool textureDue_ = false;
     SDL_Texture* target_ = nullptr;
+    bool targetDue_ = false;
     SDL_Rect destination_{0, 0, 320, 200};
     int cursorType_ = 1;
     std::string imagePath_;

@@ -1,0 +1,164 @@
+// Times the program's start: from starting the process to its first frame shown, on generated
+// game folders (game 1 alone, and both games with each one named on the command line).
+//   time_first_frame [--runs N] [--program PATH] [-- program options...]
+// Each case runs once untimed (the files reach the page cache), then N times (5 unless given);
+// it prints every run, the best and the median. The program runs headless
+// (SDL_VIDEODRIVER=offscreen, SDL_AUDIODRIVER=dummy) with a home of its own, and the marker
+// library preloaded into it reports its first frame and ends it (support/preload). Time a
+// release build: the program and the marker default to the ones beside this tool.
+#include "support/GameFolderWriter.h"
+#include "support/TempDir.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <fcntl.h>
+#include <filesystem>
+#include <optional>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Case {
+    std::string name;
+    fs::path folder;
+    std::vector<std::string> args;
+};
+
+// Milliseconds from fork to the marker's byte, or nothing when the program ended (or hung for
+// 60 s) without showing a frame.
+std::optional<double> TimeOneStart(const fs::path& program, const fs::path& marker, const Case& c,
+                                   const std::vector<std::string>& extraArgs) {
+    testsupport::TempDir home("quill-startup");
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return std::nullopt;
+    std::vector<std::string> argStore{program.string()};
+    argStore.insert(argStore.end(), c.args.begin(), c.args.end());
+    argStore.insert(argStore.end(), extraArgs.begin(), extraArgs.end());
+    std::vector<char*> argv;
+    for (std::string& a : argStore)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const pid_t pid = fork();
+    if (pid < 0)
+        return std::nullopt;
+    if (pid == 0) {
+        // The write end must outlive exec; it was opened close-on-exec with the read end.
+        const int markFd = dup(fds[1]);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        setenv("QUILL_FIRST_FRAME_FD", std::to_string(markFd).c_str(), 1);
+        setenv("LD_PRELOAD", marker.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("HOME", home.path().c_str(), 1);
+        setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+        setenv("VORLANCE_DATA", c.folder.c_str(), 1);
+        unsetenv("STEAM_DECK");
+        if (chdir(home.path().c_str()) != 0)
+            _exit(127);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    pollfd pfd{fds[0], POLLIN, 0};
+    char mark = 0;
+    const bool marked = poll(&pfd, 1, 60000) == 1 && read(fds[0], &mark, 1) == 1;
+    const auto end = Clock::now();
+    close(fds[0]);
+    if (!marked)
+        kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!marked)
+        return std::nullopt;
+    return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int runs = 5;
+    const fs::path here = fs::canonical("/proc/self/exe").parent_path();
+    fs::path program = here / "quillvane";
+    const fs::path marker = here / "libquill_first_frame.so";
+    std::vector<std::string> extraArgs;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
+            runs = std::max(1, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--program") == 0 && i + 1 < argc) {
+            program = argv[++i];
+        } else if (std::strcmp(argv[i], "--") == 0) {
+            extraArgs.assign(argv + i + 1, argv + argc);
+            break;
+        } else {
+            std::fprintf(stderr, "usage: %s [--runs N] [--program PATH] [-- program options...]\n", argv[0]);
+            return 2;
+        }
+    }
+    if (!fs::exists(program) || !fs::exists(marker)) {
+        std::fprintf(stderr, "time_first_frame: needs %s and %s\n", program.c_str(), marker.c_str());
+        return 2;
+    }
+
+    testsupport::TempDir folders("quill-startup-folders");
+    std::vector<Case> cases;
+    try {
+        testsupport::GameFolderOptions game1;
+        testsupport::WriteGameFolder(folders / "game1", game1);
+        testsupport::WriteGameFolder(folders / "both", game1);
+        testsupport::GameFolderOptions game2;
+        game2.game = 2;
+        testsupport::WriteGameFolder(folders / "both", game2);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "time_first_frame: %s\n", e.what());
+        return 1;
+    }
+    cases.push_back({"game 1 folder", folders / "game1", {}});
+    // With both games and none named, the game picker would be the first frame.
+    cases.push_back({"both games, --vl1", folders / "both", {"--vl1"}});
+    cases.push_back({"both games, --vl2", folders / "both", {"--vl2"}});
+
+    int failures = 0;
+    for (const Case& c : cases) {
+        std::vector<double> times;
+        std::string line;
+        for (int run = 0; run <= runs; ++run) {
+            const std::optional<double> ms = TimeOneStart(program, marker, c, extraArgs);
+            if (!ms) {
+                ++failures;
+                line += " failed";
+                continue;
+            }
+            char text[32];
+            std::snprintf(text, sizeof text, run == 0 ? " (%.1f)" : " %.1f", *ms);
+            line += text;
+            if (run > 0)
+                times.push_back(*ms);
+        }
+        std::sort(times.begin(), times.end());
+        if (times.empty()) {
+            std::printf("%-20s no frame shown\n", c.name.c_str());
+            continue;
+        }
+        const std::size_t n = times.size();
+        const double median = n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+        std::printf("%-20s best %6.1f ms  median %6.1f ms  runs:%s\n", c.name.c_str(), times.front(), median,
+                    line.c_str());
+    }
+    return failures == 0 ? 0 : 1;
+}
