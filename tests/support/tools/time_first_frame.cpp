@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
             runs = std::max(1, std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--program") == 0 && i + 1 < argc) {
-            program = argv[++i];
+            program = fs::absolute(argv[++i]);
         } else if (std::strcmp(argv[i], "--") == 0) {
             extraArgs.assign(argv + i + 1, argv + argc);
             break;
