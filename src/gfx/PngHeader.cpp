@@ -1,17 +1,10 @@
 #include "gfx/PngHeader.h"
 
+#include "data/ByteReader.h"
+
 #include <algorithm>
 #include <fstream>
 #include <system_error>
-
-namespace {
-
-std::uint32_t Be32(const unsigned char* at) {
-    return (std::uint32_t{at[0]} << 24) | (std::uint32_t{at[1]} << 16) | (std::uint32_t{at[2]} << 8) |
-           std::uint32_t{at[3]};
-}
-
-} // namespace
 
 PngHeader ParsePngHeader(const unsigned char* bytes, std::size_t size) {
     PngHeader header;
@@ -19,8 +12,8 @@ PngHeader ParsePngHeader(const unsigned char* bytes, std::size_t size) {
                                                  0,    0,   0,   13,  'I',  'H',  'D',  'R'};
     if (size < 24 || !std::equal(kStart, kStart + 16, bytes))
         return header;
-    const std::uint32_t w = Be32(bytes + 16);
-    const std::uint32_t h = Be32(bytes + 20);
+    const std::uint32_t w = ReadBE32(bytes, 16);
+    const std::uint32_t h = ReadBE32(bytes, 20);
     if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF)
         return header;
     header.status = PngHeader::kOk;
@@ -62,7 +55,7 @@ std::vector<unsigned char> ReadPngPictureBytes(const std::filesystem::path& path
     std::vector<unsigned char> kept(file.begin(), file.begin() + kSignature);
     std::size_t at = kSignature;
     while (file.size() - at >= kChunkFrame) {
-        const std::uint32_t length = Be32(&file[at]);
+        const std::uint32_t length = ReadBE32(file.data(), at);
         if (length > file.size() - at - kChunkFrame)
             break;
         const unsigned char* type = &file[at + 4];
