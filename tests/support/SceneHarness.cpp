@@ -10,9 +10,11 @@
 #include "support/GameFolderWriter.h"
 
 #include <cstring>
+#include <exception>
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <tuple>
 #include <utility>
 
@@ -61,7 +63,24 @@ SceneHarness::SceneHarness(const SceneHarnessOptions& options) : options_(option
     const std::string folder = options_.folder.empty()
                                    ? GeneratedGameFolder(options_.game, options_.dos, options_.noMusic).string()
                                    : options_.folder;
-    state.Init(options_.debug, folder, options_.mute, options_.game == 2 ? 1 : 0, options_.dos);
+    auto init = [&] {
+        state.Init(options_.debug, folder, options_.mute, options_.game == 2 ? 1 : 0, options_.dos);
+    };
+    if (options_.loadOffThread) {
+        std::exception_ptr failure;
+        std::thread loader([&] {
+            try {
+                init();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+        loader.join();
+        if (failure)
+            std::rethrow_exception(failure);
+    } else {
+        init();
+    }
     // What a game before this one left in the global State.
     state.SetBankroll(5750);
     state.SetElapsedTicks(0);
