@@ -3,6 +3,7 @@
 #include "app/Display.h"
 #include "app/FrameLoop.h"
 #include "app/Gamepad.h"
+#include "app/LoadingThread.h"
 #include "app/MouseCursor.h"
 #include "app/Recording.h"
 #include "app/SteamDeck.h"
@@ -24,8 +25,6 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <future>
-#include <system_error>
 #include <string>
 
 namespace {
@@ -53,6 +52,9 @@ struct StartUp {
     bool mute = false;
     bool showSetup = false;
     std::filesystem::path gameDir;
+    // A folder found among the candidates is saved by the main thread once the window is
+    // there: a start that fails before writes no setting.
+    bool saveGameDir = false;
     GameAvailability have;
     GameChoice choice;
     bool loading = false;
@@ -71,7 +73,9 @@ struct StartUp {
         showSetup = options.showSetup;
         if (!showSetup) {
             try {
-                gameDir = FindGameDirectory();
+                const FoundGameDirectory found = LocateGameDirectory();
+                gameDir = found.path;
+                saveGameDir = found.save;
             } catch (const AssetLoadError&) {
                 showSetup = true;
             }
@@ -91,11 +95,10 @@ struct Video {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     // The start-up steps running beside the window (see StartUp).
-    std::future<void> load;
+    LoadingThread load;
 
     void Shutdown(const StartUp& start) {
-        if (load.valid())
-            load.wait();
+        load.Join();
         // The toast's picture is a texture of this renderer.
         ReleaseToast();
         if (renderer)
@@ -140,7 +143,6 @@ GameChoice ResolveGameChoice(GameChoice choice, bool pickerRan, const GameAvaila
     return choice;
 }
 
-
 int RunProgram(int argc, char** argv) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
@@ -155,6 +157,11 @@ int RunProgram(int argc, char** argv) {
         return 0;
     }
     const StartOptions& options = parsed.options;
+
+    // The software cursor is made before SDL starts, as a process-wide object, and so never on
+    // the loading thread: making it hides the system cursor, a window call. SDL shows the system
+    // cursor again as it starts; the program hides it before the game's first scene.
+    GetMouseCursor();
 
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Debug mode: %s", options.debug ? "ENABLED" : "DISABLED");
     SDL_SetHint("SDL_ENABLE_SCREEN_KEYBOARD", "0");
@@ -181,16 +188,11 @@ int RunProgram(int argc, char** argv) {
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Using software renderer for original size mode");
     }
-    // The software cursor hides the system's as it is made: that is a window call.
-    GetMouseCursor();
-
     Video video;
     State& state = GetState();
     StartUp start;
     std::exception_ptr loadFailure;
-    try {
-        video.load = std::async(std::launch::async, [&start, &state, &options] { start.Run(state, options); });
-    } catch (const std::system_error&) {
+    if (!video.load.Start([&start, &state, &options] { start.Run(state, options); })) {
         // No thread to spare: the same steps run here, before the window opens.
         try {
             start.Run(state, options);
@@ -233,13 +235,14 @@ int RunProgram(int argc, char** argv) {
     // The loading thread has opened the mixer and looked for the game; what asks the player
     // runs here, with the window.
     try {
-        if (video.load.valid())
-            video.load.get();
+        video.load.Wait();
     } catch (...) {
         loadFailure = std::current_exception();
     }
     std::filesystem::path gameDir = start.gameDir;
     GameChoice choice = start.choice;
+    if (start.saveGameDir)
+        SaveGamePath(gameDir);
     if (start.showSetup) {
         const std::filesystem::path chosen = RunConfigScreen(video.renderer);
         if (chosen.empty()) {

@@ -1,5 +1,6 @@
 #include "support/SceneHarness.h"
 
+#include "app/LoadingThread.h"
 #include "app/PlayClock.h"
 #include "data/AssetManager.h"
 #include "data/Settings.h"
@@ -10,11 +11,9 @@
 #include "support/GameFolderWriter.h"
 
 #include <cstring>
-#include <exception>
 #include <map>
 #include <memory>
 #include <stdexcept>
-#include <thread>
 #include <tuple>
 #include <utility>
 
@@ -67,17 +66,10 @@ SceneHarness::SceneHarness(const SceneHarnessOptions& options) : options_(option
         state.Init(options_.debug, folder, options_.mute, options_.game == 2 ? 1 : 0, options_.dos);
     };
     if (options_.loadOffThread) {
-        std::exception_ptr failure;
-        std::thread loader([&] {
-            try {
-                init();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        });
-        loader.join();
-        if (failure)
-            std::rethrow_exception(failure);
+        LoadingThread loader;
+        if (!loader.Start(init))
+            throw std::runtime_error("SceneHarness: no thread to load on");
+        loader.Wait();
     } else {
         init();
     }
