@@ -3,6 +3,7 @@
 #include "app/Display.h"
 #include "app/FrameLoop.h"
 #include "app/Gamepad.h"
+#include "app/LoadingThread.h"
 #include "app/MouseCursor.h"
 #include "app/Recording.h"
 #include "app/SteamDeck.h"
@@ -33,12 +34,71 @@ void LogFatal(const char* format, const char* detail) {
     SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, format, detail);
 }
 
+GameAvailability FindGames(const std::filesystem::path& gameDir) {
+    GameAvailability have;
+    for (GameId game : {kGame1, kGame2}) {
+        have.amiga[game] = HasAmigaGame(gameDir, game);
+        have.dos[game] = HasDosGame(gameDir, game);
+    }
+    return have;
+}
+
+// What runs beside the window and the renderer: creating an accelerated renderer loads the
+// system's graphics driver, which takes about as long as loading the game. The mixer is opened
+// and the game folder looked for; when neither the setup screen nor the picker has to ask the
+// player, the game is loaded too. Nothing here touches the window or the renderer.
+struct StartUp {
+    bool mixerOpen = false;
+    bool mute = false;
+    bool showSetup = false;
+    std::filesystem::path gameDir;
+    // A folder found among the candidates is saved by the main thread once the window is
+    // there: a start that fails before writes no setting.
+    bool saveGameDir = false;
+    GameAvailability have;
+    GameChoice choice;
+    bool loading = false;
+
+    void Run(State& state, const StartOptions& options) {
+        // Nothing is ever played through the mixer; a machine without a sound device still
+        // runs the game, silent.
+        mute = options.mute;
+        if (Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 4096) == 0) {
+            mixerOpen = true;
+        } else {
+            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "error opening audio: %s\n", Mix_GetError());
+            mute = true;
+        }
+        choice = {options.game, options.dosWanted};
+        showSetup = options.showSetup;
+        if (!showSetup) {
+            try {
+                const FoundGameDirectory found = LocateGameDirectory();
+                gameDir = found.path;
+                saveGameDir = found.save;
+            } catch (const AssetLoadError&) {
+                showSetup = true;
+            }
+        }
+        if (showSetup)
+            return;
+        have = FindGames(gameDir);
+        if (ShouldRunPicker(options, ListGameChoices(have)))
+            return;
+        choice = ResolveGameChoice(choice, false, have);
+        loading = true;
+        state.Init(options.debug, gameDir.string(), mute, choice.game, choice.dos);
+    }
+};
+
 struct Video {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    bool mixerOpen = false;
+    // The start-up steps running beside the window (see StartUp).
+    LoadingThread load;
 
-    void Shutdown() {
+    void Shutdown(const StartUp& start) {
+        load.Join();
         // The toast's picture is a texture of this renderer.
         ReleaseToast();
         if (renderer)
@@ -49,9 +109,8 @@ struct Video {
         SetWindow(nullptr);
         renderer = nullptr;
         window = nullptr;
-        if (mixerOpen)
+        if (start.mixerOpen)
             Mix_CloseAudio();
-        mixerOpen = false;
         GetGamepad().Close();
         SDL_Quit();
     }
@@ -99,6 +158,11 @@ int RunProgram(int argc, char** argv) {
     }
     const StartOptions& options = parsed.options;
 
+    // The software cursor is made before SDL starts, as a process-wide object, and so never on
+    // the loading thread: making it hides the system cursor, a window call. SDL shows the system
+    // cursor again as it starts; the program hides it before the game's first scene.
+    GetMouseCursor();
+
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Debug mode: %s", options.debug ? "ENABLED" : "DISABLED");
     SDL_SetHint("SDL_ENABLE_SCREEN_KEYBOARD", "0");
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
@@ -117,29 +181,41 @@ int RunProgram(int argc, char** argv) {
         SetWindowScale(4);
     const bool fullscreen =
         options.fullscreenRequest >= 0 ? options.fullscreenRequest == 1 : LoadFullscreenSetting();
-
-    Video video;
     const int scale = GetWindowScale();
+    // Set before the loading thread starts, which reads hints as it opens sound devices.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    if (scale == 1) {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Using software renderer for original size mode");
+    }
+    Video video;
+    State& state = GetState();
+    StartUp start;
+    std::exception_ptr loadFailure;
+    if (!video.load.Start([&start, &state, &options] { start.Run(state, options); })) {
+        // No thread to spare: the same steps run here, before the window opens.
+        try {
+            start.Run(state, options);
+        } catch (...) {
+            loadFailure = std::current_exception();
+        }
+    }
+
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Creating window: %dx%d (%dx)", 320 * scale, 200 * scale,
                 scale);
     video.window = SDL_CreateWindow("Quillvane 0.7.0", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     320 * scale, 200 * scale, options.debug ? SDL_WINDOW_RESIZABLE : 0);
     if (!video.window) {
         LogFatal("error creating window: %s\n", SDL_GetError());
-        SDL_Quit();
+        video.Shutdown(start);
         return 1;
     }
     SetWindow(video.window);
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-    if (scale == 1) {
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Using software renderer for original size mode");
-    }
     video.renderer =
         SDL_CreateRenderer(video.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!video.renderer) {
         LogFatal("error creating renderer: %s\n", SDL_GetError());
-        video.Shutdown();
+        video.Shutdown(start);
         return 1;
     }
     SetRenderer(video.renderer);
@@ -147,15 +223,6 @@ int RunProgram(int argc, char** argv) {
     if (fullscreen)
         SetFullscreen(true);
 
-    // Nothing is ever played through the mixer; a machine without a sound device still
-    // runs the game, silent.
-    bool mute = options.mute;
-    if (Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 4096) == 0) {
-        video.mixerOpen = true;
-    } else {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "error opening audio: %s\n", Mix_GetError());
-        mute = true;
-    }
     GetGamepad().Open();
     SDL_StopTextInput();
     if (IsSteamDeck()) {
@@ -165,59 +232,59 @@ int RunProgram(int argc, char** argv) {
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Running on desktop/laptop system");
     }
 
-    // Game data and game choice.
-    std::filesystem::path gameDir;
-    bool showSetup = options.showSetup;
-    if (!showSetup) {
-        try {
-            gameDir = FindGameDirectory();
-        } catch (const AssetLoadError&) {
-            showSetup = true;
-        }
+    // The loading thread has opened the mixer and looked for the game; what asks the player
+    // runs here, with the window.
+    try {
+        video.load.Wait();
+    } catch (...) {
+        loadFailure = std::current_exception();
     }
-    if (showSetup) {
+    std::filesystem::path gameDir = start.gameDir;
+    GameChoice choice = start.choice;
+    if (start.saveGameDir)
+        SaveGamePath(gameDir);
+    if (start.showSetup) {
         const std::filesystem::path chosen = RunConfigScreen(video.renderer);
         if (chosen.empty()) {
-            video.Shutdown();
+            video.Shutdown(start);
             return 0;
         }
         gameDir = chosen;
         SaveGamePath(gameDir);
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Game data: %s (config screen)", gameDir.string().c_str());
     }
-    GameAvailability have;
-    for (GameId game : {kGame1, kGame2}) {
-        have.amiga[game] = HasAmigaGame(gameDir, game);
-        have.dos[game] = HasDosGame(gameDir, game);
+    if (!start.loading) {
+        const GameAvailability have = start.showSetup ? FindGames(gameDir) : start.have;
+        const std::vector<GameChoice> choices = ListGameChoices(have);
+        const bool pickerRuns = ShouldRunPicker(options, choices);
+        if (pickerRuns && !RunGamePicker(video.renderer, choices, choice)) {
+            video.Shutdown(start);
+            return 0;
+        }
+        choice = ResolveGameChoice(choice, pickerRuns, have);
     }
-    const std::vector<GameChoice> choices = ListGameChoices(have);
-    GameChoice choice{options.game, options.dosWanted};
-    const bool pickerRuns = ShouldRunPicker(options, choices);
-    if (pickerRuns && !RunGamePicker(video.renderer, choices, choice)) {
-        video.Shutdown();
-        return 0;
-    }
-    choice = ResolveGameChoice(choice, pickerRuns, have);
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Playing %s, %s version", GetGameTableEntry(choice.game).title,
                 choice.dos ? "DOS" : "Amiga");
 
     LoadAspectSetting(choice.dos);
     SDL_ShowCursor(SDL_DISABLE);
 
-    State& state = GetState();
     try {
-        state.Init(options.debug, gameDir.string(), mute, choice.game, choice.dos);
+        if (loadFailure)
+            std::rethrow_exception(loadFailure);
+        if (!start.loading)
+            state.Init(options.debug, gameDir.string(), start.mute, choice.game, choice.dos);
         GetMouseCursor().LoadCursorTextures(state.GetAssetManager()->GetIcons());
         GetMouseCursor().SetCursorType(1);
         state.SetScene(state.SkipIntro() || options.selfTest ? 7 : 12);
         if (options.selfTest) {
             const bool passed = RunSaveSelfTest();
-            video.Shutdown();
+            video.Shutdown(start);
             return passed ? 0 : 1;
         }
     } catch (const std::exception& e) {
         LogFatal("Failed to initialize game state: %s", e.what());
-        video.Shutdown();
+        video.Shutdown(start);
         return 1;
     }
 
@@ -229,6 +296,6 @@ int RunProgram(int argc, char** argv) {
 
     StopRecording();
     state.SaveSettings();
-    video.Shutdown();
+    video.Shutdown(start);
     return 0;
 }

@@ -100,17 +100,27 @@ fs::path FindGameDirectory() {
 }
 
 fs::path FindGameDirectory(const std::vector<GameSearchPath>& candidates) {
+    const FoundGameDirectory found = LocateGameDirectory(candidates);
+    if (found.save)
+        SaveGamePath(found.path);
+    return found.path;
+}
+
+FoundGameDirectory LocateGameDirectory() {
+    return LocateGameDirectory(GetGameSearchPaths());
+}
+
+FoundGameDirectory LocateGameDirectory(const std::vector<GameSearchPath>& candidates) {
     const fs::path saved = GetSavedGamePath();
     if (!saved.empty() && ValidateGamePath(saved)) {
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Game data: %s (saved config)", saved.string().c_str());
-        return saved;
+        return {saved, false};
     }
     for (const GameSearchPath& candidate : candidates) {
         if (ValidateGamePath(candidate.path)) {
             SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Game data: %s (found via %s)",
                         candidate.path.string().c_str(), candidate.label);
-            SaveGamePath(candidate.path);
-            return candidate.path;
+            return {candidate.path, true};
         }
     }
     SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "No valid game directory found in search paths:");

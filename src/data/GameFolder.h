@@ -31,6 +31,15 @@ std::vector<GameSearchPath> BuildGameSearchPaths(const std::optional<std::filesy
 std::filesystem::path FindGameDirectory();
 std::filesystem::path FindGameDirectory(const std::vector<GameSearchPath>& candidates);
 
+// The same search, writing nothing: `save` tells that the folder is a candidate's, for the
+// caller to save (`SaveGamePath`) once it goes on with it.
+struct FoundGameDirectory {
+    std::filesystem::path path;
+    bool save = false;
+};
+FoundGameDirectory LocateGameDirectory();
+FoundGameDirectory LocateGameDirectory(const std::vector<GameSearchPath>& candidates);
+
 // True when the folder holds the Amiga data of game 1 or of game 2 (logs an error when not).
 bool ValidateGamePath(const std::filesystem::path& folder);
 // Both Amiga disk images of the game, loose or in the game's zip. Only their presence counts.

@@ -77,7 +77,6 @@ Garage::Garage() : CarScene(GarageBackground(), 0) {
 Garage::~Garage() {
     ClearCarListSwatches();
     ForgetCarPicture();
-    DestroyTexture(signTexture_);
     SDL_FreeSurface(signSurface_);
     dialog_ = nullptr;
 }
@@ -99,13 +98,8 @@ void Garage::MakeSign() {
         return;
     SDL_SetSurfaceBlendMode(signSurface_, SDL_BLENDMODE_BLEND);
     SDL_FillRect(signSurface_, nullptr, SDL_MapRGBA(signSurface_->format, 0, 0, 0, 0));
-    if (SDL_Renderer* renderer = GetRenderer()) {
-        signTexture_ = SDL_CreateTextureFromSurface(renderer, signSurface_);
-        if (signTexture_) {
-            SDL_SetTextureBlendMode(signTexture_, SDL_BLENDMODE_BLEND);
-            SDL_SetTextureColorMod(signTexture_, 0, 0, 0);
-        }
-    }
+    signTexture_.SetColorMod(0, 0, 0);
+    signTexture_.Renew();
 }
 
 void Garage::MakePaintCan() {
@@ -359,8 +353,8 @@ void Garage::Draw() {
     DrawUnderCarView(1);
     DrawZoneOverlays();
 
-    if (renderer && signTexture_)
-        SDL_RenderCopy(renderer, signTexture_, nullptr, nullptr);
+    if (SDL_Texture* sign = signTexture_.Get(signSurface_); renderer && sign)
+        SDL_RenderCopy(renderer, sign, nullptr, nullptr);
 
     DrawPaintCan();
 

@@ -8,6 +8,7 @@
 #include "garage/Vl2BayRules.h"
 #include "garage/Vl2TuneRules.h"
 #include "gfx/Asset.h"
+#include "gfx/LazyTexture.h"
 #include "scene/CarScene.h"
 
 #include <SDL.h>
@@ -439,7 +440,7 @@ class Garage : public CarScene {
     std::shared_ptr<Car> pendingCar_;
     std::shared_ptr<Car> carAtLastExit_;
     SDL_Surface* signSurface_ = nullptr;
-    SDL_Texture* signTexture_ = nullptr;
+    LazyTexture signTexture_{SDL_BLENDMODE_BLEND};
     std::unique_ptr<::ListDialog> carList_;
     bool outOfDough_ = false;
     // Selling, menus and settings.

@@ -13,7 +13,6 @@
 #include "garage/UnderCarParts.h"
 #include "gfx/AnimatedBitmap.h"
 #include "gfx/AssetLookups.h"
-#include "gfx/Renderer.h"
 #include "gfx/SFont/SFont.h"
 
 #include <algorithm>
@@ -191,14 +190,7 @@ void Garage::UpdateSign() {
         const int y = IsGame1DosArt() ? signRect_.y : signRect_.y + 1;
         SFont_Write(signSurface_, font, x, y, signText_.c_str());
     }
-    DestroyTexture(signTexture_);
-    if (SDL_Renderer* renderer = GetRenderer()) {
-        signTexture_ = SDL_CreateTextureFromSurface(renderer, signSurface_);
-        if (signTexture_) {
-            SDL_SetTextureBlendMode(signTexture_, SDL_BLENDMODE_BLEND);
-            SDL_SetTextureColorMod(signTexture_, 0, 0, 0);
-        }
-    }
+    signTexture_.Renew();
 }
 
 bool Garage::BringCarIn() {

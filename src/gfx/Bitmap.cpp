@@ -58,6 +58,7 @@ Bitmap::Bitmap(int w, int h, int depth) {
 Bitmap::Bitmap(const Bitmap& other) : IDrawable(other) {
     rect_ = other.rect_;
     source_ = other.source_;
+    tint_ = other.tint_;
     surface_ = Duplicate(other.surface_);
     MakeTexture();
 }
@@ -79,6 +80,7 @@ void Bitmap::CopyFrom(const Bitmap* other) {
     visible = other->visible;
     rect_ = other->rect_;
     source_ = other->source_;
+    tint_ = other->tint_;
     ReleaseTexture();
     SDL_FreeSurface(surface_);
     surface_ = Duplicate(other->surface_);
@@ -92,25 +94,34 @@ void Bitmap::ReleaseTexture() {
 
 void Bitmap::MakeTexture(bool blend) {
     ReleaseTexture();
-    // A picture made without a renderer (tests) stays without a texture, as it did when the
-    // texture was built at once.
-    textureDue_ = surface_ && GetRenderer();
+    // Made at the first draw with a renderer: pictures decoded while the window opens (or in a
+    // test without a renderer) get theirs then.
+    textureDue_ = surface_ != nullptr;
     blendTexture_ = blend;
     reportTextureFailure_ = false;
 }
 
 SDL_Texture* Bitmap::GetTexture() const {
-    if (!textureDue_)
+    SDL_Renderer* renderer = GetRenderer();
+    if (!textureDue_ || !renderer)
         return texture_;
     textureDue_ = false;
-    if (SDL_Renderer* renderer = GetRenderer(); renderer && surface_) {
+    if (surface_) {
         texture_ = SDL_CreateTextureFromSurface(renderer, surface_);
         if (!texture_ && reportTextureFailure_)
             SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Could not create SDL texture: %s", SDL_GetError());
         else if (texture_ && blendTexture_)
             SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
+        if (texture_ && tint_)
+            SDL_SetTextureColorMod(texture_, tint_->r, tint_->g, tint_->b);
     }
     return texture_;
+}
+
+void Bitmap::SetColorMod(Uint8 r, Uint8 g, Uint8 b) {
+    tint_ = SDL_Color{r, g, b, 255};
+    if (texture_)
+        SDL_SetTextureColorMod(texture_, r, g, b);
 }
 
 void Bitmap::UpdateTexture() {

@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,9 @@ class Bitmap : public IDrawable {
     void Draw() override;
     void DrawRegion(const SDL_Rect& src, const SDL_Rect& dst);
     void UpdateTexture();
+    // Tints the picture as drawn: set on the texture there is and on every one made later, so
+    // it holds before the first draw and over every change of the surface.
+    void SetColorMod(Uint8 r, Uint8 g, Uint8 b);
     void SaveSpritePng(int n) const;
 
   protected:
@@ -83,6 +87,7 @@ class Bitmap : public IDrawable {
     mutable SDL_Texture* texture_ = nullptr;
     mutable bool textureDue_ = false;
     bool blendTexture_ = false;
+    std::optional<SDL_Color> tint_;
     // A loaded picture says when its texture fails; drawn-on pictures (an empty label) do not.
     bool reportTextureFailure_ = false;
 };

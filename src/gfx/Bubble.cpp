@@ -32,6 +32,7 @@ constexpr std::uint64_t kShowMs = 5000;
 
 Bubble::Bubble(const std::string& text, int style, bool visible) {
     this->visible = visible;
+    textTexture_.SetColorMod(0, 0, 0);
     SetStyle(style);
     RenderText(text);
     if (visible)
@@ -39,7 +40,6 @@ Bubble::Bubble(const std::string& text, int style, bool visible) {
 }
 
 Bubble::~Bubble() {
-    DestroyTexture(textTexture_);
     SDL_FreeSurface(textSurface_);
 }
 
@@ -97,7 +97,7 @@ void Bubble::RenderText(const std::string& text) {
     const int offset = (width - bw) / 2;
     const int height = static_cast<int>(lines.size()) * 9 + 6;
 
-    DestroyTexture(textTexture_);
+    textTexture_.Renew();
     SDL_FreeSurface(textSurface_);
     textSurface_ = SDL_CreateRGBSurface(0, width, height, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
     if (!textSurface_)
@@ -106,11 +106,6 @@ void Bubble::RenderText(const std::string& text) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const int x = (bw - SFont_TextWidth(font, lines[i].c_str())) / 2 + offset;
         SFont_Write(textSurface_, font, x, 6 + 9 * static_cast<int>(i), lines[i].c_str());
-    }
-    if (SDL_Renderer* renderer = GetRenderer()) {
-        textTexture_ = SDL_CreateTextureFromSurface(renderer, textSurface_);
-        if (textTexture_)
-            SDL_SetTextureColorMod(textTexture_, 0, 0, 0);
     }
     const SDL_Point at =
         background_ ? SDL_Point{background_->GetRect().x, background_->GetRect().y} : anchor_;
@@ -126,6 +121,6 @@ void Bubble::Draw() {
     if (background_)
         background_->Draw();
     SDL_Renderer* renderer = GetRenderer();
-    if (textTexture_ && renderer)
-        SDL_RenderCopy(renderer, textTexture_, nullptr, &textRect_);
+    if (SDL_Texture* text = textTexture_.Get(textSurface_); text && renderer)
+        SDL_RenderCopy(renderer, text, nullptr, &textRect_);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A speech bubble: black text on a bubble picture, hidden 5 s of play time after it shows.
 #include "gfx/IDrawable.h"
+#include "gfx/LazyTexture.h"
 
 #include <SDL.h>
 
@@ -35,7 +36,7 @@ class Bubble : public IDrawable {
     int style_ = 0;
     std::string text_;
     SDL_Surface* textSurface_ = nullptr;
-    SDL_Texture* textTexture_ = nullptr;
+    LazyTexture textTexture_;
     SDL_Rect textRect_{0, 0, 0, 0};
     Bitmap* background_ = nullptr;
     // Where the background sits; the text is placed by it even when the picture is missing.

@@ -66,8 +66,7 @@ void Button::RebuildFace() {
         SFont_Write(content->GetSurface(), font, x, y, config_.text.c_str());
     }
     content->UpdateTexture();
-    if (SDL_Texture* t = content->GetTexture())
-        SDL_SetTextureColorMod(t, config_.textColor.r, config_.textColor.g, config_.textColor.b);
+    content->SetColorMod(config_.textColor.r, config_.textColor.g, config_.textColor.b);
     content_ = std::move(content);
 }
 

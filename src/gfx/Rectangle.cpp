@@ -35,7 +35,7 @@ void Rectangle::Fill() {
     SDL_FillRect(surface_, &face, fill);
     // Dialogs build their panels at start and most are never opened: the texture waits for the
     // first draw.
-    textureDue_ = GetRenderer() != nullptr;
+    textureDue_ = true;
 }
 
 void Rectangle::Draw() {

@@ -1,6 +1,7 @@
 #pragma once
 // The process-wide renderer every drawable draws with. The program entry sets it
-// after creating the window; tests set a software renderer over a surface.
+// after creating the window; tests set a software renderer over a surface. Only the thread
+// that set it gets it: on any other thread `GetRenderer` returns null.
 #include <SDL.h>
 
 SDL_Renderer* GetRenderer();

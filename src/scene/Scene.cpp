@@ -55,13 +55,13 @@ Scene::~Scene() {
 
 void Scene::RebuildTexture() {
     DestroyTexture(texture_);
-    textureDue_ = surface_ && GetRenderer();
+    textureDue_ = surface_ != nullptr;
 }
 
 SDL_Texture* Scene::GetTexture() const {
-    if (textureDue_) {
+    if (SDL_Renderer* renderer = GetRenderer(); textureDue_ && renderer) {
         textureDue_ = false;
-        if (SDL_Renderer* renderer = GetRenderer(); renderer && surface_)
+        if (surface_)
             texture_ = SDL_CreateTextureFromSurface(renderer, surface_);
     }
     return texture_;
@@ -70,13 +70,11 @@ SDL_Texture* Scene::GetTexture() const {
 // Every scene is set up at start and one is shown: its 320 x 200 target is made when it is
 // first drawn.
 SDL_Texture* Scene::RenderTarget() {
-    if (targetDue_) {
+    if (SDL_Renderer* renderer = GetRenderer(); targetDue_ && renderer) {
         targetDue_ = false;
-        if (SDL_Renderer* renderer = GetRenderer()) {
-            target_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, 320, 200);
-            if (target_)
-                SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
-        }
+        target_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, 320, 200);
+        if (target_)
+            SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
     }
     return target_;
 }
@@ -119,7 +117,7 @@ void Scene::Init(bool debug) {
     hud_->Clear();
 
     DestroyTexture(target_);
-    targetDue_ = GetRenderer() != nullptr;
+    targetDue_ = true;
 
     StartFadeIn();
 }

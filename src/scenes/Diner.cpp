@@ -154,8 +154,6 @@ Diner::Diner() : CarScene(DinerBackgroundAsset(), 0) {
 
 Diner::~Diner() {
     dialog_ = nullptr;
-    DestroyTexture(stripTexture_);
-    DestroyTexture(occluderTexture_);
     SDL_FreeSurface(stripSurface_);
     SDL_FreeSurface(occluderSurface_);
     carBitmap_.reset();
@@ -243,8 +241,8 @@ void Diner::Draw() {
     Scene::Draw();
     SDL_Renderer* renderer = GetRenderer();
     auto drawOccluder = [&] {
-        if (renderer && occluderTexture_)
-            SDL_RenderCopy(renderer, occluderTexture_, nullptr, &occluderRect_);
+        if (SDL_Texture* occluder = occluderTexture_.Get(occluderSurface_); renderer && occluder)
+            SDL_RenderCopy(renderer, occluder, nullptr, &occluderRect_);
     };
 
     if (waiting_) {
@@ -292,13 +290,14 @@ void Diner::Draw() {
 void Diner::DrawForeground() {
     SDL_Renderer* renderer = GetRenderer();
     auto* background = dynamic_cast<Bitmap*>(background_);
+    SDL_Texture* strip = stripTexture_.Get(stripSurface_);
     if (stripSurface_ && background && Inside(background->GetSurface(), stripRect_)) {
         CopyPixels(background->GetSurface(), stripRect_, stripSurface_, 0, 0);
-        if (stripTexture_)
-            SDL_UpdateTexture(stripTexture_, nullptr, stripSurface_->pixels, stripSurface_->pitch);
+        if (strip)
+            SDL_UpdateTexture(strip, nullptr, stripSurface_->pixels, stripSurface_->pitch);
     }
-    if (renderer && stripTexture_)
-        SDL_RenderCopy(renderer, stripTexture_, nullptr, &stripRect_);
+    if (renderer && strip)
+        SDL_RenderCopy(renderer, strip, nullptr, &stripRect_);
     if (IsHoodViewOpen())
         hoodView_->GetDialog()->Draw();
     if (GetState().IsJailed() && jailBars_)

@@ -4,6 +4,7 @@
 // popping its hood, or looks up a known opponent on the call list so that that one comes next.
 // An opponent left standing starts its engine and rolls off to the right, and the next one
 // arrives. A jailed player sees the diner through bars, and a key press ends the run.
+#include "gfx/LazyTexture.h"
 #include "scene/CarScene.h"
 #include "scenes/Challenge.h"
 
@@ -135,12 +136,12 @@ class Diner : public CarScene {
 
     // Strip of the background drawn again in front of the car.
     SDL_Surface* stripSurface_ = nullptr;
-    SDL_Texture* stripTexture_ = nullptr;
+    LazyTexture stripTexture_{SDL_BLENDMODE_NONE};
     SDL_Rect stripRect_{0, 155, 320, 10};
     SDL_Rect stripTarget_{0, 0, 320, 10};
     // The parts of the diner in front of the car's upper half (the window frame).
     SDL_Surface* occluderSurface_ = nullptr;
-    SDL_Texture* occluderTexture_ = nullptr;
+    LazyTexture occluderTexture_{SDL_BLENDMODE_BLEND};
     SDL_Rect occluderRect_{0, 68, 256, 41};
     bool leaving_ = false;
     std::map<Car*, std::unique_ptr<CarBitmap>> pictures_;

@@ -5,7 +5,6 @@
 #include "data/AssetManager.h"
 #include "data/DosArtMode.h"
 #include "gfx/Bitmap.h"
-#include "gfx/Renderer.h"
 #include "scenes/DinerInternal.h"
 #include "scenes/SceneSurfaces.h"
 
@@ -32,11 +31,10 @@ void Diner::BuildStrip() {
         }
     }
     SDL_FreeSurface(stripSurface_);
-    DestroyTexture(stripTexture_);
     stripSurface_ = NewSurface(stripRect_.w, stripRect_.h);
     if (background && Inside(background->GetSurface(), stripRect_))
         CopyPixels(background->GetSurface(), stripRect_, stripSurface_, 0, 0);
-    stripTexture_ = MakeTexture(stripSurface_, false);
+    stripTexture_.Renew();
 }
 
 void Diner::BuildOccluder() {
@@ -44,7 +42,7 @@ void Diner::BuildOccluder() {
     AssetManager* assets = Assets();
     SDL_FreeSurface(occluderSurface_);
     occluderSurface_ = nullptr;
-    DestroyTexture(occluderTexture_);
+    occluderTexture_.Release();
     if (!background || !background->GetSurface() || !assets)
         return;
     SDL_Surface* picture = background->GetSurface();
@@ -76,7 +74,7 @@ void Diner::BuildOccluder() {
             }
         }
     }
-    occluderTexture_ = MakeTexture(occluderSurface_, true);
+    occluderTexture_.Renew();
 }
 
 void Diner::BuildJailBarsFor() {

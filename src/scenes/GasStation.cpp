@@ -187,9 +187,6 @@ GasStation::GasStation() : CarScene(GasStationBackgroundAsset(), 1) {
 }
 
 GasStation::~GasStation() {
-    DestroyTexture(foregroundTexture_);
-    DestroyTexture(hoseForegroundTexture_);
-    DestroyTexture(roadStripTexture_);
     FreeSurface(foreground_);
     FreeSurface(hoseForeground_);
     FreeSurface(roadStrip_);
@@ -329,7 +326,7 @@ void GasStation::SetUpGame1Dos() {
         background->CopyRegionWithMask([&mask](int x, int y) { return IsInFrontOfCarGame1Dos(mask, x, y); },
                                        foreground_, 0, 90, 320, 80);
     }
-    foregroundTexture_ = MakeTexture(foreground_, true);
+    foregroundTexture_.Renew();
 }
 
 void GasStation::SetUpGame1Amiga() {
@@ -344,7 +341,7 @@ void GasStation::SetUpGame1Amiga() {
             background->CreateMask(mask, foreground_, 0, 107, 312, 69);
         SDL_FreeSurface(mask);
     }
-    foregroundTexture_ = MakeTexture(foreground_, true);
+    foregroundTexture_.Renew();
 
     roadSource_ = {0, 175, 320, 15};
     roadTarget_ = {0, 0, 320, 15};
@@ -352,7 +349,7 @@ void GasStation::SetUpGame1Amiga() {
     if (roadStrip_) {
         if (background && Inside(background->GetSurface(), roadSource_))
             CopyPixels(background->GetSurface(), &roadSource_, roadStrip_, roadTarget_);
-        roadStripTexture_ = MakeTexture(roadStrip_, false);
+        roadStripTexture_.Renew();
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Created road mask: src={%d,%d,%d,%d} dst={%d,%d,%d,%d}",
                     roadSource_.x, roadSource_.y, roadSource_.w, roadSource_.h, roadTarget_.x, roadTarget_.y,
                     roadTarget_.w, roadTarget_.h);
@@ -369,7 +366,7 @@ void GasStation::SetUpGame1Amiga() {
         hoseForeground_ = SDL_DuplicateSurface(foreground_);
         if (hoseForeground_ && hoseOnPump_)
             Paste(hoseOnPump_->GetSurface(), hoseForeground_, 56, 7);
-        hoseForegroundTexture_ = MakeTexture(hoseForeground_, true);
+        hoseForegroundTexture_.Renew();
     }
     if (Bitmap* picture = assets->GetAsset(Asset{kAssetAnimated, 1, 337, 0})) {
         attendant_ = std::make_unique<AnimatedBitmap>(*picture, SDL_Rect{200, 90, 47, 47});
@@ -409,7 +406,6 @@ void GasStation::RebuildVl2Overlays() {
         return;
     Bitmap* background = Background();
     SDL_Surface* picture = background ? background->GetSurface() : nullptr;
-    DestroyTexture(foregroundTexture_);
     FreeSurface(foreground_);
     if (IsGame2DosArt()) {
         foregroundRect_ = {0, 0, 320, 190};
@@ -417,7 +413,7 @@ void GasStation::RebuildVl2Overlays() {
         if (foreground_ && Inside(picture, foregroundRect_))
             background->CopyRegionWithMask([](int x, int y) { return IsInFrontOfCarGame2Dos(x, y); },
                                            foreground_, 0, 0, 320, 190);
-        foregroundTexture_ = MakeTexture(foreground_, true);
+        foregroundTexture_.Renew();
         return;
     }
     foregroundRect_ = {0, 94, 240, 87};
@@ -427,15 +423,14 @@ void GasStation::RebuildVl2Overlays() {
             background->CreateMask(mask, foreground_, 0, 94, 240, 87);
         SDL_FreeSurface(mask);
     }
-    foregroundTexture_ = MakeTexture(foreground_, true);
+    foregroundTexture_.Renew();
     roadSource_ = {0, 180, 320, 10};
     roadTarget_ = {0, 0, 320, 10};
-    DestroyTexture(roadStripTexture_);
     FreeSurface(roadStrip_);
     roadStrip_ = NewSurface(320, 10);
     if (roadStrip_ && Inside(picture, roadSource_))
         CopyPixels(picture, &roadSource_, roadStrip_, roadTarget_);
-    roadStripTexture_ = MakeTexture(roadStrip_, false);
+    roadStripTexture_.Renew();
 }
 
 std::pair<int, int> GasStation::GetIdlePosition() {
@@ -661,11 +656,11 @@ void GasStation::DrawForeground() {
             filler_->Draw();
     };
     if (IsGame2()) {
-        if (foregroundTexture_)
-            SDL_RenderCopy(renderer, foregroundTexture_, nullptr, &foregroundRect_);
-        if (!IsGame2DosArt() && roadStripTexture_) {
+        if (SDL_Texture* front = foregroundTexture_.Get(foreground_))
+            SDL_RenderCopy(renderer, front, nullptr, &foregroundRect_);
+        if (SDL_Texture* road = roadStripTexture_.Get(roadStrip_); !IsGame2DosArt() && road) {
             const SDL_Rect at{0, 180, 320, 10};
-            SDL_RenderCopy(renderer, roadStripTexture_, nullptr, &at);
+            SDL_RenderCopy(renderer, road, nullptr, &at);
         }
         drawFiller();
         if (IsGame2DosArt() && selectedPump_ >= 0 && paid_) {
@@ -685,8 +680,8 @@ void GasStation::DrawForeground() {
         return;
     }
     if (IsGame1DosArt()) {
-        if (foregroundTexture_)
-            SDL_RenderCopy(renderer, foregroundTexture_, nullptr, &foregroundRect_);
+        if (SDL_Texture* front = foregroundTexture_.Get(foreground_))
+            SDL_RenderCopy(renderer, front, nullptr, &foregroundRect_);
         drawFiller();
         if (GetCursorType() == kRagCursor)
             if (AssetManager* assets = Assets())
@@ -700,16 +695,16 @@ void GasStation::DrawForeground() {
         }
         return;
     }
-    SDL_Texture* front = hoseVisible_ && hoseForegroundTexture_ ? hoseForegroundTexture_ : foregroundTexture_;
-    if (front)
+    SDL_Texture* withHose = hoseVisible_ ? hoseForegroundTexture_.Get(hoseForeground_) : nullptr;
+    if (SDL_Texture* front = withHose ? withHose : foregroundTexture_.Get(foreground_))
         SDL_RenderCopy(renderer, front, nullptr, &foregroundRect_);
-    if (roadStrip_ && roadStripTexture_) {
+    if (SDL_Texture* road = roadStripTexture_.Get(roadStrip_); roadStrip_ && road) {
         Bitmap* background = Background();
         if (background && Inside(background->GetSurface(), roadSource_)) {
             CopyPixels(background->GetSurface(), &roadSource_, roadStrip_, roadTarget_);
-            SDL_UpdateTexture(roadStripTexture_, nullptr, roadStrip_->pixels, roadStrip_->pitch);
+            SDL_UpdateTexture(road, nullptr, roadStrip_->pixels, roadStrip_->pitch);
         }
-        SDL_RenderCopy(renderer, roadStripTexture_, nullptr, &roadSource_);
+        SDL_RenderCopy(renderer, road, nullptr, &roadSource_);
     }
     drawFiller();
     if (pumpState_ == kPumping && !attendantStarted_) {

@@ -3,6 +3,7 @@
 // player (or, after a wait, the attendant) fills it for money, and it drives back home. Game 1
 // has one pump, a rag for the windows and an attendant; game 2 a premium and a regular pump
 // and a way back without buying.
+#include "gfx/LazyTexture.h"
 #include "scene/CarScene.h"
 
 #include <SDL.h>
@@ -111,12 +112,12 @@ class GasStation : public CarScene {
     Bitmap* Background() const;
 
     SDL_Surface* foreground_ = nullptr;
-    SDL_Texture* foregroundTexture_ = nullptr;
+    LazyTexture foregroundTexture_{SDL_BLENDMODE_BLEND};
     SDL_Rect foregroundRect_{0, 0, 0, 0};
     SDL_Surface* hoseForeground_ = nullptr;
-    SDL_Texture* hoseForegroundTexture_ = nullptr;
+    LazyTexture hoseForegroundTexture_{SDL_BLENDMODE_BLEND};
     SDL_Surface* roadStrip_ = nullptr;
-    SDL_Texture* roadStripTexture_ = nullptr;
+    LazyTexture roadStripTexture_{SDL_BLENDMODE_NONE};
     SDL_Rect roadSource_{0, 175, 320, 15};
     SDL_Rect roadTarget_{0, 0, 320, 15};
     SDL_Surface* pumpHung_[2] = {nullptr, nullptr};

@@ -9,22 +9,17 @@ constexpr int kWidth = 320;
 constexpr int kHeight = 200;
 } // namespace
 
-SDL_Texture* MakeIndexedFrameTexture() {
-    SDL_Renderer* renderer = GetRenderer();
-    if (!renderer)
-        return nullptr;
-    return SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, kWidth,
-                             kHeight);
-}
-
 std::vector<VlLibColor> HalfBrightTable(const std::array<std::uint16_t, 32>& palette) {
     return MakeColorTable(Palette12(palette.begin(), palette.end()), true);
 }
 
-bool DrawIndexedFrame(SDL_Texture* texture, const std::vector<std::uint8_t>& pixels,
+bool DrawIndexedFrame(LazyTexture& frame, const std::vector<std::uint8_t>& pixels,
                       const std::vector<VlLibColor>& table) {
     SDL_Renderer* renderer = GetRenderer();
-    if (!renderer || !texture || table.empty() || pixels.size() < std::size_t{kWidth} * kHeight)
+    if (!renderer || table.empty() || pixels.size() < std::size_t{kWidth} * kHeight)
+        return false;
+    SDL_Texture* texture = frame.GetStreaming(SDL_PIXELFORMAT_ABGR8888, kWidth, kHeight);
+    if (!texture)
         return false;
     // ABGR8888 packs red in the lowest byte of each 32-bit pixel.
     std::vector<std::uint32_t> colours(table.size());

@@ -46,9 +46,7 @@ bool IsFunctionOrEscape(SDL_Keycode key) {
 
 Intro::Intro() : Scene(Asset{kAssetPlain, 1, 0, 0}, 0) {}
 
-Intro::~Intro() {
-    DestroyTexture(frameTexture_);
-}
+Intro::~Intro() = default;
 
 void Intro::Init(bool debug) {
     Scene::Init(debug);
@@ -101,8 +99,7 @@ void Intro::Init(bool debug) {
         for (std::size_t n = 0; n < count; ++n)
             LoadIntroImage(bytes, library, static_cast<int>(n), game1Pictures_[n], decoded);
     }
-    DestroyTexture(frameTexture_);
-    frameTexture_ = MakeIndexedFrameTexture();
+    frameTexture_.Renew();
 }
 
 const Bitmap* Intro::GetDosPicture(int stage) const {

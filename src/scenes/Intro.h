@@ -4,6 +4,7 @@
 // DOS library follow each other over the music. A press skips (the DOS art: to the next
 // picture); the new-game screen follows.
 #include "gfx/Bitmap.h"
+#include "gfx/LazyTexture.h"
 #include "scene/Scene.h"
 #include "scenes/IntroPlayer.h"
 
@@ -50,7 +51,7 @@ class Intro : public Scene {
     std::vector<IntroImage> game2Pictures_;
     std::vector<IntroPalette> game2Palettes_;
     IntroPlayer player_;
-    SDL_Texture* frameTexture_ = nullptr;
+    LazyTexture frameTexture_;
     std::uint64_t stepTime_ = 0;
     int finishedSteps_ = 0;
     bool done_ = false;

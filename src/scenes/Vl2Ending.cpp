@@ -7,7 +7,6 @@
 #include "data/GameId.h"
 #include "game/SceneIds.h"
 #include "game/State.h"
-#include "gfx/Renderer.h"
 #include "scenes/IndexedFrame.h"
 
 #include <algorithm>
@@ -87,9 +86,7 @@ bool ParseVl2EndScript(const std::vector<unsigned char>& bytes, Vl2EndScript& sc
 
 Vl2Ending::Vl2Ending() : Scene(Asset{kAssetPlain, 1, 0, 0}, 0) {}
 
-Vl2Ending::~Vl2Ending() {
-    DestroyTexture(frameTexture_);
-}
+Vl2Ending::~Vl2Ending() = default;
 
 void Vl2Ending::Init(bool debug) {
     Scene::Init(debug);
@@ -135,8 +132,7 @@ void Vl2Ending::Init(bool debug) {
         if (pictures_[i].width <= 0 || pictures_[i].height <= 0 ||
             pictures_[i].pixels.size() < static_cast<std::size_t>(pictures_[i].width) * pictures_[i].height)
             return;
-    DestroyTexture(frameTexture_);
-    frameTexture_ = MakeIndexedFrameTexture();
+    frameTexture_.Renew();
     ready_ = true;
 }
 

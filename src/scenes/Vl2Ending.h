@@ -3,6 +3,7 @@
 // script of sprites over a background, with the victory tune; it fades over to the hall of
 // fame. It draws its own 320 x 200 frame of colour indices.
 #include "data/VlLibColor.h"
+#include "gfx/LazyTexture.h"
 #include "scene/Scene.h"
 #include "scenes/IntroPlayer.h"
 
@@ -106,5 +107,5 @@ class Vl2Ending : public Scene {
     int countdown_ = 0;
     std::uint64_t stepTime_ = 0;
     std::vector<std::uint8_t> screen_ = std::vector<std::uint8_t>(IntroPlayer::kBufferSize);
-    SDL_Texture* frameTexture_ = nullptr;
+    LazyTexture frameTexture_;
 };

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -189,6 +191,48 @@ TEST_F(ProgramRun, DamagedGameDataEndsWithAnError) {
     EXPECT_NE(r.output.find("Failed to initialize game state: Vorlance: Failed to extract Vorlance from ADF"),
               std::string::npos)
         << r.output;
+}
+
+// The game's folder is looked for and its data loaded while the window opens; a start that
+// cannot make its renderer still ends as before, with nothing written.
+TEST_F(ProgramRun, AStartWithoutARendererEndsWithAnErrorAndWritesNoSetting) {
+    options_.env["SDL_VIDEODRIVER"] = "dummy"; // no accelerated renderer
+    options_.env["VORLANCE_DATA"] = game_.path().string();
+    const auto r = testsupport::RunProcess(QUILL_BINARY, options_);
+    ASSERT_TRUE(r.exited) << r.output;
+    EXPECT_EQ(r.exitStatus, 1) << r.output;
+    EXPECT_NE(r.output.find("ERROR: error creating renderer: "), std::string::npos) << r.output;
+    EXPECT_EQ(ReadText(ConfigFile()).find("game_path="), std::string::npos)
+        << "the folder found is not stored";
+}
+
+// The setup screen and the picker are used with the system cursor; the game hides it for its own.
+TEST_F(ProgramRun, TheSystemCursorShowsUntilTheGameStarts) {
+    testsupport::WriteGameFolder(game_.path(), {2, false, false, 300});
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int shown;
+    };
+    const Case cases[] = {
+        {"setup screen", {"-config"}, 1},
+        {"game picker", {}, 1},
+        {"game", {"--vl1"}, 0},
+    };
+    std::filesystem::create_directories(ConfigFile().parent_path());
+    options_.env["LD_PRELOAD"] = QUILL_BUILD_DIR "/libquill_cursor_probe.so";
+    // The probe is not built with the sanitizer's runtime, which would want to come first.
+    options_.env["ASAN_OPTIONS"] = std::string(kChildAsanOptions) + ":verify_asan_link_order=0";
+    options_.terminateAfter = 1500ms;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(ConfigFile()) << "game_path=" << game_.path().string() << "\n";
+        options_.args = c.args;
+        const auto r = testsupport::RunProcess(QUILL_BINARY, options_);
+        ASSERT_TRUE(r.exited) << r.output;
+        EXPECT_NE(r.output.find("system cursor shown: " + std::to_string(c.shown) + "\n"), std::string::npos)
+            << r.output;
+    }
 }
 
 TEST_F(ProgramRun, WithoutGameDataStaysOnTheSetupScreen) {

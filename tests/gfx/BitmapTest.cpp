@@ -174,6 +174,39 @@ TEST(Bitmap, DrawsTheSourcePartOrTheWholeTexture) {
     EXPECT_EQ(canvas.Pixel(4, 1), 0xFFFF0000u);
 }
 
+// A tint is part of how the picture is drawn, not of one texture: set before the texture is made
+// (a picture built while the game loads) or before the surface changes, it still holds.
+TEST(Bitmap, ATintHoldsOverEveryTextureMade) {
+    testsupport::SoftwareCanvas canvas(2, 1);
+    struct Case {
+        const char* name;
+        bool drawnBeforeTint;
+        bool changedAfterTint;
+    } cases[] = {
+        {"tinted before its first draw", false, false},
+        {"tinted, then its surface changed", true, true},
+        {"tinted after a draw", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bitmap bitmap;
+        bitmap.SetSurface(Surface32(1, 1, 255, 255, 255, 255));
+        bitmap.SetSize(1, 1);
+        if (c.drawnBeforeTint)
+            bitmap.Draw();
+        bitmap.SetColorMod(0, 255, 0);
+        if (c.changedAfterTint)
+            bitmap.SetSurface(Surface32(1, 1, 255, 255, 255, 255));
+        canvas.Clear(0, 0, 0);
+        bitmap.Draw();
+        EXPECT_EQ(canvas.Pixel(0, 0), 0xFF00FF00u);
+        Bitmap copy(bitmap);
+        copy.SetPosition(1, 0);
+        copy.Draw();
+        EXPECT_EQ(canvas.Pixel(1, 0), 0xFF00FF00u) << "a copy draws like the picture";
+    }
+}
+
 // At exit the game's pictures end after the window and its renderer, which took every texture
 // with it: destroying one again touched freed memory (a rare crash as the program quit).
 TEST(Bitmap, APictureThatOutlivesItsRendererOnlyForgetsItsTexture) {

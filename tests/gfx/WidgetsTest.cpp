@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -184,6 +186,39 @@ TEST_F(WidgetsTest, BubbleWithoutItsPictureStillShowsTheText) {
     bubble.Draw();
     const SDL_Rect r = bubble.GetTextRect();
     EXPECT_EQ(canvas.Pixel(r.x + 1, r.y + 6), 0xFF000000u) << "black text";
+}
+
+// The game's data loads on a thread without the renderer while the window opens: the widgets
+// built there show their text, in its colour, once drawn on the renderer's thread.
+TEST_F(WidgetsTest, WidgetsBuiltWithoutTheRendererDrawTheirTextInItsColour) {
+    ButtonConfig config;
+    config.rect = {10, 10, 30, 12};
+    config.text = "!!";
+    config.font = font;
+    config.textColor = {255, 0, 0, 255};
+    std::unique_ptr<Button> button;
+    std::unique_ptr<Bubble> bubble;
+    std::thread loader([&] {
+        button = std::make_unique<Button>(config);
+        bubble = std::make_unique<Bubble>("!!", 2, true);
+    });
+    loader.join();
+    const SDL_Rect text = bubble->GetTextRect();
+    struct Case {
+        const char* name;
+        IDrawable* widget;
+        SDL_Point at;
+        Uint32 colour;
+    } cases[] = {
+        {"button", button.get(), {22, 14}, 0xFFFF0000u},
+        {"bubble", bubble.get(), {text.x + 1, text.y + 6}, 0xFF000000u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        canvas.Clear(255, 255, 255);
+        c.widget->Draw();
+        EXPECT_EQ(canvas.Pixel(c.at.x, c.at.y), c.colour);
+    }
 }
 
 TEST_F(WidgetsTest, BubbleSitsOnItsPictureWithTheTextCentredOnIt) {

@@ -1,5 +1,6 @@
 #include "support/SceneHarness.h"
 
+#include "app/LoadingThread.h"
 #include "app/PlayClock.h"
 #include "data/AssetManager.h"
 #include "data/Settings.h"
@@ -61,7 +62,17 @@ SceneHarness::SceneHarness(const SceneHarnessOptions& options) : options_(option
     const std::string folder = options_.folder.empty()
                                    ? GeneratedGameFolder(options_.game, options_.dos, options_.noMusic).string()
                                    : options_.folder;
-    state.Init(options_.debug, folder, options_.mute, options_.game == 2 ? 1 : 0, options_.dos);
+    auto init = [&] {
+        state.Init(options_.debug, folder, options_.mute, options_.game == 2 ? 1 : 0, options_.dos);
+    };
+    if (options_.loadOffThread) {
+        LoadingThread loader;
+        if (!loader.Start(init))
+            throw std::runtime_error("SceneHarness: no thread to load on");
+        loader.Wait();
+    } else {
+        init();
+    }
     // What a game before this one left in the global State.
     state.SetBankroll(5750);
     state.SetElapsedTicks(0);

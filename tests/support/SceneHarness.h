@@ -29,6 +29,9 @@ struct SceneHarnessOptions {
     bool debug = false; // the scenes in debug mode (their debug keys and panels)
     bool noMusic = false; // the generated first disk without the Amiga music files
     std::string folder = {}; // a game folder of the test's own; empty: the generated one
+    // State::Init on a thread of its own, which has no renderer, as the program loads the
+    // game while its window opens; the frames are drawn on the test's thread.
+    bool loadOffThread = false;
 };
 
 class SceneHarness {
