@@ -94,9 +94,14 @@ class AssetManager {
     // `ramp` and `colors` may be null; `slotA`/`slotB` are the DOS colours the ramp's shades
     // 2 and 6 replace.
     // Whether picture `picture` of `index` may join the kept pictures without taking its library
-    // past kMaxLibraryPixels; KeepDosPicture counts it once it is kept.
+    // past kMaxLibraryPixels.
     bool DosPictureFits(const DosBitmapLibrary& index, int picture);
-    void KeepDosPicture(const DosBitmapLibrary& index, int picture);
+    // MakeDosPicture (both paint slots the usual ones) for a picture the manager keeps: null
+    // when it would not fit, and counted in its library's total when made.
+    std::unique_ptr<Bitmap> MakeKeptDosPicture(const std::vector<unsigned char>& bytes,
+                                               const DosBitmapLibrary& index, int picture,
+                                               const Palette12* ramp, bool animated,
+                                               const std::vector<VlLibColor>* colors);
     std::unique_ptr<Bitmap> MakeDosPicture(const std::vector<unsigned char>& bytes,
                                            const DosBitmapLibrary& index, int picture, const Palette12* ramp,
                                            bool animated, int slotA, int slotB,

@@ -115,14 +115,13 @@ Bitmap* AssetManager::MakeCarSetSprite(int i, int sprite, const Palette12* ramp)
     CarSetAssets& set = carSets_[static_cast<std::size_t>(i)];
     if (!DosPictureFits(set.spriteIndex, sprite))
         return nullptr;
-    std::unique_ptr<Bitmap> picture = MakeDosPicture(set.spriteLibrary, set.spriteIndex, sprite, ramp, false,
-                                                     kPaintSlotA, kPaintSlotB, nullptr);
+    std::unique_ptr<Bitmap> picture =
+        MakeKeptDosPicture(set.spriteLibrary, set.spriteIndex, sprite, ramp, false, nullptr);
     if (!picture) {
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Car set '%s': sprite %d out of range (%d entries)",
                     GetCarSetDefs()[static_cast<std::size_t>(i)].id.c_str(), sprite, set.spriteIndex.count);
         return nullptr;
     }
-    KeepDosPicture(set.spriteIndex, sprite);
     const DOSBitmapEntry_t& entry = set.spriteIndex.entries[static_cast<std::size_t>(sprite)];
     picture->SetSize(entry.width, entry.height);
     Bitmap* out = picture.get();

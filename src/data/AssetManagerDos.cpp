@@ -184,9 +184,19 @@ bool AssetManager::DosPictureFits(const DosBitmapLibrary& index, int picture) {
     return false;
 }
 
-void AssetManager::KeepDosPicture(const DosBitmapLibrary& index, int picture) {
-    const DOSBitmapEntry_t& entry = index.entries[static_cast<std::size_t>(picture)];
-    dosDecodedPixels_[&index] += uint64_t{entry.width} * entry.height;
+std::unique_ptr<Bitmap> AssetManager::MakeKeptDosPicture(const std::vector<unsigned char>& bytes,
+                                                         const DosBitmapLibrary& index, int picture,
+                                                         const Palette12* ramp, bool animated,
+                                                         const std::vector<VlLibColor>* colors) {
+    if (!DosPictureFits(index, picture))
+        return nullptr;
+    std::unique_ptr<Bitmap> result =
+        MakeDosPicture(bytes, index, picture, ramp, animated, kPaintSlotA, kPaintSlotB, colors);
+    if (result) {
+        const DOSBitmapEntry_t& entry = index.entries[static_cast<std::size_t>(picture)];
+        dosDecodedPixels_[&index] += uint64_t{entry.width} * entry.height;
+    }
+    return result;
 }
 
 std::unique_ptr<Bitmap> AssetManager::MakeDosPicture(const std::vector<unsigned char>& bytes,
@@ -263,13 +273,10 @@ Bitmap* AssetManager::GetDosSubstitute(const Asset& request) {
     const bool animated = LibPAssetKind(kLibPSource, request.id, request.game) == kAssetAnimated;
     const std::vector<VlLibColor> own = MakeEgaPalette(kOwnColours);
     const bool ownColours = IsGame2DosArt() && id == kOwnColoursPicture;
-    if (!DosPictureFits(*index, picture))
-        return nullptr;
-    std::unique_ptr<Bitmap> result = MakeDosPicture(*bytes, *index, picture, nullptr, animated, kPaintSlotA,
-                                                    kPaintSlotB, ownColours ? &own : nullptr);
+    std::unique_ptr<Bitmap> result =
+        MakeKeptDosPicture(*bytes, *index, picture, nullptr, animated, ownColours ? &own : nullptr);
     if (!result)
         return nullptr;
-    KeepDosPicture(*index, picture);
     const DOSBitmapEntry_t& entry = index->entries[static_cast<std::size_t>(picture)];
     result->SetSize(entry.width, entry.height);
     if (animated) {
@@ -291,15 +298,11 @@ Bitmap* AssetManager::GetDosLib2Picture(int picture, const Palette12& ramp, bool
         return nullptr;
     const auto [bytes, index] = SelectDosLibrary(1000 + picture, fromGame1);
     std::unique_ptr<Bitmap> result =
-        DosPictureFits(*index, picture)
-            ? MakeDosPicture(*bytes, *index, picture, ramp.empty() ? nullptr : &ramp, false, kPaintSlotA,
-                             kPaintSlotB, nullptr)
-            : nullptr;
+        MakeKeptDosPicture(*bytes, *index, picture, ramp.empty() ? nullptr : &ramp, false, nullptr);
     if (!result) {
         missingLib2Pictures_.insert({fromGame1, key});
         return nullptr;
     }
-    KeepDosPicture(*index, picture);
     const DOSBitmapEntry_t& entry = index->entries[static_cast<std::size_t>(picture)];
     result->SetSize(entry.width, entry.height);
     Bitmap* out = result.get();
@@ -380,13 +383,11 @@ Bitmap* AssetManager::GetMaskedLib2Picture(int picture, int maskPicture) {
     const std::pair<int, int> key{picture, maskPicture};
     if (auto it = maskedLib2Cache_.find(key); it != maskedLib2Cache_.end())
         return it->second.get();
-    if (maskPicture < 0 || maskPicture >= lib2Index_.count || !DosPictureFits(lib2Index_, picture))
+    if (maskPicture < 0 || maskPicture >= lib2Index_.count)
         return nullptr;
-    std::unique_ptr<Bitmap> result =
-        MakeDosPicture(lib2_, lib2Index_, picture, nullptr, false, kPaintSlotA, kPaintSlotB, nullptr);
+    std::unique_ptr<Bitmap> result = MakeKeptDosPicture(lib2_, lib2Index_, picture, nullptr, false, nullptr);
     if (!result)
         return nullptr;
-    KeepDosPicture(lib2Index_, picture);
     const std::vector<bool> mask = GetLib2Mask(maskPicture);
     const DOSBitmapEntry_t& maskEntry = lib2Index_.entries[static_cast<std::size_t>(maskPicture)];
     if (!mask.empty())

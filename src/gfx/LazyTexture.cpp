@@ -28,9 +28,9 @@ SDL_Texture* LazyTexture::Get(SDL_Surface* surface) {
     return texture_;
 }
 
-SDL_Texture* LazyTexture::GetStreaming(Uint32 format, int w, int h) {
+SDL_Texture* LazyTexture::GetBlank(Uint32 format, SDL_TextureAccess access, int w, int h) {
     if (SDL_Renderer* renderer = TakeDue())
-        Adopt(SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, w, h));
+        Adopt(SDL_CreateTexture(renderer, format, access, w, h));
     return texture_;
 }
 

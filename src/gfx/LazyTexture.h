@@ -25,8 +25,9 @@ class LazyTexture {
     // The texture of `surface`: made at the first call after Renew on the thread that has the
     // renderer, the one made then afterwards; null before, without a surface or when SDL fails.
     SDL_Texture* Get(SDL_Surface* surface);
-    // The same for a streaming texture of that format and size.
-    SDL_Texture* GetStreaming(Uint32 format, int w, int h);
+    // The same for a texture of that format, access (streaming, target) and size, drawn into
+    // rather than made from a surface.
+    SDL_Texture* GetBlank(Uint32 format, SDL_TextureAccess access, int w, int h);
 
   private:
     // Whether a texture is due and this thread may make it; clears the due flag then.

@@ -8,13 +8,11 @@ Rectangle::Rectangle(RectangleConfig config) : config_(config) {
 }
 
 Rectangle::~Rectangle() {
-    DestroyTexture(texture_);
     SDL_FreeSurface(surface_);
 }
 
 void Rectangle::Fill() {
-    DestroyTexture(texture_);
-    textureDue_ = false;
+    texture_.Release();
     SDL_FreeSurface(surface_);
     const int w = config_.rect.w, h = config_.rect.h, n = config_.borderInset;
     surface_ = SDL_CreateRGBSurface(0, w, h, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
@@ -35,17 +33,13 @@ void Rectangle::Fill() {
     SDL_FillRect(surface_, &face, fill);
     // Dialogs build their panels at start and most are never opened: the texture waits for the
     // first draw.
-    textureDue_ = true;
+    texture_.Renew();
 }
 
 void Rectangle::Draw() {
     SDL_Renderer* renderer = GetRenderer();
     if (!visible || !renderer)
         return;
-    if (textureDue_) {
-        textureDue_ = false;
-        texture_ = SDL_CreateTextureFromSurface(renderer, surface_);
-    }
-    if (texture_)
-        SDL_RenderCopy(renderer, texture_, nullptr, &config_.rect);
+    if (SDL_Texture* texture = texture_.Get(surface_))
+        SDL_RenderCopy(renderer, texture, nullptr, &config_.rect);
 }

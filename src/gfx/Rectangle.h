@@ -1,6 +1,7 @@
 #pragma once
 // A framed, opaque rectangle: dialog panels and button faces.
 #include "gfx/IDrawable.h"
+#include "gfx/LazyTexture.h"
 #include "gfx/WidgetConfig.h"
 
 #include <SDL.h>
@@ -22,6 +23,5 @@ class Rectangle : public IDrawable {
   private:
     RectangleConfig config_;
     SDL_Surface* surface_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    bool textureDue_ = false;
+    LazyTexture texture_;
 };

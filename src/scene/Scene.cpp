@@ -48,35 +48,24 @@ Scene::Scene(const std::string& imagePath) : imagePath_(imagePath) {}
 
 Scene::~Scene() {
     debugOverlay_.reset();
-    DestroyTexture(target_);
-    DestroyTexture(texture_);
     SDL_FreeSurface(surface_);
 }
 
 void Scene::RebuildTexture() {
-    DestroyTexture(texture_);
-    textureDue_ = surface_ != nullptr;
+    if (surface_)
+        texture_.Renew();
+    else
+        texture_.Release();
 }
 
 SDL_Texture* Scene::GetTexture() const {
-    if (SDL_Renderer* renderer = GetRenderer(); textureDue_ && renderer) {
-        textureDue_ = false;
-        if (surface_)
-            texture_ = SDL_CreateTextureFromSurface(renderer, surface_);
-    }
-    return texture_;
+    return texture_.Get(surface_);
 }
 
 // Every scene is set up at start and one is shown: its 320 x 200 target is made when it is
 // first drawn.
 SDL_Texture* Scene::RenderTarget() {
-    if (SDL_Renderer* renderer = GetRenderer(); targetDue_ && renderer) {
-        targetDue_ = false;
-        target_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, 320, 200);
-        if (target_)
-            SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
-    }
-    return target_;
+    return target_.GetBlank(SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, 320, 200);
 }
 
 void Scene::Init(bool debug) {
@@ -116,8 +105,7 @@ void Scene::Init(bool debug) {
     hud_->SetVisible(true);
     hud_->Clear();
 
-    DestroyTexture(target_);
-    targetDue_ = true;
+    target_.Renew();
 
     StartFadeIn();
 }
@@ -211,8 +199,9 @@ void Scene::DrawFade() {
 void Scene::Draw() {
     if (background_)
         background_->Draw();
-    if (SDL_Renderer* renderer = GetRenderer(); renderer && GetTexture())
-        SDL_RenderCopy(renderer, texture_, nullptr, &destination_);
+    if (SDL_Renderer* renderer = GetRenderer())
+        if (SDL_Texture* texture = GetTexture())
+            SDL_RenderCopy(renderer, texture, nullptr, &destination_);
     if (overlayShown_ && debug_) {
         DrawZoneOverlays();
         DrawDebugOverlay();

@@ -5,6 +5,7 @@
 #include "gfx/Bubble.h"
 #include "gfx/Button.h"
 #include "gfx/HUD.h"
+#include "gfx/LazyTexture.h"
 #include "scene/DebugPanels.h"
 #include "scene/Zone.h"
 
@@ -105,10 +106,8 @@ class Scene {
     std::unique_ptr<HUD> hud_;
     Dialog* dialog_ = nullptr; // owned by the scene that built it
     SDL_Surface* surface_ = nullptr;
-    mutable SDL_Texture* texture_ = nullptr;
-    mutable bool textureDue_ = false;
-    SDL_Texture* target_ = nullptr;
-    bool targetDue_ = false;
+    mutable LazyTexture texture_;
+    LazyTexture target_{SDL_BLENDMODE_NONE};
     SDL_Rect destination_{0, 0, 320, 200};
     int cursorType_ = 1;
     std::string imagePath_;

@@ -18,7 +18,8 @@ bool DrawIndexedFrame(LazyTexture& frame, const std::vector<std::uint8_t>& pixel
     SDL_Renderer* renderer = GetRenderer();
     if (!renderer || table.empty() || pixels.size() < std::size_t{kWidth} * kHeight)
         return false;
-    SDL_Texture* texture = frame.GetStreaming(SDL_PIXELFORMAT_ABGR8888, kWidth, kHeight);
+    SDL_Texture* texture =
+        frame.GetBlank(SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
     if (!texture)
         return false;
     // ABGR8888 packs red in the lowest byte of each 32-bit pixel.

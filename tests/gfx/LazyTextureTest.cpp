@@ -76,7 +76,7 @@ TEST(LazyTexture, NoneIsMadeUntilRenewedNorAfterARelease) {
     // A frame written straight into the texture.
     LazyTexture frame;
     OnLoaderThread([&] { frame.Renew(); });
-    SDL_Texture* made = frame.GetStreaming(SDL_PIXELFORMAT_ABGR8888, 320, 200);
+    SDL_Texture* made = frame.GetBlank(SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, 320, 200);
     ASSERT_NE(made, nullptr);
     Uint32 format = 0;
     int access = 0, w = 0, h = 0;
