@@ -4,6 +4,7 @@
 
 #include "game/Stickers.h"
 #include "gfx/Bitmap.h"
+#include "support/PngWriter.h"
 
 #include <SDL.h>
 #include <lodepng.h>
@@ -48,5 +49,7 @@ std::vector<FuzzBytes> FuzzSeeds() {
     FuzzBytes packedText = face;
     for (int i = 0; i < 2; ++i)
         packedText.insert(packedText.begin() + 8 + 12 + 13, chunk.begin(), chunk.end());
-    return {face, claims, packedText, {}};
+    // A screen-sized face whose one IDAT goes on past its rows with 64 MB of zeros, in 230 KB.
+    const FuzzBytes runsOn = testsupport::PngWithTrailingZeros(320, 200, std::uint64_t{64} << 20);
+    return {face, claims, packedText, runsOn, {}};
 }

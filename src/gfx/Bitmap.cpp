@@ -1,6 +1,7 @@
 #include "gfx/Bitmap.h"
 
 #include "gfx/PngHeader.h"
+#include "gfx/PngImageData.h"
 #include "gfx/Renderer.h"
 
 #include <SDL_image.h>
@@ -138,6 +139,14 @@ void Bitmap::LoadBitmap(const std::string& path) {
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION,
                     "Bitmap::LoadBitmap: %s is not a PNG of at most %dx%d in %ju bytes, not loaded",
                     path.c_str(), kPictureMaxWidth, kPictureMaxHeight, kPictureMaxFileBytes);
+        return;
+    }
+    // The decoder unpacks the image data to its end, however far past the last row that lies.
+    if (const PngImageDataCheck data = CheckPngImageData(bytes.data(), bytes.size()); data.tooMuch) {
+        SDL_LogWarn(
+            SDL_LOG_CATEGORY_APPLICATION,
+            "Bitmap::LoadBitmap: %s unpacks to more than the %ju bytes of its %dx%d picture, not loaded",
+            path.c_str(), static_cast<std::uintmax_t>(data.needed), header.width, header.height);
         return;
     }
     SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));

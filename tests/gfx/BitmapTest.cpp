@@ -1,8 +1,12 @@
 #include "gfx/Bitmap.h"
 
+#include "game/Stickers.h"
+#include "gfx/PngHeader.h"
+#include "gfx/PngImageData.h"
 #include "support/DrawFixtures.h"
 #include "support/LogCapture.h"
 #include "support/MemoryLimit.h"
+#include "support/PngWriter.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -346,6 +350,74 @@ TEST(Bitmap, AFileIsDecodedOnlyWhenItsHeaderShowsAPictureTheGameCouldShow) {
         return failures;
     });
     EXPECT_EQ(status, 0);
+}
+
+double ThreadCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Files within every stated limit whose one IDAT goes on past the picture's rows with zeros: the
+// decoder unpacks every one of them (about 3 s of CPU a gigabyte) before it gives up or shows the
+// picture, again at every diner visit or sticker dialog.
+TEST(Bitmap, APictureWhoseDataRunsOnPastItsRowsIsRefusedWithoutUnpackingIt) {
+    testsupport::TempDir folder("quill-bitmap-inflate");
+    const struct {
+        const char* name;
+        int w, h;
+        std::uint64_t zeros;
+        std::uintmax_t maxFileBytes;
+        double maxCpuSeconds; // unpacking every zero takes 4 s and 1 s; the rows, a few milliseconds
+    } cases[] = {
+        {"a driver's face, 3.5 GB of zeros", kPictureMaxWidth, kPictureMaxHeight, std::uint64_t{3500} << 20,
+         kPictureMaxFileBytes, 1.0},
+        {"a sticker, 900 MB of zeros", kStickerMaxWidth, kStickerMaxHeight, std::uint64_t{900} << 20,
+         kStickerMaxFileBytes, 0.25},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path path = folder / "picture.png";
+        const auto write = [&](const std::vector<unsigned char>& file) {
+            std::ofstream(path, std::ios::binary | std::ios::trunc)
+                .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        };
+        const std::vector<unsigned char> file = testsupport::PngWithTrailingZeros(c.w, c.h, c.zeros);
+        ASSERT_LT(file.size(), c.maxFileBytes);
+        write(file);
+        if (c.maxFileBytes == kStickerMaxFileBytes) {
+            ASSERT_EQ(ReadStickerHeader(path).status, StickerHeader::kOk);
+        }
+
+        testsupport::LogCapture log;
+        Bitmap bitmap;
+        const double before = ThreadCpuSeconds();
+        bitmap.LoadBitmap(path.string());
+        const double cpu = ThreadCpuSeconds() - before;
+        EXPECT_EQ(bitmap.GetSurface(), nullptr);
+        EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN) + log.Count(SDL_LOG_PRIORITY_ERROR) +
+                      log.Count(SDL_LOG_PRIORITY_CRITICAL),
+                  1);
+        EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, path.string()), 1);
+        EXPECT_LT(cpu, c.maxCpuSeconds);
+        // The check stops within a scratch buffer of its bound.
+        const PngImageDataCheck check = CheckPngImageData(file.data(), file.size());
+        EXPECT_EQ(check.needed, std::uint64_t(c.h) * (1 + 4 * c.w));
+        EXPECT_LE(check.unpacked, check.needed + kPngImageDataSlack + 16384);
+
+        // The same rows with no more than the slack after them show as before.
+        for (std::uint64_t extra : {std::uint64_t{0}, kPngImageDataSlack}) {
+            write(testsupport::PngWithTrailingZeros(c.w, c.h, extra));
+            log.clear();
+            Bitmap shown;
+            shown.LoadBitmap(path.string());
+            ASSERT_NE(shown.GetSurface(), nullptr) << extra;
+            EXPECT_EQ(shown.GetSurface()->w, c.w);
+            EXPECT_EQ(shown.GetSurface()->h, c.h);
+            EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN), 0) << extra;
+        }
+    }
 }
 
 TEST(Bitmap, AlignmentHelpers) {

@@ -1,0 +1,155 @@
+#include "gfx/PngImageData.h"
+
+#include "gfx/Bitmap.h"
+#include "support/LogCapture.h"
+#include "support/PngWriter.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <lodepng.h>
+
+#include <fstream>
+#include <string>
+
+namespace {
+
+// A w x h picture of the given colour type and bit depth as LodePNG writes it, in that very
+// format, its pixel bytes a pattern.
+std::vector<unsigned char> EncodedPng(unsigned w, unsigned h, LodePNGColorType type, unsigned depth,
+                                      bool interlaced) {
+    lodepng::State state;
+    state.encoder.auto_convert = 0;
+    for (LodePNGColorMode* mode : {&state.info_raw, &state.info_png.color}) {
+        mode->colortype = type;
+        mode->bitdepth = depth;
+        if (type == LCT_PALETTE)
+            for (unsigned i = 0; i < (1u << depth); ++i)
+                lodepng_palette_add(mode, static_cast<unsigned char>(i), static_cast<unsigned char>(i * 3),
+                                    static_cast<unsigned char>(255 - i), i % 2 ? 255 : 128);
+    }
+    state.info_png.interlace_method = interlaced ? 1 : 0;
+    std::vector<unsigned char> pixels(lodepng_get_raw_size(w, h, &state.info_raw));
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<unsigned char>(i * 37 + 11);
+    std::vector<unsigned char> png;
+    EXPECT_EQ(lodepng::encode(png, pixels, w, h, state), 0u);
+    return png;
+}
+
+// The same file with its image data cut into IDAT chunks of `piece` bytes.
+std::vector<unsigned char> SplitImageData(const std::vector<unsigned char>& png, std::size_t piece) {
+    std::vector<unsigned char> data;
+    std::vector<unsigned char> out(png.begin(), png.begin() + 8);
+    std::vector<unsigned char> after;
+    for (const unsigned char* chunk = png.data() + 8; chunk < png.data() + png.size();
+         chunk = lodepng_chunk_next_const(chunk, png.data() + png.size())) {
+        const unsigned char* end = chunk + lodepng_chunk_length(chunk) + 12;
+        if (lodepng_chunk_type_equals(chunk, "IDAT"))
+            data.insert(data.end(), lodepng_chunk_data_const(chunk), end - 4);
+        else
+            (data.empty() ? out : after).insert((data.empty() ? out : after).end(), chunk, end);
+    }
+    for (std::size_t at = 0; at < data.size(); at += piece) {
+        std::vector<unsigned char> part(data.begin() + static_cast<std::ptrdiff_t>(at),
+                                        data.begin() +
+                                            static_cast<std::ptrdiff_t>(std::min(at + piece, data.size())));
+        const std::size_t start = out.size();
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.push_back(static_cast<unsigned char>(part.size() >> shift));
+        out.insert(out.end(), {'I', 'D', 'A', 'T'});
+        out.insert(out.end(), part.begin(), part.end());
+        const unsigned crc = lodepng_crc32(out.data() + start + 4, out.size() - start - 4);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.push_back(static_cast<unsigned char>(crc >> shift));
+    }
+    out.insert(out.end(), after.begin(), after.end());
+    return out;
+}
+
+// Every format a PNG may have, plain and interlaced: the header's count of bytes is exactly what
+// a sound encoder's data unpacks to, so the slack is never needed and such a picture still shows.
+TEST(PngImageData, EveryFormatUnpacksToExactlyWhatItsHeaderNeeds) {
+    const struct {
+        LodePNGColorType type;
+        unsigned depth;
+    } formats[] = {{LCT_GREY, 1},        {LCT_GREY, 2},    {LCT_GREY, 4},    {LCT_GREY, 8},
+                   {LCT_GREY, 16},       {LCT_RGB, 8},     {LCT_RGB, 16},    {LCT_PALETTE, 1},
+                   {LCT_PALETTE, 2},     {LCT_PALETTE, 4}, {LCT_PALETTE, 8}, {LCT_GREY_ALPHA, 8},
+                   {LCT_GREY_ALPHA, 16}, {LCT_RGBA, 8},    {LCT_RGBA, 16}};
+    const struct {
+        unsigned w, h;
+    } sizes[] = {{1, 1}, {2, 3}, {5, 1}, {9, 9}, {37, 23}, {72, 25}, {320, 200}};
+    testsupport::TempDir folder("quill-png-data");
+    const std::filesystem::path path = folder / "picture.png";
+    for (const auto& f : formats)
+        for (const auto& s : sizes)
+            for (bool interlaced : {false, true})
+                for (std::size_t piece : {std::size_t{0}, std::size_t{100}}) {
+                    SCOPED_TRACE("colour type " + std::to_string(f.type) + ", " + std::to_string(f.depth) +
+                                 " bits, " + std::to_string(s.w) + "x" + std::to_string(s.h) +
+                                 (interlaced ? ", interlaced" : "") + (piece ? ", IDATs of 100 bytes" : ""));
+                    std::vector<unsigned char> png = EncodedPng(s.w, s.h, f.type, f.depth, interlaced);
+                    if (piece)
+                        png = SplitImageData(png, piece);
+                    const PngImageDataCheck check = CheckPngImageData(png.data(), png.size());
+                    EXPECT_FALSE(check.tooMuch);
+                    EXPECT_EQ(check.unpacked, check.needed);
+                    if (s.w > 9 && (piece || interlaced))
+                        continue; // the decoder's own tests; here one of each kind is enough
+                    std::ofstream(path, std::ios::binary | std::ios::trunc)
+                        .write(reinterpret_cast<const char*>(png.data()),
+                               static_cast<std::streamsize>(png.size()));
+                    Bitmap bitmap;
+                    bitmap.LoadBitmap(path.string());
+                    ASSERT_NE(bitmap.GetSurface(), nullptr);
+                    EXPECT_EQ(bitmap.GetSurface()->w, static_cast<int>(s.w));
+                    EXPECT_EQ(bitmap.GetSurface()->h, static_cast<int>(s.h));
+                }
+}
+
+// The count for shapes an encoder would not write, and the stops of the check on data that is
+// not what the header says.
+TEST(PngImageData, CountsAndStops) {
+    // 3 x 2 RGB at 8 bits: two rows of one filter byte and 9 pixel bytes. Adam7 on 3 x 2: passes 1
+    // (1 x 1), 4 (1 x 1), 6 (1 x 1) and 7 (3 x 1), one filter byte each.
+    EXPECT_EQ(PngImageDataBytes(3, 2, 8, 2, 0), 20u);
+    EXPECT_EQ(PngImageDataBytes(3, 2, 8, 2, 1), 4u + 3 * 3 + 9);
+    // A colour type or depth no PNG has counts 64 bits a pixel; the decoder refuses it anyway.
+    EXPECT_EQ(PngImageDataBytes(3, 2, 8, 5, 0), 2u * (1 + 24));
+    EXPECT_EQ(PngImageDataBytes(3, 2, 3, 2, 0), 2u * (1 + 24));
+    // The largest header a file may claim: counted, or held at the largest count, never wrapped.
+    EXPECT_EQ(PngImageDataBytes(0x7FFFFFFF, 0x7FFFFFFF, 8, 0, 0),
+              std::uint64_t{0x7FFFFFFF} * (1 + std::uint64_t{0x7FFFFFFF}));
+    for (int interlace : {0, 1})
+        EXPECT_EQ(PngImageDataBytes(0x7FFFFFFF, 0x7FFFFFFF, 16, 6, interlace), UINT64_MAX);
+
+    const std::vector<unsigned char> exact = testsupport::PngWithTrailingZeros(40, 30, 0);
+    const std::uint64_t needed = 30 * (1 + 40 * 4);
+    const struct {
+        const char* name;
+        std::vector<unsigned char> file;
+        std::uint64_t unpacked;
+        bool tooMuch;
+    } cases[] = {
+        {"the rows alone", exact, needed, false},
+        {"the rows and the slack", testsupport::PngWithTrailingZeros(40, 30, kPngImageDataSlack),
+         needed + kPngImageDataSlack, false},
+        {"one byte more", testsupport::PngWithTrailingZeros(40, 30, kPngImageDataSlack + 1),
+         needed + kPngImageDataSlack + 1, true},
+        // Cut in the middle of its data: what is there.
+        {"cut short", std::vector<unsigned char>(exact.begin(), exact.begin() + 33 + 8 + 200), 0, false},
+        {"no image data", std::vector<unsigned char>(exact.begin(), exact.begin() + 33), 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PngImageDataCheck check = CheckPngImageData(c.file.data(), c.file.size());
+        EXPECT_EQ(check.needed, needed);
+        EXPECT_EQ(check.tooMuch, c.tooMuch);
+        if (c.unpacked)
+            EXPECT_EQ(check.unpacked, c.unpacked);
+        else
+            EXPECT_LT(check.unpacked, needed);
+    }
+}
+
+} // namespace

@@ -1,0 +1,84 @@
+#include "support/PngWriter.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace testsupport {
+
+namespace {
+
+void PutBE32(std::vector<unsigned char>& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<unsigned char>(v >> shift));
+}
+
+void PutChunk(std::vector<unsigned char>& out, const char* type, const std::vector<unsigned char>& data) {
+    PutBE32(out, static_cast<std::uint32_t>(data.size()));
+    const std::size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    PutBE32(out,
+            static_cast<std::uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
+}
+
+// Packs `in` into the stream and flushes it so that what follows starts afresh on a byte of its
+// own: the packed bytes of a run of zeros can then be repeated as they are.
+std::vector<unsigned char> Pack(z_stream& stream, const std::vector<unsigned char>& in, int flush) {
+    std::vector<unsigned char> out(deflateBound(&stream, static_cast<uLong>(in.size())) + 64);
+    stream.next_in = const_cast<unsigned char*>(in.data());
+    stream.avail_in = static_cast<uInt>(in.size());
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int rc = deflate(&stream, flush);
+    if (rc != (flush == Z_FINISH ? Z_STREAM_END : Z_OK) || stream.avail_in != 0)
+        throw std::runtime_error("PngWithTrailingZeros: deflate failed");
+    out.resize(out.size() - stream.avail_out);
+    return out;
+}
+
+} // namespace
+
+std::vector<unsigned char> PngWithTrailingZeros(int w, int h, std::uint64_t extraZeros) {
+    std::vector<unsigned char> rows;
+    for (int y = 0; y < h; ++y) {
+        rows.push_back(0); // filter: none
+        for (int x = 0; x < w; ++x)
+            rows.insert(rows.end(), {static_cast<unsigned char>(x * 7), static_cast<unsigned char>(y * 11),
+                                     static_cast<unsigned char>(x + y), 255});
+    }
+    z_stream stream{};
+    if (deflateInit(&stream, Z_BEST_COMPRESSION) != Z_OK)
+        throw std::runtime_error("PngWithTrailingZeros: deflateInit failed");
+    std::vector<unsigned char> packed = Pack(stream, rows, Z_FULL_FLUSH);
+    uLong check = adler32(1, rows.data(), static_cast<uInt>(rows.size()));
+    constexpr std::uint64_t kRun = 1 << 20;
+    const std::vector<unsigned char> zeros(kRun, 0);
+    const uLong runCheck = adler32(1, zeros.data(), kRun);
+    const std::vector<unsigned char> run = Pack(stream, zeros, Z_FULL_FLUSH);
+    std::uint64_t left = extraZeros;
+    for (; left >= kRun; left -= kRun) {
+        packed.insert(packed.end(), run.begin(), run.end());
+        check = adler32_combine(check, runCheck, kRun);
+    }
+    const std::vector<unsigned char> rest(static_cast<std::size_t>(left), 0);
+    const std::vector<unsigned char> tail = Pack(stream, rest, Z_FINISH);
+    if (!rest.empty()) // a null buffer would reset the sum
+        check = adler32(check, rest.data(), static_cast<uInt>(rest.size()));
+    deflateEnd(&stream);
+    packed.insert(packed.end(), tail.begin(), tail.end() - 4);
+    PutBE32(packed, static_cast<std::uint32_t>(check));
+
+    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<unsigned char> header;
+    PutBE32(header, static_cast<std::uint32_t>(w));
+    PutBE32(header, static_cast<std::uint32_t>(h));
+    header.insert(header.end(), {8, 6, 0, 0, 0}); // 8 bits, RGBA, deflate, adaptive filters, not interlaced
+    PutChunk(png, "IHDR", header);
+    PutChunk(png, "IDAT", packed);
+    PutChunk(png, "IEND", {});
+    return png;
+}
+
+} // namespace testsupport

@@ -1,0 +1,13 @@
+#pragma once
+// PNG files written byte by byte, for the shapes an encoder library will not make.
+#include <cstdint>
+#include <vector>
+
+namespace testsupport {
+
+// A `w` x `h` 8-bit RGBA PNG with critical chunks only, whose one IDAT holds the picture's rows
+// (a pattern of colours) followed by `extraZeros` more zero bytes in the same stream, its check
+// sum made good. Zeros pack about 1000:1, so a gigabyte of them takes a megabyte of file.
+std::vector<unsigned char> PngWithTrailingZeros(int w, int h, std::uint64_t extraZeros);
+
+} // namespace testsupport
