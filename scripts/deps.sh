@@ -4,7 +4,7 @@
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config mold
       libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev
-      liblodepng-dev libtoml11-dev libzip-dev
+      liblodepng-dev libtoml11-dev libzip-dev zlib1g-dev
       libgtest-dev libgmock-dev libbenchmark-dev
       ffmpeg)
 missing=()
