@@ -178,8 +178,10 @@ void AudioManager::SetEngineSource(EngineSource source) {
     if (source == EngineSource::C64 && !c64Engine) {
         std::unique_ptr<C64Engine> player = factory->MakeC64Engine();
         if (c64Program.empty() || !player || !player->Init(c64Program)) {
-            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
-                        "C64 engine sound unavailable (no VORLANC1.D64), keeping the current one");
+            const std::string why = c64Program.empty() ? c64Unavailable : "its audio device did not open";
+            if (!why.empty())
+                SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
+                            "C64 engine sound unavailable (%s), keeping the current one", why.c_str());
             return;
         }
         player->SetVolume(level);

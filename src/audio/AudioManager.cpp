@@ -121,8 +121,10 @@ void AudioManager::SetSfxSource(SfxSource source) {
         return;
     }
     if (source == SfxSource::C64 && !EnsureC64Sfx()) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
-                    "C64 effects unavailable (no VORLANC1.D64), keeping the current ones");
+        const std::string why = c64Program.empty() ? c64Unavailable : "its audio device did not open";
+        if (!why.empty())
+            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
+                        "C64 effects unavailable (%s), keeping the current ones", why.c_str());
         return;
     }
     sfxSource = source;

@@ -199,6 +199,9 @@ class AudioManager {
     std::vector<vl2mus::Patch> adlibPatches;
     std::unique_ptr<AdlibSfx> adlibSfx;
     std::vector<std::uint8_t> c64Program;
+    // Why there is no C64 sound program, for the line refusing the C64 effects or engine sound;
+    // empty when the disk's own warning already said so.
+    std::string c64Unavailable = "no VORLANC1.D64";
     std::unique_ptr<C64Sfx> c64Sfx;
     std::unique_ptr<C64Engine> c64Engine;
     bool c64AwaitsDriveBy = false;

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <iterator>
 #include <mutex>
 #include <random>
 
@@ -219,21 +221,67 @@ bool AudioManager::SetAdlibWinPiece(const std::string& name, const std::uint8_t*
 
 bool AudioManager::LoadC64Music(const std::vector<std::uint8_t>& diskImage) {
     std::unique_ptr<C64Music> player = factory->MakeC64Music();
-    auto read = [&](const char* file) { return ExtractD64File(diskImage.data(), diskImage.size(), file); };
-    static constexpr std::pair<const char*, const char*> kSongs[] = {
-        {"seqbeg", "Intro"}, {"seqgar1", "Song 1"}, {"seqgar2", "Song 2"}};
-    for (const auto& [file, name] : kSongs) {
-        if (!player || !player->AddSong(name, read(file)))
-            SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "C64Music: %s missing or not recognized, skipped",
-                        file);
-    }
-    if (!player || !player->AddWinSong("Victory", read("wseq.o")))
-        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "C64Music: wseq.o missing or not recognized, no win piece");
-    if (!player || player->GetSongCount() == 0 || !player->Open()) {
+    if (!player) {
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "C64Music: no C64 music");
         return false;
     }
-    c64Program = read("seqgar1");
+    auto read = [&](const char* file) { return ExtractD64File(diskImage.data(), diskImage.size(), file); };
+    static constexpr struct {
+        const char* file;
+        const char* name;
+        bool victory;
+    } kPrograms[] = {{"seqbeg", "Intro", false},
+                     {"seqgar1", "Song 1", false},
+                     {"seqgar2", "Song 2", false},
+                     {"wseq.o", "Victory", true}};
+    constexpr int kProgramCount = static_cast<int>(std::size(kPrograms));
+    // The programs the disk does not give, each with its reason: the disk gets one warning.
+    std::string leftOut;
+    int leftOutCount = 0;
+    bool soundProgram = false;
+    bool victory = false;
+    for (const auto& program : kPrograms) {
+        std::string unread;
+        const std::vector<std::uint8_t> bytes =
+            ExtractD64File(diskImage.data(), diskImage.size(), program.file, &unread);
+        const bool added =
+            program.victory ? player->AddWinSong(program.name, bytes) : player->AddSong(program.name, bytes);
+        if (added) {
+            soundProgram = soundProgram || std::strcmp(program.file, "seqgar1") == 0;
+            victory = victory || program.victory;
+            continue;
+        }
+        // The reader's reason follows the file's quoted name.
+        const std::size_t named = unread.find("\": ");
+        const std::string why = !bytes.empty()               ? player->GetRefusal()
+                                : named != std::string::npos ? unread.substr(named + 3)
+                                                             : unread;
+        leftOut += std::string(leftOutCount++ > 0 ? ", " : "") + program.file + " (" + why + ")";
+    }
+    const bool music = player->GetSongCount() > 0;
+    if (leftOutCount > 0) {
+        std::string lost = !music          ? "no C64 music, effects or engine sound"
+                           : !soundProgram ? "no C64 effects or engine sound"
+                                           : "";
+        if (music && !victory)
+            lost += std::string(lost.empty() ? "" : ", ") + "no victory song";
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
+                    "VORLANC1.D64: left out %d of its %d sound programs: %s%s%s", leftOutCount, kProgramCount,
+                    leftOut.c_str(), lost.empty() ? "" : "; ", lost.c_str());
+        // The source choices that follow need not say it again.
+        if (!music || !soundProgram)
+            c64Unavailable.clear();
+    }
+    if (!music)
+        return false;
+    if (!player->Open()) {
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "C64Music: no C64 music");
+        c64Unavailable = "no audio device for the C64 music";
+        return false;
+    }
+    // A sound program its song player refused would be refused again.
+    if (soundProgram)
+        c64Program = read("seqgar1");
     player->SetVolume(0.0f);
     c64Music = std::move(player);
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "C64Music: %d songs loaded", c64Music->GetSongCount());

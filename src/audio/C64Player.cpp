@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <unordered_map>
 #include <vector>
 
@@ -30,7 +31,23 @@ std::uint64_t StateShare(std::uint32_t address, std::uint8_t value) {
     return z ^ (z >> 31);
 }
 
+const char* RoutineName(std::uint16_t address, std::uint16_t load) {
+    return address == load ? "play" : address == static_cast<std::uint16_t>(load + 3) ? "init" : "stop";
+}
+
 } // namespace
+
+const C64LoopSearches::Outcome* C64LoopSearches::Find(const std::uint8_t* bytes, std::size_t size) const {
+    for (const auto& [program, outcome] : outcomes_) {
+        if (program.size() == size && std::equal(program.begin(), program.end(), bytes))
+            return &outcome;
+    }
+    return nullptr;
+}
+
+void C64LoopSearches::Add(const std::uint8_t* bytes, std::size_t size, Outcome outcome) {
+    outcomes_.emplace_back(std::vector<std::uint8_t>(bytes, bytes + size), std::move(outcome));
+}
 
 C64Player::C64Player(std::unique_ptr<SidChip> chip)
     : cpu_(std::make_unique<Cpu6502>(&C64Player::BusRead, &C64Player::BusWrite)),
@@ -62,19 +79,24 @@ bool C64Player::CallSubroutine(std::uint16_t address, std::uint8_t x, std::int64
     cpu_->SetPC(kStub);
     cpu_->SetS(0xFF);
     cpu_->SetX(x);
-    cpu_->RunTo(kStubReturn, budget, routineCycles_);
+    const std::int64_t left = cpu_->RunTo(kStubReturn, budget, routineCycles_);
+    routineInstructions_ += static_cast<std::uint64_t>(budget - left);
     tCurrentPlayer = previous;
     if (cpu_->GetPC() == kStubReturn && !cpu_->IsStopped())
         return true;
     dead_ = true;
     deathUnreported_ = true;
+    char why[96];
     if (cpu_->IsStopped())
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
-                    "C64Player: routine at $%04X met an undefined opcode, player silenced", address);
+        std::snprintf(why, sizeof why, "%s routine at $%04X met an undefined opcode",
+                      RoutineName(address, loadAddress_), address);
     else
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
-                    "C64Player: routine at $%04X did not return within %lld instructions, player silenced",
-                    address, static_cast<long long>(budget));
+        std::snprintf(why, sizeof why, "%s routine at $%04X did not return within %lld instructions",
+                      RoutineName(address, loadAddress_), address, static_cast<long long>(budget));
+    if (loading_)
+        loadError_ = std::string("its ") + why;
+    else
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "C64Player: %s, player silenced", why);
     return false;
 }
 
@@ -105,21 +127,30 @@ void C64Player::WriteSid(int reg, std::uint8_t value) {
     chip_->Write(reg, value);
 }
 
-bool C64Player::Load(const std::uint8_t* bytes, std::size_t size, int rate) {
-    if (bytes == nullptr || size < kMinimumFileSize)
+bool C64Player::Load(const std::uint8_t* bytes, std::size_t size, int rate, C64LoopSearches* searches) {
+    loadError_.clear();
+    if (bytes == nullptr || size < kMinimumFileSize) {
+        loadError_ = "shorter than 32 bytes";
         return false;
+    }
     const std::uint32_t load = bytes[0] | (bytes[1] << 8);
     const std::size_t length = size - 2;
-    if (load + length > kIoStart)
+    if (load + length > kIoStart) {
+        loadError_ = "does not end below the I/O area at $D000";
         return false;
+    }
     // The JSR stub at 0x200-0x202 is written before every routine; a program lying there would
     // be overwritten under its own feet.
-    if (load <= kStub + 2 && load + length > kStub)
+    if (load <= kStub + 2 && load + length > kStub) {
+        loadError_ = "lies over the call stub at $0200";
         return false;
+    }
     ram_.fill(0);
     std::copy(bytes + 2, bytes + size, ram_.begin() + load);
-    if (ram_[load] != 0x4C)
+    if (ram_[load] != 0x4C) {
+        loadError_ = "does not start with a JMP to its play routine";
         return false;
+    }
     const std::uint32_t play = ram_[load + 1] | (ram_[load + 2] << 8);
     activeFlag_ = 0;
     for (std::uint32_t at = play; at < play + 10 && at + 2 <= 0xFFFF; ++at) {
@@ -128,15 +159,39 @@ bool C64Player::Load(const std::uint8_t* bytes, std::size_t size, int rate) {
             break;
         }
     }
-    if (activeFlag_ == 0)
+    if (activeFlag_ == 0) {
+        loadError_ = "its play routine reads no active flag";
         return false;
+    }
     loadAddress_ = static_cast<std::uint16_t>(load);
     programLength_ = static_cast<int>(length);
-    if (!FindLoop())
-        return false;
+    if (const C64LoopSearches::Outcome* known = searches ? searches->Find(bytes, size) : nullptr) {
+        loopStart_ = known->loopStart;
+        loopEnd_ = known->loopEnd;
+        cpu_->SetA(known->a);
+        cpu_->SetY(known->y);
+        cpu_->SetP(known->p);
+        if (!known->loads) {
+            loadError_ = known->refusal;
+            return false;
+        }
+    } else {
+        loading_ = true;
+        const bool found = FindLoop();
+        loading_ = false;
+        if (searches) {
+            searches->Add(
+                bytes, size,
+                {found, loadError_, loopStart_, loopEnd_, cpu_->GetA(), cpu_->GetY(), cpu_->GetP()});
+        }
+        if (!found)
+            return false;
+    }
     chip_->SetChipModel(SidChipModel::Mos6581);
-    if (!chip_->SetSamplingParameters(kSidPalClock, SidSampling::Interpolate, rate, -1.0, 0.97))
+    if (!chip_->SetSamplingParameters(kSidPalClock, SidSampling::Interpolate, rate, -1.0, 0.97)) {
+        loadError_ = "the chip model refused the output rate";
         return false;
+    }
     chip_->Reset();
     cyclesToTick_ = 0;
     return true;

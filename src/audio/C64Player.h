@@ -11,21 +11,29 @@
 //
 // Every routine runs from a JSR stub at 0x200 and must return within a budget of instructions; a
 // routine that stops the processor or spends the budget kills the player (silence from then on,
-// the end reported once), since its program can no longer be trusted to make sound. The play
-// routine's budget is the tighter: on the C64 it ran from the 50 Hz interrupt and had to finish
-// within its tick, and on the audio thread every tick of it is paid for in real time.
+// the end reported once), since its program can no longer be trusted to make sound. Every call
+// is paid for in real time by whoever waits for it: the audio thread for play, the game's frame
+// (holding the device's lock) for init and stop. So no budget is much larger than what a real
+// routine needs: play had to finish within its 50 Hz tick on the C64, and init and stop only set
+// up a handful of variables and registers.
 #include "audio/Sid6581.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 class Cpu6502;
 
 inline constexpr int kC64TickCycles = 19705; // 985248 / 19705 = 50.0 ticks a second
 inline constexpr int kC64MaxLoopTicks = 45000;
-inline constexpr std::int64_t kC64RoutineBudget = 2000000;
+// Init and stop, which run while the game's frame waits. Setting up a tune or silencing it takes
+// a few hundred instructions; this is twenty ticks of the C64's processor at two cycles an
+// instruction and a few milliseconds of ours, so no start of an effect holds the frame longer.
+inline constexpr std::int64_t kC64RoutineBudget = 200000;
 // At two cycles an instruction, ten ticks of the C64's processor.
 inline constexpr std::int64_t kC64PlayRoutineBudget = 100000;
 // The loop search stops, finding no loop, once the routines have run this many cycles: a
@@ -36,6 +44,30 @@ inline constexpr std::uint64_t kC64LoopSearchCycles =
     static_cast<std::uint64_t>(kC64MaxLoopTicks) * kC64TickCycles / 16;
 inline constexpr int kC64MusicSubtune = 10;
 
+// What loading made of each program file during one run of the game. The loop search plays a
+// tune through for up to a sixteenth of the processor's time over 15 minutes, and the same file
+// is loaded by up to three players (a song, the effects, the engine sound): each takes the first
+// search's outcome instead of playing the tune through again. Loading runs on one thread at a
+// time (the set-up, then the game's), so nothing here is locked.
+class C64LoopSearches {
+  public:
+    struct Outcome {
+        bool loads = false;
+        std::string refusal; // why not, when it does not load
+        int loopStart = 0;
+        int loopEnd = 0;
+        // The processor's registers the search left behind, which the next routine starts from.
+        std::uint8_t a = 0, y = 0, p = 0;
+    };
+    const Outcome* Find(const std::uint8_t* bytes, std::size_t size) const;
+    void Add(const std::uint8_t* bytes, std::size_t size, Outcome outcome);
+    // How many searches ran: one per distinct program.
+    int GetSearchCount() const { return static_cast<int>(outcomes_.size()); }
+
+  private:
+    std::vector<std::pair<std::vector<std::uint8_t>, Outcome>> outcomes_;
+};
+
 class C64Player {
   public:
     // A null chip stands for our own 6581 model.
@@ -44,7 +76,11 @@ class C64Player {
     C64Player(const C64Player&) = delete;
     C64Player& operator=(const C64Player&) = delete;
 
-    bool Load(const std::uint8_t* bytes, std::size_t size, int rate);
+    // Loads a program into a new player (one not loaded before). With `searches`, a program
+    // whose loop was already searched takes that outcome, and a new search is kept there. A
+    // refused program logs nothing: GetLoadError says why, for the caller's one line.
+    bool Load(const std::uint8_t* bytes, std::size_t size, int rate, C64LoopSearches* searches = nullptr);
+    const std::string& GetLoadError() const { return loadError_; }
     void InitTune(int subtune);
     void PlayTick();
     void StopTune();
@@ -61,6 +97,8 @@ class C64Player {
     int GetTickCount() const { return tickCount_; }
     std::uint16_t GetActiveFlagAddress() const { return activeFlag_; }
     bool IsDead() const { return dead_; }
+    // Instructions run by all routine calls so far, the call stubs' JSRs included.
+    std::uint64_t GetRoutineInstructions() const { return routineInstructions_; }
     std::uint8_t ReadMemory(std::uint16_t address) const { return ram_[address]; }
 
   private:
@@ -86,6 +124,10 @@ class C64Player {
     int tickCount_ = 0;
     int cyclesToTick_ = 0;
     std::uint64_t routineCycles_ = 0;
+    std::uint64_t routineInstructions_ = 0;
+    // While loading, a routine that fails refuses the program instead of logging.
+    bool loading_ = false;
+    std::string loadError_;
     // While the loop search runs, every write to the state key keeps its hash up to date, so a
     // tick costs what the routine wrote rather than the length of the program.
     bool stateTracked_ = false;

@@ -43,10 +43,15 @@ void WriteStereo(const std::int16_t* mono, int frames, int volume, std::uint8_t*
     }
 }
 
-std::unique_ptr<C64Player> LoadPlayer(const std::vector<std::uint8_t>& program) {
+// Null, with the reason in `refusal`, when the program does not load.
+std::unique_ptr<C64Player> LoadPlayer(const std::vector<std::uint8_t>& program, C64LoopSearches* searches,
+                                      std::string* refusal = nullptr) {
     auto player = std::make_unique<C64Player>();
-    if (!player->Load(program.data(), program.size(), kC64OutputRate))
+    if (!player->Load(program.data(), program.size(), kC64OutputRate, searches)) {
+        if (refusal)
+            *refusal = player->GetLoadError();
         return nullptr;
+    }
     return player;
 }
 
@@ -118,7 +123,7 @@ void SidC64Music::Unlock() {
 }
 
 bool SidC64Music::Append(const std::string& name, const std::vector<std::uint8_t>& program) {
-    std::unique_ptr<C64Player> player = LoadPlayer(program);
+    std::unique_ptr<C64Player> player = LoadPlayer(program, searches_.get(), &refusal_);
     if (!player)
         return false;
     Lock();
@@ -128,6 +133,7 @@ bool SidC64Music::Append(const std::string& name, const std::vector<std::uint8_t
 }
 
 bool SidC64Music::AddSong(const std::string& name, const std::vector<std::uint8_t>& program) {
+    refusal_ = "a victory song came before it";
     if (victoryIndex_ >= 0 || !Append(name, program))
         return false;
     ++regularCount_;
@@ -135,6 +141,7 @@ bool SidC64Music::AddSong(const std::string& name, const std::vector<std::uint8_
 }
 
 bool SidC64Music::AddWinSong(const std::string& name, const std::vector<std::uint8_t>& program) {
+    refusal_ = "a victory song came before it";
     if (victoryIndex_ >= 0 || !Append(name, program))
         return false;
     victoryIndex_ = static_cast<int>(songs_.size()) - 1;
@@ -279,7 +286,7 @@ SidC64Sfx::~SidC64Sfx() {
 bool SidC64Sfx::Init(const std::vector<std::uint8_t>& program, bool withDevice) {
     if (IsOpen())
         return true;
-    player_ = LoadPlayer(program);
+    player_ = LoadPlayer(program, searches_.get());
     if (!player_)
         return false;
     if (!withDevice) {
@@ -368,7 +375,7 @@ SidC64Engine::~SidC64Engine() {
 bool SidC64Engine::Init(const std::vector<std::uint8_t>& program, bool withDevice) {
     if (IsOpen())
         return true;
-    player_ = LoadPlayer(program);
+    player_ = LoadPlayer(program, searches_.get());
     if (!player_)
         return false;
     if (!withDevice) {

@@ -6,22 +6,29 @@
 // `OpenWithoutDevice` (music) and the `program`-only `Init` with `withDevice` false (effects and
 // engine) make a source that behaves as open but has no device, so tests and the benchmark drive
 // `Render` themselves.
+//
+// Sources made with the same C64LoopSearches share the outcome of loading each program file, so
+// a file the music, the effects and the engine sound all run is searched for its loop once.
 #include "audio/C64Player.h"
 #include "audio/SoundPlayers.h"
 
 #include <atomic>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 inline constexpr int kC64OutputRate = 44100;
 
 class SidC64Music final : public C64Music {
   public:
+    explicit SidC64Music(std::shared_ptr<C64LoopSearches> searches = nullptr)
+        : searches_(std::move(searches)) {}
     ~SidC64Music() override;
     void Render(std::uint8_t* buffer, int n) override;
     bool AddSong(const std::string& name, const std::vector<std::uint8_t>& program) override;
     bool AddWinSong(const std::string& name, const std::vector<std::uint8_t>& program) override;
+    std::string GetRefusal() const override { return refusal_; }
     bool Open() override;
     void OpenWithoutDevice() { headless_ = true; }
     void SetVolume(float level) override;
@@ -53,6 +60,8 @@ class SidC64Music final : public C64Music {
     void Lock();
     void Unlock();
 
+    std::shared_ptr<C64LoopSearches> searches_;
+    std::string refusal_;
     SDL_AudioDeviceID device_ = 0;
     bool headless_ = false;
     std::vector<Song> songs_;
@@ -69,6 +78,8 @@ class SidC64Music final : public C64Music {
 
 class SidC64Sfx final : public C64Sfx {
   public:
+    explicit SidC64Sfx(std::shared_ptr<C64LoopSearches> searches = nullptr)
+        : searches_(std::move(searches)) {}
     ~SidC64Sfx() override;
     void Render(std::uint8_t* buffer, int n) override;
     bool Init(const std::vector<std::uint8_t>& program) override { return Init(program, true); }
@@ -84,6 +95,7 @@ class SidC64Sfx final : public C64Sfx {
     static void AudioCallback(void* userdata, std::uint8_t* stream, int length);
     bool IsOpen() const { return device_ != 0 || headless_; }
 
+    std::shared_ptr<C64LoopSearches> searches_;
     SDL_AudioDeviceID device_ = 0;
     bool headless_ = false;
     std::unique_ptr<C64Player> player_;
@@ -94,6 +106,8 @@ class SidC64Sfx final : public C64Sfx {
 
 class SidC64Engine final : public C64Engine {
   public:
+    explicit SidC64Engine(std::shared_ptr<C64LoopSearches> searches = nullptr)
+        : searches_(std::move(searches)) {}
     ~SidC64Engine() override;
     void Render(std::uint8_t* buffer, int n) override;
     bool Init(const std::vector<std::uint8_t>& program) override { return Init(program, true); }
@@ -114,6 +128,7 @@ class SidC64Engine final : public C64Engine {
     bool IsOpen() const { return device_ != 0 || headless_; }
     void SetupVoices();
 
+    std::shared_ptr<C64LoopSearches> searches_;
     SDL_AudioDeviceID device_ = 0;
     bool headless_ = false;
     std::unique_ptr<C64Player> player_;

@@ -90,6 +90,8 @@ class C64Music : public SoundPlayer {
   public:
     virtual bool AddSong(const std::string& name, const std::vector<std::uint8_t>& program) = 0;
     virtual bool AddWinSong(const std::string& name, const std::vector<std::uint8_t>& program) = 0;
+    // Why the last AddSong or AddWinSong refused its program.
+    virtual std::string GetRefusal() const = 0;
     virtual bool Open() = 0;
     virtual void SetVolume(float level) = 0;
     virtual void Play() = 0;

@@ -3,6 +3,8 @@
 #include "audio/PcmDump.h"
 #include "data/AssetManager.h"
 #include "support/AdfWriter.h"
+#include "support/C64ProgramWriter.h"
+#include "support/D64Writer.h"
 #include "support/FakeSoundPlayers.h"
 #include "support/GameFolderWriter.h"
 #include "support/LogCapture.h"
@@ -11,9 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -536,7 +540,11 @@ TEST_F(SoundTest, SourcesWithoutPlayersAreRefused) {
     EXPECT_FALSE(silent.LoadAdlibBank(bank, sizeof bank));
     EXPECT_TRUE(log.Contains("AdlibMusic: MVL.SND not recognized, no AdLib music"));
     EXPECT_FALSE(silent.LoadC64Music(MakeC64Disk({"seqbeg", "seqgar1"})));
-    EXPECT_TRUE(log.Contains("C64Music: no C64 music"));
+    EXPECT_TRUE(
+        log.Contains("VORLANC1.D64: left out 4 of its 4 sound programs: seqbeg (does not start with a "
+                     "JMP to its play routine), seqgar1 (does not start with a JMP to its play "
+                     "routine), seqgar2 (not found on the disk), wseq.o (not found on the disk); "
+                     "no C64 music, effects or engine sound"));
     const auto disk = Disk1(true);
     silent.InitAmigaMusic(disk.data(), disk.size(), false);
     EXPECT_TRUE(log.Contains("AmigaMusic: Load() failed, no Amiga music"));
@@ -852,22 +860,140 @@ TEST_F(SoundTest, C64DiskWithoutTheSoundProgram) {
     AudioManager audio(MakeFakePlayerFactory(world));
     LogCapture log;
     ASSERT_TRUE(audio.LoadC64Music(MakeC64Disk({"seqbeg", "seqgar2", "wseq.o"})));
-    EXPECT_TRUE(log.Contains("C64Music: seqgar1 missing or not recognized, skipped"));
-    EXPECT_TRUE(log.Contains("C64Music: 2 songs loaded"));
     EXPECT_TRUE(audio.HasC64Music());
     EXPECT_FALSE(audio.CanUseC64Effects() || audio.CanUseC64Engine());
     audio.SetSfxSource(SfxSource::C64);
     audio.SetEngineSource(EngineSource::C64);
     EXPECT_EQ(audio.GetSfxSource(), SfxSource::Amiga);
     EXPECT_EQ(audio.GetEngineSource(), EngineSource::Amiga);
+    // The disk's one warning says what the choices of the C64 sources would say again.
+    EXPECT_EQ(log.Texts(),
+              (std::vector<std::string>{"VORLANC1.D64: left out 1 of its 4 sound programs: seqgar1 "
+                                        "(not found on the disk); no C64 effects or "
+                                        "engine sound",
+                                        "C64Music: 2 songs loaded"}));
 
     log.clear();
     FakeSoundWorld otherWorld;
     AudioManager none(MakeFakePlayerFactory(otherWorld));
     EXPECT_FALSE(none.LoadC64Music(MakeC64Disk({"other"})));
-    EXPECT_TRUE(log.Contains("C64Music: wseq.o missing or not recognized, no win piece"));
-    EXPECT_TRUE(log.Contains("C64Music: no C64 music"));
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "VORLANC1.D64: left out 4 of its 4 sound programs"), 1);
+    EXPECT_EQ(log.lines().size(), 1u);
     EXPECT_FALSE(none.LoadC64Music({}));
+}
+
+// The C64 programs of the game's disk, `patch` changing or dropping (emptying) them.
+std::vector<std::uint8_t>
+C64DiskWith(const std::function<void(const std::string& name, std::vector<std::uint8_t>& bytes)>& patch) {
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> kept;
+    for (auto& [name, bytes] : MakeC64GamePrograms()) {
+        patch(name, bytes);
+        if (!bytes.empty())
+            kept.emplace_back(name, std::move(bytes));
+    }
+    return MakeD64Image(kept);
+}
+
+std::uint16_t LoadAddressOf(const std::string& name) {
+    return name == "seqbeg" ? 0x1000 : name == "seqgar1" ? 0x2000 : name == "seqgar2" ? 0x3000 : 0x4000;
+}
+
+TEST_F(SoundTest, EachC64ProgramIsSearchedForItsLoopOncePerStart) {
+    // The sound program is a song as well as the effects and the engine sound: three players, one
+    // search. Programs at the edge never repeat, so each search ends with its own info line.
+    C64EdgeShape edge;
+    edge.init = edge.musicInit = 199990;
+    const struct {
+        const char* name;
+        std::function<void(const std::string&, std::vector<std::uint8_t>&)> patch;
+        int searchLines;
+    } cases[] = {
+        {"the sound program at the edge",
+         [&](const std::string& name, std::vector<std::uint8_t>& bytes) {
+             if (name == "seqgar1")
+                 bytes = MakeC64EdgeProgram(edge, 0x2000);
+         },
+         1},
+        {"every program at the edge",
+         [&](const std::string& name, std::vector<std::uint8_t>& bytes) {
+             bytes = MakeC64EdgeProgram(edge, LoadAddressOf(name));
+         },
+         4},
+        {"the same program under every name",
+         [&](const std::string&, std::vector<std::uint8_t>& bytes) { bytes = MakeC64EdgeProgram(edge); }, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0);
+        {
+            AudioManager audio;
+            LogCapture log;
+            ASSERT_TRUE(audio.LoadC64Music(C64DiskWith(c.patch)));
+            ASSERT_TRUE(audio.CanUseC64Effects());
+            audio.SetSfxSource(SfxSource::C64);
+            audio.SetEngineSource(EngineSource::C64);
+            EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_INFO, "C64Player: no loop found"), c.searchLines);
+        }
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+}
+
+TEST_F(SoundTest, ARefusedC64DiskGivesOneWarningWithTheTrueReason) {
+    const std::string pastBudget = " (its init routine at $%04X did not return within 200000 instructions)";
+    auto refusal = [&](const std::string& name) {
+        char text[96];
+        std::snprintf(text, sizeof text, pastBudget.c_str(), LoadAddressOf(name) + 3);
+        return name + text;
+    };
+    const struct {
+        const char* name;
+        std::function<void(const std::string&, std::vector<std::uint8_t>&)> patch;
+        std::vector<std::string> lines; // everything logged from the disk to the chosen sources
+    } cases[] = {
+        {"every program's init runs past its budget",
+         [](const std::string& name, std::vector<std::uint8_t>& bytes) {
+             bytes = MakeC64EdgeProgram(C64EdgeShape{}, LoadAddressOf(name));
+         },
+         {"VORLANC1.D64: left out 4 of its 4 sound programs: " + refusal("seqbeg") + ", " +
+          refusal("seqgar1") + ", " + refusal("seqgar2") + ", " + refusal("wseq.o") +
+          "; no C64 music, effects or engine sound"}},
+        {"the sound program's init runs past its budget",
+         [](const std::string& name, std::vector<std::uint8_t>& bytes) {
+             if (name == "seqgar1")
+                 bytes = MakeC64EdgeProgram(C64EdgeShape{}, 0x2000);
+         },
+         {"VORLANC1.D64: left out 1 of its 4 sound programs: " + refusal("seqgar1") +
+              "; no C64 effects or engine sound",
+          "C64Music: 2 songs loaded"}},
+        {"the sound program missing, the victory song cut short",
+         [](const std::string& name, std::vector<std::uint8_t>& bytes) {
+             if (name == "seqgar1")
+                 bytes.clear();
+             if (name == "wseq.o")
+                 bytes.resize(20);
+         },
+         {"VORLANC1.D64: left out 2 of its 4 sound programs: seqgar1 (not found on the disk), wseq.o "
+          "(shorter than 32 bytes); no C64 effects or engine sound, no victory song",
+          "C64Music: 2 songs loaded"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0);
+        {
+            AudioManager audio;
+            LogCapture log;
+            audio.LoadC64Music(C64DiskWith(c.patch));
+            // As the stored settings of a player who chose every C64 source.
+            audio.SetMusicSource(MusicSource::C64, true);
+            audio.SetSfxSource(SfxSource::C64);
+            audio.SetEngineSource(EngineSource::C64);
+            EXPECT_EQ(log.Texts(), c.lines);
+            EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN), 1);
+            EXPECT_EQ(audio.GetSfxSource(), SfxSource::Amiga);
+            EXPECT_EQ(audio.GetEngineSource(), EngineSource::Amiga);
+        }
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
 }
 
 } // namespace

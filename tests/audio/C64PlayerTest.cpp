@@ -88,9 +88,11 @@ std::vector<std::uint8_t> ProgramWithTrap(const std::function<void(Asm6502&)>& b
     return a.Program();
 }
 
-bool Loads(const std::vector<std::uint8_t>& file) {
+// Whether the file loads, and what the player says when it does not.
+std::pair<bool, std::string> Loads(const std::vector<std::uint8_t>& file) {
     C64Player player;
-    return player.Load(file.data(), file.size(), 44100);
+    const bool loads = player.Load(file.data(), file.size(), 44100);
+    return {loads, player.GetLoadError()};
 }
 
 TEST(C64PlayerLoad, RefusesBrokenProgramsAndAcceptsTheLimits) {
@@ -120,23 +122,31 @@ TEST(C64PlayerLoad, RefusesBrokenProgramsAndAcceptsTheLimits) {
         const char* name;
         std::vector<std::uint8_t> file;
         bool loads;
+        std::string why; // what a refusal says
     } cases[] = {
-        {"generated song", song, true},
-        {"31 bytes", std::vector<std::uint8_t>(song.begin(), song.begin() + 31), false},
-        {"first byte not JMP", noJump, false},
-        {"no LDA absolute in the play routine's first 10 bytes", noLda, false},
-        {"active flag address 0", zeroFlag, false},
-        {"ends exactly at 0xD000", at(song, static_cast<std::uint16_t>(0xD000 - length)), true},
-        {"one byte into the I/O area", at(song, static_cast<std::uint16_t>(0xD001 - length)), false},
-        {"covers the call stub", at(song, 0x01F0), false},
-        {"starts on the call stub's last byte", at(song, 0x0202), false},
-        {"starts just after the call stub", at(song, 0x0203), true},
-        {"init never returns", initSpins, false},
-        {"init meets an undefined opcode", initStops, false},
+        {"generated song", song, true, ""},
+        {"31 bytes", std::vector<std::uint8_t>(song.begin(), song.begin() + 31), false,
+         "shorter than 32 bytes"},
+        {"first byte not JMP", noJump, false, "does not start with a JMP to its play routine"},
+        {"no LDA absolute in the play routine's first 10 bytes", noLda, false,
+         "its play routine reads no active flag"},
+        {"active flag address 0", zeroFlag, false, "its play routine reads no active flag"},
+        {"ends exactly at 0xD000", at(song, static_cast<std::uint16_t>(0xD000 - length)), true, ""},
+        {"one byte into the I/O area", at(song, static_cast<std::uint16_t>(0xD001 - length)), false,
+         "does not end below the I/O area at $D000"},
+        {"covers the call stub", at(song, 0x01F0), false, "lies over the call stub at $0200"},
+        {"starts on the call stub's last byte", at(song, 0x0202), false, "lies over the call stub at $0200"},
+        {"starts just after the call stub", at(song, 0x0203), true, ""},
+        {"init never returns", initSpins, false,
+         "its init routine at $1003 did not return within 200000 instructions"},
+        {"init meets an undefined opcode", initStops, false,
+         "its init routine at $1003 met an undefined opcode"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Loads(c.file), c.loads);
+        LogCapture capture;
+        EXPECT_EQ(Loads(c.file), std::make_pair(c.loads, c.why));
+        EXPECT_TRUE(capture.lines().empty()) << "the caller reports a refusal";
     }
 }
 
@@ -179,7 +189,8 @@ TEST(C64PlayerLoad, TheLoopSearchIsShortWhateverTheProgramDoesAndStillFindsLongL
         std::vector<std::uint8_t> file;
         bool loads;
         int loopEnd;
-        const char* log; // the one line expected, or null for none
+        // A refused program logs nothing and says why; a loaded one logs this line (or none).
+        const char* note;
     } cases[] = {
         {"each play call runs almost two million instructions", MakeC64BusyProgram(15, 0, 0, 67), false, 0,
          "did not return"},
@@ -202,11 +213,159 @@ TEST(C64PlayerLoad, TheLoopSearchIsShortWhateverTheProgramDoesAndStillFindsLongL
         EXPECT_LT(seconds, kLimitSeconds);
         EXPECT_EQ(player.GetLoopStart(), 0);
         EXPECT_EQ(player.GetLoopEnd(), c.loopEnd);
-        if (c.log == nullptr) {
+        if (!c.loads) {
+            EXPECT_TRUE(capture.lines().empty());
+            EXPECT_NE(player.GetLoadError().find(c.note), std::string::npos) << player.GetLoadError();
+        } else if (c.note == nullptr) {
             EXPECT_TRUE(capture.lines().empty());
         } else {
             ASSERT_EQ(capture.lines().size(), 1u);
-            EXPECT_NE(capture.lines()[0].text.find(c.log), std::string::npos) << capture.lines()[0].text;
+            EXPECT_NE(capture.lines()[0].text.find(c.note), std::string::npos) << capture.lines()[0].text;
+        }
+    }
+}
+
+TEST(C64PlayerLoad, EveryRoutineCallEndsWithinItsBudget) {
+    // Each call's instructions, counted by the player: a routine at the edge of its budget runs to
+    // its end; one past it is cut at the budget and silences the player, so a crafted init or
+    // stop costs its caller (who holds the device's lock) no more than 200,000 instructions.
+    const struct {
+        const char* name;
+        C64EdgeShape shape;
+        bool loads;
+        std::uint64_t init, play, stop; // instructions of InitTune(3), PlayTick, StopTune
+        const char* log;                // the one line of a silenced player, or null
+    } cases[] = {
+        {"every routine at the edge", {99990, 199990, 199990, 199990}, true, 199990, 99990, 199990, nullptr},
+        {"an effect's init past the edge",
+         {99990, 1999990, 100, 3},
+         true,
+         200000,
+         0,
+         0,
+         "init routine at $1003 did not return within 200000 instructions"},
+        {"stop past the edge",
+         {99990, 100, 100, 1999990},
+         true,
+         100,
+         99990,
+         200000,
+         "stop routine at $1006 did not return within 200000 instructions"},
+        {"the music's init past the edge", {99990, 100, 1999990, 3}, false, 0, 0, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint8_t> file = MakeC64EdgeProgram(c.shape);
+        C64Player player;
+        LogCapture capture;
+        ASSERT_EQ(player.Load(file.data(), file.size(), 44100), c.loads);
+        if (!c.loads) {
+            EXPECT_EQ(player.GetLoadError(),
+                      "its init routine at $1003 did not return within 200000 instructions");
+            EXPECT_EQ(player.GetRoutineInstructions(), 200000u);
+            continue;
+        }
+        auto cost = [&](const std::function<void()>& call) {
+            const std::uint64_t before = player.GetRoutineInstructions();
+            call();
+            return player.GetRoutineInstructions() - before;
+        };
+        EXPECT_EQ(cost([&] { player.InitTune(3); }), c.init);
+        EXPECT_EQ(cost([&] { player.PlayTick(); }), c.play);
+        EXPECT_EQ(cost([&] { player.StopTune(); }), c.stop);
+        // The loop search's own line, and the silenced player's.
+        std::vector<std::string> warnings;
+        for (const auto& line : capture.lines())
+            if (line.priority == SDL_LOG_PRIORITY_WARN)
+                warnings.push_back(line.text);
+        if (c.log == nullptr) {
+            EXPECT_FALSE(player.IsDead());
+            EXPECT_TRUE(warnings.empty());
+        } else {
+            EXPECT_TRUE(player.IsDead());
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_NE(warnings[0].find(c.log), std::string::npos) << warnings[0];
+        }
+    }
+}
+
+// A song whose play routine leaves the processor in decimal mode, so what its init writes to the
+// first voice's frequency depends on the status the search left behind.
+std::vector<std::uint8_t> DecimalProgram() {
+    constexpr std::uint8_t kSed = 0xF8;
+    Asm6502 a(0x1000);
+    const std::uint16_t active = 0x1000 + 9;
+    a.Abs(kJmp, "play");
+    a.Abs(kJmp, "init");
+    a.Op(kRts); // stop
+    a.Bytes({0, 0});
+    a.Byte(0); // active
+    a.Label("play");
+    a.Abs(kLdaAbs, active);
+    a.Op(kSed);
+    a.Op(kRts);
+    a.Label("init");
+    a.Imm(kLdaImm, 1);
+    a.Abs(kStaAbs, active);
+    a.Imm(kLdaImm, 0x09);
+    a.Op(kClc);
+    a.Imm(kAdcImm, 0x01); // 0x10 in decimal mode, 0x0A otherwise
+    a.Abs(kStaAbs, 0xD401);
+    a.Imm(kLdaImm, 0x11);
+    a.Abs(kStaAbs, 0xD404);
+    a.Imm(kLdaImm, 0xF0);
+    a.Abs(kStaAbs, 0xD406);
+    a.Imm(kLdaImm, 0x0F);
+    a.Abs(kStaAbs, 0xD418);
+    a.Op(kRts);
+    for (int i = 0; i < 8; ++i)
+        a.Byte(0);
+    return a.Program();
+}
+
+TEST(C64PlayerLoad, PlayersSharingTheirSearchesSearchEachProgramOnceAndSoundTheSame) {
+    C64EdgeShape edge;
+    edge.init = edge.musicInit = 199990;
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> file;
+        int subtune;
+        bool loads;
+        int searchLines; // "no loop found" lines of the one search
+    } cases[] = {
+        {"a tune at the edge that never repeats", MakeC64EdgeProgram(edge), 10, true, 1},
+        {"the effects program", MakeC64EffectsProgram(), 4, true, 0},
+        {"a tune leaving the processor in decimal mode", DecimalProgram(), 10, true, 0},
+        {"an init past its budget", MakeC64EdgeProgram(C64EdgeShape{}), 10, false, 0},
+    };
+    auto render = [](C64Player& player, int subtune) {
+        player.InitTune(subtune);
+        std::vector<std::int16_t> out(44100);
+        for (int i = 0; i < 441; ++i)
+            player.Render(out.data() + i * 100, 100);
+        return out;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        C64Player alone;
+        ASSERT_EQ(alone.Load(c.file.data(), c.file.size(), 44100), c.loads);
+        C64LoopSearches searches;
+        LogCapture capture;
+        std::vector<std::unique_ptr<C64Player>> players;
+        for (int i = 0; i < 3; ++i) {
+            players.push_back(std::make_unique<C64Player>());
+            EXPECT_EQ(players.back()->Load(c.file.data(), c.file.size(), 44100, &searches), c.loads);
+            EXPECT_EQ(players.back()->GetLoadError(), alone.GetLoadError());
+        }
+        EXPECT_EQ(searches.GetSearchCount(), 1);
+        EXPECT_EQ(capture.Count(SDL_LOG_PRIORITY_INFO, "no loop found"), c.searchLines);
+        for (int i = 1; i < 3; ++i) {
+            EXPECT_EQ(players[i]->GetRoutineInstructions(), 0u) << "player " << i << " ran the search again";
+            EXPECT_EQ(players[i]->GetLoopStart(), alone.GetLoopStart());
+            EXPECT_EQ(players[i]->GetLoopEnd(), alone.GetLoopEnd());
+        }
+        if (c.loads) {
+            EXPECT_EQ(render(*players[2], c.subtune), render(alone, c.subtune));
         }
     }
 }

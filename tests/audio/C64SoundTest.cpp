@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,51 @@ TEST(C64EngineTest, SetupRpmTuneSoundAndStop) {
     engine.Stop();
     EXPECT_FALSE(player->IsActive());
     EXPECT_EQ(player->ReadMemory(0xD404), 0x40);
+}
+
+TEST(C64SoundLock, NoStartOrStopFromTheGameRunsMoreThanTheRoutineBudget) {
+    // Everything the game's thread asks of the effects and the engine sound runs under the
+    // device's lock while the frame waits: counted in instructions of the program, each call stays
+    // within 200,000 (a few milliseconds), however long the program's routines would run.
+    const struct {
+        const char* name;
+        C64EdgeShape shape;
+    } programs[] = {
+        {"every routine at the edge", {99990, 199990, 199990, 199990}},
+        {"effect inits and stop of almost two million", {99990, 1999990, 100, 1999990}},
+    };
+    constexpr std::uint64_t kMostUnderTheLock = 200000;
+    for (const auto& program : programs) {
+        SCOPED_TRACE(program.name);
+        const std::vector<std::uint8_t> file = MakeC64EdgeProgram(program.shape);
+        SidC64Sfx sfx;
+        ASSERT_TRUE(sfx.Init(file, false));
+        SidC64Engine engine;
+        ASSERT_TRUE(engine.Init(file, false));
+        const struct {
+            const char* what;
+            C64Player* player;
+            std::function<void()> call;
+        } calls[] = {
+            {"effect", sfx.GetPlayer(), [&] { sfx.Play(3, 0.5); }},
+            {"another effect", sfx.GetPlayer(), [&] { sfx.Play(16, 0); }},
+            {"effect stopped", sfx.GetPlayer(), [&] { sfx.Stop(); }},
+            {"engine started", engine.GetPlayer(), [&] { engine.Start(); }},
+            {"drive-by", engine.GetPlayer(), [&] { engine.SetMoving(true); }},
+            {"tune sound", engine.GetPlayer(), [&] { engine.StartTuneSound(3); }},
+            {"engine stopped", engine.GetPlayer(), [&] { engine.Stop(); }},
+        };
+        for (int round = 0; round < 3; ++round) {
+            for (const auto& c : calls) {
+                SCOPED_TRACE(c.what);
+                const std::uint64_t before = c.player->GetRoutineInstructions();
+                c.call();
+                EXPECT_LE(c.player->GetRoutineInstructions() - before, kMostUnderTheLock);
+                RenderStereo(sfx, 512);
+                RenderStereo(engine, 512);
+            }
+        }
+    }
 }
 
 } // namespace

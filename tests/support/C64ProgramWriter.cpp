@@ -3,6 +3,7 @@
 #include "support/D64Writer.h"
 #include "support/ZipWriter.h"
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <stdexcept>
@@ -277,6 +278,73 @@ std::vector<std::uint8_t> MakeC64BusyProgram(int outer, int inner, int loopTicks
     if (file.size() < fileSize)
         file.resize(fileSize, 0);
     return file;
+}
+
+namespace {
+
+// Code that runs exactly `count` instructions (X and Y clobbered): two-level DEX/DEY loops of up
+// to 131,586 instructions each, and NOPs for what they leave.
+void Busy(Asm6502& a, int count) {
+    int label = 0;
+    while (count >= 8) {
+        const int chunk = std::min(count, 131000);
+        // LDY, LDX, then 2 per inner turn and 2 per outer turn: 4 + 2 * x + 514 * (y - 1).
+        const int work = chunk - 4;
+        const int outer = std::min(255, std::max(0, work - 2) / 514);
+        const int x = std::min(256, (work - 514 * outer) / 2);
+        const std::string name = "busy" + std::to_string(a.Here()) + "_" + std::to_string(label++);
+        a.Imm(kLdyImm, static_cast<std::uint8_t>(outer + 1));
+        a.Imm(kLdxImm, static_cast<std::uint8_t>(x & 0xFF));
+        a.Label(name);
+        a.Op(kDex);
+        a.Branch(kBne, name);
+        a.Op(kDey);
+        a.Branch(kBne, name);
+        count -= 4 + 2 * x + 514 * outer;
+    }
+    for (; count > 0; --count)
+        a.Op(kNop);
+}
+
+} // namespace
+
+std::vector<std::uint8_t> MakeC64EdgeProgram(const C64EdgeShape& shape, std::uint16_t load) {
+    constexpr std::uint16_t kActive = 0x02, kTicks = 0x03;
+    Asm6502 a(load);
+    a.Abs(kJmp, "play");
+    a.Abs(kJmp, "init");
+    a.Abs(kJmp, "stop");
+    // Each call passes the stub's JSR and the entry's JMP. Play: LDA, CLC and six for the counter,
+    // the work, RTS.
+    a.Label("play");
+    a.Abs(kLdaAbs, kActive);
+    a.Op(kClc);
+    a.Abs(kLdaAbs, kTicks);
+    a.Imm(kAdcImm, 1);
+    a.Abs(kStaAbs, kTicks);
+    a.Abs(kLdaAbs, kTicks + 1);
+    a.Imm(kAdcImm, 0);
+    a.Abs(kStaAbs, kTicks + 1);
+    Busy(a, shape.play - 11);
+    a.Op(kRts);
+    // Init: LDA, STA, CPX, BNE, the work, RTS; subtune 10 passes a JMP as well.
+    a.Label("init");
+    a.Imm(kLdaImm, 1);
+    a.Abs(kStaAbs, kActive);
+    a.Imm(kCpxImm, 10);
+    a.Branch(kBne, "effect");
+    a.Abs(kJmp, "music");
+    a.Label("effect");
+    Busy(a, shape.init - 7);
+    a.Op(kRts);
+    a.Label("music");
+    Busy(a, shape.musicInit - 8);
+    a.Op(kRts);
+    // Stop: the work, RTS.
+    a.Label("stop");
+    Busy(a, shape.stop - 3);
+    a.Op(kRts);
+    return a.Program();
 }
 
 const std::vector<int>& C64EffectSubtunes() {

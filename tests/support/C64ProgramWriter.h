@@ -85,6 +85,18 @@ std::vector<std::uint8_t> MakeC64EffectsProgram(int effectTicks = 25, std::uint1
 // `fileSize` bytes when shorter.
 std::vector<std::uint8_t> MakeC64BusyProgram(int outer, int inner, int loopTicks = 0,
                                              std::size_t fileSize = 0, std::uint16_t load = 0x1000);
+// A program at the edge of the player's budgets: every call of a routine runs exactly the given
+// number of instructions, counting the call stub's JSR, the entry's JMP and the routine's RTS
+// (`musicInit` for subtune 10, `init` for every other subtune). The play routine steps a 16-bit
+// tick counter in page 0, so no state comes back within 65,536 ticks; the tune is active from its
+// init on.
+struct C64EdgeShape {
+    int play = 99990;
+    int init = 1999990;
+    int musicInit = 1999990;
+    int stop = 3;
+};
+std::vector<std::uint8_t> MakeC64EdgeProgram(const C64EdgeShape& shape, std::uint16_t load = 0x1000);
 // The subtunes the effects program answers.
 const std::vector<int>& C64EffectSubtunes();
 

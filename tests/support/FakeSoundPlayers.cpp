@@ -172,6 +172,7 @@ class FakeC64Music final : public C64Music {
     bool AddWinSong(const std::string&, const std::vector<std::uint8_t>& program) override {
         return !program.empty();
     }
+    std::string GetRefusal() const override { return "not recognized"; }
     bool Open() override { return w_.c64Opens; }
     void SetVolume(float v) override { w_.calls.push_back(Call("C64Music::SetVolume", v)); }
     void Play() override { w_.calls.push_back("C64Music::Play"); }
