@@ -145,6 +145,9 @@ void UpdatePass(const FrameLoopState& loop, Scene* scene, bool focused) {
         state.AdvanceClock(std::min<std::uint64_t>(loop.frameDelta, 250));
     if (AudioManager* audio = GetCurrentAudio())
         audio->PickRandomSong();
+    // A damaged file whose pictures were first refused in this frame gets its one warning.
+    if (AssetManager* assets = state.GetAssetManager())
+        assets->ReportLeftOutPictures();
 }
 
 void SetFrameHookForTesting(std::function<void(FrameLoopState&)> hook) {
