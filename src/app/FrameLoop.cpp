@@ -135,6 +135,10 @@ void SetWindowFocusForTesting(std::optional<bool> focused) {
 
 void UpdatePass(const FrameLoopState& loop, Scene* scene, bool focused) {
     State& state = GetState();
+    // A damaged file whose pictures were first refused since the last pass (its update and
+    // drawing) gets its one warning, paused or not.
+    if (AssetManager* assets = state.GetAssetManager())
+        assets->ReportLeftOutPictures();
     const bool frozen = IsPaused() || loop.quitDialogOpen;
     state.SetFrameDelta(frozen ? 0 : loop.frameDelta);
     if (frozen)
@@ -145,9 +149,6 @@ void UpdatePass(const FrameLoopState& loop, Scene* scene, bool focused) {
         state.AdvanceClock(std::min<std::uint64_t>(loop.frameDelta, 250));
     if (AudioManager* audio = GetCurrentAudio())
         audio->PickRandomSong();
-    // A damaged file whose pictures were first refused in this frame gets its one warning.
-    if (AssetManager* assets = state.GetAssetManager())
-        assets->ReportLeftOutPictures();
 }
 
 void SetFrameHookForTesting(std::function<void(FrameLoopState&)> hook) {

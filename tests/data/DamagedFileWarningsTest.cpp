@@ -9,6 +9,7 @@
 #include "support/GameFolderWriter.h"
 #include "support/LibraryWriter.h"
 #include "support/LogCapture.h"
+#include "support/SceneHarness.h"
 #include "support/TempDir.h"
 #include "support/ZipWriter.h"
 
@@ -174,6 +175,40 @@ TEST(DamagedFileWarnings, OneWarningPerFileWithTheCountAndTheReason) {
         SetDosArtMode(kAmigaArt);
         SetVl2DosMode(false);
     }
+}
+
+// The start reports what its cars and scenes could not have, once its files are read and its
+// opponents' bodies painted; a file that first loses pictures later is reported by the frame
+// after, and neither again.
+TEST(DamagedFileWarnings, TheStartAndThenThePlayReportEachFileOnce) {
+    TempDir dir("quill-damaged");
+    WriteGame1(dir.path(), [](auto& b) { FillTheTotalFrom(290, b); });
+    ZipWriter()
+        .Add("VLSE/LIB2", LargeDosLibrary(40))
+        .Add("VLSE/HOT_DATA", std::vector<unsigned char>(4096, 0))
+        .WriteTo(dir.path() / "vlsepc.zip");
+    LogCapture log;
+    SceneHarnessOptions options;
+    options.folder = dir.path().string();
+    options.mute = true;
+    SceneHarness harness(options);
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "AssetManager: "), 1);
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "AssetManager: lib.p of Vorlance: "), 1);
+    EXPECT_TRUE(log.Contains("pixels once painted")) << "the opponents' bodies are painted at start";
+
+    for (int i = 0; i < 40; ++i)
+        harness.Assets().GetCarSetSprite(kSeSet, i);
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "AssetManager: "), 1) << "told by the next frame";
+    harness.Step();
+    EXPECT_EQ(
+        log.Count(SDL_LOG_PRIORITY_WARN,
+                  "AssetManager: Car set 'vlse': VLSE/LIB2: 24 of 40 pictures left out: 24 would take the "
+                  "library's pictures past 16777216 pixels"),
+        1);
+    for (int i = 0; i < 40; ++i)
+        harness.Assets().GetCarSetSpritePainted(kSeSet, i, Palette12(9, 0x0F0));
+    harness.Step(3);
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "AssetManager: "), 2);
 }
 
 } // namespace
