@@ -2,7 +2,9 @@
 // What the damaged files of a player's folder could not give, gathered per file: a library of
 // hundreds of damaged records costs one warning naming the file, how many of its pictures were
 // left out and why, instead of one line per picture.
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class LeftOutReport {
@@ -22,8 +24,9 @@ class LeftOutReport {
     struct File {
         std::string name;
         int pictures = 0;
-        std::vector<int> left;            // picture numbers, in the order they were left out
-        std::vector<std::string> reasons; // one per entry of `left`
+        std::set<int> left; // picture numbers
+        // Each reason with its count, in the order they first came.
+        std::vector<std::pair<std::string, int>> reasons;
         bool reported = false;
     };
     std::vector<File> files_; // in the order their first picture was left out
