@@ -269,7 +269,8 @@ class AssetManager {
     SFont_Font* newspaperFont_ = nullptr;
     std::map<GameId, GameData> gameData_;
     std::map<int, std::vector<VlLibColor>> stockPalettes_;
-    // lib.p pictures refused for their size (game, picture), reported with their file.
+    // lib.p pictures refused (game, picture): their file's warning tells them, so asking for one
+    // again adds no line.
     std::set<std::pair<int, int>> refusedPictures_;
     LeftOutReport leftOut_;
     // Requests that found nothing, so a picture missing from the files costs one lookup and one
