@@ -51,5 +51,16 @@ std::vector<FuzzBytes> FuzzSeeds() {
     wide[record + 2] = 0x00;
     wide[record + 3] = 0x01;
     seeds.push_back(wide);
+    // Records that all claim 1024 x 1024, a few bytes packed each: within every bound of a
+    // record, past a library's total together.
+    testsupport::DosLibraryPicture large;
+    large.width = 1024;
+    large.height = 1024;
+    large.planar.assign(1024 / 8 * 1024 * 4, 0);
+    const auto many =
+        testsupport::BuildDosBitmapLibrary(std::vector<testsupport::DosLibraryPicture>(4, large), false);
+    FuzzBytes s{0};
+    s.insert(s.end(), many.begin(), many.end());
+    seeds.push_back(s);
     return seeds;
 }

@@ -94,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         AssetManager assets;
         assets.Init(Folder(), true, game == 2 ? kGame2 : kGame1, false);
         assets.ReadAssets();
+        assets.ReportLeftOutPictures();
         LoadBetTables(assets.GetCurrentDataFile());
     } catch (const std::exception&) {
     }
@@ -104,18 +105,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
 std::vector<FuzzBytes> FuzzSeeds() {
     const uint8_t huge[5] = {0x10, 0, 0x10, 0, 8};
+    const uint8_t largest[5] = {0x04, 0, 0x04, 0, 5};
     std::vector<FuzzBytes> seeds = {{0}, {1}};
     for (uint8_t mode : {0, 1}) {
-        // The first picture record of lib.p claims 4096 x 4096 x 8.
         const GameFiles& files = Files(1 + mode);
         std::size_t index = files.disk1.size();
         while (index < files.disk1.size() + files.disk2.size() &&
                files.disk2[index - files.disk1.size()].first != "lib.p")
             ++index;
-        FuzzBytes s{static_cast<uint8_t>(mode | index << 1)};
-        const FuzzBytes p = FuzzPatch(2, huge);
-        s.insert(s.end(), p.begin(), p.end());
-        seeds.push_back(s);
+        // lib.p with the records in [first, last) but the decal sheet's claiming `size`.
+        auto claiming = [&](const uint8_t(&size)[5], int first, int last) {
+            FuzzBytes s{static_cast<uint8_t>(mode | index << 1)};
+            for (int record = first; record < last; ++record) {
+                if (record == 280)
+                    continue;
+                const FuzzBytes p = FuzzPatch(2 + 28 * static_cast<uint32_t>(record), size);
+                s.insert(s.end(), p.begin(), p.end());
+            }
+            return s;
+        };
+        // The first record claims 4096 x 4096 x 8; the last forty before the decal sheet the
+        // largest real size, past the library's total; every record past any real size.
+        seeds.push_back(claiming(huge, 0, 1));
+        seeds.push_back(claiming(largest, 240, 280));
+        seeds.push_back(claiming(huge, 0, 281));
     }
     return seeds;
 }

@@ -135,6 +135,10 @@ void SetWindowFocusForTesting(std::optional<bool> focused) {
 
 void UpdatePass(const FrameLoopState& loop, Scene* scene, bool focused) {
     State& state = GetState();
+    // A damaged file whose pictures were first refused since the last pass (its update and
+    // drawing) gets its one warning, paused or not.
+    if (AssetManager* assets = state.GetAssetManager())
+        assets->ReportLeftOutPictures();
     const bool frozen = IsPaused() || loop.quitDialogOpen;
     state.SetFrameDelta(frozen ? 0 : loop.frameDelta);
     if (frozen)

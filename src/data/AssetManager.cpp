@@ -110,6 +110,8 @@ void AssetManager::ReadAssets() {
         LoadDosDecals();
         LoadCarSets();
     } catch (const std::exception& e) {
+        // A picture its library refused may be what ends the start (the decal sheet).
+        ReportLeftOutPictures();
         SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Failed to read assets: %s", e.what());
         throw;
     }
@@ -145,8 +147,10 @@ Bitmap* AssetManager::GetAsset(const Asset& request) {
         if (Bitmap* found = FindCached(request))
             return found;
     }
-    SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Warning: Asset not found (wrong type of asset?): %d",
-                 request.id);
+    // A picture its library refused is in that file's warning already, with the true reason.
+    if (request.source != kLibPSource || !refusedPictures_.count({request.game, request.id}))
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Warning: Asset not found (wrong type of asset?): %d",
+                     request.id);
     missingAssets_.insert(missKey);
     return nullptr;
 }
@@ -196,20 +200,8 @@ void AssetManager::UpdateAsset(const std::vector<unsigned char>& libP, int index
     const uint64_t pixels = uint64_t{entry.width} * entry.height;
     const bool real = PictureSizeIsReal(entry);
     if (!real || data.decodedPixels + pixels > kMaxLibraryPixels) {
-        if (refusedPictures_.insert({game, index}).second) {
-            if (!real)
-                SDL_LogWarn(
-                    SDL_LOG_CATEGORY_APPLICATION,
-                    "AssetManager::UpdateAsset: picture %d claims %u x %u x %u, past %u x %u x %u: %s", index,
-                    entry.width, entry.height, entry.depth, kMaxPictureSide, kMaxPictureSide,
-                    kMaxPictureDepth, kPictureOutsideLibrary);
-            else
-                SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
-                            "AssetManager::UpdateAsset: picture %d would take the library's pictures past "
-                            "%llu pixels: %s",
-                            index, static_cast<unsigned long long>(kMaxLibraryPixels),
-                            kPictureOutsideLibrary);
-        }
+        refusedPictures_.insert({game, index});
+        NoteLeftOut(game, index, real ? LeftOutReason::PastTotal : LeftOutReason::PastSize);
         return;
     }
     Asset key;
@@ -253,24 +245,59 @@ void AssetManager::CreateAndCachePaletteVariant(const std::vector<unsigned char>
     GameData& data = GetGameData(request.game);
     const BitmapEntry_t& entry = data.library.entries[static_cast<std::size_t>(index)];
     if (!PictureSizeIsReal(entry)) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
-                    "CreateAndCachePaletteVariant: picture %d claims %u x %u x %u: %s", index, entry.width,
-                    entry.height, entry.depth, kPictureOutsideLibrary);
+        NoteLeftOut(request.game, index, LeftOutReason::PastSize);
         return;
     }
     // A painted copy is one more decoded picture of the library: it counts towards the same
     // total, or a damaged library would take a picture's worth for every paint of every car.
     const uint64_t pixels = uint64_t{entry.width} * entry.height;
     if (data.decodedPixels + pixels > kMaxLibraryPixels) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
-                    "CreateAndCachePaletteVariant: picture %d would take the library's pictures past %llu "
-                    "pixels: %s",
-                    index, static_cast<unsigned long long>(kMaxLibraryPixels), kPictureOutsideLibrary);
+        NoteLeftOut(request.game, index, LeftOutReason::PaintedPastTotal);
         return;
     }
     paintedCache_[key] =
         DecodePicture(libP, request.source, index, request.game, MakePaintColorTable(ramp), false);
     data.decodedPixels += pixels;
+}
+
+void AssetManager::NoteLeftOut(GameId game, int index, LeftOutReason reason) {
+    char why[128];
+    switch (reason) {
+    case LeftOutReason::PastSize:
+        std::snprintf(why, sizeof why, "claim more than %u x %u x %u", kMaxPictureSide, kMaxPictureSide,
+                      kMaxPictureDepth);
+        break;
+    case LeftOutReason::PastTotal:
+        std::snprintf(why, sizeof why, "would take the library's pictures past %llu pixels",
+                      static_cast<unsigned long long>(kMaxLibraryPixels));
+        break;
+    case LeftOutReason::PaintedPastTotal:
+        std::snprintf(why, sizeof why, "would take the library's pictures past %llu pixels once painted",
+                      static_cast<unsigned long long>(kMaxLibraryPixels));
+        break;
+    }
+    leftOut_.Note(std::string("lib.p of ") + GetGameTableEntry(game).title,
+                  static_cast<int>(FindGameData(game).library.entries.size()), index, why);
+}
+
+std::string AssetManager::DosLibraryName(const DosBitmapLibrary& index) const {
+    const std::string from = std::string(" (") + DosZipName(game_) + " or the game folder)";
+    if (&index == &lib1Index_)
+        return "LIB1" + from;
+    if (&index == &lib2Index_)
+        return "LIB2" + from;
+    if (&index == &lib3Index_)
+        return "LIB3" + from;
+    if (&index == &game1Lib2Index_)
+        return "Game 1's LIB2 (vl1pc.zip or the game folder)";
+    for (std::size_t i = 0; i < carSets_.size() && i < GetCarSetDefs().size(); ++i)
+        if (&index == &carSets_[i].spriteIndex)
+            return "Car set '" + GetCarSetDefs()[i].id + "': " + GetCarSetDefs()[i].picture_library;
+    return "A DOS picture library";
+}
+
+void AssetManager::ReportLeftOutPictures() {
+    leftOut_.Flush();
 }
 
 Palette12 AssetManager::GetAssetPalette(const Asset& request) const {

@@ -8,6 +8,7 @@
 #include "data/GameFolder.h"
 #include "data/GameId.h"
 #include "data/GameSettings.h"
+#include "data/LeftOutReport.h"
 #include "data/VlLibColor.h"
 #include "gfx/Asset.h"
 
@@ -210,6 +211,12 @@ class AssetManager {
     Bitmap* GetCarSetSprite(int i, int sprite);
     Bitmap* GetCarSetSpritePainted(int i, int sprite, const Palette12& ramp);
 
+    // One warning for every file that had pictures left out since the last call and was not
+    // reported before (LeftOutReport); the start calls it once its cars and scenes are made,
+    // the frame loop for files that lose pictures later.
+    void ReportLeftOutPictures();
+    const LeftOutReport& GetLeftOutReport() const { return leftOut_; }
+
     // How many pictures the asset cache holds (tests watch it stay flat).
     std::size_t AssetCacheSize() const { return assetCache_.size(); }
 
@@ -241,6 +248,10 @@ class AssetManager {
     Bitmap* MakeCarSetSprite(int i, int sprite, const Palette12* ramp);
     Bitmap* FindCached(const Asset& request) const;
     void ForgetMissingPictures();
+    enum class LeftOutReason { PastSize, PastTotal, PaintedPastTotal };
+    void NoteLeftOut(GameId game, int index, LeftOutReason reason);
+    // The name a DOS library goes by in the left-out report.
+    std::string DosLibraryName(const DosBitmapLibrary& index) const;
     std::unique_ptr<Bitmap> DecodePicture(const std::vector<unsigned char>& libP, int source, int index,
                                           GameId game, const std::vector<VlLibColor>& paint,
                                           bool withCells) const;
@@ -258,8 +269,10 @@ class AssetManager {
     SFont_Font* newspaperFont_ = nullptr;
     std::map<GameId, GameData> gameData_;
     std::map<int, std::vector<VlLibColor>> stockPalettes_;
-    // Pictures refused for their size, each reported once.
+    // lib.p pictures refused (game, picture): their file's warning tells them, so asking for one
+    // again adds no line.
     std::set<std::pair<int, int>> refusedPictures_;
+    LeftOutReport leftOut_;
     // Requests that found nothing, so a picture missing from the files costs one lookup and one
     // log line rather than one every frame; forgotten when files are read again. A plain
     // request's answer hangs on the art in use as well.

@@ -176,11 +176,9 @@ bool AssetManager::DosPictureFits(const DosBitmapLibrary& index, int picture) {
     if (dosDecodedPixels_[&index] + uint64_t{entry.width} * entry.height <= kMaxLibraryPixels)
         return true;
     if (refusedDosPictures_.insert({&index, picture}).second)
-        SDL_LogWarn(
-            SDL_LOG_CATEGORY_APPLICATION,
-            "AssetManager: DOS picture %d (%u x %u) would take its library's pictures past %llu pixels, "
-            "left out",
-            picture, entry.width, entry.height, static_cast<unsigned long long>(kMaxLibraryPixels));
+        leftOut_.Note(DosLibraryName(index), index.count, picture,
+                      "would take the library's pictures past " + std::to_string(kMaxLibraryPixels) +
+                          " pixels");
     return false;
 }
 

@@ -64,6 +64,28 @@ const char* SetId(int setIndex) {
     return defs[static_cast<std::size_t>(setIndex)].id.c_str();
 }
 
+// The cars of a set whose body sprite lies outside its picture library: a damaged data file
+// may name a wrong body for every car, so they are told in one line per set.
+struct CarsOutsideLibrary {
+    int count = 0;
+    int firstCar = -1;
+    int firstBody = -1;
+    void Add(int car, int body) {
+        if (count++ == 0) {
+            firstCar = car;
+            firstBody = body;
+        }
+    }
+    void Report(const char* id, int added, std::size_t entries, const char* library) const {
+        if (count == 0)
+            return;
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
+                    "Car set '%s': %d of %d cars left out, their body sprites lie outside the %d-entry %s "
+                    "(the first: car %d, body sprite %d)",
+                    id, count, count + added, static_cast<int>(entries), library, firstCar, firstBody);
+    }
+};
+
 } // namespace
 
 void CarCatalog::Store(const CarModel& model, const CarMetadata_t& metadata) {
@@ -103,15 +125,14 @@ int CarCatalog::AddCarSet(int setIndex, std::span<const unsigned char> data, con
 
     int added = 0;
     const std::size_t cars = std::min(meta.size(), refs.size());
+    CarsOutsideLibrary outside;
     for (std::size_t p = 0; p < cars; ++p) {
         if (p < specs.size() && !specs[p].HasModel()) {
             continue;
         }
         const int body = refs[p].body;
         if (!HoldsPicture(library, body)) {
-            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
-                        "Car set '%s': car %d names body sprite %d, outside the %d-entry lib.p - skipping",
-                        id, static_cast<int>(p), body, static_cast<int>(library.size()));
+            outside.Add(static_cast<int>(p), body);
             continue;
         }
         CarMetadata_t& record = meta[p];
@@ -142,6 +163,7 @@ int CarCatalog::AddCarSet(int setIndex, std::span<const unsigned char> data, con
         Store(model, record);
         ++added;
     }
+    outside.Report(id, added, library.size(), "lib.p");
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Car set '%s': added %d cars", id, added);
     return added;
 }
@@ -161,12 +183,11 @@ int CarCatalog::AddSeCars(int setIndex, std::span<const unsigned char> data, con
         return 0;
     }
     int added = 0;
+    CarsOutsideLibrary outside;
     for (std::size_t p = 0; p < meta.size() && p < refs.size(); ++p) {
         const int body = refs[p].body;
         if (!HoldsPicture(library, body)) {
-            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
-                        "Car set '%s': car %d names body sprite %d, outside the %d-entry lib - skipping", id,
-                        static_cast<int>(p), body, static_cast<int>(library.size()));
+            outside.Add(static_cast<int>(p), body);
             continue;
         }
         CarMetadata_t& record = meta[p];
@@ -184,6 +205,7 @@ int CarCatalog::AddSeCars(int setIndex, std::span<const unsigned char> data, con
         Store(model, record);
         ++added;
     }
+    outside.Report(id, added, library.size(), "lib");
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Added %d Vorlance SE cars", added);
     return added;
 }

@@ -123,6 +123,8 @@ void State::Init(bool debug, const std::string& gameDir, bool mute, int game, bo
         SetUpCarsAndOpponents();
         RegisterOwnedCarsRefresh();
         CreateScenes();
+        // The cars and scenes made above asked for their pictures: one warning per damaged file.
+        assets_->ReportLeftOutPictures();
     } catch (const std::exception& e) {
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Failed to initialize game state: %s", e.what());
         throw;

@@ -166,7 +166,9 @@ TEST_F(ProgramRun, HugePictureClaimsStartWithinASecondAndBoundedMemory) {
     EXPECT_TRUE(r.aliveAtSignal) << r.output;
     EXPECT_EQ(r.exitStatus, 0) << r.output;
     EXPECT_EQ(r.output.find("Failed to initialize"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("AssetManager::UpdateAsset: picture 0 claims 4096 x 4096 x 8"), std::string::npos)
+    EXPECT_NE(r.output.find("AssetManager: lib.p of Vorlance: 299 of 300 pictures left out: 299 claim more "
+                            "than 1024 x 1024 x 8"),
+              std::string::npos)
         << r.output;
     if (!testsupport::UnderAddressSanitizer()) {
         // About 1.7 s on a quiet machine; the slack is for a busy one. Unbounded, it took over

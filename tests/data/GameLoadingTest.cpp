@@ -212,7 +212,7 @@ TEST(GameLoading, ShortExecutableFallsBackToTheDebugFont) {
     EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "debug font"), 1);
 }
 
-TEST(GameLoading, PicturesClaimingHugeSizesAreRefusedOneByOne) {
+TEST(GameLoading, PicturesClaimingHugeSizesAreRefusedOneByOneWithOneWarning) {
     // Records 20-99 claim what no Amiga could show; records 290-329 claim the largest real
     // size, more of them than the library's total allows. The decal sheet (280) is intact.
     std::map<int, std::array<int, 3>> claims;
@@ -245,12 +245,15 @@ TEST(GameLoading, PicturesClaimingHugeSizesAreRefusedOneByOne) {
         }
         if (pixels > kMaxLibraryPixels || big == 0 || big == 40 || !assets.GetCarDecals())
             return 2;
-        // One warning per refused picture, however often it is asked for.
-        if (log.Count(SDL_LOG_PRIORITY_WARN,
-                      "claims 4096 x 4096 x 8, past 1024 x 1024 x 8: Can't read data") != 80)
+        // One warning for the file, however many pictures it lost and however often they are
+        // asked for, with each reason's count.
+        assets.ReportLeftOutPictures();
+        const std::string line = "AssetManager: lib.p of Vorlance: " + std::to_string(120 - big) +
+                                 " of 330 pictures left out: 80 claim more than 1024 x 1024 x 8, " +
+                                 std::to_string(40 - big) +
+                                 " would take the library's pictures past 16777216 pixels";
+        if (log.Count(SDL_LOG_PRIORITY_WARN) != 1 || !log.Contains(line))
             return 3;
-        if (log.Count(SDL_LOG_PRIORITY_WARN, "past 16777216 pixels: Can't read data") != 40 - big)
-            return 4;
         return 0;
     });
     EXPECT_EQ(status, 0);
@@ -286,8 +289,8 @@ TEST(GameLoading, PaintedPicturesCountTowardsTheLibraryTotal) {
                 pixels += uint64_t(p->GetSurface()->w) * p->GetSurface()->h;
         if (pixels > kMaxLibraryPixels)
             return 1;
-        if (log.Count(SDL_LOG_PRIORITY_WARN, "CreateAndCachePaletteVariant: picture 329 would take the "
-                                             "library's pictures past 16777216 pixels: Can't read data") != 2)
+        assets.ReportLeftOutPictures();
+        if (log.Count(SDL_LOG_PRIORITY_WARN, "AssetManager: lib.p of Vorlance: ") != 1)
             return 2;
         return 0;
     });

@@ -117,17 +117,21 @@ TEST(CarCatalogTest, Game2OwnSet) {
     EXPECT_EQ(king.body_style, 0);
     EXPECT_EQ(king.chopped_body_sprite, -1);
 
-    // A car without a value is left out; one with a body outside lib.p is skipped with a warning.
+    // A car without a value is left out; those with a body outside lib.p are skipped with one
+    // warning for the set, however many they are.
     Buffer data = testsupport::MakeAmigaGameData(2);
     data[220 + 20 * 3] = data[220 + 20 * 3 + 1] = 0;
-    data[220 + 20 * 4 + 16] = 0x01; // body 400
-    data[220 + 20 * 4 + 17] = 0x91;
+    for (int car : {4, 6, 7}) {
+        data[220 + 20 * car + 16] = 0x01; // body 400
+        data[220 + 20 * car + 17] = 0x91;
+    }
     CarCatalog other;
     LogCapture log;
-    EXPECT_EQ(other.AddCarSet(2, data, LibP()), 20);
-    EXPECT_TRUE(
-        Logged(log, SDL_LOG_PRIORITY_WARN,
-               "Car set 'vl2amiga': car 4 names body sprite 400, outside the 375-entry lib.p - skipping"));
+    EXPECT_EQ(other.AddCarSet(2, data, LibP()), 18);
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "Car set"), 1);
+    EXPECT_TRUE(Logged(log, SDL_LOG_PRIORITY_WARN,
+                       "Car set 'vl2amiga': 3 of 21 cars left out, their body sprites lie outside the "
+                       "375-entry lib.p (the first: car 4, body sprite 400)"));
     EXPECT_EQ(other.FindModel(2191).body_sprite, -1);
     EXPECT_TRUE(Logged(log, SDL_LOG_PRIORITY_WARN, "No model found for id 2191"));
 }
@@ -156,11 +160,17 @@ TEST(CarCatalogTest, SeCars) {
     EXPECT_EQ(model.price, GeneratedCarPrice(1, 0));
     EXPECT_EQ(model.name, GeneratedAdTitle(1, 0));
 
-    bodies.back() = 500;
+    // A damaged data file naming bodies past the library for every car: one line for the set.
+    for (int& body : bodies)
+        body += 500;
+    bodies.front() = 12;
     CarCatalog other;
-    EXPECT_EQ(other.AddSeCars(1, testsupport::MakeDosGame1Data(bodies), library), 24);
+    log.clear();
+    EXPECT_EQ(other.AddSeCars(1, testsupport::MakeDosGame1Data(bodies), library), 1);
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN), 1);
     EXPECT_TRUE(Logged(log, SDL_LOG_PRIORITY_WARN,
-                       "Car set 'vlse': car 24 names body sprite 500, outside the 120-entry lib - skipping"));
+                       "Car set 'vlse': 24 of 25 cars left out, their body sprites lie outside the 120-entry "
+                       "lib (the first: car 1, body sprite 516)"));
 }
 
 TEST(CarCatalogTest, DosPicturesReplaceTheAmigaOnes) {

@@ -1,0 +1,33 @@
+#pragma once
+// What the damaged files of a player's folder could not give, gathered per file: a library of
+// hundreds of damaged records costs one warning naming the file, how many of its pictures were
+// left out and why, instead of one line per picture.
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+class LeftOutReport {
+  public:
+    // Picture `picture` of `file` (a library of `pictures`) is left out for `reason`, a phrase
+    // that follows a count ("claim more than ..."). A picture counts once per file, under the
+    // first reason given for it.
+    void Note(const std::string& file, int pictures, int picture, const std::string& reason);
+    // Logs one warning for every file that lost pictures and was not reported yet:
+    // "AssetManager: <file>: N of M pictures left out: n1 <reason 1>, n2 <reason 2>". A file is
+    // reported once: pictures it loses afterwards are counted (LeftOut) but add no line.
+    void Flush();
+    // The pictures of `file` left out so far.
+    int LeftOut(const std::string& file) const;
+
+  private:
+    struct File {
+        std::string name;
+        int pictures = 0;
+        std::set<int> left; // picture numbers
+        // Each reason with its count, in the order they first came.
+        std::vector<std::pair<std::string, int>> reasons;
+        bool reported = false;
+    };
+    std::vector<File> files_; // in the order their first picture was left out
+};
