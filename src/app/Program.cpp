@@ -43,32 +43,54 @@ GameAvailability FindGames(const std::filesystem::path& gameDir) {
     return have;
 }
 
-// What runs beside the window and the renderer: creating an accelerated renderer loads the
-// system's graphics driver, which takes about as long as loading the game. The mixer is opened
-// and the game folder looked for; when neither the setup screen nor the picker has to ask the
-// player, the game is loaded too. Nothing here touches the window or the renderer.
+// The start-up steps that run beside the window. The game folder is looked for (and the games
+// in it found) while the window, the renderer and the controller are made; creating an
+// accelerated renderer loads the system's graphics driver, which takes a while. The mixer is
+// opened and the game loaded only once those are made: they change SDL's hints, which SDL
+// keeps without a lock, and opening sound devices reads them (so does each device's thread).
+// Nothing here touches the window or the renderer.
 struct StartUp {
+    // Whether SDL's sound system started: set by the main thread before the loading starts.
+    bool soundSystem = true;
     bool mixerOpen = false;
     bool mute = false;
     bool showSetup = false;
     std::filesystem::path gameDir;
-    // A folder found among the candidates is saved by the main thread once the window is
-    // there: a start that fails before writes no setting.
+    // A folder found among the candidates is saved by the main thread once the game has
+    // started: a start that fails writes no setting.
     bool saveGameDir = false;
     GameAvailability have;
     GameChoice choice;
+    bool pickerRuns = false;
     bool loading = false;
+    bool onThread = false;
+    // Last, so that it is destroyed first: the thread ends before anything it uses goes, also
+    // when the start is left by an exception.
+    LoadingThread load;
 
-    void Run(State& state, const StartOptions& options) {
-        // Nothing is ever played through the mixer; a machine without a sound device still
-        // runs the game, silent.
-        mute = options.mute;
-        if (Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 4096) == 0) {
-            mixerOpen = true;
-        } else {
-            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "error opening audio: %s\n", Mix_GetError());
-            mute = true;
+    // Starts the loading thread; when none can be made, `Finish` runs the same steps.
+    void Begin(State& state, const StartOptions& options) {
+        onThread = load.Start([this, &state, &options] {
+            FindGame(options);
+            if (load.WaitForGoAhead())
+                OpenSoundAndLoad(state, options);
+        });
+    }
+
+    // Called once the window, the renderer and the controller are made: lets the loading go
+    // on and waits for it, then throws what it threw.
+    void Finish(State& state, const StartOptions& options) {
+        load.GoAhead();
+        if (onThread) {
+            load.Wait();
+            return;
         }
+        FindGame(options);
+        OpenSoundAndLoad(state, options);
+    }
+
+  private:
+    void FindGame(const StartOptions& options) {
         choice = {options.game, options.dosWanted};
         showSetup = options.showSetup;
         if (!showSetup) {
@@ -83,7 +105,23 @@ struct StartUp {
         if (showSetup)
             return;
         have = FindGames(gameDir);
-        if (ShouldRunPicker(options, ListGameChoices(have)))
+        pickerRuns = ShouldRunPicker(options, ListGameChoices(have));
+    }
+
+    void OpenSoundAndLoad(State& state, const StartOptions& options) {
+        // Nothing is ever played through the mixer; a machine without a sound device still
+        // runs the game, silent. Without SDL's sound system (the main thread has said so)
+        // there is no mixer to open.
+        mute = options.mute || !soundSystem;
+        if (soundSystem) {
+            if (Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 4096) == 0) {
+                mixerOpen = true;
+            } else {
+                SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "error opening audio: %s\n", Mix_GetError());
+                mute = true;
+            }
+        }
+        if (showSetup || pickerRuns)
             return;
         choice = ResolveGameChoice(choice, false, have);
         loading = true;
@@ -94,11 +132,9 @@ struct StartUp {
 struct Video {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    // The start-up steps running beside the window (see StartUp).
-    LoadingThread load;
 
-    void Shutdown(const StartUp& start) {
-        load.Join();
+    void Shutdown(StartUp& start) {
+        start.load.Join();
         // The toast's picture is a texture of this renderer.
         ReleaseToast();
         if (renderer)
@@ -165,13 +201,23 @@ int RunProgram(int argc, char** argv) {
 
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Debug mode: %s", options.debug ? "ENABLED" : "DISABLED");
     SDL_SetHint("SDL_ENABLE_SCREEN_KEYBOARD", "0");
-    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
+    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
         LogFatal("error initializing SDL: %s\n", SDL_GetError());
         SDL_Quit();
         return 1;
     }
     SDL_LogSetPriority(SDL_LOG_CATEGORY_APPLICATION,
                        options.debug ? SDL_LOG_PRIORITY_VERBOSE : SDL_LOG_PRIORITY_WARN);
+    // Its loading thread uses it and the options; it joins the thread as it goes, before the
+    // options do, whichever way the start is left.
+    StartUp start;
+    // Without a sound system (no sound device, or a sound driver that is missing or misnamed)
+    // the game runs silent, as it does when the mixer cannot open.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "error initializing audio, running without sound: %s",
+                    SDL_GetError());
+        start.soundSystem = false;
+    }
 
     if (options.scale >= 1)
         SetWindowScale(options.scale);
@@ -182,24 +228,9 @@ int RunProgram(int argc, char** argv) {
     const bool fullscreen =
         options.fullscreenRequest >= 0 ? options.fullscreenRequest == 1 : LoadFullscreenSetting();
     const int scale = GetWindowScale();
-    // Set before the loading thread starts, which reads hints as it opens sound devices.
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-    if (scale == 1) {
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Using software renderer for original size mode");
-    }
-    Video video;
     State& state = GetState();
-    StartUp start;
-    std::exception_ptr loadFailure;
-    if (!video.load.Start([&start, &state, &options] { start.Run(state, options); })) {
-        // No thread to spare: the same steps run here, before the window opens.
-        try {
-            start.Run(state, options);
-        } catch (...) {
-            loadFailure = std::current_exception();
-        }
-    }
+    Video video;
+    start.Begin(state, options);
 
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Creating window: %dx%d (%dx)", 320 * scale, 200 * scale,
                 scale);
@@ -211,6 +242,11 @@ int RunProgram(int argc, char** argv) {
         return 1;
     }
     SetWindow(video.window);
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    if (scale == 1) {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Using software renderer for original size mode");
+    }
     video.renderer =
         SDL_CreateRenderer(video.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!video.renderer) {
@@ -232,17 +268,24 @@ int RunProgram(int argc, char** argv) {
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Running on desktop/laptop system");
     }
 
-    // The loading thread has opened the mixer and looked for the game; what asks the player
-    // runs here, with the window.
+    // The window, the renderer and the controller are made: the loading thread opens the
+    // mixer and, unless the player has to be asked first, loads the game. What asks the
+    // player runs here, with the window.
+    std::exception_ptr loadFailure;
     try {
-        video.load.Wait();
+        start.Finish(state, options);
     } catch (...) {
         loadFailure = std::current_exception();
     }
     std::filesystem::path gameDir = start.gameDir;
     GameChoice choice = start.choice;
-    if (start.saveGameDir)
-        SaveGamePath(gameDir);
+    bool saveGameDir = start.saveGameDir;
+    // The folder is stored once the game it holds has started, or when the player, with a
+    // folder in hand, closes the picker; a start that fails stores nothing.
+    const auto storeGameDir = [&] {
+        if (saveGameDir)
+            SaveGamePath(gameDir);
+    };
     if (start.showSetup) {
         const std::filesystem::path chosen = RunConfigScreen(video.renderer);
         if (chosen.empty()) {
@@ -250,7 +293,7 @@ int RunProgram(int argc, char** argv) {
             return 0;
         }
         gameDir = chosen;
-        SaveGamePath(gameDir);
+        saveGameDir = true;
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Game data: %s (config screen)", gameDir.string().c_str());
     }
     if (!start.loading) {
@@ -258,6 +301,7 @@ int RunProgram(int argc, char** argv) {
         const std::vector<GameChoice> choices = ListGameChoices(have);
         const bool pickerRuns = ShouldRunPicker(options, choices);
         if (pickerRuns && !RunGamePicker(video.renderer, choices, choice)) {
+            storeGameDir();
             video.Shutdown(start);
             return 0;
         }
@@ -277,6 +321,7 @@ int RunProgram(int argc, char** argv) {
         GetMouseCursor().LoadCursorTextures(state.GetAssetManager()->GetIcons());
         GetMouseCursor().SetCursorType(1);
         state.SetScene(state.SkipIntro() || options.selfTest ? 7 : 12);
+        storeGameDir();
         if (options.selfTest) {
             const bool passed = RunSaveSelfTest();
             video.Shutdown(start);

@@ -1,0 +1,181 @@
+// The program's start on every path: a game named or picked, the setup screen, a start that
+// fails, a machine without sound. Under the tsan preset the same runs are checked for data races
+// between the main thread and the loading thread (and SDL's sound threads).
+#include "support/GameFolderWriter.h"
+#include "support/Process.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::vector<std::string> LinesStartingWith(const std::string& output, const std::string& prefix) {
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(prefix, 0) == 0)
+            lines.push_back(line);
+    return lines;
+}
+
+// A home of its own (settings in it) and a generated folder of game 1, found through the
+// environment as a player's copy would be.
+class StartUpProgram : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        testsupport::WriteGameFolder(game_.path(), {1, false, false, 300});
+        options_.env["ASAN_OPTIONS"] = "detect_leaks=0";
+        options_.env["SDL_VIDEODRIVER"] = "offscreen";
+        options_.env["SDL_AUDIODRIVER"] = "dummy";
+        options_.env["XDG_DATA_HOME"] = home_.path().string();
+        options_.env["HOME"] = home_.path().string();
+        options_.env["VORLANCE_DATA"] = game_.path().string();
+        options_.workingDir = home_.path().string();
+        options_.unsetEnv = {"STEAM_DECK", "SDL_RENDER_DRIVER"};
+        // A stop for a program that hangs, not a time any start should take: the thread
+        // sanitizer runs the program many times slower.
+        options_.timeout = 240s;
+        std::filesystem::create_directories(ConfigFile().parent_path());
+    }
+    std::filesystem::path ConfigFile() const {
+        return home_.path() / "halvetra" / "quillvane" / "config.txt";
+    }
+
+    testsupport::TempDir home_{"quill-home"};
+    testsupport::TempDir game_{"quill-game"};
+    testsupport::ProcessOptions options_;
+};
+
+TEST_F(StartUpProgram, EveryStartPathRunsWithoutADataRace) {
+    testsupport::TempDir bothGames("quill-game");
+    testsupport::WriteGameFolder(bothGames.path(), {1, false, false, 300});
+    testsupport::WriteGameFolder(bothGames.path(), {2, false, false, 300});
+    testsupport::TempDir damaged("quill-game");
+    std::ofstream(damaged.path() / "VL1AMIGA_DISK1.adf") << "not a disk";
+    std::ofstream(damaged.path() / "VL1AMIGA_DISK2.adf") << "not a disk";
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::map<std::string, std::string> env;
+        std::string config;
+        bool waitsForThePlayer; // stopped with SIGTERM; otherwise it ends by itself
+        int status;
+    };
+    const Case cases[] = {
+        // The window and its accelerated renderer, and the frame loop.
+        {"named game at scale 4", {"--vl1", "--scale", "4"}, {}, "", true, 0},
+        // The software renderer, which changes SDL's hints as it is made.
+        {"named game at scale 1", {"--vl1", "--scale", "1"}, {}, "", true, 0},
+        {"original size", {"--vl1", "--original-size", "--selftest-save"}, {}, "", false, 0},
+        {"saved scale 1", {"--vl1", "--selftest-save"}, {}, "window_scale=1\n", false, 0},
+        {"software renderer from the environment",
+         {"--vl1", "--scale", "4", "--selftest-save"},
+         {{"SDL_RENDER_DRIVER", "software"}},
+         "",
+         false,
+         0},
+        {"setup screen", {"-config", "--scale", "1"}, {}, "", true, 0},
+        {"game picker", {"--scale", "1"}, {{"VORLANCE_DATA", bothGames.path().string()}}, "", true, 0},
+        {"damaged game folder", {"--scale", "1"}, {{"VORLANCE_DATA", damaged.path().string()}}, "", false, 1},
+        {"no renderer", {"--scale", "4"}, {{"SDL_VIDEODRIVER", "dummy"}}, "", false, 1},
+        {"no sound system",
+         {"--vl1", "--scale", "1", "--selftest-save"},
+         {{"SDL_AUDIODRIVER", "nonexistent"}},
+         "",
+         false,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ProcessOptions options = options_;
+        options.args = c.args;
+        for (const auto& [key, value] : c.env)
+            options.env[key] = value;
+        std::ofstream(ConfigFile()) << c.config;
+        if (c.waitsForThePlayer)
+            options.terminateAfter = 1500ms;
+        const auto r = testsupport::RunProcess(QUILL_BINARY, options);
+        ASSERT_TRUE(r.exited) << r.output;
+        EXPECT_EQ(r.exitStatus, c.status) << r.output;
+        if (c.waitsForThePlayer) {
+            EXPECT_TRUE(r.aliveAtSignal) << r.output;
+        }
+        EXPECT_EQ(r.output.find("ThreadSanitizer"), std::string::npos) << r.output;
+    }
+}
+
+// A start that fails leaves the settings file as it was, even when the folder it failed on was
+// found among the candidates (which a start that goes through stores).
+TEST_F(StartUpProgram, AFailedStartWritesNoSetting) {
+    testsupport::TempDir damaged("quill-game");
+    std::ofstream(damaged.path() / "VL1AMIGA_DISK1.adf") << "not a disk";
+    std::ofstream(damaged.path() / "VL1AMIGA_DISK2.adf") << "not a disk";
+    const std::string before = "zz_unknown=kept\n";
+    std::ofstream(ConfigFile()) << before;
+    options_.env["VORLANCE_DATA"] = damaged.path().string();
+    options_.args = {"--vl1"};
+    auto r = testsupport::RunProcess(QUILL_BINARY, options_);
+    ASSERT_TRUE(r.exited) << r.output;
+    EXPECT_EQ(r.exitStatus, 1) << r.output;
+    EXPECT_NE(r.output.find("Failed to initialize game state: "), std::string::npos) << r.output;
+    EXPECT_EQ(ReadText(ConfigFile()), before);
+
+    // The same start on a good folder stores it.
+    options_.env["VORLANCE_DATA"] = game_.path().string();
+    options_.args = {"--vl1", "--selftest-save"};
+    r = testsupport::RunProcess(QUILL_BINARY, options_);
+    ASSERT_TRUE(r.exited) << r.output;
+    EXPECT_EQ(r.exitStatus, 0) << r.output;
+    EXPECT_EQ(ReadText(ConfigFile()), "game_path=" + game_.path().string() + "\n" + before);
+}
+
+// A sound driver that is missing (or misnamed) stops SDL's sound system from starting: the game
+// says so once and runs without sound.
+TEST_F(StartUpProgram, WithoutASoundSystemTheGameRunsSilentWithOneWarning) {
+    std::ofstream(ConfigFile()) << "game_path=" << game_.path().string() << "\n";
+    options_.args = {"--vl1", "--selftest-save"};
+    const auto withSound = testsupport::RunProcess(QUILL_BINARY, options_);
+    ASSERT_TRUE(withSound.exited) << withSound.output;
+    ASSERT_EQ(withSound.exitStatus, 0) << withSound.output;
+
+    options_.env["SDL_AUDIODRIVER"] = "nonexistent";
+    const auto silent = testsupport::RunProcess(QUILL_BINARY, options_);
+    ASSERT_TRUE(silent.exited) << silent.output;
+    EXPECT_EQ(silent.exitStatus, 0) << "the self-test passes without sound\n" << silent.output;
+    std::vector<std::string> warnings = LinesStartingWith(silent.output, "WARN: ");
+    for (const std::string& line : LinesStartingWith(withSound.output, "WARN: "))
+        std::erase(warnings, line);
+    ASSERT_EQ(warnings.size(), 1u) << silent.output;
+    EXPECT_NE(warnings[0].find("audio"), std::string::npos) << warnings[0];
+    EXPECT_EQ(LinesStartingWith(silent.output, "ERROR: "), LinesStartingWith(withSound.output, "ERROR: "))
+        << silent.output;
+
+    // And the frame loop runs until the player quits.
+    options_.args = {"--vl1"};
+    options_.terminateAfter = 1500ms;
+    const auto frames = testsupport::RunProcess(QUILL_BINARY, options_);
+    ASSERT_TRUE(frames.exited) << frames.output;
+    EXPECT_TRUE(frames.aliveAtSignal) << frames.output;
+    EXPECT_EQ(frames.exitStatus, 0) << frames.output;
+}
+
+} // namespace
