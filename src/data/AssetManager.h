@@ -96,6 +96,8 @@ class AssetManager {
     // Whether picture `picture` of `index` may join the kept pictures without taking its library
     // past kMaxLibraryPixels.
     bool DosPictureFits(const DosBitmapLibrary& index, int picture);
+    // The file a DOS library index was read from, which its pictures are counted against.
+    std::string DosFileKey(const DosBitmapLibrary& index) const;
     // MakeDosPicture (both paint slots the usual ones) for a picture the manager keeps: null
     // when it would not fit, and counted in its library's total when made.
     std::unique_ptr<Bitmap> MakeKeptDosPicture(const std::vector<unsigned char>& bytes,
@@ -265,9 +267,10 @@ class AssetManager {
     // request's answer hangs on the art in use as well.
     std::set<std::tuple<int, int, int, int, int>> missingAssets_;
     std::set<std::pair<bool, PaintVariantKey>> missingLib2Pictures_;
-    // Pixels of the kept (cached) pictures decoded from each DOS library, bounded by
-    // kMaxLibraryPixels as lib.p's are, and the pictures refused for it, each reported once.
-    std::map<const DosBitmapLibrary*, uint64_t> dosDecodedPixels_;
+    // Pixels of the kept pictures (the caches and the decals) decoded from each DOS file
+    // (DosFileKey), bounded by kMaxLibraryPixels as lib.p's are, and the pictures refused for
+    // it, each reported once.
+    std::map<std::string, uint64_t> dosDecodedPixels_;
     std::set<std::pair<const DosBitmapLibrary*, int>> refusedDosPictures_;
     std::unique_ptr<AudioManager> audio_;
     Bitmap* decalSource_ = nullptr;
@@ -292,6 +295,7 @@ class AssetManager {
     std::map<PaintVariantKey, std::unique_ptr<Bitmap>> lib2Cache_;
     std::map<std::pair<int, int>, std::unique_ptr<Bitmap>> maskedLib2Cache_;
     DosBitmapLibrary decalIndex_;
+    std::string decalFile_;
     std::vector<std::unique_ptr<Bitmap>> dosDecals_;
 
     std::vector<CarSetAssets> carSets_;

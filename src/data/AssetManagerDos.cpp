@@ -13,6 +13,7 @@
 #include "data/GameFolder.h"
 #include "data/LibPRules.h"
 #include "data/ZipReader.h"
+#include "game/CarSets.h"
 #include "gfx/AnimatedBitmap.h"
 #include "gfx/Bitmap.h"
 #include "gfx/SFont/SFont.h"
@@ -20,7 +21,9 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <stdexcept>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -167,13 +170,35 @@ void AssetManager::LoadDosArt() {
                 lib2Index_.count, g2 ? lib3Index_.count : 0);
 }
 
+std::string AssetManager::DosFileKey(const DosBitmapLibrary& index) const {
+    // One file may be read for several uses (game 1's LIB2 for its DOS art, for game 2's
+    // borrowed cars and for the decals; VLSE/LIB2 for the SE cars and the decals): its pictures
+    // share one total whichever use decodes them.
+    const std::string zip = DosZipName(game_);
+    if (&index == &lib1Index_)
+        return zip + "/LIB1";
+    if (&index == &lib2Index_)
+        return zip + "/LIB2";
+    if (&index == &lib3Index_)
+        return zip + "/LIB3";
+    if (&index == &game1Lib2Index_)
+        return std::string(DosZipName(kGame1)) + "/LIB2";
+    if (&index == &decalIndex_)
+        return decalFile_;
+    const auto& defs = GetCarSetDefs();
+    for (std::size_t i = 0; i < carSets_.size() && i < defs.size(); ++i)
+        if (&index == &carSets_[i].spriteIndex)
+            return defs[i].zip + "/" + defs[i].picture_library;
+    return std::to_string(reinterpret_cast<std::uintptr_t>(&index));
+}
+
 bool AssetManager::DosPictureFits(const DosBitmapLibrary& index, int picture) {
     if (picture < 0 || static_cast<std::size_t>(picture) >= index.entries.size())
         return true; // the decoder refuses it on its own
     const DOSBitmapEntry_t& entry = index.entries[static_cast<std::size_t>(picture)];
     // Each record is small and may claim a picture of its own size for the same few packed
     // bytes: without a total, a damaged library of a few kilobytes would be kept as gigabytes.
-    if (dosDecodedPixels_[&index] + uint64_t{entry.width} * entry.height <= kMaxLibraryPixels)
+    if (dosDecodedPixels_[DosFileKey(index)] + uint64_t{entry.width} * entry.height <= kMaxLibraryPixels)
         return true;
     if (refusedDosPictures_.insert({&index, picture}).second)
         SDL_LogWarn(
@@ -194,7 +219,7 @@ std::unique_ptr<Bitmap> AssetManager::MakeKeptDosPicture(const std::vector<unsig
         MakeDosPicture(bytes, index, picture, ramp, animated, kPaintSlotA, kPaintSlotB, colors);
     if (result) {
         const DOSBitmapEntry_t& entry = index.entries[static_cast<std::size_t>(picture)];
-        dosDecodedPixels_[&index] += uint64_t{entry.width} * entry.height;
+        dosDecodedPixels_[DosFileKey(index)] += uint64_t{entry.width} * entry.height;
     }
     return result;
 }
@@ -485,9 +510,11 @@ void AssetManager::LoadDosDecals() {
     decalLibrary_ =
         ReadGameFile(gameFolder_ / "VLSE" / "LIB2", gameFolder_ / "vlsepc.zip", "VLSE/LIB2", "SE decals");
     const char* source = "The SE decals' VLSE/LIB2";
+    decalFile_ = "vlsepc.zip/VLSE/LIB2";
     if (decalLibrary_.empty()) {
         decalLibrary_ = ReadDosFile(kGame1, "LIB2", "DOS decals");
         source = "The DOS decals' LIB2";
+        decalFile_ = std::string(DosZipName(kGame1)) + "/LIB2";
     }
     if (decalLibrary_.empty())
         return;
@@ -498,13 +525,15 @@ void AssetManager::LoadDosDecals() {
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "LIB2: parsed %d entries", decalIndex_.count);
     for (int i = 0; i < kDosDecals; ++i) {
         const int picture = kFirstDosDecal + i;
-        std::unique_ptr<Bitmap> decal = MakeDosPicture(decalLibrary_, decalIndex_, picture, nullptr, false,
-                                                       kPaintSlotA, kPaintSlotB, nullptr);
+        // Counted with the other pictures of their file: a damaged one would add eight of the
+        // largest pictures to what its total allows.
+        std::unique_ptr<Bitmap> decal =
+            MakeKeptDosPicture(decalLibrary_, decalIndex_, picture, nullptr, false, nullptr);
         if (decal) {
             const DOSBitmapEntry_t& entry = decalIndex_.entries[static_cast<std::size_t>(picture)];
             SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "LIB2: loaded DOS decal %d (%dx%d)", i, entry.width,
                         entry.height);
-        } else {
+        } else if (picture >= decalIndex_.count) {
             SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION,
                         "LIB2: decal index %d out of range (%d entries), skipping", picture,
                         decalIndex_.count);
