@@ -116,6 +116,15 @@ std::vector<FuzzBytes> FuzzSeeds() {
         const FuzzBytes p = FuzzPatch(2, huge);
         s.insert(s.end(), p.begin(), p.end());
         seeds.push_back(s);
+        // Records 250-279 claim 1024 x 1024 x 8, within every limit a record has and twice
+        // what the library's total holds.
+        const uint8_t largest[5] = {0x04, 0, 0x04, 0, 8};
+        FuzzBytes enlarged{static_cast<uint8_t>(mode | index << 1)};
+        for (uint32_t record = 250; record < 280; ++record) {
+            const FuzzBytes q = FuzzPatch(2 + 28 * record, largest);
+            enlarged.insert(enlarged.end(), q.begin(), q.end());
+        }
+        seeds.push_back(enlarged);
     }
     return seeds;
 }

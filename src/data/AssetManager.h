@@ -93,8 +93,8 @@ class AssetManager {
     // DOS art: pictures of the DOS versions' libraries (ids are library x 1000 + picture).
     // `ramp` and `colors` may be null; `slotA`/`slotB` are the DOS colours the ramp's shades
     // 2 and 6 replace.
-    // Whether picture `picture` of `index` may join the kept pictures without taking its library
-    // past kMaxLibraryPixels.
+    // Whether picture `picture` of `index` may join the kept pictures without taking its file
+    // past kMaxDosFilePixels.
     bool DosPictureFits(const DosBitmapLibrary& index, int picture);
     // The file a DOS library index was read from, which its pictures are counted against.
     std::string DosFileKey(const DosBitmapLibrary& index) const;
@@ -268,8 +268,8 @@ class AssetManager {
     std::set<std::tuple<int, int, int, int, int>> missingAssets_;
     std::set<std::pair<bool, PaintVariantKey>> missingLib2Pictures_;
     // Pixels of the kept pictures (the caches and the decals) decoded from each DOS file
-    // (DosFileKey), bounded by kMaxLibraryPixels as lib.p's are, and the pictures refused for
-    // it, each reported once.
+    // (DosFileKey), bounded by kMaxDosFilePixels, and the pictures refused for it, each
+    // reported once.
     std::map<std::string, uint64_t> dosDecodedPixels_;
     std::set<std::pair<const DosBitmapLibrary*, int>> refusedDosPictures_;
     std::unique_ptr<AudioManager> audio_;

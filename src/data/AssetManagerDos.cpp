@@ -198,14 +198,14 @@ bool AssetManager::DosPictureFits(const DosBitmapLibrary& index, int picture) {
     const DOSBitmapEntry_t& entry = index.entries[static_cast<std::size_t>(picture)];
     // Each record is small and may claim a picture of its own size for the same few packed
     // bytes: without a total, a damaged library of a few kilobytes would be kept as gigabytes.
-    if (dosDecodedPixels_[DosFileKey(index)] + uint64_t{entry.width} * entry.height <= kMaxLibraryPixels)
+    if (dosDecodedPixels_[DosFileKey(index)] + uint64_t{entry.width} * entry.height <= kMaxDosFilePixels)
         return true;
     if (refusedDosPictures_.insert({&index, picture}).second)
         SDL_LogWarn(
             SDL_LOG_CATEGORY_APPLICATION,
             "AssetManager: DOS picture %d (%u x %u) would take its library's pictures past %llu pixels, "
             "left out",
-            picture, entry.width, entry.height, static_cast<unsigned long long>(kMaxLibraryPixels));
+            picture, entry.width, entry.height, static_cast<unsigned long long>(kMaxDosFilePixels));
     return false;
 }
 
