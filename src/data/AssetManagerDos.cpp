@@ -22,6 +22,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -68,6 +69,23 @@ template <typename Keep> void ClearAlphaWhere(Bitmap& picture, int w, int h, Kee
     SDL_UnlockSurface(s);
     picture.UpdateTexture();
 }
+
+// A DOS picture handed to a scene to own (a race's cars and roadside, an intro's screens):
+// its pixels count against its file's total for as long as it lives.
+class OwnedDosPicture : public Bitmap {
+  public:
+    OwnedDosPicture(std::shared_ptr<uint64_t> live, uint64_t pixels)
+        : live_(std::move(live)), pixels_(pixels) {
+        *live_ += pixels_;
+    }
+    OwnedDosPicture(const OwnedDosPicture&) = delete;
+    OwnedDosPicture& operator=(const OwnedDosPicture&) = delete;
+    ~OwnedDosPicture() override { *live_ -= pixels_; }
+
+  private:
+    std::shared_ptr<uint64_t> live_;
+    uint64_t pixels_;
+};
 
 } // namespace
 
@@ -198,7 +216,9 @@ bool AssetManager::DosPictureFits(const DosBitmapLibrary& index, int picture) {
     const DOSBitmapEntry_t& entry = index.entries[static_cast<std::size_t>(picture)];
     // Each record is small and may claim a picture of its own size for the same few packed
     // bytes: without a total, a damaged library of a few kilobytes would be kept as gigabytes.
-    if (dosDecodedPixels_[DosFileKey(index)] + uint64_t{entry.width} * entry.height <= kMaxDosFilePixels)
+    const std::string file = DosFileKey(index);
+    if (dosDecodedPixels_[file] + *LiveDosPixels(file) + uint64_t{entry.width} * entry.height <=
+        kMaxDosFilePixels)
         return true;
     if (refusedDosPictures_.insert({&index, picture}).second)
         SDL_LogWarn(
@@ -222,6 +242,31 @@ std::unique_ptr<Bitmap> AssetManager::MakeKeptDosPicture(const std::vector<unsig
         dosDecodedPixels_[DosFileKey(index)] += uint64_t{entry.width} * entry.height;
     }
     return result;
+}
+
+const std::shared_ptr<uint64_t>& AssetManager::LiveDosPixels(const std::string& file) {
+    std::shared_ptr<uint64_t>& live = liveDosPixels_[file];
+    if (!live)
+        live = std::make_shared<uint64_t>(0);
+    return live;
+}
+
+std::unique_ptr<Bitmap> AssetManager::MakeOwnedDosPicture(const std::vector<unsigned char>& bytes,
+                                                          const DosBitmapLibrary& index, int picture,
+                                                          const Palette12* ramp, int slotA, int slotB,
+                                                          const std::vector<VlLibColor>* colors) {
+    if (!DosPictureFits(index, picture))
+        return nullptr;
+    std::unique_ptr<Bitmap> made = MakeDosPicture(bytes, index, picture, ramp, false, slotA, slotB, colors);
+    if (!made)
+        return nullptr;
+    const DOSBitmapEntry_t& entry = index.entries[static_cast<std::size_t>(picture)];
+    auto owned = std::make_unique<OwnedDosPicture>(LiveDosPixels(DosFileKey(index)),
+                                                   uint64_t{entry.width} * entry.height);
+    owned->CopyFrom(made.get()); // takes the pixels over, without copying them
+    owned->UpdateTexture();
+    owned->SetSize(entry.width, entry.height);
+    return owned;
 }
 
 std::unique_ptr<Bitmap> AssetManager::MakeDosPicture(const std::vector<unsigned char>& bytes,
@@ -336,27 +381,14 @@ Bitmap* AssetManager::GetDosLib2Picture(int picture, const Palette12& ramp, bool
 }
 
 std::unique_ptr<Bitmap> AssetManager::MakeDosPictureById(int id, const Palette12& ramp, int slotA, int slotB,
-                                                         bool fromGame1) const {
+                                                         bool fromGame1) {
     const auto [bytes, index] = SelectDosLibrary(id, fromGame1);
-    const int picture = id % 1000;
-    std::unique_ptr<Bitmap> result =
-        MakeDosPicture(*bytes, *index, picture, ramp.empty() ? nullptr : &ramp, false, slotA, slotB, nullptr);
-    if (result) {
-        const DOSBitmapEntry_t& entry = index->entries[static_cast<std::size_t>(picture)];
-        result->SetSize(entry.width, entry.height);
-    }
-    return result;
+    return MakeOwnedDosPicture(*bytes, *index, id % 1000, ramp.empty() ? nullptr : &ramp, slotA, slotB,
+                               nullptr);
 }
 
-std::unique_ptr<Bitmap> AssetManager::MakeLib1Picture(int picture,
-                                                      const std::vector<VlLibColor>& colors) const {
-    std::unique_ptr<Bitmap> result =
-        MakeDosPicture(lib1_, lib1Index_, picture, nullptr, false, kPaintSlotA, kPaintSlotB, &colors);
-    if (result) {
-        const DOSBitmapEntry_t& entry = lib1Index_.entries[static_cast<std::size_t>(picture)];
-        result->SetSize(entry.width, entry.height);
-    }
-    return result;
+std::unique_ptr<Bitmap> AssetManager::MakeLib1Picture(int picture, const std::vector<VlLibColor>& colors) {
+    return MakeOwnedDosPicture(lib1_, lib1Index_, picture, nullptr, kPaintSlotA, kPaintSlotB, &colors);
 }
 
 std::vector<uint8_t> AssetManager::GetDosPictureIndices(int id, int& width, int& height) const {

@@ -392,6 +392,35 @@ TEST_F(DosArt, EveryUseOfADamagedLibraryCountsAgainstOneTotal) {
     }
 }
 
+TEST_F(DosArt, PicturesCallersOwnCountWhileTheyLive) {
+    // A race holds the cars and roadside it makes from a library for as long as it runs: from
+    // a damaged one they stop at the total, and give their pixels back when they go.
+    TempDir dir("quill-dosowned");
+    AddAmiga(dir.path(), {1});
+    WriteDosZip(dir.path(), 1,
+                {{"LIB2", ClaimDosPictureSizes(MakeDosLibrary(1, 1, 100), false, 1024, 1024)},
+                 {"LIB1", ClaimDosPictureSizes(MakeDosLibrary(1, 0, 100), false, 1024, 1024)}});
+    LogCapture log;
+    auto assets = Start(dir.path(), kGame1, true);
+    ASSERT_EQ(GetDosArtMode(), kGame1DosArt);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<std::unique_ptr<Bitmap>> held;
+        for (int id = 1000; id < 1040; ++id)
+            if (auto picture = assets->MakeDosPictureById(id, {}, 12, 3, false))
+                held.push_back(std::move(picture));
+        EXPECT_EQ(held.size(), kMaxDosFilePixels >> 20);
+        EXPECT_EQ(assets->GetDosLib2Picture(50 + round, {}, false), nullptr) << "nor is one kept past it";
+        // LIB1 is a file of its own.
+        std::vector<std::unique_ptr<Bitmap>> screens;
+        for (int picture = 2; picture < 40; ++picture)
+            if (auto screen = assets->MakeLib1Picture(picture, MakeDefaultDosPalette(0)))
+                screens.push_back(std::move(screen));
+        EXPECT_EQ(screens.size(), kMaxDosFilePixels >> 20);
+    }
+    EXPECT_NE(assets->GetDosLib2Picture(52, {}, false), nullptr) << "once the owned ones are gone";
+}
+
 TEST_F(DosArt, DecalsFromASmallLibrary) {
     TempDir dir("quill-decals");
     AddAmiga(dir.path(), {1});
