@@ -62,5 +62,14 @@ std::vector<FuzzBytes> FuzzSeeds() {
     FuzzBytes s{0};
     s.insert(s.end(), many.begin(), many.end());
     seeds.push_back(s);
+    // Every record of either form claiming the largest picture a record may hold, for the
+    // same few packed bytes.
+    for (bool game2 : {false, true}) {
+        FuzzBytes large{static_cast<uint8_t>(game2)};
+        const auto lib = testsupport::ClaimDosPictureSizes(
+            FuzzBytes(seeds[game2].begin() + 1, seeds[game2].end()), game2, 1024, 1024);
+        large.insert(large.end(), lib.begin(), lib.end());
+        seeds.push_back(large);
+    }
     return seeds;
 }

@@ -106,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 std::vector<FuzzBytes> FuzzSeeds() {
     const uint8_t huge[5] = {0x10, 0, 0x10, 0, 8};
     const uint8_t largest[5] = {0x04, 0, 0x04, 0, 5};
+    const uint8_t largestDeep[5] = {0x04, 0, 0x04, 0, 8};
     std::vector<FuzzBytes> seeds = {{0}, {1}};
     for (uint8_t mode : {0, 1}) {
         const GameFiles& files = Files(1 + mode);
@@ -129,6 +130,9 @@ std::vector<FuzzBytes> FuzzSeeds() {
         seeds.push_back(claiming(huge, 0, 1));
         seeds.push_back(claiming(largest, 240, 280));
         seeds.push_back(claiming(huge, 0, 281));
+        // Records 250-279 at 1024 x 1024 x 8: within every limit a record has, twice what the
+        // library's total holds.
+        seeds.push_back(claiming(largestDeep, 250, 280));
     }
     return seeds;
 }

@@ -9,6 +9,8 @@
 #include "support/GameFolderWriter.h"
 #include "support/LibraryWriter.h"
 
+#include <array>
+#include <map>
 #include <stdexcept>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -54,5 +56,12 @@ std::vector<FuzzBytes> FuzzSeeds() {
     const auto b = testsupport::BuildBitmapLibrary({testsupport::PictureFromIndices(16, 4, 2, indices)});
     seeds.emplace_back(b.begin(), b.end());
     seeds.push_back({0, 0});
+    // The last records claiming the largest real size, more than the library's total holds.
+    const auto many = testsupport::BuildBitmapLibrary(testsupport::TypicalLibraryPictures(24));
+    std::map<int, std::array<int, 3>> claims;
+    for (int i = 4; i < 24; ++i)
+        claims[i] = {1024, 1024, 8};
+    const auto enlarged = testsupport::ClaimPictureSizes(many, claims);
+    seeds.emplace_back(enlarged.begin(), enlarged.end());
     return seeds;
 }

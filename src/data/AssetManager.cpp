@@ -290,6 +290,8 @@ std::string AssetManager::DosLibraryName(const DosBitmapLibrary& index) const {
         return "LIB3" + from;
     if (&index == &game1Lib2Index_)
         return "Game 1's LIB2 (vl1pc.zip or the game folder)";
+    if (&index == &decalIndex_)
+        return decalFile_ + " (decals)";
     for (std::size_t i = 0; i < carSets_.size() && i < GetCarSetDefs().size(); ++i)
         if (&index == &carSets_[i].spriteIndex)
             return "Car set '" + GetCarSetDefs()[i].id + "': " + GetCarSetDefs()[i].picture_library;

@@ -94,9 +94,17 @@ class AssetManager {
     // DOS art: pictures of the DOS versions' libraries (ids are library x 1000 + picture).
     // `ramp` and `colors` may be null; `slotA`/`slotB` are the DOS colours the ramp's shades
     // 2 and 6 replace.
-    // Whether picture `picture` of `index` may join the kept pictures without taking its library
-    // past kMaxLibraryPixels.
+    // Whether picture `picture` of `index` may join the kept pictures without taking its file
+    // past kMaxDosFilePixels.
     bool DosPictureFits(const DosBitmapLibrary& index, int picture);
+    // The file a DOS library index was read from, which its pictures are counted against.
+    std::string DosFileKey(const DosBitmapLibrary& index) const;
+    // Pixels of the pictures of `file` that callers own now (MakeOwnedDosPicture).
+    const std::shared_ptr<uint64_t>& LiveDosPixels(const std::string& file);
+    std::unique_ptr<Bitmap> MakeOwnedDosPicture(const std::vector<unsigned char>& bytes,
+                                                const DosBitmapLibrary& index, int picture,
+                                                const Palette12* ramp, int slotA, int slotB,
+                                                const std::vector<VlLibColor>* colors);
     // MakeDosPicture (both paint slots the usual ones) for a picture the manager keeps: null
     // when it would not fit, and counted in its library's total when made.
     std::unique_ptr<Bitmap> MakeKeptDosPicture(const std::vector<unsigned char>& bytes,
@@ -109,9 +117,10 @@ class AssetManager {
                                            const std::vector<VlLibColor>* colors) const;
     Bitmap* GetDosSubstitute(const Asset& request);
     Bitmap* GetDosLib2Picture(int picture, const Palette12& ramp, bool fromGame1);
+    // Pictures the caller owns: their pixels count against their file's total while they live.
     std::unique_ptr<Bitmap> MakeDosPictureById(int id, const Palette12& ramp, int slotA, int slotB,
-                                               bool fromGame1) const;
-    std::unique_ptr<Bitmap> MakeLib1Picture(int picture, const std::vector<VlLibColor>& colors) const;
+                                               bool fromGame1);
+    std::unique_ptr<Bitmap> MakeLib1Picture(int picture, const std::vector<VlLibColor>& colors);
     std::vector<uint8_t> GetDosPictureIndices(int id, int& width, int& height) const;
     Bitmap* GetMaskedLib2Picture(int picture, int maskPicture);
     std::vector<bool> GetLib2Mask(int picture) const;
@@ -278,9 +287,12 @@ class AssetManager {
     // request's answer hangs on the art in use as well.
     std::set<std::tuple<int, int, int, int, int>> missingAssets_;
     std::set<std::pair<bool, PaintVariantKey>> missingLib2Pictures_;
-    // Pixels of the kept (cached) pictures decoded from each DOS library, bounded by
-    // kMaxLibraryPixels as lib.p's are, and the pictures refused for it, each reported once.
-    std::map<const DosBitmapLibrary*, uint64_t> dosDecodedPixels_;
+    // Pixels of the kept pictures (the caches and the decals) decoded from each DOS file
+    // (DosFileKey), bounded by kMaxDosFilePixels, and the pictures refused for it, each
+    // reported once.
+    std::map<std::string, uint64_t> dosDecodedPixels_;
+    // Shared with the pictures callers own, which give their pixels back when they go.
+    std::map<std::string, std::shared_ptr<uint64_t>> liveDosPixels_;
     std::set<std::pair<const DosBitmapLibrary*, int>> refusedDosPictures_;
     std::unique_ptr<AudioManager> audio_;
     Bitmap* decalSource_ = nullptr;
@@ -305,6 +317,7 @@ class AssetManager {
     std::map<PaintVariantKey, std::unique_ptr<Bitmap>> lib2Cache_;
     std::map<std::pair<int, int>, std::unique_ptr<Bitmap>> maskedLib2Cache_;
     DosBitmapLibrary decalIndex_;
+    std::string decalFile_;
     std::vector<std::unique_ptr<Bitmap>> dosDecals_;
 
     std::vector<CarSetAssets> carSets_;

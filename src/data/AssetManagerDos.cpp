@@ -13,6 +13,7 @@
 #include "data/GameFolder.h"
 #include "data/LibPRules.h"
 #include "data/ZipReader.h"
+#include "game/CarSets.h"
 #include "gfx/AnimatedBitmap.h"
 #include "gfx/Bitmap.h"
 #include "gfx/SFont/SFont.h"
@@ -20,7 +21,10 @@
 
 #include <SDL.h>
 
+#include <cstdint>
+#include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -65,6 +69,23 @@ template <typename Keep> void ClearAlphaWhere(Bitmap& picture, int w, int h, Kee
     SDL_UnlockSurface(s);
     picture.UpdateTexture();
 }
+
+// A DOS picture handed to a scene to own (a race's cars and roadside, an intro's screens):
+// its pixels count against its file's total for as long as it lives.
+class OwnedDosPicture : public Bitmap {
+  public:
+    OwnedDosPicture(std::shared_ptr<uint64_t> live, uint64_t pixels)
+        : live_(std::move(live)), pixels_(pixels) {
+        *live_ += pixels_;
+    }
+    OwnedDosPicture(const OwnedDosPicture&) = delete;
+    OwnedDosPicture& operator=(const OwnedDosPicture&) = delete;
+    ~OwnedDosPicture() override { *live_ -= pixels_; }
+
+  private:
+    std::shared_ptr<uint64_t> live_;
+    uint64_t pixels_;
+};
 
 } // namespace
 
@@ -167,17 +188,41 @@ void AssetManager::LoadDosArt() {
                 lib2Index_.count, g2 ? lib3Index_.count : 0);
 }
 
+std::string AssetManager::DosFileKey(const DosBitmapLibrary& index) const {
+    // One file may be read for several uses (game 1's LIB2 for its DOS art, for game 2's
+    // borrowed cars and for the decals; VLSE/LIB2 for the SE cars and the decals): its pictures
+    // share one total whichever use decodes them.
+    const std::string zip = DosZipName(game_);
+    if (&index == &lib1Index_)
+        return zip + "/LIB1";
+    if (&index == &lib2Index_)
+        return zip + "/LIB2";
+    if (&index == &lib3Index_)
+        return zip + "/LIB3";
+    if (&index == &game1Lib2Index_)
+        return std::string(DosZipName(kGame1)) + "/LIB2";
+    if (&index == &decalIndex_)
+        return decalFile_;
+    const auto& defs = GetCarSetDefs();
+    for (std::size_t i = 0; i < carSets_.size() && i < defs.size(); ++i)
+        if (&index == &carSets_[i].spriteIndex)
+            return defs[i].zip + "/" + defs[i].picture_library;
+    return std::to_string(reinterpret_cast<std::uintptr_t>(&index));
+}
+
 bool AssetManager::DosPictureFits(const DosBitmapLibrary& index, int picture) {
     if (picture < 0 || static_cast<std::size_t>(picture) >= index.entries.size())
         return true; // the decoder refuses it on its own
     const DOSBitmapEntry_t& entry = index.entries[static_cast<std::size_t>(picture)];
     // Each record is small and may claim a picture of its own size for the same few packed
     // bytes: without a total, a damaged library of a few kilobytes would be kept as gigabytes.
-    if (dosDecodedPixels_[&index] + uint64_t{entry.width} * entry.height <= kMaxLibraryPixels)
+    const std::string file = DosFileKey(index);
+    if (dosDecodedPixels_[file] + *LiveDosPixels(file) + uint64_t{entry.width} * entry.height <=
+        kMaxDosFilePixels)
         return true;
     if (refusedDosPictures_.insert({&index, picture}).second)
         leftOut_.Note(DosLibraryName(index), index.count, picture,
-                      "would take the library's pictures past " + std::to_string(kMaxLibraryPixels) +
+                      "would take the library's pictures past " + std::to_string(kMaxDosFilePixels) +
                           " pixels");
     return false;
 }
@@ -192,9 +237,34 @@ std::unique_ptr<Bitmap> AssetManager::MakeKeptDosPicture(const std::vector<unsig
         MakeDosPicture(bytes, index, picture, ramp, animated, kPaintSlotA, kPaintSlotB, colors);
     if (result) {
         const DOSBitmapEntry_t& entry = index.entries[static_cast<std::size_t>(picture)];
-        dosDecodedPixels_[&index] += uint64_t{entry.width} * entry.height;
+        dosDecodedPixels_[DosFileKey(index)] += uint64_t{entry.width} * entry.height;
     }
     return result;
+}
+
+const std::shared_ptr<uint64_t>& AssetManager::LiveDosPixels(const std::string& file) {
+    std::shared_ptr<uint64_t>& live = liveDosPixels_[file];
+    if (!live)
+        live = std::make_shared<uint64_t>(0);
+    return live;
+}
+
+std::unique_ptr<Bitmap> AssetManager::MakeOwnedDosPicture(const std::vector<unsigned char>& bytes,
+                                                          const DosBitmapLibrary& index, int picture,
+                                                          const Palette12* ramp, int slotA, int slotB,
+                                                          const std::vector<VlLibColor>* colors) {
+    if (!DosPictureFits(index, picture))
+        return nullptr;
+    std::unique_ptr<Bitmap> made = MakeDosPicture(bytes, index, picture, ramp, false, slotA, slotB, colors);
+    if (!made)
+        return nullptr;
+    const DOSBitmapEntry_t& entry = index.entries[static_cast<std::size_t>(picture)];
+    auto owned = std::make_unique<OwnedDosPicture>(LiveDosPixels(DosFileKey(index)),
+                                                   uint64_t{entry.width} * entry.height);
+    owned->CopyFrom(made.get()); // takes the pixels over, without copying them
+    owned->UpdateTexture();
+    owned->SetSize(entry.width, entry.height);
+    return owned;
 }
 
 std::unique_ptr<Bitmap> AssetManager::MakeDosPicture(const std::vector<unsigned char>& bytes,
@@ -309,27 +379,14 @@ Bitmap* AssetManager::GetDosLib2Picture(int picture, const Palette12& ramp, bool
 }
 
 std::unique_ptr<Bitmap> AssetManager::MakeDosPictureById(int id, const Palette12& ramp, int slotA, int slotB,
-                                                         bool fromGame1) const {
+                                                         bool fromGame1) {
     const auto [bytes, index] = SelectDosLibrary(id, fromGame1);
-    const int picture = id % 1000;
-    std::unique_ptr<Bitmap> result =
-        MakeDosPicture(*bytes, *index, picture, ramp.empty() ? nullptr : &ramp, false, slotA, slotB, nullptr);
-    if (result) {
-        const DOSBitmapEntry_t& entry = index->entries[static_cast<std::size_t>(picture)];
-        result->SetSize(entry.width, entry.height);
-    }
-    return result;
+    return MakeOwnedDosPicture(*bytes, *index, id % 1000, ramp.empty() ? nullptr : &ramp, slotA, slotB,
+                               nullptr);
 }
 
-std::unique_ptr<Bitmap> AssetManager::MakeLib1Picture(int picture,
-                                                      const std::vector<VlLibColor>& colors) const {
-    std::unique_ptr<Bitmap> result =
-        MakeDosPicture(lib1_, lib1Index_, picture, nullptr, false, kPaintSlotA, kPaintSlotB, &colors);
-    if (result) {
-        const DOSBitmapEntry_t& entry = lib1Index_.entries[static_cast<std::size_t>(picture)];
-        result->SetSize(entry.width, entry.height);
-    }
-    return result;
+std::unique_ptr<Bitmap> AssetManager::MakeLib1Picture(int picture, const std::vector<VlLibColor>& colors) {
+    return MakeOwnedDosPicture(lib1_, lib1Index_, picture, nullptr, kPaintSlotA, kPaintSlotB, &colors);
 }
 
 std::vector<uint8_t> AssetManager::GetDosPictureIndices(int id, int& width, int& height) const {
@@ -483,9 +540,11 @@ void AssetManager::LoadDosDecals() {
     decalLibrary_ =
         ReadGameFile(gameFolder_ / "VLSE" / "LIB2", gameFolder_ / "vlsepc.zip", "VLSE/LIB2", "SE decals");
     const char* source = "The SE decals' VLSE/LIB2";
+    decalFile_ = "vlsepc.zip/VLSE/LIB2";
     if (decalLibrary_.empty()) {
         decalLibrary_ = ReadDosFile(kGame1, "LIB2", "DOS decals");
         source = "The DOS decals' LIB2";
+        decalFile_ = std::string(DosZipName(kGame1)) + "/LIB2";
     }
     if (decalLibrary_.empty())
         return;
@@ -496,13 +555,15 @@ void AssetManager::LoadDosDecals() {
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "LIB2: parsed %d entries", decalIndex_.count);
     for (int i = 0; i < kDosDecals; ++i) {
         const int picture = kFirstDosDecal + i;
-        std::unique_ptr<Bitmap> decal = MakeDosPicture(decalLibrary_, decalIndex_, picture, nullptr, false,
-                                                       kPaintSlotA, kPaintSlotB, nullptr);
+        // Counted with the other pictures of their file: a damaged one would add eight of the
+        // largest pictures to what its total allows.
+        std::unique_ptr<Bitmap> decal =
+            MakeKeptDosPicture(decalLibrary_, decalIndex_, picture, nullptr, false, nullptr);
         if (decal) {
             const DOSBitmapEntry_t& entry = decalIndex_.entries[static_cast<std::size_t>(picture)];
             SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "LIB2: loaded DOS decal %d (%dx%d)", i, entry.width,
                         entry.height);
-        } else {
+        } else if (picture >= decalIndex_.count) {
             SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION,
                         "LIB2: decal index %d out of range (%d entries), skipping", picture,
                         decalIndex_.count);

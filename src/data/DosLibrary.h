@@ -35,6 +35,12 @@ inline constexpr unsigned char kDosPackedStart = 0xBC;
 inline constexpr uint8_t kDosFlagTransparent = 1;
 inline constexpr uint8_t kDosFlagOnePlane = 2;
 
+// What the kept pictures decoded from one DOS file (its caches, the decals, the cars drawn
+// from it) may hold together: 12 of the largest pictures, or more than 190 whole screens. It is
+// below lib.p's total so that a damaged file's pictures at 4 bytes a pixel, and the working
+// copies of the one being decoded, stay within 64 MiB.
+inline constexpr uint64_t kMaxDosFilePixels = uint64_t{12} << 20;
+
 // The error of a picture whose packed bytes are not in the library.
 inline constexpr const char* kDosPictureOutsideLibrary =
     "Can't read DOS data because offset is larger than data size.";

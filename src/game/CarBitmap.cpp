@@ -16,6 +16,7 @@
 #include <array>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -193,7 +194,7 @@ void CarBitmap::LoadDecal() {
             } else {
                 decalPicture_ = Bitmap();
                 decalPicture_.LoadBitmap(path.string());
-                decalPicture_.SetVisible(decalPicture_.GetSurface() != nullptr);
+                decalPicture_.SetVisible(decalPicture_.HasSurface());
             }
         }
         decalSheet_.SetVisible(false);
@@ -201,7 +202,7 @@ void CarBitmap::LoadDecal() {
     }
     if (code >= 8 && code <= 15) {
         if (Bitmap* found = assets ? assets->GetDosDecal(code - 8) : nullptr) {
-            decalPicture_.LoadFromSurface(found->GetSurface());
+            decalPicture_.LoadFromPicture(*found);
             decalPicture_.SetVisible(true);
             decalSheet_.SetVisible(false);
         }
@@ -213,7 +214,7 @@ void CarBitmap::LoadDecal() {
         Bitmap* found = model.dos ? LoadCarSetSprite(model, number, {})
                                   : (assets ? assets->GetDosLib2Picture(number, {}, false) : nullptr);
         if (found) {
-            decalPicture_.LoadFromSurface(found->GetSurface());
+            decalPicture_.LoadFromPicture(*found);
             decalPicture_.SetVisible(true);
             decalSheet_.SetVisible(false);
         }
@@ -268,7 +269,7 @@ void CarBitmap::UpdateLayout() {
     frontWheelRect_ = {b.x + Off(kFrontTireX), wheelY, w, h};
     shadow_.SetPosition(b.x, wheelY + h - 3);
     if (game1DosShadow_) {
-        const SDL_Surface* s = body_.GetSurface();
+        const SDL_Surface* s = std::as_const(body_).GetSurface();
         const int height = s ? s->h : b.h;
         shadow_.SetPosition(b.x + FirstOpaqueColumn(s), b.y + height - 6);
     }

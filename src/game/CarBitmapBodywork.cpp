@@ -38,7 +38,7 @@ void CarBitmap::ChopRoof() {
     }
     roofChopped_ = true;
     car_->SetRoofChopped(true);
-    if (choppedBody_.GetSurface())
+    if (choppedBody_.HasSurface())
         body_.ApplyBumperOverlay(&choppedBody_, Off(kChoppedRoofX), 0);
     choppedBody_.SetVisible(true);
     Relayout();
@@ -52,9 +52,9 @@ void CarBitmap::RestoreRoof() {
     roofChopped_ = false;
     car_->SetRoofChopped(false);
     ReloadBodyPicture();
-    if (frontStripped_ && frontBumperPatch_.GetSurface())
+    if (frontStripped_ && frontBumperPatch_.HasSurface())
         body_.ApplyBumperOverlay(&frontBumperPatch_, Off(kFrontBumperX), Off(kFrontBumperY));
-    if (rearStripped_ && rearBumperPatch_.GetSurface())
+    if (rearStripped_ && rearBumperPatch_.HasSurface())
         body_.ApplyBumperOverlay(&rearBumperPatch_, 0, Off(kRearBumperY));
     choppedBody_.SetVisible(false);
     Relayout();
@@ -63,7 +63,7 @@ void CarBitmap::RestoreRoof() {
 
 void CarBitmap::StripFrontBumper() {
     frontStripped_ = true;
-    if (car_ && frontBumperPatch_.GetSurface()) {
+    if (car_ && frontBumperPatch_.HasSurface()) {
         body_.ApplyBumperOverlay(&frontBumperPatch_, Off(kFrontBumperX), Off(kFrontBumperY));
         car_->SetBumpersStripped(true);
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Front bumper stripped");
@@ -72,11 +72,11 @@ void CarBitmap::StripFrontBumper() {
 
 void CarBitmap::StripRearBumper() {
     rearStripped_ = true;
-    if (car_ && rearBumperPatch_.GetSurface()) {
+    if (car_ && rearBumperPatch_.HasSurface()) {
         body_.ApplyBumperOverlay(&rearBumperPatch_, 0, Off(kRearBumperY));
         car_->SetBumpersStripped(true);
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Rear bumper stripped");
-    } else if (!rearBumperPatch_.GetSurface()) {
+    } else if (!rearBumperPatch_.HasSurface()) {
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION,
                     "Cannot strip rear bumper: No rear bumper overlay loaded (car may not have one)");
     }
@@ -90,7 +90,7 @@ void CarBitmap::RestoreFrontBumper() {
     if (!rearStripped_)
         car_->SetBumpersStripped(false);
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Front bumper restored");
-    if (rearStripped_ && rearBumperPatch_.GetSurface())
+    if (rearStripped_ && rearBumperPatch_.HasSurface())
         body_.ApplyBumperOverlay(&rearBumperPatch_, 0, Off(kRearBumperY));
     UpdateLayout();
 }
@@ -103,14 +103,14 @@ void CarBitmap::RestoreRearBumper() {
     if (!frontStripped_)
         car_->SetBumpersStripped(false);
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Rear bumper restored");
-    if (frontStripped_ && frontBumperPatch_.GetSurface())
+    if (frontStripped_ && frontBumperPatch_.HasSurface())
         body_.ApplyBumperOverlay(&frontBumperPatch_, Off(kFrontBumperX), Off(kFrontBumperY));
     UpdateLayout();
 }
 
 void CarBitmap::ReloadBody() {
     ReloadBodyPicture();
-    if (roofChopped_ && choppedBody_.GetSurface())
+    if (roofChopped_ && choppedBody_.HasSurface())
         body_.ApplyBumperOverlay(&choppedBody_, Off(kChoppedRoofX), 0);
     shownBody_ = roofChopped_ ? &choppedBody_ : &body_;
 }
@@ -138,12 +138,12 @@ void CarBitmap::Repaint(int paint) {
     if (model.front_bumper_sprite >= 0)
         if (Bitmap* found = LoadCarSprite(model, model.front_bumper_sprite, ramp))
             frontBumperPatch_ = *found;
-    if (frontStripped_ && frontBumperPatch_.GetSurface()) {
+    if (frontStripped_ && frontBumperPatch_.HasSurface()) {
         body_.ApplyBumperOverlay(&frontBumperPatch_, Off(kFrontBumperX), Off(kFrontBumperY));
         if (roofChopped_)
             choppedBody_.ApplyBumperOverlay(&frontBumperPatch_, Off(kFrontBumperX), Off(kFrontBumperY));
     }
-    if (rearStripped_ && rearBumperPatch_.GetSurface()) {
+    if (rearStripped_ && rearBumperPatch_.HasSurface()) {
         body_.ApplyBumperOverlay(&rearBumperPatch_, 0, Off(kRearBumperY));
         if (roofChopped_)
             choppedBody_.ApplyBumperOverlay(&rearBumperPatch_, 0, Off(kRearBumperY));

@@ -24,6 +24,7 @@ CarShadow::CarShadow(int width) : width_(width) {
 }
 
 void CarShadow::Draw() {
+    OwnSurface();
     if (surface_) {
         const int w = surface_->w;
         SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));

@@ -55,7 +55,7 @@ Bitmap* DosPicture(AssetManager* assets, int picture) {
 }
 
 bool ShowsPicture(const DialogImage* image) {
-    return image && image->bitmap && image->bitmap->GetSurface();
+    return image && image->bitmap && image->bitmap->HasSurface();
 }
 
 // The screw picture holds three stacked states in the Amiga art; the DOS art has one picture

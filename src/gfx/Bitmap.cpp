@@ -42,6 +42,29 @@ SDL_Surface* Duplicate(const SDL_Surface* s) {
     return s ? SDL_ConvertSurface(const_cast<SDL_Surface*>(s), s->format, 0) : nullptr;
 }
 
+// A surface is shared only in the state a duplicate of it would start in (blending as its
+// alpha says, no colour key or modulation), so a copy draws as it did when it was duplicated;
+// and only when it owns its pixels.
+bool Shareable(const SDL_Surface* s) {
+    if (!s || s->format->palette || (s->flags & (SDL_PREALLOC | SDL_RLEACCEL | SDL_DONTFREE)))
+        return false;
+    SDL_Surface* surface = const_cast<SDL_Surface*>(s);
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    Uint8 r = 0, g = 0, b = 0, a = 0;
+    if (SDL_GetSurfaceBlendMode(surface, &mode) != 0 || SDL_GetSurfaceColorMod(surface, &r, &g, &b) != 0 ||
+        SDL_GetSurfaceAlphaMod(surface, &a) != 0)
+        return false;
+    const SDL_BlendMode fresh = s->format->Amask ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
+    return mode == fresh && !SDL_HasColorKey(surface) && r == 255 && g == 255 && b == 255 && a == 255;
+}
+
+SDL_Surface* Share(SDL_Surface* s) {
+    if (!Shareable(s))
+        return Duplicate(s);
+    ++s->refcount;
+    return s;
+}
+
 } // namespace
 
 Bitmap::Bitmap() {
@@ -60,7 +83,7 @@ Bitmap::Bitmap(const Bitmap& other) : IDrawable(other) {
     rect_ = other.rect_;
     source_ = other.source_;
     tint_ = other.tint_;
-    surface_ = Duplicate(other.surface_);
+    surface_ = Share(other.surface_);
     MakeTexture();
 }
 
@@ -83,9 +106,44 @@ void Bitmap::CopyFrom(const Bitmap* other) {
     source_ = other->source_;
     tint_ = other->tint_;
     ReleaseTexture();
+    SDL_Surface* shared = Share(other->surface_);
     SDL_FreeSurface(surface_);
-    surface_ = Duplicate(other->surface_);
+    surface_ = shared;
     MakeTexture();
+}
+
+void Bitmap::LoadFromPicture(const Bitmap& other) {
+    if (&other == this)
+        return;
+    if (!other.surface_) {
+        LoadFromSurface(nullptr);
+        return;
+    }
+    SDL_Surface* shared = Share(other.surface_);
+    if (!shared) {
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Could not copy surface: %s", SDL_GetError());
+        return;
+    }
+    SDL_FreeSurface(surface_);
+    surface_ = shared;
+    MakeTexture();
+    reportTextureFailure_ = true;
+    rect_ = {0, 0, shared->w, shared->h};
+    source_ = rect_;
+}
+
+SDL_Surface* Bitmap::GetSurface() {
+    OwnSurface();
+    return surface_;
+}
+
+void Bitmap::OwnSurface() {
+    if (!surface_ || surface_->refcount <= 1)
+        return;
+    if (SDL_Surface* own = Duplicate(surface_)) {
+        SDL_FreeSurface(surface_);
+        surface_ = own;
+    }
 }
 
 void Bitmap::ReleaseTexture() {
@@ -258,6 +316,8 @@ void Bitmap::Crop(const SDL_Rect& rect) {
     SDL_GetSurfaceBlendMode(surface_, &mode);
     SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_NONE);
     SDL_BlitSurface(surface_, &src, cropped, nullptr);
+    // The old surface may live on in a copy of this picture, as it was.
+    SDL_SetSurfaceBlendMode(surface_, mode);
     SDL_FreeSurface(surface_);
     surface_ = cropped;
     MakeTexture();
@@ -333,6 +393,7 @@ void Bitmap::ApplyBumperOverlay(const Bitmap* overlay, int dx, int dy) {
         return;
     }
     SDL_Surface* src = overlay->surface_;
+    OwnSurface();
     {
         SurfaceLock l1(surface_), l2(src);
         const int bpp = surface_->format->BytesPerPixel;

@@ -3,6 +3,9 @@
 // Every change of the surface rebuilds the texture, so the two never disagree. The texture is
 // built when it is first drawn or asked for: the game decodes hundreds of pictures at start and
 // shows a few, and each texture costs the renderer a zero-filled allocation.
+// A copy shares its original's pixels (SDL counts a surface's owners) until either is changed:
+// the scenes copy kept pictures to place them, and a copy of a large picture would otherwise
+// take as much memory again. Whoever writes gets a surface of its own first.
 #include "gfx/IDrawable.h"
 #include "gfx/Renderer.h"
 
@@ -34,6 +37,9 @@ class Bitmap : public IDrawable {
     ~Bitmap() override;
 
     void CopyFrom(const Bitmap* other);
+    // The other picture's pixels, shared, at its full size and without its place or tint (as
+    // LoadFromSurface with its surface, without copying it).
+    void LoadFromPicture(const Bitmap& other);
     void LoadBitmap(const std::string& path);
     void LoadFromSurface(const SDL_Surface* surface);
     void LoadFromColors(const std::vector<BitmapColor>& colors, int w, int h, bool opaque, bool keepBlack,
@@ -50,7 +56,11 @@ class Bitmap : public IDrawable {
     // Overwrites the region at (dx, dy) with the overlay; its clear pixels clear the picture.
     void ApplyBumperOverlay(const Bitmap* overlay, int dx, int dy);
 
+    // For changing the pixels or the surface's settings: a shared surface is copied first.
+    SDL_Surface* GetSurface();
+    // For reading only; the surface may be shared with copies of this picture.
     SDL_Surface* GetSurface() const { return surface_; }
+    bool HasSurface() const { return surface_ != nullptr; }
     SDL_Texture* GetTexture() const;
     SDL_Rect GetRect() const { return rect_; }
     SDL_Rect GetSurfaceRect() const;
@@ -74,6 +84,8 @@ class Bitmap : public IDrawable {
     void SaveSpritePng(int n) const;
 
   protected:
+    // Makes the surface this picture's own before it is written to.
+    void OwnSurface();
     void ReleaseTexture();
     // Marks the texture for a rebuild from the surface at its next use; with `blend` it then
     // blends (the surface's own alpha decides otherwise).

@@ -37,6 +37,7 @@ void DebugOverlay::Refresh() {
     }
     if (!surface_)
         return;
+    OwnSurface();
     SDL_FillRect(surface_, nullptr,
                  SDL_MapRGBA(surface_->format, background_.r, background_.g, background_.b, background_.a));
     for (std::size_t i = 0; i < lines_.size(); ++i)

@@ -119,8 +119,8 @@ TEST(DamagedFileWarnings, OneWarningPerFileWithTheCountAndTheReason) {
                  for (int i = 0; i < 40; ++i)
                      assets.GetDosLib2Picture(i, {}, false);
          },
-         "LIB2 (vl1pc.zip or the game folder)", 24, 40,
-         "24 would take the library's pictures past 16777216 pixels"},
+         "LIB2 (vl1pc.zip or the game folder)", 28, 40,
+         "28 would take the library's pictures past 12582912 pixels"},
         {"a car set's sprite library of 40 records of 1024 x 1024",
          [](const fs::path& d) {
              WriteGame1(d, nullptr);
@@ -136,8 +136,8 @@ TEST(DamagedFileWarnings, OneWarningPerFileWithTheCountAndTheReason) {
                  assets.GetCarSetSpritePainted(kSeSet, i, Palette12(9, 0x0F0));
              }
          },
-         // Plain and painted sprites share the total: eight of each fit.
-         "Car set 'vlse': VLSE/LIB2", 32, 40, "32 would take the library's pictures past 16777216 pixels"},
+         // Plain and painted sprites share the total: six of each fit.
+         "Car set 'vlse': VLSE/LIB2", 34, 40, "34 would take the library's pictures past 12582912 pixels"},
     };
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.name);
@@ -202,8 +202,8 @@ TEST(DamagedFileWarnings, TheStartAndThenThePlayReportEachFileOnce) {
     harness.Step();
     EXPECT_EQ(
         log.Count(SDL_LOG_PRIORITY_WARN,
-                  "AssetManager: Car set 'vlse': VLSE/LIB2: 24 of 40 pictures left out: 24 would take the "
-                  "library's pictures past 16777216 pixels"),
+                  "AssetManager: Car set 'vlse': VLSE/LIB2: 28 of 40 pictures left out: 28 would take the "
+                  "library's pictures past 12582912 pixels"),
         1);
     for (int i = 0; i < 40; ++i)
         harness.Assets().GetCarSetSpritePainted(kSeSet, i, Palette12(9, 0x0F0));

@@ -349,12 +349,76 @@ TEST_F(DosArt, ADamagedLibraryOfLargePicturesIsKeptWithinItsTotal) {
             kept += uint64_t(found->GetSurface()->w) * found->GetSurface()->h;
             ++pictures;
         }
-    EXPECT_LE(kept, kMaxLibraryPixels);
+    EXPECT_LE(kept, kMaxDosFilePixels);
     EXPECT_GT(pictures, 0) << "pictures within the total are still shown";
     // Asked again, a refused picture is neither decoded nor reported again.
     const std::size_t lines = log.lines().size();
     EXPECT_EQ(assets->GetDosLib2Picture(39, {}, false), nullptr);
     EXPECT_EQ(log.lines().size(), lines);
+}
+
+TEST_F(DosArt, EveryUseOfADamagedLibraryCountsAgainstOneTotal) {
+    // Game 1's LIB2 with every record claiming 1024 x 1024: the decals (pictures 186-193) and
+    // the pictures kept for the DOS art, or for game 2's borrowed cars, come from the same file
+    // and together stay within its total.
+    const Bytes damaged = ClaimDosPictureSizes(MakeDosLibrary(1, 1, 268), false, 1024, 1024);
+    for (const bool game2 : {false, true}) {
+        SCOPED_TRACE(game2 ? "game 2's borrowed cars" : "game 1's DOS art");
+        TempDir dir("quill-doswide");
+        AddAmiga(dir.path(), {1, 2});
+        WriteDosZip(dir.path(), 1, {{"LIB2", damaged}});
+        if (game2)
+            WriteDosFiles(dir.path(), 2, false);
+        LogCapture log;
+        auto assets = Start(dir.path(), game2 ? kGame2 : kGame1, true);
+        ASSERT_EQ(GetDosArtMode(), game2 ? kGame2DosArt : kGame1DosArt);
+        uint64_t kept = 0;
+        int decals = 0;
+        for (int i = 0; i < 8; ++i)
+            if (Bitmap* decal = assets->GetDosDecal(i)) {
+                kept += uint64_t(decal->GetSurface()->w) * decal->GetSurface()->h;
+                ++decals;
+            }
+        EXPECT_EQ(decals, 8) << "the decals come first and fit";
+        int pictures = 0;
+        for (int picture = 0; picture < 40; ++picture)
+            if (Bitmap* found = assets->GetDosLib2Picture(picture, {}, game2)) {
+                kept += uint64_t(found->GetSurface()->w) * found->GetSurface()->h;
+                ++pictures;
+            }
+        EXPECT_LE(kept, kMaxDosFilePixels);
+        EXPECT_EQ(pictures, 4) << "what the decals left of the total";
+        EXPECT_FALSE(log.Contains("decal index")) << "no decal was left out";
+    }
+}
+
+TEST_F(DosArt, PicturesCallersOwnCountWhileTheyLive) {
+    // A race holds the cars and roadside it makes from a library for as long as it runs: from
+    // a damaged one they stop at the total, and give their pixels back when they go.
+    TempDir dir("quill-dosowned");
+    AddAmiga(dir.path(), {1});
+    WriteDosZip(dir.path(), 1,
+                {{"LIB2", ClaimDosPictureSizes(MakeDosLibrary(1, 1, 100), false, 1024, 1024)},
+                 {"LIB1", ClaimDosPictureSizes(MakeDosLibrary(1, 0, 100), false, 1024, 1024)}});
+    LogCapture log;
+    auto assets = Start(dir.path(), kGame1, true);
+    ASSERT_EQ(GetDosArtMode(), kGame1DosArt);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<std::unique_ptr<Bitmap>> held;
+        for (int id = 1000; id < 1040; ++id)
+            if (auto picture = assets->MakeDosPictureById(id, {}, 12, 3, false))
+                held.push_back(std::move(picture));
+        EXPECT_EQ(held.size(), kMaxDosFilePixels >> 20);
+        EXPECT_EQ(assets->GetDosLib2Picture(50 + round, {}, false), nullptr) << "nor is one kept past it";
+        // LIB1 is a file of its own.
+        std::vector<std::unique_ptr<Bitmap>> screens;
+        for (int picture = 2; picture < 40; ++picture)
+            if (auto screen = assets->MakeLib1Picture(picture, MakeDefaultDosPalette(0)))
+                screens.push_back(std::move(screen));
+        EXPECT_EQ(screens.size(), kMaxDosFilePixels >> 20);
+    }
+    EXPECT_NE(assets->GetDosLib2Picture(52, {}, false), nullptr) << "once the owned ones are gone";
 }
 
 TEST_F(DosArt, DecalsFromASmallLibrary) {

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <utility>
 
 #include <sys/resource.h>
 
@@ -149,6 +150,52 @@ TEST(Bitmap, CopiesOwnTheirPixelsAndCropKeepsTheRects) {
     EXPECT_EQ(empty.GetSurfaceRect().w, 0);
     Bitmap fromEmpty(empty);
     EXPECT_EQ(fromEmpty.GetSurface(), nullptr);
+}
+
+TEST(Bitmap, CopiesShareTheirPixelsUntilOneIsChanged) {
+    Bitmap original;
+    original.SetSurface(Surface32(64, 32, 10, 20, 30, 255));
+    original.SetPosition(5, 6);
+    SDL_Surface* pixels = std::as_const(original).GetSurface();
+    Bitmap copy(original);
+    Bitmap assigned;
+    assigned = original;
+    Bitmap loaded;
+    loaded.LoadFromPicture(original);
+    for (const Bitmap* b : {&copy, &assigned, &loaded})
+        EXPECT_EQ(b->GetSurface(), pixels) << "a copy takes no pixels of its own";
+    EXPECT_EQ(pixels->refcount, 4);
+    EXPECT_EQ(copy.GetRect().x, 5);
+    EXPECT_EQ(loaded.GetRect().x, 0) << "a loaded picture takes the pixels, not the place";
+    EXPECT_EQ(loaded.GetSurfaceRect().w, 64);
+
+    // Whoever changes the pixels gets them to itself; the others keep what they had.
+    Put(copy.GetSurface(), 0, 0, 99, 99, 99, 255);
+    EXPECT_NE(std::as_const(copy).GetSurface(), pixels);
+    EXPECT_EQ(ColorAt(std::as_const(copy).GetSurface(), 0, 0).r, 99);
+    EXPECT_EQ(ColorAt(std::as_const(copy).GetSurface(), 1, 0).r, 10);
+    EXPECT_EQ(ColorAt(pixels, 0, 0).r, 10);
+    Bitmap overlay;
+    overlay.SetSurface(Surface32(2, 2, 200, 0, 0, 255));
+    assigned.ApplyBumperOverlay(&overlay, 0, 0);
+    EXPECT_EQ(ColorAt(std::as_const(assigned).GetSurface(), 0, 0).r, 200);
+    EXPECT_EQ(ColorAt(pixels, 0, 0).r, 10);
+    // A crop leaves the pixels it was cut from as they were, blending included.
+    loaded.Crop({0, 0, 8, 8});
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    SDL_GetSurfaceBlendMode(pixels, &mode);
+    EXPECT_EQ(mode, SDL_BLENDMODE_BLEND);
+    EXPECT_EQ(pixels->refcount, 1);
+    EXPECT_EQ(std::as_const(original).GetSurface(), pixels) << "the last owner keeps its pixels";
+
+    // Pixels set to draw otherwise than a fresh copy would are copied as before.
+    SDL_SetSurfaceBlendMode(original.GetSurface(), SDL_BLENDMODE_NONE);
+    Bitmap unblended(original);
+    EXPECT_NE(unblended.GetSurface(), original.GetSurface());
+    SDL_SetSurfaceBlendMode(original.GetSurface(), SDL_BLENDMODE_BLEND);
+    SDL_SetColorKey(original.GetSurface(), SDL_TRUE, 0);
+    Bitmap keyed(original);
+    EXPECT_NE(keyed.GetSurface(), original.GetSurface());
 }
 
 TEST(Bitmap, DrawsTheSourcePartOrTheWholeTexture) {

@@ -185,6 +185,21 @@ std::vector<unsigned char> BuildDosBitmapLibrary(const std::vector<DosLibraryPic
     return out;
 }
 
+std::vector<unsigned char> ClaimDosPictureSizes(const std::vector<unsigned char>& library, bool game2Form,
+                                                uint16_t width, uint16_t height) {
+    std::vector<unsigned char> out = library;
+    const std::size_t count = library.size() < 2 ? 0 : std::size_t{library[0]} | std::size_t{library[1]} << 8;
+    const std::size_t record = game2Form ? 28 : 30;
+    for (std::size_t i = 0; i < count && 2 + record * (i + 1) <= out.size(); ++i) {
+        const std::size_t at = 2 + record * i;
+        out[at] = static_cast<unsigned char>(width);
+        out[at + 1] = static_cast<unsigned char>(width >> 8);
+        out[at + 2] = static_cast<unsigned char>(height);
+        out[at + 3] = static_cast<unsigned char>(height >> 8);
+    }
+    return out;
+}
+
 } // namespace testsupport
 
 namespace testsupport {

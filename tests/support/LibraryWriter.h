@@ -64,4 +64,9 @@ std::vector<unsigned char> PackDosPicture(const std::vector<unsigned char>& plan
 std::vector<unsigned char> BuildDosBitmapLibrary(const std::vector<DosLibraryPicture>& pictures,
                                                  bool game2Form);
 
+// The DOS library with every record claiming a width x height picture; the packed bytes stay
+// where they were, so each picture unpacks to its own bytes padded with zeros.
+std::vector<unsigned char> ClaimDosPictureSizes(const std::vector<unsigned char>& library, bool game2Form,
+                                                uint16_t width, uint16_t height);
+
 } // namespace testsupport
