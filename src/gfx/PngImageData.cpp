@@ -71,8 +71,7 @@ namespace {
 // Calls `use(body, available)` for each chunk of the first run of IDAT chunks, `available` being
 // what the file holds of its declared length; the decoder reads only that run, and a chunk cut off
 // by the end of the file gives what it has. Stops early when `use` returns false.
-template <typename Use>
-void ForEachImageDataChunk(const unsigned char* bytes, std::size_t size, Use use) {
+template <typename Use> void ForEachImageDataChunk(const unsigned char* bytes, std::size_t size, Use use) {
     bool inData = false;
     std::size_t at = 8;
     while (size - at >= 8) {

@@ -205,7 +205,8 @@ TEST_F(Stickers, ADamagedStickerIsToldAboutOnceHoweverOftenTheFolderIsRead) {
     LogCapture log;
     for (int opening = 0; opening < 3; ++opening) {
         garage->LoadCustomStickers();
-        EXPECT_EQ(garage->GetCustomStickerPaths(), std::vector<std::string>{(Folder() / "good.png").string()});
+        EXPECT_EQ(garage->GetCustomStickerPaths(),
+                  std::vector<std::string>{(Folder() / "good.png").string()});
     }
     EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN), 2);
     for (const char* name : {"blocks.png", "zeros.png"})

@@ -176,7 +176,8 @@ TEST(PngImageData, CountsAndStops) {
         // Cut in the middle of its data: what is there.
         {"cut short", std::vector<unsigned char>(exact.begin(), exact.begin() + 33 + 8 + 200), 0, false},
         {"no image data", std::vector<unsigned char>(exact.begin(), exact.begin() + 33), 0, false},
-        {"empty blocks up to the limit", testsupport::PngWithEmptyBlocks(40, 30, lastBlocks - 1), needed, false},
+        {"empty blocks up to the limit", testsupport::PngWithEmptyBlocks(40, 30, lastBlocks - 1), needed,
+         false},
         {"an empty block past it", testsupport::PngWithEmptyBlocks(40, 30, lastBlocks + 1), 0, false, true},
     };
     for (const auto& c : cases) {
