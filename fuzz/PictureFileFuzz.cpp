@@ -51,5 +51,10 @@ std::vector<FuzzBytes> FuzzSeeds() {
         packedText.insert(packedText.begin() + 8 + 12 + 13, chunk.begin(), chunk.end());
     // A screen-sized face whose one IDAT goes on past its rows with 64 MB of zeros, in 230 KB.
     const FuzzBytes runsOn = testsupport::PngWithTrailingZeros(320, 200, std::uint64_t{64} << 20);
-    return {face, claims, packedText, runsOn, {}};
+    // A sticker-sized picture the same way, in 66 KB.
+    const FuzzBytes stickerRunsOn = testsupport::PngWithTrailingZeros(72, 25, std::uint64_t{64} << 20);
+    // Rows behind 20,000 blocks holding nothing, each with codes of its own: 230 KB of work for
+    // the decoder that unpacks to exactly the picture.
+    const FuzzBytes emptyBlocks = testsupport::PngWithEmptyBlocks(72, 25, 20000);
+    return {face, claims, packedText, runsOn, stickerRunsOn, emptyBlocks, {}};
 }

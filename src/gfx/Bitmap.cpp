@@ -9,6 +9,9 @@
 
 #include <cassert>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -63,6 +66,18 @@ SDL_Surface* Share(SDL_Surface* s) {
         return Duplicate(s);
     ++s->refcount;
     return s;
+}
+
+// True the first time a given file (its path and length) is refused in this run: the same face is
+// read again at every diner visit and the same sticker at every opening of the sticker dialog,
+// and one line about it is enough. A file written anew under the same name is told about again.
+// Guarded: faces and stickers are read on the main thread today, but the start-up steps run on
+// a thread of their own beside it.
+bool FirstRefusal(const std::string& path, std::size_t length) {
+    static std::mutex mutex;
+    static std::set<std::pair<std::string, std::size_t>> refused;
+    const std::lock_guard<std::mutex> lock(mutex);
+    return refused.emplace(path, length).second;
 }
 
 } // namespace
@@ -194,19 +209,30 @@ void Bitmap::LoadBitmap(const std::string& path) {
     const PngHeader header = ParsePngHeader(bytes.data(), bytes.size());
     if (header.status != PngHeader::kOk || header.width > kPictureMaxWidth ||
         header.height > kPictureMaxHeight) {
-        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION,
-                    "Bitmap::LoadBitmap: %s is not a PNG of at most %dx%d in %ju bytes, not loaded",
-                    path.c_str(), kPictureMaxWidth, kPictureMaxHeight, kPictureMaxFileBytes);
+        if (FirstRefusal(path, bytes.size()))
+            SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION,
+                        "Bitmap::LoadBitmap: %s is not a PNG of at most %dx%d in %ju bytes, not loaded",
+                        path.c_str(), kPictureMaxWidth, kPictureMaxHeight, kPictureMaxFileBytes);
         return;
     }
-    // The decoder unpacks the image data to its end, however far past the last row that lies.
-    if (const PngImageDataCheck data = CheckPngImageData(bytes.data(), bytes.size()); data.tooMuch) {
-        SDL_LogWarn(
-            SDL_LOG_CATEGORY_APPLICATION,
-            "Bitmap::LoadBitmap: %s unpacks to more than the %ju bytes of its %dx%d picture, not loaded",
-            path.c_str(), static_cast<std::uintmax_t>(data.needed), header.width, header.height);
-        return;
+    // The decoder works through the image data to its end, however far past the last row it
+    // unpacks and however many blocks holding nothing it is made of.
+    const PngImageDataCheck data = CheckPngImageData(bytes.data(), bytes.size());
+    if ((data.tooLong || data.tooMuch) && FirstRefusal(path, bytes.size())) {
+        if (data.tooLong)
+            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
+                        "Bitmap::LoadBitmap: %s holds %ju bytes of image data for the %ju bytes of its %dx%d "
+                        "picture, not loaded",
+                        path.c_str(), static_cast<std::uintmax_t>(data.packed),
+                        static_cast<std::uintmax_t>(data.needed), header.width, header.height);
+        else
+            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
+                        "Bitmap::LoadBitmap: %s unpacks to more than the %ju bytes of its %dx%d picture, not "
+                        "loaded",
+                        path.c_str(), static_cast<std::uintmax_t>(data.needed), header.width, header.height);
     }
+    if (data.tooLong || data.tooMuch)
+        return;
     SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SDL_Surface* loaded = stream ? IMG_LoadTyped_RW(stream, 1, "PNG") : nullptr;
     if (!loaded) {

@@ -61,6 +61,39 @@ std::uint64_t PngImageDataBytes(std::uint32_t width, std::uint32_t height, int b
     return total;
 }
 
+std::uint64_t PngPackedDataLimit(std::uint64_t needed) {
+    const std::uint64_t margin = needed / 8 + kPngImageDataSlack;
+    return needed > kMost - margin ? kMost : needed + margin;
+}
+
+namespace {
+
+// Calls `use(body, available)` for each chunk of the first run of IDAT chunks, `available` being
+// what the file holds of its declared length; the decoder reads only that run, and a chunk cut off
+// by the end of the file gives what it has. Stops early when `use` returns false.
+template <typename Use> void ForEachImageDataChunk(const unsigned char* bytes, std::size_t size, Use use) {
+    bool inData = false;
+    std::size_t at = 8;
+    while (size - at >= 8) {
+        const std::uint32_t length = ReadBE32(bytes, at);
+        const bool idat = std::equal(bytes + at + 4, bytes + at + 8, "IDAT");
+        if (!idat && inData)
+            return;
+        const std::size_t body = at + 8;
+        const std::size_t available = std::min<std::size_t>(length, size - body);
+        if (idat) {
+            inData = true;
+            if (!use(bytes + body, available))
+                return;
+        }
+        if (available < length || size - body - available < 4)
+            return;
+        at = body + available + 4;
+    }
+}
+
+} // namespace
+
 PngImageDataCheck CheckPngImageData(const unsigned char* bytes, std::size_t size) {
     PngImageDataCheck check;
     constexpr std::size_t kHeaderEnd = 8 + 8 + 13 + 4; // signature, IHDR frame and data, check sum
@@ -71,47 +104,41 @@ PngImageDataCheck CheckPngImageData(const unsigned char* bytes, std::size_t size
     const std::uint64_t limit =
         check.needed > kMost - kPngImageDataSlack ? kMost : check.needed + kPngImageDataSlack;
 
+    // The run's length first: a stream far longer than its pixels is refused unread.
+    ForEachImageDataChunk(bytes, size, [&](const unsigned char*, std::size_t available) {
+        check.packed += available;
+        return true;
+    });
+    if (check.packed > PngPackedDataLimit(check.needed)) {
+        check.tooLong = true;
+        return check;
+    }
+
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK)
         return check;
     unsigned char scratch[16384];
-    bool inData = false, done = false;
-    std::size_t at = 8;
-    // The decoder reads one run of IDAT chunks; a chunk cut off by the end of the file gives
-    // what it has.
-    while (!done && size - at >= 8) {
-        const std::uint32_t length = ReadBE32(bytes, at);
-        const bool idat = std::equal(bytes + at + 4, bytes + at + 8, "IDAT");
-        if (!idat && inData)
-            break;
-        const std::size_t body = at + 8;
-        const std::size_t available = std::min<std::size_t>(length, size - body);
-        if (idat) {
-            inData = true;
-            stream.next_in = const_cast<unsigned char*>(bytes + body);
-            stream.avail_in = static_cast<uInt>(available);
-            // A full scratch buffer may leave output waiting inside the stream: drained before
-            // the next chunk.
-            do {
-                stream.next_out = scratch;
-                stream.avail_out = sizeof scratch;
-                const int rc = inflate(&stream, Z_NO_FLUSH);
-                check.unpacked += sizeof scratch - stream.avail_out;
-                if (check.unpacked > limit) {
-                    check.tooMuch = true;
-                    done = true;
-                } else if (rc == Z_BUF_ERROR) {
-                    break; // this chunk is used up
-                } else if (rc != Z_OK) {
-                    // The end of the stream, or data the decoder will refuse on its own.
-                    done = true;
-                }
-            } while (!done && (stream.avail_in > 0 || stream.avail_out == 0));
-        }
-        if (available < length || size - body - available < 4)
-            break;
-        at = body + available + 4;
-    }
+    ForEachImageDataChunk(bytes, size, [&](const unsigned char* body, std::size_t available) {
+        stream.next_in = const_cast<unsigned char*>(body);
+        stream.avail_in = static_cast<uInt>(available);
+        // A full scratch buffer may leave output waiting inside the stream: drained before the
+        // next chunk.
+        do {
+            stream.next_out = scratch;
+            stream.avail_out = sizeof scratch;
+            const int rc = inflate(&stream, Z_NO_FLUSH);
+            check.unpacked += sizeof scratch - stream.avail_out;
+            if (check.unpacked > limit) {
+                check.tooMuch = true;
+                return false;
+            }
+            if (rc == Z_BUF_ERROR)
+                break; // this chunk is used up
+            if (rc != Z_OK)
+                return false; // the end of the stream, or data the decoder will refuse on its own
+        } while (stream.avail_in > 0 || stream.avail_out == 0);
+        return true;
+    });
     inflateEnd(&stream);
     return check;
 }

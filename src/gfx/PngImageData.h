@@ -16,14 +16,24 @@ std::uint64_t PngImageDataBytes(std::uint32_t width, std::uint32_t height, int b
 // one that pads.
 inline constexpr std::uint64_t kPngImageDataSlack = 4096;
 
+// The most packed image data a picture needing `needed` bytes may hold: an encoder that cannot
+// pack the rows at all stores them, 5 bytes of block frame a 65,535 bytes, in a 6-byte zlib
+// frame; one coding every byte with the fixed codes writes at most 9 bits for each. Past that,
+// the stream is mostly work for the decoder (blocks holding nothing, each with codes of its own),
+// not pixels.
+std::uint64_t PngPackedDataLimit(std::uint64_t needed);
+
 struct PngImageDataCheck {
     std::uint64_t needed = 0;   // PngImageDataBytes of the file's header
+    std::uint64_t packed = 0;   // bytes of image data in the file's run of IDAT chunks
     std::uint64_t unpacked = 0; // bytes the check unpacked before it stopped
+    bool tooLong = false;       // packed is past PngPackedDataLimit(needed); nothing was unpacked
     bool tooMuch = false;       // the data unpacks to more than needed + kPngImageDataSlack
 };
 
-// Unpacks the IDAT chunks of a PNG file in memory (signature and header first) into a small
-// scratch buffer, stopping at the end of the stream, at damaged data or as soon as it holds more
-// than the header needs plus the slack. Nothing else is checked: the decoder still judges a
-// file that passes.
+// Measures the IDAT chunks of a PNG file in memory (signature and header first): refuses a run
+// holding more than PngPackedDataLimit before unpacking any of it, otherwise unpacks it into a
+// small scratch buffer, stopping at the end of the stream, at damaged data or as soon as it
+// holds more than the header needs plus the slack. Nothing else is checked: the decoder still
+// judges a file that passes.
 PngImageDataCheck CheckPngImageData(const unsigned char* bytes, std::size_t size);

@@ -14,6 +14,7 @@
 #include "support/GoldenFile.h"
 #include "support/LogCapture.h"
 #include "support/MemoryLimit.h"
+#include "support/PngWriter.h"
 #include "support/TempDir.h"
 
 #include <SDL_image.h>
@@ -186,6 +187,30 @@ TEST_F(Stickers, OnlyFittingPngsOfTheFolderAreListed) {
     garage->LoadCustomStickers();
     EXPECT_TRUE(garage->GetCustomStickerPaths().empty());
     EXPECT_TRUE(missing.Contains("LoadCustomStickers: directory not found"));
+}
+
+// The folder is read again at every opening of the dialog: a damaged sticker is left out each
+// time and told about once, whichever way it is damaged.
+TEST_F(Stickers, ADamagedStickerIsToldAboutOnceHoweverOftenTheFolderIsRead) {
+    Start();
+    MakeFolder();
+    const auto write = [this](const char* name, const std::vector<unsigned char>& file) {
+        std::ofstream(Folder() / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    };
+    write("blocks.png", testsupport::PngWithEmptyBlocks(kStickerMaxWidth, kStickerMaxHeight, 90000));
+    write("zeros.png", testsupport::PngWithTrailingZeros(kStickerMaxWidth, kStickerMaxHeight, 64 << 20));
+    WritePng(Folder() / "good.png", 10, 6);
+
+    LogCapture log;
+    for (int opening = 0; opening < 3; ++opening) {
+        garage->LoadCustomStickers();
+        EXPECT_EQ(garage->GetCustomStickerPaths(),
+                  std::vector<std::string>{(Folder() / "good.png").string()});
+    }
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN), 2);
+    for (const char* name : {"blocks.png", "zeros.png"})
+        EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, (Folder() / name).string()), 1) << name;
 }
 
 TEST_F(Stickers, GridScrollsAndFitsItsPictures) {

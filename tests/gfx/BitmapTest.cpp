@@ -467,6 +467,74 @@ TEST(Bitmap, APictureWhoseDataRunsOnPastItsRowsIsRefusedWithoutUnpackingIt) {
     }
 }
 
+// Files within every stated limit whose image data opens with hundreds of thousands of blocks
+// holding nothing, then the rows: the data unpacks to exactly the picture, yet the decoder builds
+// the codes of every block, 0.6 s of CPU for a face and 0.15 s for a sticker at every decode.
+// Such data is refused by its length before anything is unpacked, with one warning for the file
+// however often the game reads it again.
+TEST(Bitmap, APictureMadeMostlyOfEmptyBlocksIsRefusedUnreadWithOneWarning) {
+    testsupport::TempDir folder("quill-bitmap-blocks");
+    const struct {
+        const char* name;
+        int w, h;
+        std::uint64_t blocks;
+        std::uintmax_t maxFileBytes;
+    } cases[] = {
+        {"a driver's face", kPictureMaxWidth, kPictureMaxHeight, 350000, kPictureMaxFileBytes},
+        {"a sticker", kStickerMaxWidth, kStickerMaxHeight, 90000, kStickerMaxFileBytes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path path = folder / (std::string(c.name) + ".png");
+        const auto write = [&](const std::vector<unsigned char>& file) {
+            std::ofstream(path, std::ios::binary | std::ios::trunc)
+                .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        };
+        const std::vector<unsigned char> file = testsupport::PngWithEmptyBlocks(c.w, c.h, c.blocks);
+        ASSERT_LT(file.size(), c.maxFileBytes);
+        write(file);
+        if (c.maxFileBytes == kStickerMaxFileBytes) {
+            ASSERT_EQ(ReadStickerHeader(path).status, StickerHeader::kOk);
+        }
+        // Nothing of the stream is unpacked: its length alone gives it away.
+        const PngImageDataCheck check = CheckPngImageData(file.data(), file.size());
+        EXPECT_EQ(check.needed, std::uint64_t(c.h) * (1 + 4 * c.w));
+        EXPECT_TRUE(check.tooLong);
+        EXPECT_GT(check.packed, PngPackedDataLimit(check.needed));
+        EXPECT_EQ(check.unpacked, 0u);
+
+        // Read again as at every diner visit or sticker dialog: refused each time, told once.
+        testsupport::LogCapture log;
+        for (int read = 0; read < 3; ++read) {
+            Bitmap bitmap;
+            bitmap.LoadBitmap(path.string());
+            EXPECT_EQ(bitmap.GetSurface(), nullptr) << read;
+        }
+        EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN) + log.Count(SDL_LOG_PRIORITY_ERROR) +
+                      log.Count(SDL_LOG_PRIORITY_CRITICAL),
+                  1);
+        EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, path.string() + " holds " + std::to_string(check.packed) +
+                                                       " bytes of image data for the " +
+                                                       std::to_string(check.needed) + " bytes"),
+                  1);
+
+        // The same rows after a few such blocks show as before, and the file put in its place is
+        // a new one: a damaged file there again is told about again.
+        log.clear();
+        write(testsupport::PngWithEmptyBlocks(c.w, c.h, 100));
+        Bitmap shown;
+        shown.LoadBitmap(path.string());
+        ASSERT_NE(shown.GetSurface(), nullptr);
+        EXPECT_EQ(shown.GetSurface()->w, c.w);
+        EXPECT_EQ(shown.GetSurface()->h, c.h);
+        write(testsupport::PngWithEmptyBlocks(c.w, c.h, c.blocks - 1));
+        Bitmap refused;
+        refused.LoadBitmap(path.string());
+        EXPECT_EQ(refused.GetSurface(), nullptr);
+        EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, path.string()), 1);
+    }
+}
+
 TEST(Bitmap, AlignmentHelpers) {
     Bitmap a(10, 20, 32), b(10, 5, 32);
     a.AlignVertically(1, true);

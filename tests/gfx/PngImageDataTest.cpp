@@ -107,6 +107,35 @@ TEST(PngImageData, EveryFormatUnpacksToExactlyWhatItsHeaderNeeds) {
                 }
 }
 
+// An encoder that cannot pack the rows at all (noise) stores them, or codes every byte with the
+// fixed codes: such data is longer than the rows, and still within what a picture may hold.
+TEST(PngImageData, DataThatPacksBadlyStillFits) {
+    for (unsigned blockType : {0u, 1u, 2u})
+        for (const auto& [w, h] : {std::pair{1u, 1u}, std::pair{72u, 25u}, std::pair{320u, 200u}}) {
+            SCOPED_TRACE("block type " + std::to_string(blockType) + ", " + std::to_string(w) + "x" +
+                         std::to_string(h));
+            lodepng::State state;
+            state.encoder.zlibsettings.btype = blockType;
+            state.encoder.zlibsettings.use_lz77 = 0;
+            state.encoder.filter_strategy = LFS_ZERO;
+            std::vector<unsigned char> pixels(std::size_t{w} * h * 4);
+            std::uint32_t noise = 12345;
+            for (unsigned char& p : pixels) {
+                noise = noise * 1103515245u + 12345u;
+                p = static_cast<unsigned char>(noise >> 23);
+            }
+            std::vector<unsigned char> png;
+            ASSERT_EQ(lodepng::encode(png, pixels, w, h, state), 0u);
+            const PngImageDataCheck check = CheckPngImageData(png.data(), png.size());
+            if (w > 1) {
+                EXPECT_GT(check.packed, check.needed); // the noise did not pack
+            }
+            EXPECT_FALSE(check.tooLong);
+            EXPECT_FALSE(check.tooMuch);
+            EXPECT_EQ(check.unpacked, check.needed);
+        }
+}
+
 // The count for shapes an encoder would not write, and the stops of the check on data that is
 // not what the header says.
 TEST(PngImageData, CountsAndStops) {
@@ -122,14 +151,22 @@ TEST(PngImageData, CountsAndStops) {
               std::uint64_t{0x7FFFFFFF} * (1 + std::uint64_t{0x7FFFFFFF}));
     for (int interlace : {0, 1})
         EXPECT_EQ(PngImageDataBytes(0x7FFFFFFF, 0x7FFFFFFF, 16, 6, interlace), UINT64_MAX);
+    EXPECT_EQ(PngPackedDataLimit(0), kPngImageDataSlack);
+    EXPECT_EQ(PngPackedDataLimit(256200), 256200u + 256200 / 8 + kPngImageDataSlack);
+    EXPECT_EQ(PngPackedDataLimit(UINT64_MAX - 1), UINT64_MAX);
 
     const std::vector<unsigned char> exact = testsupport::PngWithTrailingZeros(40, 30, 0);
     const std::uint64_t needed = 30 * (1 + 40 * 4);
+    // Blocks holding nothing, 11.5 bytes each (a byte more or less where the rows start): a
+    // block short of the limit, and a block past it.
+    const std::uint64_t lastBlocks =
+        (PngPackedDataLimit(needed) - testsupport::PngWithEmptyBlocks(40, 30, 0).size() + 57) * 2 / 23;
     const struct {
         const char* name;
         std::vector<unsigned char> file;
         std::uint64_t unpacked;
         bool tooMuch;
+        bool tooLong = false;
     } cases[] = {
         {"the rows alone", exact, needed, false},
         {"the rows and the slack", testsupport::PngWithTrailingZeros(40, 30, kPngImageDataSlack),
@@ -139,16 +176,23 @@ TEST(PngImageData, CountsAndStops) {
         // Cut in the middle of its data: what is there.
         {"cut short", std::vector<unsigned char>(exact.begin(), exact.begin() + 33 + 8 + 200), 0, false},
         {"no image data", std::vector<unsigned char>(exact.begin(), exact.begin() + 33), 0, false},
+        {"empty blocks up to the limit", testsupport::PngWithEmptyBlocks(40, 30, lastBlocks - 1), needed,
+         false},
+        {"an empty block past it", testsupport::PngWithEmptyBlocks(40, 30, lastBlocks + 1), 0, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const PngImageDataCheck check = CheckPngImageData(c.file.data(), c.file.size());
         EXPECT_EQ(check.needed, needed);
         EXPECT_EQ(check.tooMuch, c.tooMuch);
-        if (c.unpacked)
+        EXPECT_EQ(check.tooLong, c.tooLong);
+        if (c.tooLong) {
+            EXPECT_EQ(check.unpacked, 0u);
+        } else if (c.unpacked) {
             EXPECT_EQ(check.unpacked, c.unpacked);
-        else
+        } else {
             EXPECT_LT(check.unpacked, needed);
+        }
     }
 }
 

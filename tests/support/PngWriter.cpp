@@ -33,14 +33,13 @@ std::vector<unsigned char> Pack(z_stream& stream, const std::vector<unsigned cha
     stream.avail_out = static_cast<uInt>(out.size());
     const int rc = deflate(&stream, flush);
     if (rc != (flush == Z_FINISH ? Z_STREAM_END : Z_OK) || stream.avail_in != 0)
-        throw std::runtime_error("PngWithTrailingZeros: deflate failed");
+        throw std::runtime_error("PngWriter: deflate failed");
     out.resize(out.size() - stream.avail_out);
     return out;
 }
 
-} // namespace
-
-std::vector<unsigned char> PngWithTrailingZeros(int w, int h, std::uint64_t extraZeros) {
+// The rows of a `w` x `h` 8-bit RGBA picture, each led by its filter byte (none).
+std::vector<unsigned char> PatternRows(int w, int h) {
     std::vector<unsigned char> rows;
     for (int y = 0; y < h; ++y) {
         rows.push_back(0); // filter: none
@@ -48,6 +47,26 @@ std::vector<unsigned char> PngWithTrailingZeros(int w, int h, std::uint64_t extr
             rows.insert(rows.end(), {static_cast<unsigned char>(x * 7), static_cast<unsigned char>(y * 11),
                                      static_cast<unsigned char>(x + y), 255});
     }
+    return rows;
+}
+
+// A PNG file of the 8-bit RGBA header and one IDAT holding `packed`.
+std::vector<unsigned char> RgbaPng(int w, int h, const std::vector<unsigned char>& packed) {
+    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<unsigned char> header;
+    PutBE32(header, static_cast<std::uint32_t>(w));
+    PutBE32(header, static_cast<std::uint32_t>(h));
+    header.insert(header.end(), {8, 6, 0, 0, 0}); // 8 bits, RGBA, deflate, adaptive filters, not interlaced
+    PutChunk(png, "IHDR", header);
+    PutChunk(png, "IDAT", packed);
+    PutChunk(png, "IEND", {});
+    return png;
+}
+
+} // namespace
+
+std::vector<unsigned char> PngWithTrailingZeros(int w, int h, std::uint64_t extraZeros) {
+    const std::vector<unsigned char> rows = PatternRows(w, h);
     z_stream stream{};
     if (deflateInit(&stream, Z_BEST_COMPRESSION) != Z_OK)
         throw std::runtime_error("PngWithTrailingZeros: deflateInit failed");
@@ -69,16 +88,52 @@ std::vector<unsigned char> PngWithTrailingZeros(int w, int h, std::uint64_t extr
     deflateEnd(&stream);
     packed.insert(packed.end(), tail.begin(), tail.end() - 4);
     PutBE32(packed, static_cast<std::uint32_t>(check));
+    return RgbaPng(w, h, packed);
+}
 
-    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<unsigned char> header;
-    PutBE32(header, static_cast<std::uint32_t>(w));
-    PutBE32(header, static_cast<std::uint32_t>(h));
-    header.insert(header.end(), {8, 6, 0, 0, 0}); // 8 bits, RGBA, deflate, adaptive filters, not interlaced
-    PutChunk(png, "IHDR", header);
-    PutChunk(png, "IDAT", packed);
-    PutChunk(png, "IEND", {});
-    return png;
+std::vector<unsigned char> PngWithEmptyBlocks(int w, int h, std::uint64_t emptyBlocks) {
+    const std::vector<unsigned char> rows = PatternRows(w, h);
+    std::vector<unsigned char> packed = {0x78, 0x01}; // zlib frame: deflate, 32 KB window
+    packed.reserve(static_cast<std::size_t>(emptyBlocks * 12) + rows.size() + 64);
+    std::uint32_t bits = 0; // waiting to be written, the first in the lowest bit
+    int count = 0;
+    const auto put = [&](std::uint32_t value, int n) {
+        bits |= value << count;
+        for (count += n; count >= 8; count -= 8, bits >>= 8)
+            packed.push_back(static_cast<unsigned char>(bits));
+    };
+    // The smallest block with codes of its own: 257 literal/length codes of which only the end
+    // of block has a length (1), one distance code without one, then the end of block. The code
+    // length codes: 18 (a run of zeros) 1 bit, 0 and 1 two bits each, sent in their fixed order
+    // 16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1. 92 bits.
+    static constexpr int kOrderLengths[18] = {0, 0, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2};
+    for (std::uint64_t i = 0; i < emptyBlocks; ++i) {
+        put(0, 1);  // not the last block
+        put(2, 2);  // its own codes
+        put(0, 5);  // 257 literal/length codes
+        put(0, 5);  // 1 distance code
+        put(14, 4); // 18 code length codes
+        for (int length : kOrderLengths)
+            put(static_cast<std::uint32_t>(length), 3);
+        // Huffman codes go highest bit first: 18 is 0, 0 is 10, 1 is 11.
+        put(0, 1);
+        put(127, 7); // 138 zeros
+        put(0, 1);
+        put(107, 7); // 118 zeros: literals 0..255 have no code
+        put(3, 2);   // the end of block: length 1
+        put(1, 2);   // the distance code: none
+        put(0, 1);   // the end of block
+    }
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("PngWithEmptyBlocks: deflateInit2 failed");
+    if (count > 0 && deflatePrime(&stream, count, static_cast<int>(bits)) != Z_OK)
+        throw std::runtime_error("PngWithEmptyBlocks: deflatePrime failed");
+    const std::vector<unsigned char> body = Pack(stream, rows, Z_FINISH);
+    deflateEnd(&stream);
+    packed.insert(packed.end(), body.begin(), body.end());
+    PutBE32(packed, static_cast<std::uint32_t>(adler32(1, rows.data(), static_cast<uInt>(rows.size()))));
+    return RgbaPng(w, h, packed);
 }
 
 } // namespace testsupport

@@ -10,4 +10,9 @@ namespace testsupport {
 // sum made good. Zeros pack about 1000:1, so a gigabyte of them takes a megabyte of file.
 std::vector<unsigned char> PngWithTrailingZeros(int w, int h, std::uint64_t extraZeros);
 
+// The same picture whose stream opens with `emptyBlocks` blocks holding nothing, each with codes
+// of its own (11.5 bytes), before its rows: it unpacks to exactly its rows, yet the decoder
+// builds the codes of every block.
+std::vector<unsigned char> PngWithEmptyBlocks(int w, int h, std::uint64_t emptyBlocks);
+
 } // namespace testsupport
