@@ -321,12 +321,14 @@ int RunProgram(int argc, char** argv) {
         GetMouseCursor().LoadCursorTextures(state.GetAssetManager()->GetIcons());
         GetMouseCursor().SetCursorType(1);
         state.SetScene(state.SkipIntro() || options.selfTest ? 7 : 12);
-        storeGameDir();
         if (options.selfTest) {
             const bool passed = RunSaveSelfTest();
+            if (passed)
+                storeGameDir();
             video.Shutdown(start);
             return passed ? 0 : 1;
         }
+        storeGameDir();
     } catch (const std::exception& e) {
         LogFatal("Failed to initialize game state: %s", e.what());
         video.Shutdown(start);

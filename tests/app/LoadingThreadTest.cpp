@@ -34,8 +34,7 @@ TEST(StartUpLoadingThread, TheHeldBackPartRunsAfterTheGoAhead) {
     EXPECT_TRUE(steps.after);
 }
 
-// A go-ahead given before the job asks for it still counts, and so does one given when the job
-// runs on the caller's thread (no thread could be made).
+// A go-ahead given before the job asks for it still counts.
 TEST(StartUpLoadingThread, AGoAheadGivenEarlyIsKept) {
     Steps steps;
     LoadingThread thread;

@@ -139,6 +139,16 @@ TEST_F(StartUpProgram, AFailedStartWritesNoSetting) {
     EXPECT_NE(r.output.find("Failed to initialize game state: "), std::string::npos) << r.output;
     EXPECT_EQ(ReadText(ConfigFile()), before);
 
+    // A good folder whose self-test cannot run (no temporary folder) fails the start too.
+    options_.env["VORLANCE_DATA"] = game_.path().string();
+    options_.env["TMPDIR"] = (damaged.path() / "missing").string();
+    options_.args = {"--vl1", "--selftest-save"};
+    r = testsupport::RunProcess(QUILL_BINARY, options_);
+    ASSERT_TRUE(r.exited) << r.output;
+    EXPECT_EQ(r.exitStatus, 1) << r.output;
+    EXPECT_EQ(ReadText(ConfigFile()), before);
+    options_.env.erase("TMPDIR");
+
     // The same start on a good folder stores it.
     options_.env["VORLANCE_DATA"] = game_.path().string();
     options_.args = {"--vl1", "--selftest-save"};
