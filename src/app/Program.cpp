@@ -211,13 +211,6 @@ int RunProgram(int argc, char** argv) {
     // Its loading thread uses it and the options; it joins the thread as it goes, before the
     // options do, whichever way the start is left.
     StartUp start;
-    // Without a sound system (no sound device, or a sound driver that is missing or misnamed)
-    // the game runs silent, as it does when the mixer cannot open.
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "error initializing audio, running without sound: %s",
-                    SDL_GetError());
-        start.soundSystem = false;
-    }
 
     if (options.scale >= 1)
         SetWindowScale(options.scale);
@@ -266,6 +259,15 @@ int RunProgram(int argc, char** argv) {
         GetMouseCursor().SetUsingGamepad(true);
     } else {
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Running on desktop/laptop system");
+    }
+
+    // Without a sound system (no sound device, or a sound driver that is missing or misnamed)
+    // the game runs silent, as it does when the mixer cannot open. It starts after the window,
+    // the renderer and the controller, which set SDL's hints: a sound driver's threads read them.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "error initializing audio, running without sound: %s",
+                    SDL_GetError());
+        start.soundSystem = false;
     }
 
     // The window, the renderer and the controller are made: the loading thread opens the
