@@ -44,7 +44,8 @@ TEST(AmigaMusicRun, ASongPlaysFromSetUpAndIsRecorded) {
         TempDir folder("quill-game");
         WriteGameFolder(folder.path(), {game, false});
         SkipIntro(home);
-        const std::string script = "wait 2\nready\nrecord\nsleep 1500\nstoprecord\nprint\nquit\n";
+        // A second of the music's sound (mono, 16 bits), however long the machine takes to play it.
+        const std::string script = "wait 2\nready\nrecord\nrecorded amiga_music 88200\nstoprecord\nprint\nquit\n";
         const auto r = RunGameScript(home, folder, game, false, script, std::chrono::milliseconds(90000), true);
         ASSERT_TRUE(r.exited) << r.output;
         EXPECT_EQ(r.exitStatus, 0) << r.output;
