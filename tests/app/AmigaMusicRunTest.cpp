@@ -46,7 +46,7 @@ TEST(AmigaMusicRun, ASongPlaysFromSetUpAndIsRecorded) {
         SkipIntro(home);
         // A second of the music's sound (mono, 16 bits), however long the machine takes to play it.
         const std::string script = "wait 2\nready\nrecord\nrecorded amiga_music 88200\nstoprecord\nprint\nquit\n";
-        const auto r = RunGameScript(home, folder, game, false, script, std::chrono::milliseconds(90000), true);
+        const auto r = RunGameScript(home, folder, game, false, script, testsupport::kHangLimit, true);
         ASSERT_TRUE(r.exited) << r.output;
         EXPECT_EQ(r.exitStatus, 0) << r.output;
         const auto prints = ScriptPrints(r.output);
@@ -70,7 +70,7 @@ TEST(AmigaMusicRun, ADiskWithoutEnvelopesPlaysOnWithoutTheMusic) {
     WriteGameFolder(folder.path(), options);
     SkipIntro(home);
     const auto r = RunGameScript(home, folder, 1, false, "wait 2\nready\nprint\nquit\n",
-                                 std::chrono::milliseconds(90000), true);
+                                 testsupport::kHangLimit, true);
     ASSERT_TRUE(r.exited) << r.output;
     EXPECT_EQ(r.exitStatus, 0) << r.output;
     const auto prints = ScriptPrints(r.output);

@@ -35,7 +35,7 @@ TEST(AdlibProgram, Game2DosPlaysItsIntroSongOnTheAdlibChip) {
     const std::string script =
         "wait 2\nprint\nrecord music\nrecorded adlib_music 49716\nwait 2\nstoprecord\nprint\nquit\n";
     const auto r =
-        testsupport::RunGameScript(home, folder, 2, true, script, std::chrono::milliseconds(60000), true);
+        testsupport::RunGameScript(home, folder, 2, true, script, testsupport::kHangLimit, true);
     ASSERT_TRUE(r.exited) << r.output;
     EXPECT_EQ(r.exitStatus, 0) << r.output;
     const auto prints = testsupport::ScriptPrints(r.output);

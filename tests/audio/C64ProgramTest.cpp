@@ -38,7 +38,7 @@ TEST(C64Program, Game1PlaysTheC64IntroAndRecordsIt) {
         // play it.
         const auto r = testsupport::RunGameScript(
             home, folder, 1, false, "wait 2\nready\nrecord\nrecorded c64_music 176400\nprint\nstoprecord\nquit\n",
-            std::chrono::milliseconds(90000), true);
+            testsupport::kHangLimit, true);
         ASSERT_TRUE(r.exited) << r.output;
         EXPECT_EQ(r.exitStatus, 0) << r.output;
         const auto prints = testsupport::ScriptPrints(r.output);

@@ -79,7 +79,7 @@ TEST(PcSpeakerProgram, BothDosGamesPlayTheirOwnSongs) {
         const auto r = testsupport::RunGameScript(
             home, folder, c.game, true,
             "wait 2\nready\nprint\nrecord\nrecorded pc_speaker 88200\nstoprecord\nquit\n",
-            std::chrono::milliseconds(90000), true);
+            testsupport::kHangLimit, true);
         ASSERT_TRUE(r.exited) << r.output;
         EXPECT_EQ(r.exitStatus, 0) << r.output;
         const auto prints = testsupport::ScriptPrints(r.output);

@@ -1,5 +1,6 @@
 #include "gfx/Bitmap.h"
 
+#include "support/CpuTime.h"
 #include "support/DrawFixtures.h"
 #include "support/LogCapture.h"
 #include "support/MemoryLimit.h"
@@ -9,7 +10,6 @@
 #include <lodepng.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -323,10 +323,10 @@ TEST(Bitmap, AFileIsDecodedOnlyWhenItsHeaderShowsAPictureTheGameCouldShow) {
             Bitmap bitmap;
             rusage before{};
             getrusage(RUSAGE_SELF, &before);
-            const auto start = std::chrono::steady_clock::now();
+            // Processor time, which a busy machine hardly stretches.
+            const double start = testsupport::ProcessCpuSeconds();
             bitmap.LoadBitmap(path.string());
-            const double seconds =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double seconds = testsupport::ProcessCpuSeconds() - start;
             rusage after{};
             getrusage(RUSAGE_SELF, &after);
             const long grownKilobytes = after.ru_maxrss - before.ru_maxrss;

@@ -23,7 +23,7 @@ using ScriptPrint = std::map<std::string, std::string>;
 // runs at once, and the home and the folder stay until the run goes away.
 struct ProgramRun {
     ProgramRun(int game, bool dos, const std::string& script,
-               std::chrono::milliseconds timeout = std::chrono::milliseconds(90000)) {
+               std::chrono::milliseconds timeout = kHangLimit) {
         WriteGameFolder(folder.path(), {game, dos, false, 375});
         result = RunGameScript(home, folder, game, dos, script, timeout);
         prints = ScriptPrints(result.output);
