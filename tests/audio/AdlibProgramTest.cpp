@@ -34,8 +34,7 @@ TEST(AdlibProgram, Game2DosPlaysItsIntroSongOnTheAdlibChip) {
     // takes to play it.
     const std::string script =
         "wait 2\nprint\nrecord music\nrecorded adlib_music 49716\nwait 2\nstoprecord\nprint\nquit\n";
-    const auto r =
-        testsupport::RunGameScript(home, folder, 2, true, script, testsupport::kHangLimit, true);
+    const auto r = testsupport::RunGameScript(home, folder, 2, true, script, testsupport::kHangLimit, true);
     ASSERT_TRUE(r.exited) << r.output;
     EXPECT_EQ(r.exitStatus, 0) << r.output;
     const auto prints = testsupport::ScriptPrints(r.output);

@@ -37,7 +37,8 @@ TEST(C64Program, Game1PlaysTheC64IntroAndRecordsIt) {
         // A second of the music's sound (stereo, 16 bits), however long the machine takes to
         // play it.
         const auto r = testsupport::RunGameScript(
-            home, folder, 1, false, "wait 2\nready\nrecord\nrecorded c64_music 176400\nprint\nstoprecord\nquit\n",
+            home, folder, 1, false,
+            "wait 2\nready\nrecord\nrecorded c64_music 176400\nprint\nstoprecord\nquit\n",
             testsupport::kHangLimit, true);
         ASSERT_TRUE(r.exited) << r.output;
         EXPECT_EQ(r.exitStatus, 0) << r.output;

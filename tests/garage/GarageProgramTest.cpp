@@ -116,8 +116,7 @@ TEST(GarageProgram, SellingAPartAndCars) {
                                    "type 1500\nkey Return\nprint\n"
                                    "car 1\nvalue 3000\nclickzone select_car\nwait 1\nclickrow car\n"
                                    "clickbutton Sell it\nwait 1\ntype 65536\nkey Return\nwait 1\nprint\nquit\n";
-        const auto r =
-            testsupport::RunGameScript(home, folder, game, dos, script, testsupport::kHangLimit);
+        const auto r = testsupport::RunGameScript(home, folder, game, dos, script, testsupport::kHangLimit);
         ASSERT_TRUE(r.exited) << r.output;
         EXPECT_EQ(r.exitStatus, 0) << r.output;
         const auto prints = testsupport::ScriptPrints(r.output);

@@ -123,8 +123,7 @@ TEST(GarageWorkshopProgram, AStickerOfThePlayersOwn) {
         // One custom sticker: "^" puts it in the first cell of the lower row.
         const std::string pick = "clickzone stickers\nclickbutton ^\nwait 1\nprint\nclick 58 62\nprint\n";
         const std::string script = std::string(kCarArrives) + pick + "money 3\n" + pick + "wait 2\nquit\n";
-        const auto r =
-            testsupport::RunGameScript(home, folder, 1, dos, script, testsupport::kHangLimit);
+        const auto r = testsupport::RunGameScript(home, folder, 1, dos, script, testsupport::kHangLimit);
         ASSERT_TRUE(r.exited) << r.output;
         EXPECT_EQ(r.exitStatus, 0) << r.output;
         const auto prints = testsupport::ScriptPrints(r.output);

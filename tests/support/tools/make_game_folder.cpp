@@ -14,15 +14,14 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: make_game_folder DIR --game 1|2 [--dos] [--c64] [--loose] [--both]\n"
-    "Writes a generated game folder into DIR (made when missing):\n"
-    "  --game 1|2  the game (1 unless given)\n"
-    "  --dos       the DOS files as well\n"
-    "  --c64       the C64 disk image with the sound programs\n"
-    "  --loose     loose disk images instead of zip archives\n"
-    "  --both      the other game's files as well\n"
-    "  --help      this text\n";
+constexpr const char* kUsage = "usage: make_game_folder DIR --game 1|2 [--dos] [--c64] [--loose] [--both]\n"
+                               "Writes a generated game folder into DIR (made when missing):\n"
+                               "  --game 1|2  the game (1 unless given)\n"
+                               "  --dos       the DOS files as well\n"
+                               "  --c64       the C64 disk image with the sound programs\n"
+                               "  --loose     loose disk images instead of zip archives\n"
+                               "  --both      the other game's files as well\n"
+                               "  --help      this text\n";
 
 int Refuse(const std::string& why) {
     std::fprintf(stderr, "make_game_folder: %s\n%s", why.c_str(), kUsage);

@@ -37,8 +37,9 @@
 //                        "state.music_source", "state.music_song", "state.music_index",
 //                        "state.music_count" and "state.music_played": the song indexes the
 //                        music source has played, in order, as the frames saw them (from the
-//                        first frame, or from the frame the source changed); the current car's "state.car_body" (front
-//                        bumper, rear bumper, roof: 1 stripped or chopped), "state.car_decal"
+//                        first frame, or from the frame the source changed); the current
+//                        car's "state.car_body" (front bumper, rear bumper, roof: 1 stripped
+//                        or chopped), "state.car_decal"
 //                        and "state.car_decal_file" (a sticker file's name);
 //                        the visible bubbles' numbers as "scene.bubbles"; in the garage its
 //                        spare-part rows as "scene.spare_list" (labels) and "scene.spare_refs"
@@ -343,8 +344,9 @@ class Script {
             racing->SetKeyboardStateForTesting(g_heldKeys.data());
     }
 
-    // The song the music source plays, noted when it is another than at the last look. Songs
-    // change only in the frame's update, after this hook, so every song played is seen.
+    // The song the music source plays, noted when it is another than at the last look. The
+    // game moves to another song in the frame's update, after this hook, so each one it plays
+    // is seen.
     void NoteMusic() {
         const AudioManager* audio = GetCurrentAudio();
         if (!audio)
@@ -380,8 +382,8 @@ class Script {
             if (held >= bytes)
                 return;
             if (SDL_GetTicks64() - start >= static_cast<Uint64>(seconds) * 1000) {
-                Complain("the recording of %s holds %lld of %lld bytes after %d s", source.c_str(), held, bytes,
-                         seconds);
+                Complain("the recording of %s holds %lld of %lld bytes after %d s", source.c_str(), held,
+                         bytes, seconds);
                 return;
             }
             SDL_Delay(10);
@@ -713,13 +715,13 @@ class Script {
     testsupport::ScriptChecks checks_;
 };
 
-} // namespace
-
 constexpr const char* kUsage =
     "usage: run_game_script FOLDER SCRIPT [program options...]\n"
     "Plays the lines of the file SCRIPT through the program on the game folder FOLDER and prints\n"
     "what they ask for; the options after SCRIPT go to the program. The script's lines are listed\n"
     "at the head of tests/support/tools/run_game_script.cpp.\n";
+
+} // namespace
 
 int main(int argc, char** argv) {
     // FOLDER and SCRIPT come first: an option there is the runner's own, and "--help" is its

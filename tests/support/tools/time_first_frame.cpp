@@ -131,7 +131,8 @@ int main(int argc, char** argv) {
             extraArgs.assign(argv + i + 1, argv + argc);
             break;
         } else {
-            return Refuse((arg.size() > 1 && arg[0] == '-' ? "unknown option " : "unexpected argument ") + arg);
+            return Refuse((arg.size() > 1 && arg[0] == '-' ? "unknown option " : "unexpected argument ") +
+                          arg);
         }
     }
     if (!fs::exists(program) || !fs::exists(marker)) {
