@@ -44,8 +44,10 @@ TEST(AmigaMusicRun, ASongPlaysFromSetUpAndIsRecorded) {
         TempDir folder("quill-game");
         WriteGameFolder(folder.path(), {game, false});
         SkipIntro(home);
-        const std::string script = "wait 2\nready\nrecord\nsleep 1500\nstoprecord\nprint\nquit\n";
-        const auto r = RunGameScript(home, folder, game, false, script, std::chrono::milliseconds(90000), true);
+        // A second of the music's sound (mono, 16 bits), however long the machine takes to play it.
+        const std::string script =
+            "wait 2\nready\nrecord\nrecorded amiga_music 88200\nstoprecord\nprint\nquit\n";
+        const auto r = RunGameScript(home, folder, game, false, script, testsupport::kHangLimit, true);
         ASSERT_TRUE(r.exited) << r.output;
         EXPECT_EQ(r.exitStatus, 0) << r.output;
         const auto prints = ScriptPrints(r.output);
@@ -68,8 +70,8 @@ TEST(AmigaMusicRun, ADiskWithoutEnvelopesPlaysOnWithoutTheMusic) {
     options.leaveOut = {"vll.env"};
     WriteGameFolder(folder.path(), options);
     SkipIntro(home);
-    const auto r = RunGameScript(home, folder, 1, false, "wait 2\nready\nprint\nquit\n",
-                                 std::chrono::milliseconds(90000), true);
+    const auto r =
+        RunGameScript(home, folder, 1, false, "wait 2\nready\nprint\nquit\n", testsupport::kHangLimit, true);
     ASSERT_TRUE(r.exited) << r.output;
     EXPECT_EQ(r.exitStatus, 0) << r.output;
     const auto prints = ScriptPrints(r.output);

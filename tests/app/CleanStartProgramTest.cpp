@@ -54,7 +54,7 @@ TEST(CleanStartProgram, ANewGameOpensThePaperWithoutAnError) {
         const std::string script = "wait 2\nready\ntype Ada\nkey Return\nwait 2\nready\nwait 30\nprint\nquit\n";
         // The disk driver opens every device the players ask for, as a real sound card does.
         const auto r = testsupport::RunGameScript(home, folder, form.game, form.dos, script,
-                                                  std::chrono::milliseconds(90000), true);
+                                                  testsupport::kHangLimit, true);
         ASSERT_TRUE(r.exited) << r.output;
         EXPECT_EQ(r.exitStatus, 0) << r.output;
         const auto prints = testsupport::ScriptPrints(r.output);

@@ -18,9 +18,8 @@ TEST(DosRun, EachGameStartsInItsDosArtAndQuitsOnSigterm) {
         testsupport::ProcessOptions options =
             testsupport::HeadlessGameOptions(home.path().string(), folder.path().string());
         options.args = {game == 2 ? "--vl2" : "--vl1", "--dos"};
-        // Long enough for a loaded machine to get past start-up, where SIGTERM still kills outright.
+        // The signal is sent once the program handles it, and acted on once the start is over.
         options.terminateAfter = 5000ms;
-        options.timeout = 40000ms;
         const auto r = testsupport::RunProcess(QUILL_BINARY, options);
         ASSERT_TRUE(r.exited) << r.output;
         EXPECT_TRUE(r.aliveAtSignal) << r.output;

@@ -105,7 +105,9 @@ TEST_F(ProgramRun, SelfTestPassesForBothGamesAndLeavesNothingBehind) {
         testsupport::TempDir temp("quill-tmp");
         options_.env["TMPDIR"] = temp.path().string();
         options_.args = {"--selftest-save", game == 2 ? "--vl2" : "--vl1"};
-        options_.timeout = 15000ms;
+        // A self-test that went on into the frame loop would run until killed; a real one ends
+        // in a second or two, many times that on a loaded machine.
+        options_.timeout = 120000ms;
         const auto r = testsupport::RunProcess(QUILL_BINARY, options_);
         ASSERT_TRUE(r.exited) << "the self-test must not enter the frame loop\n" << r.output;
         EXPECT_EQ(r.exitStatus, 0) << r.output;
@@ -156,12 +158,11 @@ TEST_F(ProgramRun, HugePictureClaimsStartWithinASecondAndBoundedMemory) {
     testsupport::WriteGameFolder(folder.path(), game);
     options_.env["VORLANCE_DATA"] = folder.path().string();
     options_.args = {"--vl1"};
-    // The quit request is only seen once the start is over, so the time to the exit bounds
-    // the start (the signal comes after a second; a start stuck decoding would outlast it).
+    // The quit request is only seen once the start is over, so the program's processor time
+    // bounds the start's work (the signal comes after a second; a start stuck decoding would
+    // go on for a minute of it).
     options_.terminateAfter = 1000ms;
-    const auto start = std::chrono::steady_clock::now();
     const auto r = testsupport::RunProcess(QUILL_BINARY, options_);
-    const auto elapsed = std::chrono::steady_clock::now() - start;
     ASSERT_TRUE(r.exited) << r.output;
     EXPECT_TRUE(r.aliveAtSignal) << r.output;
     EXPECT_EQ(r.exitStatus, 0) << r.output;
@@ -171,15 +172,12 @@ TEST_F(ProgramRun, HugePictureClaimsStartWithinASecondAndBoundedMemory) {
               std::string::npos)
         << r.output;
     if (!testsupport::UnderAddressSanitizer()) {
-        // About 1.7 s on a quiet machine; the slack is for a busy one. Unbounded, it took over
-        // a minute and 10 GB.
-        EXPECT_LT(elapsed, 10000ms);
+        // About 0.6 s of processor time, the frames drawn until the signal included. Unbounded,
+        // the start took over a minute and 10 GB.
+        EXPECT_LT(r.cpuSeconds, 10.0);
         EXPECT_LT(r.maxRssKb, 200 * 1024);
     }
-    std::printf(
-        "start and quit: %lld ms, peak %ld KB\n",
-        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()),
-        r.maxRssKb);
+    std::printf("start and quit: %.2f s of processor time, peak %ld KB\n", r.cpuSeconds, r.maxRssKb);
 }
 
 TEST_F(ProgramRun, DamagedGameDataEndsWithAnError) {

@@ -3,6 +3,7 @@
 #include "audio/PcmDump.h"
 #include "game/PartTables.h"
 #include "support/AdlibWriter.h"
+#include "support/CpuTime.h"
 #include "support/GoldenFile.h"
 #include "support/MemoryLimit.h"
 #include "support/TempDir.h"
@@ -10,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -227,12 +227,12 @@ TEST_F(AdlibMusicTest, SongsPastTheirBoundsAreLeftOutAndTheRestPlay) {
     // A game file may be 16 MiB: eight million program changes, 700 MiB of writes unbounded.
     const Bytes huge = ProgramChanges(std::size_t{8} << 20);
     const int status = testsupport::RunWithAddressLimit(std::uint64_t{64} << 20, [&] {
-        const auto begin = std::chrono::steady_clock::now();
         if (music.AddSong("huge", huge.data(), huge.size()))
             return 1;
         if (!music.RefusedForLength())
             return 3;
-        return std::chrono::steady_clock::now() - begin < std::chrono::seconds(2) ? 0 : 2;
+        // The child's processor time (from the fork), which a busy machine hardly stretches.
+        return testsupport::ProcessCpuSeconds() < 2.0 ? 0 : 2;
     });
     EXPECT_EQ(status, 0);
 

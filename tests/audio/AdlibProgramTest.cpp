@@ -3,6 +3,7 @@
 // dummy driver, which opens one device only.
 #include "support/GameFolderWriter.h"
 #include "support/GameScript.h"
+#include "support/ProgramRun.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -29,21 +30,26 @@ TEST(AdlibProgram, Game2DosPlaysItsIntroSongOnTheAdlibChip) {
     testsupport::TempDir folder("quill-game");
     testsupport::WriteGameFolder(folder.path(), {2, true, false, 375});
     SkipIntro(home);
-    const std::string script = "wait 2\nprint\nrecord music\nsleep 700\nwait 2\nstoprecord\nprint\nquit\n";
-    const auto r =
-        testsupport::RunGameScript(home, folder, 2, true, script, std::chrono::milliseconds(60000), true);
+    // A quarter of a second of the chip's sound (stereo, 16 bits), however long the machine
+    // takes to play it.
+    const std::string script =
+        "wait 2\nprint\nrecord music\nrecorded adlib_music 49716\nwait 2\nstoprecord\nprint\nquit\n";
+    const auto r = testsupport::RunGameScript(home, folder, 2, true, script, testsupport::kHangLimit, true);
     ASSERT_TRUE(r.exited) << r.output;
     EXPECT_EQ(r.exitStatus, 0) << r.output;
     const auto prints = testsupport::ScriptPrints(r.output);
     ASSERT_GE(prints.size(), 2u) << r.output;
-    // The intro song lasts a few seconds of real time: on a loaded machine it may already have
-    // handed over to "Song 1", the next in the rotation, by the time the frames are printed.
+    // The intro song lasts a few seconds of the device's time: on a loaded machine the rotation
+    // may have moved on by the time the frames are printed, but it starts with the intro.
+    const char* const names[] = {"Intro", "Song 1", "Song 2"};
     for (const auto& print : {prints[0], prints[1]}) {
         EXPECT_EQ(print.at("state.music_source"), "adlib");
-        const std::string song = print.at("state.music_song");
-        EXPECT_TRUE(song == "Intro" || song == "Song 1") << song;
-        EXPECT_EQ(print.at("state.music_index"), song == "Intro" ? "0" : "1");
         EXPECT_EQ(print.at("state.music_count"), "3");
+        testsupport::ExpectSongsFromTheFirst(print, 3);
+        const int index = testsupport::PrintedInt(print, "state.music_index");
+        if (index >= 0 && index < 3) {
+            EXPECT_EQ(print.at("state.music_song"), names[index]);
+        }
     }
 
     std::ifstream in(home.path() / "music.adlib_music.pcm", std::ios::binary);

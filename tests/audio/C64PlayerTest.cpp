@@ -1,11 +1,11 @@
 #include "audio/C64Player.h"
 
 #include "support/C64ProgramWriter.h"
+#include "support/CpuTime.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -181,8 +181,8 @@ TEST(C64PlayerLoad, FindsTheLoopAndLeavesMemoryAsLoaded) {
 }
 
 TEST(C64PlayerLoad, TheLoopSearchIsShortWhateverTheProgramDoesAndStillFindsLongLoops) {
-    // Generous for a debug or sanitizer build; a search without bounds takes minutes even in
-    // release.
+    // Seconds of this thread's processor time, which a busy machine hardly stretches; generous
+    // for a debug or sanitizer build. A search without bounds takes minutes even in release.
     constexpr double kLimitSeconds = 10.0;
     const struct {
         const char* name;
@@ -206,11 +206,9 @@ TEST(C64PlayerLoad, TheLoopSearchIsShortWhateverTheProgramDoesAndStillFindsLongL
         SCOPED_TRACE(c.name);
         LogCapture capture;
         C64Player player;
-        const auto start = std::chrono::steady_clock::now();
+        const double start = testsupport::ThreadCpuSeconds();
         EXPECT_EQ(player.Load(c.file.data(), c.file.size(), 44100), c.loads);
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(seconds, kLimitSeconds);
+        EXPECT_LT(testsupport::ThreadCpuSeconds() - start, kLimitSeconds);
         EXPECT_EQ(player.GetLoopStart(), 0);
         EXPECT_EQ(player.GetLoopEnd(), c.loopEnd);
         if (!c.loads) {

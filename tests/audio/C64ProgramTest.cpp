@@ -3,6 +3,7 @@
 #include "support/C64ProgramWriter.h"
 #include "support/GameFolderWriter.h"
 #include "support/GameScript.h"
+#include "support/ProgramRun.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -33,18 +34,25 @@ TEST(C64Program, Game1PlaysTheC64IntroAndRecordsIt) {
         std::filesystem::create_directories(config.parent_path());
         std::ofstream(config) << "skip_intro=1\nvl1_amiga.music_source=c64\n";
 
+        // A second of the music's sound (stereo, 16 bits), however long the machine takes to
+        // play it.
         const auto r = testsupport::RunGameScript(
-            home, folder, 1, false, "wait 2\nready\nrecord\nsleep 1500\nprint\nstoprecord\nquit\n",
-            std::chrono::milliseconds(90000), true);
+            home, folder, 1, false,
+            "wait 2\nready\nrecord\nrecorded c64_music 176400\nprint\nstoprecord\nquit\n",
+            testsupport::kHangLimit, true);
         ASSERT_TRUE(r.exited) << r.output;
         EXPECT_EQ(r.exitStatus, 0) << r.output;
         const auto prints = testsupport::ScriptPrints(r.output);
         ASSERT_GE(prints.size(), 1u) << r.output;
         const auto& print = prints[0];
         EXPECT_EQ(print.at("state.music_source"), "c64") << r.output;
-        EXPECT_EQ(print.at("state.music_song"), "Intro");
-        EXPECT_EQ(print.at("state.music_index"), "0");
         EXPECT_EQ(print.at("state.music_count"), "3");
+        testsupport::ExpectSongsFromTheFirst(print, 3);
+        const char* const names[] = {"Intro", "Song 1", "Song 2"};
+        const int index = testsupport::PrintedInt(print, "state.music_index");
+        if (index >= 0 && index < 3) {
+            EXPECT_EQ(print.at("state.music_song"), names[index]);
+        }
         ASSERT_GT(testsupport::RecordedBytes(r.output)["c64_music"], 0) << r.output;
         std::ifstream in(home.path() / "recording.c64_music.pcm", std::ios::binary);
         const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

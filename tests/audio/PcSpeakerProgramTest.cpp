@@ -4,8 +4,8 @@
 #include "support/GameFolderWriter.h"
 #include "support/GameScript.h"
 #include "support/LogCapture.h"
-#include "support/MemoryLimit.h"
 #include "support/Process.h"
+#include "support/ProgramRun.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -74,29 +74,25 @@ TEST(PcSpeakerProgram, BothDosGamesPlayTheirOwnSongs) {
         std::filesystem::create_directories(config.parent_path());
         std::ofstream(config) << c.config;
 
-        // Then a second of real time for the devices, which play on their own threads.
+        // The devices play on their own threads, at the machine's pace: the runner waits for a
+        // second of the PC speaker's sound (mono, 16 bits), however long that takes.
         const auto r = testsupport::RunGameScript(
-            home, folder, c.game, true, "wait 2\nready\nprint\nrecord\nsleep 1000\nstoprecord\nquit\n",
-            std::chrono::milliseconds(90000), true);
+            home, folder, c.game, true,
+            "wait 2\nready\nprint\nrecord\nrecorded pc_speaker 88200\nstoprecord\nquit\n",
+            testsupport::kHangLimit, true);
         ASSERT_TRUE(r.exited) << r.output;
         EXPECT_EQ(r.exitStatus, 0) << r.output;
         const auto prints = testsupport::ScriptPrints(r.output);
         ASSERT_FALSE(prints.empty()) << r.output;
         EXPECT_EQ(prints[0].at("state.music_source"), "dos");
         EXPECT_EQ(prints[0].at("state.music_count"), c.count);
-        // The songs play on in real time and the generated ones are short: a program slowed by
-        // the address sanitizer can be into a later song by the first print.
+        testsupport::ExpectSongsFromTheFirst(prints[0], std::stoi(c.count));
         const int index = std::stoi(prints[0].at("state.music_index"));
-        if (!testsupport::UnderAddressSanitizer()) {
-            EXPECT_EQ(index, 0) << "the first song plays first";
-        }
-        EXPECT_GE(index, 0);
-        EXPECT_LT(index, std::stoi(c.count));
         EXPECT_EQ(prints[0].at("state.music_song"), "Song " + std::to_string(index + 1));
 
         const auto recorded = testsupport::RecordedBytes(r.output);
         ASSERT_TRUE(recorded.count("pc_speaker")) << r.output;
-        EXPECT_GT(recorded.at("pc_speaker"), 0);
+        EXPECT_GE(recorded.at("pc_speaker"), 88200) << r.output;
         const auto music = ReadPcm(home.path() / "recording.pc_speaker.pcm");
         EXPECT_TRUE(std::any_of(music.begin(), music.end(), [](std::int16_t s) { return s != 0; }))
             << "the song sounds";

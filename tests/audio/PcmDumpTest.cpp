@@ -193,8 +193,10 @@ TEST_F(PcmDump, ABlockedWriterNeverHoldsUpTheSoundThreads) {
     const auto begin = std::chrono::steady_clock::now();
     for (int i = 0; i < 100; ++i) // 1.6 MB: more than the writer's buffer holds
         Append("amiga_music", 44100, 2, buffer);
+    // A millisecond or so of copying; waiting for the writer would stop here until the reader
+    // below opens the pipe. The bound only has to tell the two apart, also on a busy machine.
     const auto spent = std::chrono::steady_clock::now() - begin;
-    EXPECT_LT(spent, std::chrono::milliseconds(500));
+    EXPECT_LT(spent, std::chrono::seconds(10));
 
     std::atomic<std::size_t> read{0};
     std::thread reader([&] {

@@ -3,6 +3,7 @@
 #include "data/AudioSink.h"
 #include "data/Exepack.h"
 #include "support/AdlibWriter.h"
+#include "support/CpuTime.h"
 #include "support/DosFolderWriter.h"
 #include "support/GameFolderWriter.h"
 #include "support/LogCapture.h"
@@ -12,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <functional>
 
@@ -255,9 +255,9 @@ TEST_F(AudioHandOff, ASongLongerThanAnyOfTheGamesIsLeftOutAndTheOthersPlay) {
         AdlibPlayingSink sink;
         const SinkInstalled installed(&sink);
         AssetManager assets;
-        const auto begin = std::chrono::steady_clock::now();
         assets.Init(dir.path(), false, kGame2, false);
-        if (std::chrono::steady_clock::now() - begin > std::chrono::seconds(10))
+        // The child's processor time (from the fork), which a busy machine hardly stretches.
+        if (ProcessCpuSeconds() > 10.0)
             return 1;
         if (!log.Contains("AdLib music: 2 songs loaded"))
             return 2;

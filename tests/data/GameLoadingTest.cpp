@@ -6,6 +6,7 @@
 #include "gfx/Bitmap.h"
 #include "gfx/SFont/SFont.h"
 #include "support/AdfWriter.h"
+#include "support/CpuTime.h"
 #include "support/GameDataWriter.h"
 #include "support/GameFolderWriter.h"
 #include "support/LibraryWriter.h"
@@ -18,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -347,18 +347,20 @@ TEST(GameLoading, DiskImagesOfTheWrongSizeAreRefusedBeforeReading) {
         SCOPED_TRACE(c.name);
         TempDir dir("quill-big");
         c.layout(dir.path());
-        const auto start = std::chrono::steady_clock::now();
         const int loaded = RunWithAddressLimit(uint64_t{200} << 20, [&] {
             AssetManager assets;
             try {
                 Loaded(assets, dir.path(), kGame1);
             } catch (const AssetLoadError& e) {
-                return std::string(e.what()).rfind(c.error, 0) == 0 ? 0 : 1;
+                if (std::string(e.what()).rfind(c.error, 0) != 0)
+                    return 1;
+                // The child's processor time (from the fork), which a busy machine hardly
+                // stretches: reading what the images claim would take seconds of it.
+                return testsupport::ProcessCpuSeconds() < 2.0 ? 0 : 3;
             }
             return 2;
         });
-        EXPECT_EQ(loaded, 0);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "refused at once";
+        EXPECT_EQ(loaded, 0) << "1: another error, 2: loaded, 3: refused only after seconds of work";
     }
 }
 

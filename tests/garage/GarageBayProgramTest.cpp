@@ -78,7 +78,7 @@ TEST(GarageBayProgram, ABoughtEngineGoesInAndTheOldOnesPartsGoBackOn) {
             s << "wait 2\n";
         }
         s << "print\n" << testsupport::LeaveTheBayForADragRace();
-        const testsupport::ProgramRun run(1, dos, s.str(), std::chrono::milliseconds(120000));
+        const testsupport::ProgramRun run(1, dos, s.str(), testsupport::kHangLimit);
         ASSERT_NO_FATAL_FAILURE(testsupport::ExpectRanThrough(run, 5));
         const auto& r = run.result;
         const auto& prints = run.prints;

@@ -30,7 +30,7 @@ TEST(GarageProgram, CarDrivesInAndTheStreetCostsAnHourAndFuel) {
             testsupport::WriteGameFolder(folder.path(), {game, dos, false, 375});
             const auto r = testsupport::RunGameScript(home, folder, game, dos,
                                                       std::string(kCarArrives) + "click 15 80\nprint\nquit\n",
-                                                      std::chrono::milliseconds(60000));
+                                                      testsupport::kHangLimit);
             ASSERT_TRUE(r.exited) << r.output;
             EXPECT_EQ(r.exitStatus, 0) << r.output;
             const auto prints = testsupport::ScriptPrints(r.output);
@@ -61,7 +61,7 @@ TEST(GarageProgram, TimeInTheGaragePassesOnTheGameClock) {
         testsupport::WriteGameFolder(folder.path(), {1, dos, false, 375});
         const auto r = testsupport::RunGameScript(home, folder, 1, dos,
                                                   std::string(kCarArrives) + "wait 375\nprint\nquit\n",
-                                                  std::chrono::milliseconds(60000));
+                                                  testsupport::kHangLimit);
         ASSERT_TRUE(r.exited) << r.output;
         EXPECT_EQ(r.exitStatus, 0) << r.output;
         const auto prints = testsupport::ScriptPrints(r.output);
@@ -82,7 +82,7 @@ TEST(GarageProgram, MenuQuitEndsTheProgram) {
             const auto r = testsupport::RunGameScript(home, folder, game, dos,
                                                       std::string(kCarArrives) +
                                                           "click 165 68\nwait 2\nclick 197 120\nwait 600\n",
-                                                      std::chrono::milliseconds(60000));
+                                                      testsupport::kHangLimit);
             ASSERT_TRUE(r.exited) << r.output;
             EXPECT_EQ(r.exitStatus, 0) << r.output;
             ASSERT_NE(r.output.find("exit=0"), std::string::npos) << r.output;
@@ -116,8 +116,7 @@ TEST(GarageProgram, SellingAPartAndCars) {
                                    "type 1500\nkey Return\nprint\n"
                                    "car 1\nvalue 3000\nclickzone select_car\nwait 1\nclickrow car\n"
                                    "clickbutton Sell it\nwait 1\ntype 65536\nkey Return\nwait 1\nprint\nquit\n";
-        const auto r =
-            testsupport::RunGameScript(home, folder, game, dos, script, std::chrono::milliseconds(90000));
+        const auto r = testsupport::RunGameScript(home, folder, game, dos, script, testsupport::kHangLimit);
         ASSERT_TRUE(r.exited) << r.output;
         EXPECT_EQ(r.exitStatus, 0) << r.output;
         const auto prints = testsupport::ScriptPrints(r.output);

@@ -99,7 +99,7 @@ TEST(GarageVl2BayProgram, ABoughtEngineGoesInTheCarIsTunedAndRaces) {
         else
             s << "wait 120\nclickzone tune_b\nwait 2\nprint\nclickbutton Done\nwait 120\n";
         s << "wait 2\nprint\n" << testsupport::LeaveTheBayForADragRace();
-        const testsupport::ProgramRun run(2, dos, s.str(), std::chrono::milliseconds(120000));
+        const testsupport::ProgramRun run(2, dos, s.str(), testsupport::kHangLimit);
         ASSERT_NO_FATAL_FAILURE(testsupport::ExpectRanThrough(run, 8));
         const auto& r = run.result;
         const auto& prints = run.prints;

@@ -57,7 +57,7 @@ TEST(GarageWorkshopProgram, BodyworkAndPaintForTheirPriceAndTime) {
                                    "clickzone paint_job\nclickbutton Next color\nkey return\nprint\n"
                                    "wait 2\nshot painted\nwait 2\nquit\n";
         const auto r =
-            testsupport::RunGameScript(home, folder, c.game, c.dos, script, std::chrono::milliseconds(60000));
+            testsupport::RunGameScript(home, folder, c.game, c.dos, script, testsupport::kHangLimit);
         ASSERT_TRUE(r.exited) << r.output;
         EXPECT_EQ(r.exitStatus, 0) << r.output;
         const auto prints = testsupport::ScriptPrints(r.output);
@@ -123,8 +123,7 @@ TEST(GarageWorkshopProgram, AStickerOfThePlayersOwn) {
         // One custom sticker: "^" puts it in the first cell of the lower row.
         const std::string pick = "clickzone stickers\nclickbutton ^\nwait 1\nprint\nclick 58 62\nprint\n";
         const std::string script = std::string(kCarArrives) + pick + "money 3\n" + pick + "wait 2\nquit\n";
-        const auto r =
-            testsupport::RunGameScript(home, folder, 1, dos, script, std::chrono::milliseconds(60000));
+        const auto r = testsupport::RunGameScript(home, folder, 1, dos, script, testsupport::kHangLimit);
         ASSERT_TRUE(r.exited) << r.output;
         EXPECT_EQ(r.exitStatus, 0) << r.output;
         const auto prints = testsupport::ScriptPrints(r.output);

@@ -83,8 +83,7 @@ TEST(UnderCarProgram, HeadersFromThePaperGoOnAndTheMufflerComesOff) {
             "clickzone exhaust\nwait 1\nclickrow 0\nclickbutton Change\nwait 1\nprint\n"
             "clickzone muffler\nwait 1\nclickrow 0\nclickbutton Change\nwait 1\nprint\n"
             "clickbutton Done\nwait 75\nprint\nquit\n";
-        const auto r =
-            testsupport::RunGameScript(home, folder, 2, dos, script, std::chrono::milliseconds(90000));
+        const auto r = testsupport::RunGameScript(home, folder, 2, dos, script, testsupport::kHangLimit);
         ASSERT_TRUE(r.exited) << r.output;
         EXPECT_EQ(r.exitStatus, 0) << r.output;
         const auto prints = testsupport::ScriptPrints(r.output);

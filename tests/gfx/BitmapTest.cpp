@@ -3,6 +3,7 @@
 #include "game/Stickers.h"
 #include "gfx/PngHeader.h"
 #include "gfx/PngImageData.h"
+#include "support/CpuTime.h"
 #include "support/DrawFixtures.h"
 #include "support/LogCapture.h"
 #include "support/MemoryLimit.h"
@@ -13,7 +14,6 @@
 #include <lodepng.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -374,10 +374,10 @@ TEST(Bitmap, AFileIsDecodedOnlyWhenItsHeaderShowsAPictureTheGameCouldShow) {
             Bitmap bitmap;
             rusage before{};
             getrusage(RUSAGE_SELF, &before);
-            const auto start = std::chrono::steady_clock::now();
+            // Processor time, which a busy machine hardly stretches.
+            const double start = testsupport::ProcessCpuSeconds();
             bitmap.LoadBitmap(path.string());
-            const double seconds =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double seconds = testsupport::ProcessCpuSeconds() - start;
             rusage after{};
             getrusage(RUSAGE_SELF, &after);
             const long grownKilobytes = after.ru_maxrss - before.ru_maxrss;
@@ -397,13 +397,6 @@ TEST(Bitmap, AFileIsDecodedOnlyWhenItsHeaderShowsAPictureTheGameCouldShow) {
         return failures;
     });
     EXPECT_EQ(status, 0);
-}
-
-double ThreadCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // Files within every stated limit whose one IDAT goes on past the picture's rows with zeros: the
@@ -439,9 +432,9 @@ TEST(Bitmap, APictureWhoseDataRunsOnPastItsRowsIsRefusedWithoutUnpackingIt) {
 
         testsupport::LogCapture log;
         Bitmap bitmap;
-        const double before = ThreadCpuSeconds();
+        const double before = testsupport::ThreadCpuSeconds();
         bitmap.LoadBitmap(path.string());
-        const double cpu = ThreadCpuSeconds() - before;
+        const double cpu = testsupport::ThreadCpuSeconds() - before;
         EXPECT_EQ(bitmap.GetSurface(), nullptr);
         EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN) + log.Count(SDL_LOG_PRIORITY_ERROR) +
                       log.Count(SDL_LOG_PRIORITY_CRITICAL),

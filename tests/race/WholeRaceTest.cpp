@@ -219,7 +219,7 @@ TEST_P(SeededWholeRaceRepeats, InThisProcessAndInAnother) {
     testsupport::ProcessOptions options;
     options.args = {"--gtest_filter=SeededWholeRace.PrintsItsTraces"};
     options.env["QUILL_PRINT_RACE_TRACES"] = race.name;
-    options.timeout = std::chrono::milliseconds(600000);
+    options.timeout = 2 * testsupport::kHangLimit; // a whole race of minutes of play
     const testsupport::ProcessResult other =
         testsupport::RunProcess(std::filesystem::read_symlink("/proc/self/exe").string(), options);
     ASSERT_TRUE(other.exited) << other.output;

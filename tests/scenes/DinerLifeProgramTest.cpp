@@ -60,7 +60,7 @@ Seen Watch(int game, bool dos) {
         script += "wait 61\nshot diner" + std::to_string(k) + "\nprint\n";
     }
     script += "quit\n";
-    const auto r = testsupport::RunGameScript(home, folder, game, dos, script, std::chrono::seconds(200));
+    const auto r = testsupport::RunGameScript(home, folder, game, dos, script, testsupport::kHangLimit);
     Seen seen;
     EXPECT_TRUE(r.exited) << r.output;
     EXPECT_EQ(r.exitStatus, 0) << r.output;

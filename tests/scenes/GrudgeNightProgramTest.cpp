@@ -46,7 +46,7 @@ void RunNight(const Art& art) {
     for (int race = 0; race < 5; ++race)
         script += RaceOfTheNight(race);
     script += "wait 60\nprint\nquit\n";
-    const auto r = testsupport::RunGameScript(home, folder, 2, art.dos, script, std::chrono::seconds(240));
+    const auto r = testsupport::RunGameScript(home, folder, 2, art.dos, script, testsupport::kHangLimit);
     ASSERT_TRUE(r.exited) << r.output;
     ASSERT_EQ(r.exitStatus, 0) << r.output;
     const auto prints = testsupport::ScriptPrints(r.output);

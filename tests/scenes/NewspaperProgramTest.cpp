@@ -71,7 +71,6 @@ TEST(NewspaperProgram, ANewGameBuysItsFirstCarAndAPartFromThePaper) {
         options.args = {folder.path().string(), path.string(), c.game == 2 ? "--vl2" : "--vl1"};
         if (c.dos)
             options.args.push_back("--dos");
-        options.timeout = std::chrono::milliseconds(60000);
         const auto r = testsupport::RunProcess(std::string(QUILL_BUILD_DIR) + "/run_game_script", options);
         ASSERT_TRUE(r.exited) << r.output;
         EXPECT_EQ(r.exitStatus, 0) << r.output;

@@ -45,8 +45,7 @@ inline std::map<std::string, long long> RecordedBytes(const std::string& output)
 // With `diskAudio` SDL's disk driver plays into /dev/null: unlike the dummy driver it opens
 // every device the players ask for, and calls them back in real time.
 inline ProcessResult RunGameScript(const TempDir& home, const TempDir& folder, int game, bool dos,
-                                   const std::string& script,
-                                   std::chrono::milliseconds timeout = std::chrono::milliseconds(90000),
+                                   const std::string& script, std::chrono::milliseconds timeout = kHangLimit,
                                    bool diskAudio = false) {
     const auto path = home.path() / "script.txt";
     std::ofstream(path) << script;

@@ -84,6 +84,8 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
         if (done == pid) {
             result.exited = true;
             result.maxRssKb = usage.ru_maxrss;
+            result.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                                static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
             break;
         }
         const auto elapsed = Clock::now() - start;

@@ -8,6 +8,12 @@
 
 namespace testsupport {
 
+// How long a started program may run before it counts as hung and is killed: a limit to stop a
+// program that hangs, not to time one that works, so far longer than any run takes on a loaded
+// machine (ctest -j 32 on 8 cores runs whole games several times slower than a quiet machine),
+// and shorter than the time ctest gives the test around it.
+inline constexpr std::chrono::milliseconds kHangLimit{600000};
+
 struct ProcessResult {
     bool started = false;
     bool exited = false; // ended by itself or after the signal, within the time given
@@ -15,6 +21,9 @@ struct ProcessResult {
     bool aliveAtSignal = false;
     std::string output; // standard output and standard error together
     long maxRssKb = 0;  // peak resident memory, when it exited
+    // Processor time (user and system, all threads), when it exited: unlike the wall-clock
+    // time, a busy machine hardly stretches it.
+    double cpuSeconds = 0;
 };
 
 struct ProcessOptions {
@@ -26,7 +35,7 @@ struct ProcessOptions {
     // no signal when empty.
     std::optional<std::chrono::milliseconds> terminateAfter;
     // Killed after this long; four times as long in a build with the address sanitizer.
-    std::chrono::milliseconds timeout{20000};
+    std::chrono::milliseconds timeout = kHangLimit;
 };
 
 ProcessResult RunProcess(const std::string& program, const ProcessOptions& options);

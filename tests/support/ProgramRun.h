@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstddef>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ using ScriptPrint = std::map<std::string, std::string>;
 // runs at once, and the home and the folder stay until the run goes away.
 struct ProgramRun {
     ProgramRun(int game, bool dos, const std::string& script,
-               std::chrono::milliseconds timeout = std::chrono::milliseconds(90000)) {
+               std::chrono::milliseconds timeout = kHangLimit) {
         WriteGameFolder(folder.path(), {game, dos, false, 375});
         result = RunGameScript(home, folder, game, dos, script, timeout);
         prints = ScriptPrints(result.output);
@@ -48,6 +49,24 @@ inline std::string Printed(const ScriptPrint& print, const std::string& key) {
 inline int PrintedInt(const ScriptPrint& print, const std::string& key) {
     const auto it = print.find(key);
     return it == print.end() ? -99999 : std::stoi(it->second);
+}
+
+// The songs a print says its music source has played ("state.music_played"), against the
+// source's `count` songs: the first one first, and the last the one playing now. How far the
+// songs have got follows the sound devices' clocks, and so the machine's speed; which ones
+// played, and in which order, does not.
+inline void ExpectSongsFromTheFirst(const ScriptPrint& print, int count) {
+    std::vector<int> played;
+    std::istringstream in(Printed(print, "state.music_played"));
+    for (std::string index; std::getline(in, index, ',');)
+        played.push_back(std::stoi(index));
+    ASSERT_FALSE(played.empty());
+    EXPECT_EQ(played.front(), 0) << "the first song plays first";
+    for (int index : played) {
+        EXPECT_GE(index, 0);
+        EXPECT_LT(index, count);
+    }
+    EXPECT_EQ(played.back(), PrintedInt(print, "state.music_index"));
 }
 
 // The kind: the first field of a printed part's "kind/wear/vendor..." text.

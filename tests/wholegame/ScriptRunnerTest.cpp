@@ -53,8 +53,7 @@ testsupport::ProcessResult RunStrict(const testsupport::TempDir& home, const std
     const auto config = home.path() / "halvetra" / "quillvane" / "config.txt";
     std::filesystem::create_directories(config.parent_path());
     std::ofstream(config) << "game_path=" << Game1Folder().path().string() << "\n";
-    return testsupport::RunGameScript(home, Game1Folder(), 1, false, script, std::chrono::milliseconds(90000),
-                                      true);
+    return testsupport::RunGameScript(home, Game1Folder(), 1, false, script, testsupport::kHangLimit, true);
 }
 
 // Generated game-1 folders give two pictures no mask colour, and the program warns of them

@@ -231,18 +231,18 @@ TEST(WholeGame, ScriptsTakeNoShortcuts) {
 
 TEST(WholeGame, Game1Amiga) {
     testsupport::TempDir home("quill-home");
-    CheckGame1(PlayWholeGame(home, 1, false, "game1_amiga.txt", true, 800), 25, home);
+    CheckGame1(PlayWholeGame(home, 1, false, "game1_amiga.txt", true, 2400), 25, home);
 }
 
 TEST(WholeGame, Game1Dos) {
     testsupport::TempDir home("quill-home");
-    CheckGame1(PlayWholeGame(home, 1, true, "game1_dos.txt", true, 800), 10, home);
+    CheckGame1(PlayWholeGame(home, 1, true, "game1_dos.txt", true, 2400), 10, home);
 }
 
 // Without a sound device the game plays the same path.
 TEST(WholeGame, Game1AmigaWithoutSound) {
     testsupport::TempDir home("quill-home");
-    CheckGame1(PlayWholeGame(home, 1, false, "game1_amiga.txt", false, 800), 25, home);
+    CheckGame1(PlayWholeGame(home, 1, false, "game1_amiga.txt", false, 2400), 25, home);
 }
 
 // The path game 2's runs take: the paper for the car, for a gearbox, for an engine, a
@@ -389,12 +389,12 @@ void CheckGame2(const WholeRun& run, const testsupport::TempDir* home = nullptr)
 
 TEST(WholeGame, Game2Dos) {
     testsupport::TempDir home("quill-home");
-    CheckGame2(PlayWholeGame(home, 2, true, "game2_dos.txt", true, 800), &home);
+    CheckGame2(PlayWholeGame(home, 2, true, "game2_dos.txt", true, 2400), &home);
 }
 
 TEST(WholeGame, Game2Amiga) {
     testsupport::TempDir home("quill-home");
-    CheckGame2(PlayWholeGame(home, 2, false, "game2_amiga.txt", true, 800, true), &home);
+    CheckGame2(PlayWholeGame(home, 2, false, "game2_amiga.txt", true, 2400, true), &home);
 }
 
 } // namespace

@@ -9,48 +9,73 @@
 #include <SDL.h>
 
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <string>
 
+namespace {
+
+constexpr const char* kUsage = "usage: make_game_folder DIR --game 1|2 [--dos] [--c64] [--loose] [--both]\n"
+                               "Writes a generated game folder into DIR (made when missing):\n"
+                               "  --game 1|2  the game (1 unless given)\n"
+                               "  --dos       the DOS files as well\n"
+                               "  --c64       the C64 disk image with the sound programs\n"
+                               "  --loose     loose disk images instead of zip archives\n"
+                               "  --both      the other game's files as well\n"
+                               "  --help      this text\n";
+
+int Refuse(const std::string& why) {
+    std::fprintf(stderr, "make_game_folder: %s\n%s", why.c_str(), kUsage);
+    return 2;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s DIR --game 1|2 [--dos] [--c64] [--loose] [--both]\n", argv[0]);
-        return 2;
-    }
     testsupport::GameFolderOptions options;
     bool c64 = false;
     bool both = false;
-    for (int i = 2; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--game") == 0 && i + 1 < argc) {
+    const char* dir = nullptr;
+    // Everything is read before anything is written, so a wrong line writes nothing.
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "--game") {
+            if (i + 1 == argc)
+                return Refuse("--game takes 1 or 2");
             const std::string game = argv[++i];
-            if (game != "1" && game != "2") {
-                std::fprintf(stderr, "--game takes 1 or 2, not %s\n", game.c_str());
-                return 2;
-            }
+            if (game != "1" && game != "2")
+                return Refuse("--game takes 1 or 2, not \"" + game + "\"");
             options.game = game == "2" ? 2 : 1;
-        } else if (std::strcmp(argv[i], "--dos") == 0) {
+        } else if (arg == "--dos") {
             options.dos = true;
-        } else if (std::strcmp(argv[i], "--c64") == 0) {
+        } else if (arg == "--c64") {
             c64 = true;
-        } else if (std::strcmp(argv[i], "--loose") == 0) {
+        } else if (arg == "--loose") {
             options.looseImages = true;
-        } else if (std::strcmp(argv[i], "--both") == 0) {
+        } else if (arg == "--both") {
             both = true;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            return Refuse("unknown option " + arg);
+        } else if (dir) {
+            return Refuse("one folder only, not also " + arg);
         } else {
-            std::fprintf(stderr, "unknown option %s\n", argv[i]);
-            return 2;
+            dir = argv[i];
         }
     }
+    if (!dir)
+        return Refuse("no folder given");
     try {
-        testsupport::WriteGameFolder(argv[1], options);
+        testsupport::WriteGameFolder(dir, options);
         if (both) {
             testsupport::GameFolderOptions other = options;
             other.game = options.game == 2 ? 1 : 2;
-            testsupport::WriteGameFolder(argv[1], other);
+            testsupport::WriteGameFolder(dir, other);
         }
         if (c64)
-            testsupport::WriteC64Disk(argv[1], options.looseImages);
+            testsupport::WriteC64Disk(dir, options.looseImages);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_game_folder: %s\n", e.what());
         return 1;

@@ -35,8 +35,11 @@
 //                        line, "scene.status_money": the bankroll when the line's pixels show
 //                        "Bankroll: $" and it, else "none"), and the music:
 //                        "state.music_source", "state.music_song", "state.music_index",
-//                        "state.music_count"; the current car's "state.car_body" (front
-//                        bumper, rear bumper, roof: 1 stripped or chopped), "state.car_decal"
+//                        "state.music_count" and "state.music_played": the song indexes the
+//                        music source has played, in order, as the frames saw them (from the
+//                        first frame, or from the frame the source changed); the current
+//                        car's "state.car_body" (front bumper, rear bumper, roof: 1 stripped
+//                        or chopped), "state.car_decal"
 //                        and "state.car_decal_file" (a sticker file's name);
 //                        the visible bubbles' numbers as "scene.bubbles"; in the garage its
 //                        spare-part rows as "scene.spare_list" (labels) and "scene.spare_refs"
@@ -75,7 +78,13 @@
 //                        ("scene.diner_opponent", "scene.diner_king", "scene.diner_text")
 //   sleep MS             lets MS milliseconds of real time pass (the audio devices play on)
 //   record [NAME]        starts recording every sound source to HOME/NAME.<source>.pcm
-//                        (NAME "recording" when left out)
+//                        (NAME "recording" when left out); the files hold what the devices
+//                        played and nothing else: no silence stands in for time a device
+//                        fell behind, so what a file holds does not depend on the machine's
+//                        speed
+//   recorded SOURCE N [S]  lets real time pass, as "sleep", until the recording's file of
+//                        SOURCE holds N bytes; after S seconds (60) it gives up, says so on
+//                        stderr and goes on
 //   stoprecord           ends the recording (the files stay) and prints
 //                        "record.SOURCE=BYTES" for each file written
 //   shot NAME            saves this frame as NAME.png in the working folder (F5's screenshot,
@@ -252,6 +261,7 @@ class Script {
     // Runs the lines due in this frame.
     void Frame(FrameLoopState& loop) {
         g_now += 16;
+        NoteMusic();
         NameShot();
         HoldKeys();
         if (!checks_.Frame(loop))
@@ -332,6 +342,52 @@ class Script {
         Driving* driving = g_holding ? GetState().GetDriving() : nullptr;
         if (Racing* racing = driving ? driving->GetRacing() : nullptr)
             racing->SetKeyboardStateForTesting(g_heldKeys.data());
+    }
+
+    // The song the music source plays, noted when it is another than at the last look. The
+    // game moves to another song in the frame's update, after this hook, so each one it plays
+    // is seen.
+    void NoteMusic() {
+        const AudioManager* audio = GetCurrentAudio();
+        if (!audio)
+            return;
+        const int source = static_cast<int>(audio->GetMusicSource());
+        if (source != musicSource_) {
+            musicSource_ = source;
+            musicPlayed_.clear();
+        }
+        const int index = audio->GetSongIndex();
+        if (musicPlayed_.empty() || musicPlayed_.back() != index)
+            musicPlayed_.push_back(index);
+    }
+
+    void PrintMusicPlayed() {
+        NoteMusic();
+        std::string played;
+        for (int index : musicPlayed_)
+            played += (played.empty() ? "" : ",") + std::to_string(index);
+        std::printf("state.music_played=%s\n", played.c_str());
+        std::fflush(stdout);
+    }
+
+    // Real time passes until the recording's file of `source` holds `bytes`: the devices play on
+    // their own threads at the machine's pace, which a loaded machine slows down.
+    void WaitForRecording(const std::string& source, long long bytes, int seconds) {
+        const std::filesystem::path path = recordBase_ + "." + source + ".pcm";
+        const Uint64 start = SDL_GetTicks64();
+        for (;;) {
+            std::error_code ec;
+            const auto size = std::filesystem::file_size(path, ec);
+            const long long held = ec ? 0 : static_cast<long long>(size);
+            if (held >= bytes)
+                return;
+            if (SDL_GetTicks64() - start >= static_cast<Uint64>(seconds) * 1000) {
+                Complain("the recording of %s holds %lld of %lld bytes after %d s", source.c_str(), held,
+                         bytes, seconds);
+                return;
+            }
+            SDL_Delay(10);
+        }
     }
 
     // The screenshot the last frame took gets the name its "shot" line gave.
@@ -602,13 +658,26 @@ class Script {
             GiveSongs(a);
         } else if (command == "print") {
             testsupport::PrintState();
+            PrintMusicPlayed();
         } else if (command == "sleep" && in >> a) {
             SDL_Delay(static_cast<Uint32>(std::max(a, 0)));
+        } else if (command == "recorded") {
+            std::string source;
+            long long bytes = 0;
+            if (in >> source >> bytes) {
+                int seconds = 60;
+                if (int given = 0; in >> given)
+                    seconds = given;
+                WaitForRecording(source, bytes, seconds);
+            } else {
+                Complain("cannot read line %zu", next_);
+            }
         } else if (command == "record") {
             std::string name = "recording";
             in >> name;
             const char* home = std::getenv("HOME");
-            pcmdump::Start(std::string(home ? home : ".") + "/" + name);
+            recordBase_ = std::string(home ? home : ".") + "/" + name;
+            pcmdump::Start(recordBase_);
         } else if (command == "stoprecord") {
             for (const pcmdump::Stream& stream : pcmdump::Stop()) {
                 // "<base>.<source>.pcm": the source is what lies between the last two dots.
@@ -640,14 +709,36 @@ class Script {
     bool waitingRace_ = false;
     int raceFrames_ = 0;
     std::string shotName_;
+    std::string recordBase_;
+    int musicSource_ = -1;
+    std::vector<int> musicPlayed_;
     testsupport::ScriptChecks checks_;
 };
+
+constexpr const char* kUsage =
+    "usage: run_game_script FOLDER SCRIPT [program options...]\n"
+    "Plays the lines of the file SCRIPT through the program on the game folder FOLDER and prints\n"
+    "what they ask for; the options after SCRIPT go to the program. The script's lines are listed\n"
+    "at the head of tests/support/tools/run_game_script.cpp.\n";
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // FOLDER and SCRIPT come first: an option there is the runner's own, and "--help" is its
+    // only one. What follows SCRIPT belongs to the program.
+    for (int i = 1; i < std::min(argc, 3); ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg.size() > 1 && arg[0] == '-') {
+            std::fprintf(stderr, "run_game_script: unknown option %s\n%s", arg.c_str(), kUsage);
+            return 2;
+        }
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s FOLDER SCRIPT [program options...]\n", argv[0]);
+        std::fputs(kUsage, stderr);
         return 2;
     }
     std::ifstream file(argv[2]);
@@ -671,6 +762,10 @@ int main(int argc, char** argv) {
     }
     Script script(std::move(lines));
     SetTickSourceForTesting([] { return g_now; });
+    // A recording keeps step with the picture by filling the time a device fell behind with
+    // silence; the runner's recordings hold only what the devices played (a clock that stands
+    // still never asks for a fill).
+    pcmdump::SetClock([] { return std::uint64_t{0}; });
     SeedRandomEngine(1);
     // Grudge nights seed their generator from the clock: the play clock, so a night is the same
     // night every run.

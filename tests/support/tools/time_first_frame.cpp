@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <fcntl.h>
 #include <filesystem>
@@ -89,6 +88,20 @@ std::optional<double> TimeOneStart(const fs::path& program, const fs::path& mark
     return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
+constexpr const char* kUsage =
+    "usage: time_first_frame [--runs N] [--program PATH] [-- program options...]\n"
+    "Times the program's start, from starting the process to its first frame, on generated game\n"
+    "folders: each case once untimed, then N times (5 unless given).\n"
+    "  --runs N        timed runs of each case (1 or more)\n"
+    "  --program PATH  the program to time (the quillvane beside this tool unless given)\n"
+    "  --help          this text\n"
+    "Options after \"--\" go to the program.\n";
+
+int Refuse(const std::string& why) {
+    std::fprintf(stderr, "time_first_frame: %s\n%s", why.c_str(), kUsage);
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -98,16 +111,28 @@ int main(int argc, char** argv) {
     const fs::path marker = here / "libquill_first_frame.so";
     std::vector<std::string> extraArgs;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
-            runs = std::max(1, std::atoi(argv[++i]));
-        } else if (std::strcmp(argv[i], "--program") == 0 && i + 1 < argc) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "--runs") {
+            char* end = nullptr;
+            const long n = i + 1 < argc ? std::strtol(argv[i + 1], &end, 10) : 0;
+            if (i + 1 == argc || end == argv[i + 1] || *end != '\0' || n < 1 || n > 1000)
+                return Refuse("--runs takes a number from 1 to 1000");
+            runs = static_cast<int>(n);
+            ++i;
+        } else if (arg == "--program") {
+            if (i + 1 == argc)
+                return Refuse("--program takes the program's path");
             program = fs::absolute(argv[++i]);
-        } else if (std::strcmp(argv[i], "--") == 0) {
+        } else if (arg == "--") {
             extraArgs.assign(argv + i + 1, argv + argc);
             break;
         } else {
-            std::fprintf(stderr, "usage: %s [--runs N] [--program PATH] [-- program options...]\n", argv[0]);
-            return 2;
+            return Refuse((arg.size() > 1 && arg[0] == '-' ? "unknown option " : "unexpected argument ") +
+                          arg);
         }
     }
     if (!fs::exists(program) || !fs::exists(marker)) {
