@@ -12,10 +12,12 @@
 // Every routine runs from a JSR stub at 0x200 and must return within a budget of instructions; a
 // routine that stops the processor or spends the budget kills the player (silence from then on,
 // the end reported once), since its program can no longer be trusted to make sound. Every call
-// is paid for in real time by whoever waits for it: the audio thread for play, the game's frame
-// (holding the device's lock) for init and stop. So no budget is much larger than what a real
-// routine needs: play had to finish within its 50 Hz tick on the C64, and init and stop only set
-// up a handful of variables and registers.
+// runs while something waits for it, holding the device's lock: the audio callback for play, for
+// the stop that ends a timed effect on its sample, and for the two ticks a music buffer can
+// hold; the game's frame for the init and stop it asks for, and for whatever callback holds the
+// lock when it asks. So every budget is ten times what a real routine needs (play had to finish
+// within its 50 Hz tick on the C64; init and stop set up a handful of variables and registers),
+// and no lock hold runs more than two routines.
 #include "audio/Sid6581.h"
 
 #include <array>
@@ -30,12 +32,12 @@ class Cpu6502;
 
 inline constexpr int kC64TickCycles = 19705; // 985248 / 19705 = 50.0 ticks a second
 inline constexpr int kC64MaxLoopTicks = 45000;
-// Init and stop, which run while the game's frame waits. Setting up a tune or silencing it takes
-// a few hundred instructions; this is twenty ticks of the C64's processor at two cycles an
-// instruction and a few milliseconds of ours, so no start of an effect holds the frame longer.
-inline constexpr std::int64_t kC64RoutineBudget = 200000;
-// At two cycles an instruction, ten ticks of the C64's processor.
+// At two cycles an instruction, ten ticks of the C64's processor; in our release build about half
+// a millisecond. Two routines, the most one hold of a device's lock runs (an effect's stop and
+// the next tick, or two ticks of music), stay near a millisecond.
 inline constexpr std::int64_t kC64PlayRoutineBudget = 100000;
+// Init and stop: setting up a tune or silencing it takes a few hundred instructions.
+inline constexpr std::int64_t kC64RoutineBudget = 100000;
 // The loop search stops, finding no loop, once the routines have run this many cycles: a
 // sixteenth of the processor over the whole search window. Game music leaves most of each tick
 // to the game, so a tune looping within five minutes may use nearly a fifth of every tick and

@@ -47,6 +47,12 @@ class SidC64Music final : public C64Music {
     void PlayWinSong() override;
     bool IsPlaying() const { return playing_; }
     int GetFadePosition() const { return fadePosition_; }
+    // Null when there is no such song.
+    C64Player* GetSongPlayer(int index) {
+        return index >= 0 && index < static_cast<int>(songs_.size())
+                   ? songs_[static_cast<std::size_t>(index)].player.get()
+                   : nullptr;
+    }
 
   private:
     struct Song {

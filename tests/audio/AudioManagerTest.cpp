@@ -902,7 +902,7 @@ TEST_F(SoundTest, EachC64ProgramIsSearchedForItsLoopOncePerStart) {
     // The sound program is a song as well as the effects and the engine sound: three players, one
     // search. Programs at the edge never repeat, so each search ends with its own info line.
     C64EdgeShape edge;
-    edge.init = edge.musicInit = 199990;
+    edge.init = edge.musicInit = 99990;
     const struct {
         const char* name;
         std::function<void(const std::string&, std::vector<std::uint8_t>&)> patch;
@@ -939,7 +939,7 @@ TEST_F(SoundTest, EachC64ProgramIsSearchedForItsLoopOncePerStart) {
 }
 
 TEST_F(SoundTest, ARefusedC64DiskGivesOneWarningWithTheTrueReason) {
-    const std::string pastBudget = " (its init routine at $%04X did not return within 200000 instructions)";
+    const std::string pastBudget = " (its init routine at $%04X did not return within 100000 instructions)";
     auto refusal = [&](const std::string& name) {
         char text[96];
         std::snprintf(text, sizeof text, pastBudget.c_str(), LoadAddressOf(name) + 3);
