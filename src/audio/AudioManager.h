@@ -199,6 +199,8 @@ class AudioManager {
     std::vector<vl2mus::Patch> adlibPatches;
     std::unique_ptr<AdlibSfx> adlibSfx;
     std::vector<std::uint8_t> c64Program;
+    // How the line a failure of its routines gives names it.
+    static constexpr const char* kC64ProgramName = "VORLANC1.D64: seqgar1";
     // Why there is no C64 sound program, for the line refusing the C64 effects or engine sound;
     // empty when the disk's own warning already said so.
     std::string c64Unavailable = "no VORLANC1.D64";

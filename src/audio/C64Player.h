@@ -21,6 +21,7 @@
 #include "audio/Sid6581.h"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -60,6 +61,8 @@ class C64LoopSearches {
         int loopEnd = 0;
         // The processor's registers the search left behind, which the next routine starts from.
         std::uint8_t a = 0, y = 0, p = 0;
+        // Set once a routine of the program failed in a player sharing its failure (ShareFailure).
+        std::shared_ptr<std::atomic<bool>> failed = std::make_shared<std::atomic<bool>>(false);
     };
     const Outcome* Find(const std::uint8_t* bytes, std::size_t size) const;
     void Add(const std::uint8_t* bytes, std::size_t size, Outcome outcome);
@@ -83,6 +86,10 @@ class C64Player {
     // refused program logs nothing: GetLoadError says why, for the caller's one line.
     bool Load(const std::uint8_t* bytes, std::size_t size, int rate, C64LoopSearches* searches = nullptr);
     const std::string& GetLoadError() const { return loadError_; }
+    // Players that run one program for the same sounds (the effects and the engine sound) share
+    // its failure: the first routine to fail says so in one line, "<name> silenced (its <why>);
+    // <loss>", and the other players go silent without running the program again.
+    void ShareFailure(std::shared_ptr<std::atomic<bool>> failed, std::string name, std::string loss);
     void InitTune(int subtune);
     void PlayTick();
     void StopTune();
@@ -136,4 +143,7 @@ class C64Player {
     std::uint64_t stateHash_ = 0;
     bool dead_ = false;
     bool deathUnreported_ = false;
+    std::shared_ptr<std::atomic<bool>> sharedFailure_;
+    std::string name_;
+    std::string loss_;
 };
