@@ -70,6 +70,9 @@ class AudioManager {
     bool AddAdlibSong(const std::string& name, const std::uint8_t* data, std::size_t size);
     bool SetAdlibWinPiece(const std::string& name, const std::uint8_t* data, std::size_t size);
     bool LoadC64Music(const std::vector<std::uint8_t>& diskImage);
+    // The C64 disk is there but could not be read (`where` names it, "VORLANC1.D64" or the zip's
+    // member): one warning with the reason, which the C64 source choices then leave unsaid.
+    void RefuseC64Disk(const std::string& where, const std::string& why);
 
     // Samples of the first Amiga disk.
     bool LoadSampleFile(const std::uint8_t* disk, std::size_t size, const char* name);
