@@ -15,9 +15,10 @@
 // runs while something waits for it, holding the device's lock: the audio callback for play, for
 // the stop that ends a timed effect on its sample, and for the two ticks a music buffer can
 // hold; the game's frame for the init and stop it asks for, and for whatever callback holds the
-// lock when it asks. So every budget is ten times what a real routine needs (play had to finish
-// within its 50 Hz tick on the C64; init and stop set up a handful of variables and registers),
-// and no lock hold runs more than two routines.
+// lock when it asks. So no budget is more than about ten times what a real play routine needs
+// (play had to finish within its 50 Hz tick on the C64; init and stop, which set up a handful of
+// variables and registers, need far less), and with the devices' buffers of 512 and 1,024
+// samples no hold of a lock runs more than two routines.
 #include "audio/Sid6581.h"
 
 #include <array>
