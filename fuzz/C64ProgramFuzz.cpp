@@ -93,10 +93,12 @@ std::vector<FuzzBytes> FuzzSeeds() {
     const FuzzBytes p6 = FuzzPatch(0, MakeC64BusyProgram(1, 190));
     busyTicks.insert(busyTicks.end(), p6.begin(), p6.end());
     // Programs at the edge of every budget, never repeating: play at 99,990 instructions a tick,
-    // init at 1,999,990 (refused), at 199,990, or only for the effects; stop past its budget.
+    // init at 1,999,990 (refused), at 99,990, or only for the effects; stop past its budget. Init
+    // and stop at 199,990 held a device's lock for three routines' worth with the next tick.
     const FuzzBytes edge = ProgramSeed(10, MakeC64EdgeProgram(C64EdgeShape{}));
-    const FuzzBytes atTheEdge = ProgramSeed(3, MakeC64EdgeProgram({99990, 199990, 199990, 199990}));
+    const FuzzBytes atTheEdge = ProgramSeed(3, MakeC64EdgeProgram({99990, 99990, 99990, 99990}));
+    const FuzzBytes pastTheNewEdge = ProgramSeed(3, MakeC64EdgeProgram({99990, 199990, 100, 199990}));
     const FuzzBytes effectsPastTheEdge = ProgramSeed(4, MakeC64EdgeProgram({99990, 1999990, 100, 1999990}));
-    return {a,    b,         c,         d,    e,         {0x80 | 12},       {18},
-            {17}, busyCalls, busyTicks, edge, atTheEdge, effectsPastTheEdge};
+    return {a,    b,         c,         d,    e,         {0x80 | 12},        {18},
+            {17}, busyCalls, busyTicks, edge, atTheEdge, effectsPastTheEdge, pastTheNewEdge};
 }

@@ -396,6 +396,8 @@ C64Sfx* AudioManager::EnsureC64Sfx() {
     if (c64Program.empty())
         return nullptr;
     std::unique_ptr<C64Sfx> player = factory->MakeC64Sfx();
+    if (player)
+        player->SetProgramName(kC64ProgramName);
     if (!player || !player->Init(c64Program))
         return nullptr;
     player->SetVolume(static_cast<float>(sfxVolume) / 10.0f);

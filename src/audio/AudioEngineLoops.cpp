@@ -177,6 +177,8 @@ void AudioManager::SetEngineSource(EngineSource source) {
     }
     if (source == EngineSource::C64 && !c64Engine) {
         std::unique_ptr<C64Engine> player = factory->MakeC64Engine();
+        if (player)
+            player->SetProgramName(kC64ProgramName);
         if (c64Program.empty() || !player || !player->Init(c64Program)) {
             const std::string why = c64Program.empty() ? c64Unavailable : "its audio device did not open";
             if (!why.empty())

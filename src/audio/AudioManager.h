@@ -70,6 +70,9 @@ class AudioManager {
     bool AddAdlibSong(const std::string& name, const std::uint8_t* data, std::size_t size);
     bool SetAdlibWinPiece(const std::string& name, const std::uint8_t* data, std::size_t size);
     bool LoadC64Music(const std::vector<std::uint8_t>& diskImage);
+    // The C64 disk is there but could not be read (`where` names it, "VORLANC1.D64" or the zip's
+    // member): one warning with the reason, which the C64 source choices then leave unsaid.
+    void RefuseC64Disk(const std::string& where, const std::string& why);
 
     // Samples of the first Amiga disk.
     bool LoadSampleFile(const std::uint8_t* disk, std::size_t size, const char* name);
@@ -199,6 +202,8 @@ class AudioManager {
     std::vector<vl2mus::Patch> adlibPatches;
     std::unique_ptr<AdlibSfx> adlibSfx;
     std::vector<std::uint8_t> c64Program;
+    // How the line a failure of its routines gives names it.
+    static constexpr const char* kC64ProgramName = "VORLANC1.D64: seqgar1";
     // Why there is no C64 sound program, for the line refusing the C64 effects or engine sound;
     // empty when the disk's own warning already said so.
     std::string c64Unavailable = "no VORLANC1.D64";

@@ -288,6 +288,12 @@ bool AudioManager::LoadC64Music(const std::vector<std::uint8_t>& diskImage) {
     return true;
 }
 
+void AudioManager::RefuseC64Disk(const std::string& where, const std::string& why) {
+    SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "%s: %s; no C64 music, effects or engine sound", where.c_str(),
+                why.c_str());
+    c64Unavailable.clear();
+}
+
 void AudioManager::StopAllMusicPlayers() {
     if (pcSpeakerMusic)
         pcSpeakerMusic->Stop();

@@ -68,9 +68,21 @@ void C64Player::BusWrite(std::uint16_t address, std::uint8_t value) {
         player->chip_->Write(address - kSidBase, value);
 }
 
+void C64Player::ShareFailure(std::shared_ptr<std::atomic<bool>> failed, std::string name, std::string loss) {
+    sharedFailure_ = std::move(failed);
+    name_ = std::move(name);
+    loss_ = std::move(loss);
+}
+
 bool C64Player::CallSubroutine(std::uint16_t address, std::uint8_t x, std::int64_t budget) {
     if (dead_)
         return false;
+    if (sharedFailure_ && sharedFailure_->load()) {
+        // Another player met the failure and said so.
+        dead_ = true;
+        deathUnreported_ = true;
+        return false;
+    }
     C64Player* previous = tCurrentPlayer;
     tCurrentPlayer = this;
     ram_[kStub] = 0x20; // JSR address
@@ -93,10 +105,14 @@ bool C64Player::CallSubroutine(std::uint16_t address, std::uint8_t x, std::int64
     else
         std::snprintf(why, sizeof why, "%s routine at $%04X did not return within %lld instructions",
                       RoutineName(address, loadAddress_), address, static_cast<long long>(budget));
-    if (loading_)
+    if (loading_) {
         loadError_ = std::string("its ") + why;
-    else
+    } else if (!sharedFailure_) {
         SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "C64Player: %s, player silenced", why);
+    } else if (!sharedFailure_->exchange(true)) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "%s silenced (its %s); %s", name_.c_str(), why,
+                    loss_.c_str());
+    }
     return false;
 }
 

@@ -12,13 +12,17 @@
 // Every routine runs from a JSR stub at 0x200 and must return within a budget of instructions; a
 // routine that stops the processor or spends the budget kills the player (silence from then on,
 // the end reported once), since its program can no longer be trusted to make sound. Every call
-// is paid for in real time by whoever waits for it: the audio thread for play, the game's frame
-// (holding the device's lock) for init and stop. So no budget is much larger than what a real
-// routine needs: play had to finish within its 50 Hz tick on the C64, and init and stop only set
-// up a handful of variables and registers.
+// runs while something waits for it, holding the device's lock: the audio callback for play, for
+// the stop that ends a timed effect on its sample, and for the two ticks a music buffer can
+// hold; the game's frame for the init and stop it asks for, and for whatever callback holds the
+// lock when it asks. So no budget is more than about ten times what a real play routine needs
+// (play had to finish within its 50 Hz tick on the C64; init and stop, which set up a handful of
+// variables and registers, need far less), and with the devices' buffers of 512 and 1,024
+// samples no hold of a lock runs more than two routines.
 #include "audio/Sid6581.h"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -30,12 +34,12 @@ class Cpu6502;
 
 inline constexpr int kC64TickCycles = 19705; // 985248 / 19705 = 50.0 ticks a second
 inline constexpr int kC64MaxLoopTicks = 45000;
-// Init and stop, which run while the game's frame waits. Setting up a tune or silencing it takes
-// a few hundred instructions; this is twenty ticks of the C64's processor at two cycles an
-// instruction and a few milliseconds of ours, so no start of an effect holds the frame longer.
-inline constexpr std::int64_t kC64RoutineBudget = 200000;
-// At two cycles an instruction, ten ticks of the C64's processor.
+// At two cycles an instruction, ten ticks of the C64's processor; in our release build about half
+// a millisecond. Two routines, the most one hold of a device's lock runs (an effect's stop and
+// the next tick, or two ticks of music), stay near a millisecond.
 inline constexpr std::int64_t kC64PlayRoutineBudget = 100000;
+// Init and stop: setting up a tune or silencing it takes a few hundred instructions.
+inline constexpr std::int64_t kC64RoutineBudget = 100000;
 // The loop search stops, finding no loop, once the routines have run this many cycles: a
 // sixteenth of the processor over the whole search window. Game music leaves most of each tick
 // to the game, so a tune looping within five minutes may use nearly a fifth of every tick and
@@ -58,6 +62,8 @@ class C64LoopSearches {
         int loopEnd = 0;
         // The processor's registers the search left behind, which the next routine starts from.
         std::uint8_t a = 0, y = 0, p = 0;
+        // Set once a routine of the program failed in a player sharing its failure (ShareFailure).
+        std::shared_ptr<std::atomic<bool>> failed = std::make_shared<std::atomic<bool>>(false);
     };
     const Outcome* Find(const std::uint8_t* bytes, std::size_t size) const;
     void Add(const std::uint8_t* bytes, std::size_t size, Outcome outcome);
@@ -81,6 +87,10 @@ class C64Player {
     // refused program logs nothing: GetLoadError says why, for the caller's one line.
     bool Load(const std::uint8_t* bytes, std::size_t size, int rate, C64LoopSearches* searches = nullptr);
     const std::string& GetLoadError() const { return loadError_; }
+    // Players that run one program for the same sounds (the effects and the engine sound) share
+    // its failure: the first routine to fail says so in one line, "<name> silenced (its <why>);
+    // <loss>", and the other players go silent without running the program again.
+    void ShareFailure(std::shared_ptr<std::atomic<bool>> failed, std::string name, std::string loss);
     void InitTune(int subtune);
     void PlayTick();
     void StopTune();
@@ -134,4 +144,7 @@ class C64Player {
     std::uint64_t stateHash_ = 0;
     bool dead_ = false;
     bool deathUnreported_ = false;
+    std::shared_ptr<std::atomic<bool>> sharedFailure_;
+    std::string name_;
+    std::string loss_;
 };

@@ -43,6 +43,17 @@ void WriteStereo(const std::int16_t* mono, int frames, int volume, std::uint8_t*
     }
 }
 
+// The effects and the engine sound run one program for the same sounds: a routine of it that
+// fails silences both with one line. Without shared searches the player keeps its failure to
+// itself.
+void ShareSoundProgramFailure(C64Player& player, const std::vector<std::uint8_t>& program,
+                              C64LoopSearches* searches, const std::string& name) {
+    const C64LoopSearches::Outcome* outcome =
+        searches ? searches->Find(program.data(), program.size()) : nullptr;
+    player.ShareFailure(outcome ? outcome->failed : std::make_shared<std::atomic<bool>>(false), name,
+                        "no C64 effects or engine sound from now on");
+}
+
 // Null, with the reason in `refusal`, when the program does not load.
 std::unique_ptr<C64Player> LoadPlayer(const std::vector<std::uint8_t>& program, C64LoopSearches* searches,
                                       std::string* refusal = nullptr) {
@@ -289,6 +300,7 @@ bool SidC64Sfx::Init(const std::vector<std::uint8_t>& program, bool withDevice) 
     player_ = LoadPlayer(program, searches_.get());
     if (!player_)
         return false;
+    ShareSoundProgramFailure(*player_, program, searches_.get(), programName_);
     if (!withDevice) {
         headless_ = true;
         return true;
@@ -378,6 +390,7 @@ bool SidC64Engine::Init(const std::vector<std::uint8_t>& program, bool withDevic
     player_ = LoadPlayer(program, searches_.get());
     if (!player_)
         return false;
+    ShareSoundProgramFailure(*player_, program, searches_.get(), programName_);
     if (!withDevice) {
         headless_ = true;
         return true;

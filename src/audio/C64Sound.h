@@ -47,6 +47,12 @@ class SidC64Music final : public C64Music {
     void PlayWinSong() override;
     bool IsPlaying() const { return playing_; }
     int GetFadePosition() const { return fadePosition_; }
+    // Null when there is no such song.
+    C64Player* GetSongPlayer(int index) {
+        return index >= 0 && index < static_cast<int>(songs_.size())
+                   ? songs_[static_cast<std::size_t>(index)].player.get()
+                   : nullptr;
+    }
 
   private:
     struct Song {
@@ -82,6 +88,7 @@ class SidC64Sfx final : public C64Sfx {
         : searches_(std::move(searches)) {}
     ~SidC64Sfx() override;
     void Render(std::uint8_t* buffer, int n) override;
+    void SetProgramName(const std::string& name) override { programName_ = name; }
     bool Init(const std::vector<std::uint8_t>& program) override { return Init(program, true); }
     bool Init(const std::vector<std::uint8_t>& program, bool withDevice);
     SDL_AudioDeviceID GetDevice() const override { return device_; }
@@ -96,6 +103,7 @@ class SidC64Sfx final : public C64Sfx {
     bool IsOpen() const { return device_ != 0 || headless_; }
 
     std::shared_ptr<C64LoopSearches> searches_;
+    std::string programName_ = "the C64 sound program";
     SDL_AudioDeviceID device_ = 0;
     bool headless_ = false;
     std::unique_ptr<C64Player> player_;
@@ -110,6 +118,7 @@ class SidC64Engine final : public C64Engine {
         : searches_(std::move(searches)) {}
     ~SidC64Engine() override;
     void Render(std::uint8_t* buffer, int n) override;
+    void SetProgramName(const std::string& name) override { programName_ = name; }
     bool Init(const std::vector<std::uint8_t>& program) override { return Init(program, true); }
     bool Init(const std::vector<std::uint8_t>& program, bool withDevice);
     SDL_AudioDeviceID GetDevice() const override { return device_; }
@@ -129,6 +138,7 @@ class SidC64Engine final : public C64Engine {
     void SetupVoices();
 
     std::shared_ptr<C64LoopSearches> searches_;
+    std::string programName_ = "the C64 sound program";
     SDL_AudioDeviceID device_ = 0;
     bool headless_ = false;
     std::unique_ptr<C64Player> player_;

@@ -145,6 +145,8 @@ class AdlibSfx : public SoundPlayer {
 
 class C64Sfx : public SoundPlayer {
   public:
+    // The program's name for the one line a failure of its routines gives (before Init).
+    virtual void SetProgramName(const std::string& name) { (void)name; }
     virtual bool Init(const std::vector<std::uint8_t>& program) = 0;
     virtual SDL_AudioDeviceID GetDevice() const = 0;
     virtual void SetVolume(float factor) = 0;
@@ -167,6 +169,8 @@ class AdlibEngine : public SoundPlayer {
 
 class C64Engine : public SoundPlayer {
   public:
+    // The program's name for the one line a failure of its routines gives (before Init).
+    virtual void SetProgramName(const std::string& name) { (void)name; }
     virtual bool Init(const std::vector<std::uint8_t>& program) = 0;
     virtual SDL_AudioDeviceID GetDevice() const = 0;
     virtual void SetVolume(float factor) = 0;

@@ -132,11 +132,19 @@ void AssetManager::InitAudio(bool muted) {
         }
     }
 
-    // The C64 music, in both games.
-    if (Exists(gameFolder_, "VORLANC1.D64") || Exists(gameFolder_, "vl1commodore.zip")) {
-        const std::vector<unsigned char> image = ReadGameFile(
-            gameFolder_ / "VORLANC1.D64", gameFolder_ / "vl1commodore.zip", "VORLANC1.D64", "C64 music");
+    // The C64 music, in both games: the plain disk wins over the zip's. A disk that is there but
+    // does not read gives one line with the reason, which covers the C64 effects and engine
+    // sound as well.
+    const fs::path d64 = FindFileNoCase(gameFolder_, "VORLANC1.D64");
+    const fs::path c64Zip = FindFileNoCase(gameFolder_, "vl1commodore.zip");
+    if (!d64.empty() || !c64Zip.empty()) {
+        std::string why;
+        const std::vector<unsigned char> image =
+            !d64.empty() ? ReadWholeFile(d64, &why)
+                         : ZipExtractToMemory(c64Zip, "VORLANC1.D64", kMaxGameFileBytes, &why);
         if (!image.empty())
             sink->LoadC64Music(image);
+        else
+            sink->RefuseC64Disk(!d64.empty() ? d64.filename().string() : c64Zip.filename().string(), why);
     }
 }

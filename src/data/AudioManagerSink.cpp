@@ -57,6 +57,9 @@ class AudioManagerSink : public AudioSink {
     bool LoadC64Music(const std::vector<std::uint8_t>& diskImage) override {
         return audio_.LoadC64Music(diskImage);
     }
+    void RefuseC64Disk(const std::string& where, const std::string& why) override {
+        audio_.RefuseC64Disk(where, why);
+    }
 
   private:
     AudioManager& audio_;

@@ -23,6 +23,8 @@ class AudioSink {
     virtual bool AddAdlibSong(const std::string& title, const std::uint8_t* data, std::size_t size) = 0;
     virtual bool SetAdlibWinPiece(const std::string& title, const std::uint8_t* data, std::size_t size) = 0;
     virtual bool LoadC64Music(const std::vector<std::uint8_t>& diskImage) = 0;
+    // The C64 disk is in the folder but could not be read: `why`, after its name.
+    virtual void RefuseC64Disk(const std::string& where, const std::string& why) = 0;
 };
 
 std::unique_ptr<AudioSink> MakeAudioManagerSink(AudioManager& audio);

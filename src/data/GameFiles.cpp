@@ -115,40 +115,46 @@ fs::path ResolveNoCase(const fs::path& path) {
     return result;
 }
 
-std::vector<unsigned char> ReadWholeFile(const fs::path& path) {
+std::vector<unsigned char> ReadWholeFile(const fs::path& path, std::string* error) {
+    // The reason goes to the caller's line when it asks for one, else to a warning of ours.
+    auto fail = [&](std::string why, bool warn) {
+        if (error)
+            *error = std::move(why);
+        else if (warn)
+            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "ReadWholeFile: %s", why.c_str());
+        return std::vector<unsigned char>{};
+    };
+    const std::string name = path.string();
     std::error_code ec;
     // A folder opens fine as a stream on Linux but reports a nonsense size at its end.
     if (!fs::is_regular_file(path, ec))
-        return {};
+        return fail("is not a regular file", false);
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
-        return {};
+        return fail("cannot be opened", false);
     const std::streamoff end = in.tellg();
-    if (end < 0) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "ReadWholeFile: cannot tell the size of %s",
-                    path.string().c_str());
-        return {};
-    }
-    if (static_cast<uint64_t>(end) > kMaxGameFileBytes) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "ReadWholeFile: %s is too large (%lld bytes)",
-                    path.string().c_str(), static_cast<long long>(end));
-        return {};
-    }
+    if (end < 0)
+        return fail(error ? "cannot tell its size" : "cannot tell the size of " + name, true);
+    const std::string tooLarge = (error ? "is too large (" : name + " is too large (") +
+                                 std::to_string(static_cast<long long>(end)) + " bytes)";
+    if (static_cast<uint64_t>(end) > kMaxGameFileBytes)
+        return fail(tooLarge, true);
+    if (end == 0)
+        return fail("is empty", false);
     in.seekg(0, std::ios::beg);
     std::vector<unsigned char> bytes;
     try {
         bytes.resize(static_cast<std::size_t>(end));
     } catch (const std::bad_alloc&) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "ReadWholeFile: %s is too large (%lld bytes)",
-                    path.string().c_str(), static_cast<long long>(end));
-        return {};
+        return fail(tooLarge, true);
     }
     in.read(reinterpret_cast<char*>(bytes.data()), end);
     const std::streamsize got = in.gcount();
     if (got != end) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "ReadWholeFile: short read of %s (%lld of %lld bytes)",
-                    path.string().c_str(), static_cast<long long>(got), static_cast<long long>(end));
-        return {};
+        std::string why = error ? "was cut short (" : "short read of " + name + " (";
+        why.append(std::to_string(static_cast<long long>(got))).append(" of ");
+        why.append(std::to_string(static_cast<long long>(end))).append(" bytes)");
+        return fail(std::move(why), true);
     }
     return bytes;
 }

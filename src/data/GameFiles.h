@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,5 +31,6 @@ inline constexpr uint64_t kMaxGameFileBytes = uint64_t{16} << 20;
 // The whole file as bytes; empty when it cannot be opened or is not a regular file. A read
 // that ends early (the file shrank, a device error) gives an empty result and a warning
 // rather than a half-filled array. A file larger than kMaxGameFileBytes is refused with a
-// warning before anything is allocated for it.
-std::vector<unsigned char> ReadWholeFile(const std::filesystem::path& path);
+// warning before anything is allocated for it. With `error`, nothing is logged: the reason an
+// empty result has (also "is empty" for a file of 0 bytes) goes there, for the caller's one line.
+std::vector<unsigned char> ReadWholeFile(const std::filesystem::path& path, std::string* error = nullptr);

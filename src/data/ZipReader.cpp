@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -55,34 +56,34 @@ bool SizesPlausible(const zip_stat_t& st, uint64_t archiveSize) {
 } // namespace
 
 std::vector<unsigned char> ZipExtractToMemory(const std::filesystem::path& zipPath, const std::string& member,
-                                              uint64_t maxSize) {
+                                              uint64_t maxSize, std::string* error) {
     const std::string pathText = zipPath.string();
-    uint64_t archiveSize = 0;
-    ZipHandle zip = OpenZip(zipPath, &archiveSize);
-    if (!zip) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "ZipExtractToMemory: cannot open zip: %s",
-                    pathText.c_str());
-        return {};
-    }
-    const zip_int64_t index = zip_name_locate(zip.get(), member.c_str(), ZIP_FL_NOCASE);
-    if (index < 0) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "ZipExtractToMemory: '%s' not found in %s", member.c_str(),
-                    pathText.c_str());
-        return {};
-    }
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(zip.get(), static_cast<zip_uint64_t>(index), 0, &st) != 0) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "ZipExtractToMemory: stat failed for '%s'", member.c_str());
-        return {};
-    }
-    auto failed = [&member] {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "ZipExtractToMemory: extraction failed for '%s'",
-                    member.c_str());
+    // `why` for the caller who asked for it, else `warning` logged.
+    auto fail = [&](const std::string& why, const std::string& warning) {
+        if (error)
+            *error = why;
+        else
+            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "ZipExtractToMemory: %s", warning.c_str());
         return std::vector<unsigned char>{};
     };
+    uint64_t archiveSize = 0;
+    ZipHandle zip = OpenZip(zipPath, &archiveSize);
+    if (!zip)
+        return fail("the zip cannot be opened", "cannot open zip: " + pathText);
+    const zip_int64_t index = zip_name_locate(zip.get(), member.c_str(), ZIP_FL_NOCASE);
+    if (index < 0)
+        return fail(member + " is not inside", "'" + member + "' not found in " + pathText);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(zip.get(), static_cast<zip_uint64_t>(index), 0, &st) != 0)
+        return fail("its " + member + " cannot be read", "stat failed for '" + member + "'");
+    auto failed = [&] {
+        return fail("its " + member + " is damaged (it does not unpack whole with its checksum)",
+                    "extraction failed for '" + member + "'");
+    };
     if (!SizesPlausible(st, archiveSize) || st.size > maxSize)
-        return failed();
+        return fail("its " + member + " claims an impossible size (" + std::to_string(st.size) + " bytes)",
+                    "extraction failed for '" + member + "'");
     std::vector<unsigned char> bytes;
     try {
         bytes.resize(static_cast<std::size_t>(st.size));

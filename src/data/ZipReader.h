@@ -17,9 +17,11 @@ struct ZipPack {
 // there, or it cannot be extracted whole and intact. Member names are compared without
 // regard to case and by their whole path inside the archive. A member whose stated size is
 // past `maxSize` (by default the largest file a game has) is refused the same way, before
-// anything is allocated for it.
+// anything is allocated for it. With `error`, nothing is logged: the reason goes there, for the
+// caller's one line.
 std::vector<unsigned char> ZipExtractToMemory(const std::filesystem::path& zip, const std::string& member,
-                                              uint64_t maxSize = kMaxGameFileBytes);
+                                              uint64_t maxSize = kMaxGameFileBytes,
+                                              std::string* error = nullptr);
 
 // Whether the zip holds the member (same name rule); silent.
 bool ZipContains(const std::filesystem::path& zip, const std::string& member);

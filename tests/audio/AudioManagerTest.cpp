@@ -1,4 +1,5 @@
 #include "audio/AudioManager.h"
+#include "audio/C64Sound.h"
 
 #include "audio/PcmDump.h"
 #include "data/AssetManager.h"
@@ -902,7 +903,7 @@ TEST_F(SoundTest, EachC64ProgramIsSearchedForItsLoopOncePerStart) {
     // The sound program is a song as well as the effects and the engine sound: three players, one
     // search. Programs at the edge never repeat, so each search ends with its own info line.
     C64EdgeShape edge;
-    edge.init = edge.musicInit = 199990;
+    edge.init = edge.musicInit = 99990;
     const struct {
         const char* name;
         std::function<void(const std::string&, std::vector<std::uint8_t>&)> patch;
@@ -938,8 +939,101 @@ TEST_F(SoundTest, EachC64ProgramIsSearchedForItsLoopOncePerStart) {
     }
 }
 
+// The C64 effects and engine sound of the game, without devices (the test driver opens one),
+// sharing their loop searches as the game's do; every other player a fake.
+class HeadlessC64Factory final : public SoundPlayerFactory {
+  public:
+    explicit HeadlessC64Factory(FakeSoundWorld& world) : fakes_(MakeFakePlayerFactory(world)) {}
+    std::unique_ptr<AmigaMusic> MakeAmigaMusic() override { return fakes_->MakeAmigaMusic(); }
+    std::unique_ptr<PcSpeakerMusic> MakePcSpeakerMusic() override { return fakes_->MakePcSpeakerMusic(); }
+    std::unique_ptr<AdlibMusic> MakeAdlibMusic() override { return fakes_->MakeAdlibMusic(); }
+    std::unique_ptr<C64Music> MakeC64Music() override { return fakes_->MakeC64Music(); }
+    std::unique_ptr<PcSpeakerSfx> MakePcSpeakerSfx() override { return fakes_->MakePcSpeakerSfx(); }
+    std::unique_ptr<AdlibSfx> MakeAdlibSfx() override { return fakes_->MakeAdlibSfx(); }
+    std::unique_ptr<AdlibEngine> MakeAdlibEngine() override { return fakes_->MakeAdlibEngine(); }
+    std::unique_ptr<C64Sfx> MakeC64Sfx() override { return std::make_unique<Sfx>(searches_); }
+    std::unique_ptr<C64Engine> MakeC64Engine() override { return std::make_unique<Engine>(searches_); }
+
+  private:
+    struct Sfx final : C64Sfx {
+        explicit Sfx(std::shared_ptr<C64LoopSearches> searches) : sid(std::move(searches)) {}
+        void SetProgramName(const std::string& name) override { sid.SetProgramName(name); }
+        bool Init(const std::vector<std::uint8_t>& program) override { return sid.Init(program, false); }
+        SDL_AudioDeviceID GetDevice() const override { return 0; }
+        void SetVolume(float factor) override { sid.SetVolume(factor); }
+        void Play(int subtune, double seconds) override { sid.Play(subtune, seconds); }
+        void Stop() override { sid.Stop(); }
+        void Render(std::uint8_t* buffer, int n) override { sid.Render(buffer, n); }
+        SidC64Sfx sid;
+    };
+    struct Engine final : C64Engine {
+        explicit Engine(std::shared_ptr<C64LoopSearches> searches) : sid(std::move(searches)) {}
+        void SetProgramName(const std::string& name) override { sid.SetProgramName(name); }
+        bool Init(const std::vector<std::uint8_t>& program) override { return sid.Init(program, false); }
+        SDL_AudioDeviceID GetDevice() const override { return 0; }
+        void SetVolume(float factor) override { sid.SetVolume(factor); }
+        void Start() override { sid.Start(); }
+        void Stop() override { sid.Stop(); }
+        void SetRpm(int rpm) override { sid.SetRpm(rpm); }
+        void SetMoving(bool fast) override { sid.SetMoving(fast); }
+        void StartTuneSound(int level) override { sid.StartTuneSound(level); }
+        void SetTuneParam(int level) override { sid.SetTuneParam(level); }
+        void Render(std::uint8_t* buffer, int n) override { sid.Render(buffer, n); }
+        SidC64Engine sid;
+    };
+    std::unique_ptr<SoundPlayerFactory> fakes_;
+    std::shared_ptr<C64LoopSearches> searches_ = std::make_shared<C64LoopSearches>();
+};
+
+TEST_F(SoundTest, ASoundProgramFailingInPlayGivesOneWarningForTheEffectsAndTheEngine) {
+    // The sound program loads (its music init is short) but every effect's and drive-by's init
+    // runs past its budget: the effects and the engine sound each run their own player of it,
+    // and whichever meets the failure first says so for both; the other stays silent.
+    const auto disk = C64DiskWith([](const std::string& name, std::vector<std::uint8_t>& bytes) {
+        if (name == "seqgar1")
+            bytes = MakeC64EdgeProgram({99990, 1999990, 100, 3}, 0x2000);
+    });
+    const std::string line =
+        "VORLANC1.D64: seqgar1 silenced (its init routine at $2003 did not return within "
+        "100000 instructions); no C64 effects or engine sound from now on";
+    const struct {
+        const char* name;
+        bool effectFirst;
+    } orders[] = {{"an effect, then a drive-by", true}, {"a drive-by, then an effect", false}};
+    for (const auto& order : orders) {
+        SCOPED_TRACE(order.name);
+        FakeSoundWorld world;
+        AudioManager audio(std::make_unique<HeadlessC64Factory>(world));
+        ASSERT_TRUE(audio.LoadC64Music(disk));
+        audio.SetSfxSource(SfxSource::C64);
+        audio.SetEngineSource(EngineSource::C64);
+        ASSERT_EQ(audio.GetSfxSource(), SfxSource::C64);
+        ASSERT_EQ(audio.GetEngineSource(), EngineSource::C64);
+        LogCapture log;
+        auto effect = [&] { audio.PlaySound(5, 1.0f, 0); };
+        auto driveBy = [&] {
+            const auto [period, volume] = EngineSound::DrivePeriod(605, true, false);
+            audio.SetEnginePeriod(period, volume);
+            audio.StartLoop(0, 0.8f);
+            audio.SetLoopSpeed(25);
+            audio.StopLoop(0);
+        };
+        for (int again = 0; again < 2; ++again) {
+            if (order.effectFirst) {
+                effect();
+                driveBy();
+            } else {
+                driveBy();
+                effect();
+            }
+        }
+        EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN), 1);
+        EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, line), 1);
+    }
+}
+
 TEST_F(SoundTest, ARefusedC64DiskGivesOneWarningWithTheTrueReason) {
-    const std::string pastBudget = " (its init routine at $%04X did not return within 200000 instructions)";
+    const std::string pastBudget = " (its init routine at $%04X did not return within 100000 instructions)";
     auto refusal = [&](const std::string& name) {
         char text[96];
         std::snprintf(text, sizeof text, pastBudget.c_str(), LoadAddressOf(name) + 3);

@@ -138,7 +138,7 @@ TEST(C64PlayerLoad, RefusesBrokenProgramsAndAcceptsTheLimits) {
         {"starts on the call stub's last byte", at(song, 0x0202), false, "lies over the call stub at $0200"},
         {"starts just after the call stub", at(song, 0x0203), true, ""},
         {"init never returns", initSpins, false,
-         "its init routine at $1003 did not return within 200000 instructions"},
+         "its init routine at $1003 did not return within 100000 instructions"},
         {"init meets an undefined opcode", initStops, false,
          "its init routine at $1003 met an undefined opcode"},
     };
@@ -226,7 +226,7 @@ TEST(C64PlayerLoad, TheLoopSearchIsShortWhateverTheProgramDoesAndStillFindsLongL
 TEST(C64PlayerLoad, EveryRoutineCallEndsWithinItsBudget) {
     // Each call's instructions, counted by the player: a routine at the edge of its budget runs to
     // its end; one past it is cut at the budget and silences the player, so a crafted init or
-    // stop costs its caller (who holds the device's lock) no more than 200,000 instructions.
+    // stop costs its caller (who holds the device's lock) no more than 100,000 instructions.
     const struct {
         const char* name;
         C64EdgeShape shape;
@@ -234,22 +234,29 @@ TEST(C64PlayerLoad, EveryRoutineCallEndsWithinItsBudget) {
         std::uint64_t init, play, stop; // instructions of InitTune(3), PlayTick, StopTune
         const char* log;                // the one line of a silenced player, or null
     } cases[] = {
-        {"every routine at the edge", {99990, 199990, 199990, 199990}, true, 199990, 99990, 199990, nullptr},
+        {"every routine at the edge", {99990, 99990, 99990, 99990}, true, 99990, 99990, 99990, nullptr},
         {"an effect's init past the edge",
          {99990, 1999990, 100, 3},
          true,
-         200000,
+         100000,
          0,
          0,
-         "init routine at $1003 did not return within 200000 instructions"},
+         "init routine at $1003 did not return within 100000 instructions"},
+        {"an effect's init just past the edge",
+         {99990, 100001, 100, 3},
+         true,
+         100000,
+         0,
+         0,
+         "init routine at $1003 did not return within 100000 instructions"},
         {"stop past the edge",
          {99990, 100, 100, 1999990},
          true,
          100,
          99990,
-         200000,
-         "stop routine at $1006 did not return within 200000 instructions"},
-        {"the music's init past the edge", {99990, 100, 1999990, 3}, false, 0, 0, 0, nullptr},
+         100000,
+         "stop routine at $1006 did not return within 100000 instructions"},
+        {"the music's init past the edge", {99990, 100, 100001, 3}, false, 0, 0, 0, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -259,8 +266,8 @@ TEST(C64PlayerLoad, EveryRoutineCallEndsWithinItsBudget) {
         ASSERT_EQ(player.Load(file.data(), file.size(), 44100), c.loads);
         if (!c.loads) {
             EXPECT_EQ(player.GetLoadError(),
-                      "its init routine at $1003 did not return within 200000 instructions");
-            EXPECT_EQ(player.GetRoutineInstructions(), 200000u);
+                      "its init routine at $1003 did not return within 100000 instructions");
+            EXPECT_EQ(player.GetRoutineInstructions(), 100000u);
             continue;
         }
         auto cost = [&](const std::function<void()>& call) {
@@ -323,7 +330,7 @@ std::vector<std::uint8_t> DecimalProgram() {
 
 TEST(C64PlayerLoad, PlayersSharingTheirSearchesSearchEachProgramOnceAndSoundTheSame) {
     C64EdgeShape edge;
-    edge.init = edge.musicInit = 199990;
+    edge.init = edge.musicInit = 99990;
     const struct {
         const char* name;
         std::vector<std::uint8_t> file;

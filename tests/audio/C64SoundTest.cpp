@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -230,46 +232,72 @@ TEST(C64EngineTest, SetupRpmTuneSoundAndStop) {
     EXPECT_EQ(player->ReadMemory(0xD404), 0x40);
 }
 
-TEST(C64SoundLock, NoStartOrStopFromTheGameRunsMoreThanTheRoutineBudget) {
-    // Everything the game's thread asks of the effects and the engine sound runs under the
-    // device's lock while the frame waits: counted in instructions of the program, each call stays
-    // within 200,000 (a few milliseconds), however long the program's routines would run.
+TEST(C64SoundLock, NoHoldOfADeviceLockRunsMoreThanTwoRoutineBudgets) {
+    // What runs under a device's lock, counted in the program's instructions: a call from the
+    // game (its frame waits) runs one routine, within 100,000; an audio callback (the game's next
+    // call waits) at most two, an effect's stop and the next tick or two ticks of music, within
+    // 200,000. Init and stop at 199,990 used to give 299,980 in one callback of the effects.
     const struct {
         const char* name;
         C64EdgeShape shape;
     } programs[] = {
-        {"every routine at the edge", {99990, 199990, 199990, 199990}},
+        {"every routine at the edge", {99990, 99990, 99990, 99990}},
+        {"init and stop at the old edge", {99990, 199990, 100, 199990}},
+        {"the music's init at the old edge", {99990, 100, 199990, 3}},
         {"effect inits and stop of almost two million", {99990, 1999990, 100, 1999990}},
     };
-    constexpr std::uint64_t kMostUnderTheLock = 200000;
+    constexpr std::uint64_t kMostPerCall = 100000;
+    constexpr std::uint64_t kMostPerCallback = 200000;
     for (const auto& program : programs) {
         SCOPED_TRACE(program.name);
         const std::vector<std::uint8_t> file = MakeC64EdgeProgram(program.shape);
-        SidC64Sfx sfx;
-        ASSERT_TRUE(sfx.Init(file, false));
-        SidC64Engine engine;
-        ASSERT_TRUE(engine.Init(file, false));
+        // As in the game, one loop search for every player; a program refused at load runs nothing.
+        const auto searches = std::make_shared<C64LoopSearches>();
+        SidC64Sfx sfx(searches);
+        SidC64Engine engine(searches);
+        SidC64Music music(searches);
+        const bool loads = sfx.Init(file, false);
+        EXPECT_EQ(engine.Init(file, false), loads);
+        const bool songLoads = music.AddSong("Song", file) && music.AddSong("Again", file);
+        EXPECT_EQ(songLoads, loads);
+        music.OpenWithoutDevice();
+        auto cost = [](C64Player* player, const std::function<void()>& run) {
+            const std::uint64_t before = player ? player->GetRoutineInstructions() : 0;
+            run();
+            return player ? player->GetRoutineInstructions() - before : 0;
+        };
+        // The most one callback of each device ran.
+        std::uint64_t mostPerCallback = 0;
+        auto callbacks = [&](int count) {
+            for (int i = 0; i < count; ++i) {
+                mostPerCallback = std::max(
+                    {mostPerCallback, cost(sfx.GetPlayer(), [&] { RenderStereo(sfx, 512); }),
+                     cost(engine.GetPlayer(), [&] { RenderStereo(engine, 512); }),
+                     cost(music.GetSongPlayer(music.GetCurrentIndex()), [&] { RenderStereo(music, 1024); })});
+            }
+        };
         const struct {
             const char* what;
             C64Player* player;
             std::function<void()> call;
         } calls[] = {
-            {"effect", sfx.GetPlayer(), [&] { sfx.Play(3, 0.5); }},
+            // Ends 600 samples in: its stop and the tick at 882 fall in the second callback.
+            {"a timed effect", sfx.GetPlayer(), [&] { sfx.Play(3, 600.0 / 44100); }},
             {"another effect", sfx.GetPlayer(), [&] { sfx.Play(16, 0); }},
             {"effect stopped", sfx.GetPlayer(), [&] { sfx.Stop(); }},
             {"engine started", engine.GetPlayer(), [&] { engine.Start(); }},
             {"drive-by", engine.GetPlayer(), [&] { engine.SetMoving(true); }},
             {"tune sound", engine.GetPlayer(), [&] { engine.StartTuneSound(3); }},
             {"engine stopped", engine.GetPlayer(), [&] { engine.Stop(); }},
+            {"music", songLoads ? music.GetSongPlayer(0) : nullptr, [&] { music.Play(); }},
+            {"next song", songLoads ? music.GetSongPlayer(1) : nullptr, [&] { music.SelectSong(1); }},
         };
-        for (int round = 0; round < 3; ++round) {
+        for (int round = 0; round < 2; ++round) {
             for (const auto& c : calls) {
                 SCOPED_TRACE(c.what);
-                const std::uint64_t before = c.player->GetRoutineInstructions();
-                c.call();
-                EXPECT_LE(c.player->GetRoutineInstructions() - before, kMostUnderTheLock);
-                RenderStereo(sfx, 512);
-                RenderStereo(engine, 512);
+                EXPECT_LE(cost(c.player, c.call), kMostPerCall);
+                callbacks(4);
+                EXPECT_LE(mostPerCallback, kMostPerCallback);
             }
         }
     }

@@ -1,9 +1,12 @@
 #include "audio/AdlibPlayers.h"
+#include "audio/AudioManager.h"
 #include "data/AssetManager.h"
 #include "data/AudioSink.h"
 #include "data/Exepack.h"
 #include "support/AdlibWriter.h"
+#include "support/C64ProgramWriter.h"
 #include "support/CpuTime.h"
+#include "support/D64Writer.h"
 #include "support/DosFolderWriter.h"
 #include "support/GameFolderWriter.h"
 #include "support/LogCapture.h"
@@ -61,6 +64,9 @@ class RecordingSink : public AudioSink {
     bool LoadC64Music(const std::vector<std::uint8_t>& image) override {
         calls.push_back("LoadC64Music " + std::to_string(image.size()));
         return true;
+    }
+    void RefuseC64Disk(const std::string& where, const std::string& why) override {
+        calls.push_back("RefuseC64Disk " + where + ": " + why);
     }
 };
 
@@ -264,6 +270,58 @@ TEST_F(AudioHandOff, ASongLongerThanAnyOfTheGamesIsLeftOutAndTheOthersPlay) {
         return sink.music.GetSongCount() == 2 && sink.music.HasWinPiece() ? 0 : 3;
     });
     EXPECT_EQ(status, 0);
+}
+
+TEST_F(AudioHandOff, AC64DiskThatDoesNotReadGivesOneWarningWithItsReason) {
+    // The disk is in the folder and the stored settings choose the C64 effects and engine sound:
+    // one line names the file and why it did not read, and the two refusals leave it at that.
+    const Bytes disk = MakeD64Image(MakeC64GamePrograms());
+    // The zip's disk with one byte changed after the zip was made: its checksum fails.
+    Bytes damaged = ZipWriter().Add("VORLANC1.D64", disk, ZipMethod::kStored).Build();
+    const std::size_t data = 30 + (damaged[26] | damaged[27] << 8) + (damaged[28] | damaged[29] << 8);
+    damaged[data + 1000] ^= 0xFF;
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> layout;
+        std::string line;
+    } cases[] = {
+        {"a VORLANC1.D64 one byte past 16 MB",
+         [](const fs::path& d) {
+             std::ofstream(d / "VORLANC1.D64").put('\0');
+             fs::resize_file(d / "VORLANC1.D64", (std::uint64_t{16} << 20) + 1); // sparse
+         },
+         "VORLANC1.D64: is too large (16777217 bytes); no C64 music, effects or engine sound"},
+        {"an empty VORLANC1.D64", [](const fs::path& d) { std::ofstream(d / "vorlanc1.d64"); },
+         "vorlanc1.d64: is empty; no C64 music, effects or engine sound"},
+        {"a zip whose disk fails its checksum",
+         [&](const fs::path& d) { WriteBytes(d / "vl1commodore.zip", damaged); },
+         "vl1commodore.zip: its VORLANC1.D64 is damaged (it does not unpack whole with its checksum); no C64 "
+         "music, effects or engine sound"},
+        {"a zip without the disk",
+         [&](const fs::path& d) { ZipWriter().Add("OTHER.D64", disk).WriteTo(d / "vl1commodore.zip"); },
+         "vl1commodore.zip: VORLANC1.D64 is not inside; no C64 music, effects or engine sound"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir("quill-c64disk");
+        AddAmiga(dir.path(), 1);
+        c.layout(dir.path());
+        LogCapture log;
+        AssetManager assets;
+        assets.Init(dir.path(), false, kGame1, false);
+        AudioManager* audio = assets.GetAudio();
+        ASSERT_NE(audio, nullptr);
+        audio->SetSfxSource(AudioManager::SfxSource::C64);
+        audio->SetEngineSource(AudioManager::EngineSource::C64);
+        EXPECT_EQ(audio->GetSfxSource(), AudioManager::SfxSource::Amiga);
+        EXPECT_EQ(audio->GetEngineSource(), AudioManager::EngineSource::Amiga);
+        std::vector<std::string> warnings;
+        for (const auto& line : log.lines())
+            if (line.priority == SDL_LOG_PRIORITY_WARN)
+                warnings.push_back(line.text);
+        EXPECT_EQ(warnings, std::vector<std::string>{c.line});
+        EXPECT_FALSE(log.Contains("found but VORLANC1.D64 not inside")) << "the disk is there";
+    }
 }
 
 TEST_F(AudioHandOff, TheRealAudioManagerIsCreated) {
