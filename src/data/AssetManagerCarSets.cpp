@@ -53,10 +53,10 @@ void AssetManager::LoadCarSets() {
             continue;
         }
         const std::string instead = "car set '" + def.id + "' is left out";
-        if (!ReadDosIndex(set.spriteLibrary, false, set.spriteIndex,
-                          GameFileSource(folder / LastComponent(def.picture_library), def.zip,
-                                         def.picture_library),
-                          instead.c_str())) {
+        if (!ReadDosIndex(
+                set.spriteLibrary, false, set.spriteIndex,
+                GameFileSource(folder / LastComponent(def.picture_library), def.zip, def.picture_library),
+                instead.c_str())) {
             set.spriteLibrary.clear();
             set.carData.clear();
             continue;

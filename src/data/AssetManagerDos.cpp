@@ -106,7 +106,7 @@ std::vector<unsigned char> AssetManager::ReadDosFile(GameId game, const std::str
 }
 
 AssetManager::DosSource AssetManager::GameFileSource(const fs::path& loose, const std::string& zip,
-                                                    const std::string& member) const {
+                                                     const std::string& member) const {
     std::error_code ec;
     if (fs::exists(ResolveNoCase(loose), ec))
         return {loose.lexically_relative(gameFolder_).generic_string(),

@@ -38,7 +38,8 @@ void WriteDosZip(const std::filesystem::path& folder, int game, const char* dama
     for (auto& [name, bytes] : MakeDosFiles(game))
         zip.Add(game == 2 ? name : "VL1/" + name,
                 damaged && (name == damaged || (std::string(damaged) == "*" && name.starts_with("LIB")))
-                    ? ClaimDosPictureSizes(bytes, game == 2, 1024, 1024) : bytes);
+                    ? ClaimDosPictureSizes(bytes, game == 2, 1024, 1024)
+                    : bytes);
     zip.WriteTo(folder / (game == 2 ? "vl2pc.zip" : "vl1pc.zip"));
 }
 
