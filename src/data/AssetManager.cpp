@@ -280,24 +280,6 @@ void AssetManager::NoteLeftOut(GameId game, int index, LeftOutReason reason) {
                   static_cast<int>(FindGameData(game).library.entries.size()), index, why);
 }
 
-std::string AssetManager::DosLibraryName(const DosBitmapLibrary& index) const {
-    const std::string from = std::string(" (") + DosZipName(game_) + " or the game folder)";
-    if (&index == &lib1Index_)
-        return "LIB1" + from;
-    if (&index == &lib2Index_)
-        return "LIB2" + from;
-    if (&index == &lib3Index_)
-        return "LIB3" + from;
-    if (&index == &game1Lib2Index_)
-        return "Game 1's LIB2 (vl1pc.zip or the game folder)";
-    if (&index == &decalIndex_)
-        return decalFile_ + " (decals)";
-    for (std::size_t i = 0; i < carSets_.size() && i < GetCarSetDefs().size(); ++i)
-        if (&index == &carSets_[i].spriteIndex)
-            return "Car set '" + GetCarSetDefs()[i].id + "': " + GetCarSetDefs()[i].picture_library;
-    return "A DOS picture library";
-}
-
 void AssetManager::ReportLeftOutPictures() {
     leftOut_.Flush();
 }

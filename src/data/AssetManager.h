@@ -94,11 +94,19 @@ class AssetManager {
     // DOS art: pictures of the DOS versions' libraries (ids are library x 1000 + picture).
     // `ramp` and `colors` may be null; `slotA`/`slotB` are the DOS colours the ramp's shades
     // 2 and 6 replace.
+    // Where a DOS library is read from: `file`, the player's file its pictures count against
+    // (a zip for all the libraries read from it, or the loose file), and `name`, the library as
+    // the warnings name it.
+    struct DosSource {
+        std::string file;
+        std::string name;
+    };
     // Whether picture `picture` of `index` may join the kept pictures without taking its file
     // past kMaxDosFilePixels.
     bool DosPictureFits(const DosBitmapLibrary& index, int picture);
-    // The file a DOS library index was read from, which its pictures are counted against.
-    std::string DosFileKey(const DosBitmapLibrary& index) const;
+    // The file a DOS library index was read from (ReadDosIndex), which its pictures are
+    // counted against.
+    const DosSource& DosSourceOf(const DosBitmapLibrary& index) const;
     // Pixels of the pictures of `file` that callers own now (MakeOwnedDosPicture).
     const std::shared_ptr<uint64_t>& LiveDosPixels(const std::string& file);
     std::unique_ptr<Bitmap> MakeOwnedDosPicture(const std::vector<unsigned char>& bytes,
@@ -245,8 +253,15 @@ class AssetManager {
     static const char* DosZipName(GameId game);
     std::vector<unsigned char> ReadDosFile(GameId game, const std::string& name,
                                            const std::string& label) const;
+    // The file ReadGameFile reads `member` from: the loose file when there is one, else the zip.
+    DosSource GameFileSource(const std::filesystem::path& loose, const std::string& zip,
+                             const std::string& member) const;
+    // The file ReadDosFile reads `name` from.
+    DosSource DosFileSource(GameId game, const std::string& name) const;
+    // Reads the index of a library from `source`; a library that cannot be read is told once
+    // a file, with `instead` saying what the game does without it.
     bool ReadDosIndex(const std::vector<unsigned char>& bytes, bool game2Form, DosBitmapLibrary& index,
-                      const char* what) const;
+                      const DosSource& source, const char* instead);
     std::pair<const std::vector<unsigned char>*, const DosBitmapLibrary*>
     SelectDosLibrary(int id, bool fromGame1) const;
     SettingsLinks MakeSettingsLinks();
@@ -259,8 +274,6 @@ class AssetManager {
     void ForgetMissingPictures();
     enum class LeftOutReason { PastSize, PastTotal, PaintedPastTotal };
     void NoteLeftOut(GameId game, int index, LeftOutReason reason);
-    // The name a DOS library goes by in the left-out report.
-    std::string DosLibraryName(const DosBitmapLibrary& index) const;
     std::unique_ptr<Bitmap> DecodePicture(const std::vector<unsigned char>& libP, int source, int index,
                                           GameId game, const std::vector<VlLibColor>& paint,
                                           bool withCells) const;
@@ -288,7 +301,7 @@ class AssetManager {
     std::set<std::tuple<int, int, int, int, int>> missingAssets_;
     std::set<std::pair<bool, PaintVariantKey>> missingLib2Pictures_;
     // Pixels of the kept pictures (the caches and the decals) decoded from each DOS file
-    // (DosFileKey), bounded by kMaxDosFilePixels, and the pictures refused for it, each
+    // (DosSourceOf), bounded by kMaxDosFilePixels, and the pictures refused for it, each
     // reported once.
     std::map<std::string, uint64_t> dosDecodedPixels_;
     // Shared with the pictures callers own, which give their pixels back when they go.
@@ -317,7 +330,9 @@ class AssetManager {
     std::map<PaintVariantKey, std::unique_ptr<Bitmap>> lib2Cache_;
     std::map<std::pair<int, int>, std::unique_ptr<Bitmap>> maskedLib2Cache_;
     DosBitmapLibrary decalIndex_;
-    std::string decalFile_;
+    // The source of each DOS library index read (ReadDosIndex), and the unusable ones told.
+    std::map<const DosBitmapLibrary*, DosSource> dosSources_;
+    std::set<std::string> unusableDosLibraries_;
     std::vector<std::unique_ptr<Bitmap>> dosDecals_;
 
     std::vector<CarSetAssets> carSets_;

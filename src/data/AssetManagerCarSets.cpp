@@ -52,8 +52,11 @@ void AssetManager::LoadCarSets() {
             set.spriteLibrary.clear();
             continue;
         }
-        const std::string what = "Car set '" + def.id + "': " + def.picture_library;
-        if (!ReadDosIndex(set.spriteLibrary, false, set.spriteIndex, what.c_str())) {
+        const std::string instead = "car set '" + def.id + "' is left out";
+        if (!ReadDosIndex(
+                set.spriteLibrary, false, set.spriteIndex,
+                GameFileSource(folder / LastComponent(def.picture_library), def.zip, def.picture_library),
+                instead.c_str())) {
             set.spriteLibrary.clear();
             set.carData.clear();
             continue;

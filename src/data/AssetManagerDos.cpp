@@ -105,13 +105,35 @@ std::vector<unsigned char> AssetManager::ReadDosFile(GameId game, const std::str
     return ReadZipMember(gameFolder_ / name, zip, member, label);
 }
 
+AssetManager::DosSource AssetManager::GameFileSource(const fs::path& loose, const std::string& zip,
+                                                     const std::string& member) const {
+    std::error_code ec;
+    if (fs::exists(ResolveNoCase(loose), ec))
+        return {loose.lexically_relative(gameFolder_).generic_string(),
+                loose.lexically_relative(gameFolder_).generic_string() + " in the game folder"};
+    return {zip, member + " in " + zip};
+}
+
+AssetManager::DosSource AssetManager::DosFileSource(GameId game, const std::string& name) const {
+    const bool g2 = game == kGame2;
+    const std::string zip = DosZipName(game);
+    const std::string member = g2 ? name : "VL1/" + name;
+    if (!FindFileNoCase(gameFolder_, g2 ? "VL2_DATA" : "HOT_DATA").empty())
+        return GameFileSource(gameFolder_ / name, zip, member);
+    return {zip, member + " in " + zip};
+}
+
 bool AssetManager::ReadDosIndex(const std::vector<unsigned char>& bytes, bool game2Form,
-                                DosBitmapLibrary& index, const char* what) const {
+                                DosBitmapLibrary& index, const DosSource& source, const char* instead) {
+    dosSources_[&index] = source;
     try {
         index = ReadDosBitmapLibrary(bytes, game2Form);
         return true;
     } catch (const std::exception& e) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "AssetManager: %s is unusable: %s", what, e.what());
+        // One library may be read for several uses (game 1's LIB2 for its art and the decals).
+        if (unusableDosLibraries_.insert(source.name).second)
+            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "AssetManager: %s is unusable: %s; %s",
+                        source.name.c_str(), e.what(), instead);
         index = {};
         return false;
     }
@@ -143,14 +165,18 @@ void AssetManager::LoadDosArt() {
     dosDataFile_ = ReadDosFile(game_, g2 ? "VL2_DATA" : "HOT_DATA", label);
     vl2Shp_ = g2 ? ReadDosFile(game_, "VL2_SHP", label) : std::vector<unsigned char>{};
 
-    const std::string from = std::string(" (") + zipName + " or the game folder)";
     const bool complete =
         !lib1_.empty() && !lib2_.empty() && !dosDataFile_.empty() && (!g2 || !lib3_.empty());
-    const bool readable = complete && ReadDosIndex(lib1_, g2, lib1Index_, ("LIB1" + from).c_str()) &&
-                          ReadDosIndex(lib2_, g2, lib2Index_, ("LIB2" + from).c_str()) &&
-                          (!g2 || ReadDosIndex(lib3_, true, lib3Index_, ("LIB3" + from).c_str()));
-    if (!readable) {
+    if (!complete) {
         SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "DOS graphics need %s, using the Amiga art", zipName);
+        ClearDosArt();
+        return;
+    }
+    const char* amiga = "using the Amiga art";
+    const bool readable = ReadDosIndex(lib1_, g2, lib1Index_, DosFileSource(game_, "LIB1"), amiga) &&
+                          ReadDosIndex(lib2_, g2, lib2Index_, DosFileSource(game_, "LIB2"), amiga) &&
+                          (!g2 || ReadDosIndex(lib3_, true, lib3Index_, DosFileSource(game_, "LIB3"), amiga));
+    if (!readable) {
         ClearDosArt();
         return;
     }
@@ -163,7 +189,8 @@ void AssetManager::LoadDosArt() {
         game1Lib2_ = ReadDosFile(kGame1, "LIB2", cars);
         game1HotData_ = ReadDosFile(kGame1, "HOT_DATA", cars);
         if (!game1Lib2_.empty() &&
-            !ReadDosIndex(game1Lib2_, false, game1Lib2Index_, "Game 1's LIB2 (vl1pc.zip or the game folder)"))
+            !ReadDosIndex(game1Lib2_, false, game1Lib2Index_, DosFileSource(kGame1, "LIB2"),
+                          "the Vorlance DOS cars are left out"))
             game1Lib2_.clear();
     }
 
@@ -188,26 +215,10 @@ void AssetManager::LoadDosArt() {
                 lib2Index_.count, g2 ? lib3Index_.count : 0);
 }
 
-std::string AssetManager::DosFileKey(const DosBitmapLibrary& index) const {
-    // One file may be read for several uses (game 1's LIB2 for its DOS art, for game 2's
-    // borrowed cars and for the decals; VLSE/LIB2 for the SE cars and the decals): its pictures
-    // share one total whichever use decodes them.
-    const std::string zip = DosZipName(game_);
-    if (&index == &lib1Index_)
-        return zip + "/LIB1";
-    if (&index == &lib2Index_)
-        return zip + "/LIB2";
-    if (&index == &lib3Index_)
-        return zip + "/LIB3";
-    if (&index == &game1Lib2Index_)
-        return std::string(DosZipName(kGame1)) + "/LIB2";
-    if (&index == &decalIndex_)
-        return decalFile_;
-    const auto& defs = GetCarSetDefs();
-    for (std::size_t i = 0; i < carSets_.size() && i < defs.size(); ++i)
-        if (&index == &carSets_[i].spriteIndex)
-            return defs[i].zip + "/" + defs[i].picture_library;
-    return std::to_string(reinterpret_cast<std::uintptr_t>(&index));
+const AssetManager::DosSource& AssetManager::DosSourceOf(const DosBitmapLibrary& index) const {
+    static const DosSource unknown{"", "A DOS picture library"};
+    auto it = dosSources_.find(&index);
+    return it == dosSources_.end() ? unknown : it->second;
 }
 
 bool AssetManager::DosPictureFits(const DosBitmapLibrary& index, int picture) {
@@ -216,13 +227,14 @@ bool AssetManager::DosPictureFits(const DosBitmapLibrary& index, int picture) {
     const DOSBitmapEntry_t& entry = index.entries[static_cast<std::size_t>(picture)];
     // Each record is small and may claim a picture of its own size for the same few packed
     // bytes: without a total, a damaged library of a few kilobytes would be kept as gigabytes.
-    const std::string file = DosFileKey(index);
+    const DosSource& source = DosSourceOf(index);
+    const std::string& file = source.file;
     if (dosDecodedPixels_[file] + *LiveDosPixels(file) + uint64_t{entry.width} * entry.height <=
         kMaxDosFilePixels)
         return true;
     if (refusedDosPictures_.insert({&index, picture}).second)
-        leftOut_.Note(DosLibraryName(index), index.count, picture,
-                      "would take the library's pictures past " + std::to_string(kMaxDosFilePixels) +
+        leftOut_.Note(source.name, index.count, picture,
+                      "would take the pictures of " + file + " past " + std::to_string(kMaxDosFilePixels) +
                           " pixels");
     return false;
 }
@@ -237,7 +249,7 @@ std::unique_ptr<Bitmap> AssetManager::MakeKeptDosPicture(const std::vector<unsig
         MakeDosPicture(bytes, index, picture, ramp, animated, kPaintSlotA, kPaintSlotB, colors);
     if (result) {
         const DOSBitmapEntry_t& entry = index.entries[static_cast<std::size_t>(picture)];
-        dosDecodedPixels_[DosFileKey(index)] += uint64_t{entry.width} * entry.height;
+        dosDecodedPixels_[DosSourceOf(index).file] += uint64_t{entry.width} * entry.height;
     }
     return result;
 }
@@ -259,7 +271,7 @@ std::unique_ptr<Bitmap> AssetManager::MakeOwnedDosPicture(const std::vector<unsi
     if (!made)
         return nullptr;
     const DOSBitmapEntry_t& entry = index.entries[static_cast<std::size_t>(picture)];
-    auto owned = std::make_unique<OwnedDosPicture>(LiveDosPixels(DosFileKey(index)),
+    auto owned = std::make_unique<OwnedDosPicture>(LiveDosPixels(DosSourceOf(index).file),
                                                    uint64_t{entry.width} * entry.height);
     owned->CopyFrom(made.get()); // takes the pixels over, without copying them
     owned->UpdateTexture();
@@ -539,16 +551,14 @@ void AssetManager::LoadDosDecals() {
     dosDecals_.clear();
     decalLibrary_ =
         ReadGameFile(gameFolder_ / "VLSE" / "LIB2", gameFolder_ / "vlsepc.zip", "VLSE/LIB2", "SE decals");
-    const char* source = "The SE decals' VLSE/LIB2";
-    decalFile_ = "vlsepc.zip/VLSE/LIB2";
+    DosSource source = GameFileSource(gameFolder_ / "VLSE" / "LIB2", "vlsepc.zip", "VLSE/LIB2");
     if (decalLibrary_.empty()) {
         decalLibrary_ = ReadDosFile(kGame1, "LIB2", "DOS decals");
-        source = "The DOS decals' LIB2";
-        decalFile_ = std::string(DosZipName(kGame1)) + "/LIB2";
+        source = DosFileSource(kGame1, "LIB2");
     }
     if (decalLibrary_.empty())
         return;
-    if (!ReadDosIndex(decalLibrary_, false, decalIndex_, source)) {
+    if (!ReadDosIndex(decalLibrary_, false, decalIndex_, source, "the cars go without DOS decals")) {
         decalLibrary_.clear();
         return;
     }

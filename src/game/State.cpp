@@ -126,6 +126,9 @@ void State::Init(bool debug, const std::string& gameDir, bool mute, int game, bo
         // The cars and scenes made above asked for their pictures: one warning per damaged file.
         assets_->ReportLeftOutPictures();
     } catch (const std::exception& e) {
+        // What the start's pictures lost is told even when something after them ends it.
+        if (assets_)
+            assets_->ReportLeftOutPictures();
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Failed to initialize game state: %s", e.what());
         throw;
     }

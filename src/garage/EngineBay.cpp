@@ -208,7 +208,7 @@ void EngineBay::BuildOverview(const BayLayout& layout, int carburetorSlots) {
         config.images["background"] = {Picture(assets, 288), rects.dialog, 0, {0, 0, 0, 0}};
         Bitmap* side = Picture(assets, 295);
         SDL_Rect at{225, 0, 71, 190};
-        if (side && side->GetSurface())
+        if (side && side->HasSurface())
             at = {225, 0, side->GetSurfaceRect().w, side->GetSurfaceRect().h};
         config.images["button_sidebar"] = {side, at, 1, {0, 0, 0, 0}};
     }
@@ -308,7 +308,7 @@ void EngineBay::BuildTuning() {
         config.images["background"] = {Picture(assets, 288), rects.dialog, 0, {0, 0, 0, 0}};
         Bitmap* side = Picture(assets, 324);
         SDL_Rect at{225, 0, 71, 190};
-        if (side && side->GetSurface())
+        if (side && side->HasSurface())
             at = {225, 0, side->GetSurfaceRect().w, side->GetSurfaceRect().h};
         config.images["button_sidebar_done"] = {side, at, 1, {0, 0, 0, 0}};
         config.images["tuning_gadget"] = {Picture(assets, 369), {98, 9, 56, 11}, 3, {0, 0, 0, 0}};

@@ -138,7 +138,7 @@ void Garage::MakeJackAnimation() {
             const int* pictures = IsGame2DosArt() ? game2Pictures : game1Pictures;
             for (int i = 0; i < 3; ++i) {
                 Bitmap* picture = assets->GetDosLib2Picture(pictures[i], Palette12{}, false);
-                if (!picture || !picture->GetSurface())
+                if (!picture || !picture->HasSurface())
                     continue;
                 SDL_Surface* cell = picture->GetSurface();
                 SDL_Rect to{32 * i, 29 - cell->h, cell->w, cell->h};

@@ -291,8 +291,9 @@ void Diner::DrawForeground() {
     SDL_Renderer* renderer = GetRenderer();
     auto* background = dynamic_cast<Bitmap*>(background_);
     SDL_Texture* strip = stripTexture_.Get(stripSurface_);
-    if (stripSurface_ && background && Inside(background->GetSurface(), stripRect_)) {
-        CopyPixels(background->GetSurface(), stripRect_, stripSurface_, 0, 0);
+    const Bitmap* shown = background;
+    if (stripSurface_ && shown && Inside(shown->GetSurface(), stripRect_)) {
+        CopyPixels(shown->GetSurface(), stripRect_, stripSurface_, 0, 0);
         if (strip)
             SDL_UpdateTexture(strip, nullptr, stripSurface_->pixels, stripSurface_->pitch);
     }

@@ -8,6 +8,7 @@
 #include "scenes/DinerInternal.h"
 #include "scenes/SceneSurfaces.h"
 
+#include <utility>
 #include <vector>
 
 using namespace diner;
@@ -23,17 +24,17 @@ void Diner::BuildStrip() {
 
     auto* background = dynamic_cast<Bitmap*>(background_);
     AssetManager* assets = Assets();
-    if (background && background->GetSurface() && assets && IsGame2DosArt()) {
-        if (Bitmap* sign = assets->GetDosLib2Picture(149, Palette12{}, false); sign && sign->GetSurface()) {
-            SDL_Surface* s = sign->GetSurface();
+    if (background && background->HasSurface() && assets && IsGame2DosArt()) {
+        if (Bitmap* sign = assets->GetDosLib2Picture(149, Palette12{}, false); sign && sign->HasSurface()) {
+            SDL_Surface* s = std::as_const(*sign).GetSurface();
             CopyPixels(s, SDL_Rect{0, 0, s->w, s->h}, background->GetSurface(), 288, 87);
             background->UpdateTexture();
         }
     }
     SDL_FreeSurface(stripSurface_);
     stripSurface_ = NewSurface(stripRect_.w, stripRect_.h);
-    if (background && Inside(background->GetSurface(), stripRect_))
-        CopyPixels(background->GetSurface(), stripRect_, stripSurface_, 0, 0);
+    if (const Bitmap* shown = background; shown && Inside(shown->GetSurface(), stripRect_))
+        CopyPixels(shown->GetSurface(), stripRect_, stripSurface_, 0, 0);
     stripTexture_.Renew();
 }
 
@@ -117,10 +118,10 @@ void Diner::BuildJailBars(int first, int second, int third) {
     };
     for (const Copy& c : copies) {
         Bitmap* picture = assets->GetDosLib2Picture(c.picture, Palette12{}, false);
-        if (!picture || !picture->GetSurface())
+        if (!picture || !picture->HasSurface())
             continue;
         // SDL clips a source rectangle larger than the picture.
-        CopyPixels(picture->GetSurface(), c.from, bars, c.x, c.y);
+        CopyPixels(std::as_const(*picture).GetSurface(), c.from, bars, c.x, c.y);
     }
     composedBars_ = std::make_unique<Bitmap>();
     composedBars_->LoadFromSurface(bars);

@@ -28,8 +28,8 @@ struct StartCase {
     const char* name;
     int game;
     bool dos;            // started in the DOS art
-    int dosZipOf;        // whose DOS zip holds the damaged library (0: lib.p is damaged)
-    const char* library; // the damaged DOS library
+    int dosZipOf;        // whose DOS zip holds the damaged library (0: lib.p, 3: vlsepc.zip)
+    const char* library; // the damaged DOS library ("*": every library of the zip)
     bool game1DosFiles;  // game 1's DOS zip beside game 2's (the cars game 2 borrows)
 };
 
@@ -37,8 +37,21 @@ void WriteDosZip(const std::filesystem::path& folder, int game, const char* dama
     ZipWriter zip;
     for (auto& [name, bytes] : MakeDosFiles(game))
         zip.Add(game == 2 ? name : "VL1/" + name,
-                damaged && name == damaged ? ClaimDosPictureSizes(bytes, game == 2, 1024, 1024) : bytes);
+                damaged && (name == damaged || (std::string(damaged) == "*" && name.starts_with("LIB")))
+                    ? ClaimDosPictureSizes(bytes, game == 2, 1024, 1024)
+                    : bytes);
     zip.WriteTo(folder / (game == 2 ? "vl2pc.zip" : "vl1pc.zip"));
+}
+
+// vlsepc.zip with a picture library long enough to hold the SE decals.
+void WriteSeZip(const std::filesystem::path& folder, bool damaged) {
+    Bytes library = MakeDosLibrary(1, 1, 200);
+    if (damaged)
+        library = ClaimDosPictureSizes(library, false, 1024, 1024);
+    ZipWriter zip;
+    zip.Add("VLSE/LIB2", std::move(library));
+    zip.Add("VLSE/HOT_DATA", Bytes(4096, 0));
+    zip.WriteTo(folder / "vlsepc.zip");
 }
 
 // Peak resident memory of a --selftest-save start (the whole loading, the scenes made, the
@@ -62,6 +75,8 @@ long StartPeakKb(const StartCase& c, bool damaged) {
         WriteDosZip(folder.path(), 2, damaged && c.dosZipOf == 2 ? c.library : nullptr);
     if (game1Dos)
         WriteDosZip(folder.path(), 1, damaged && c.dosZipOf == 1 ? c.library : nullptr);
+    if (c.dosZipOf == 3)
+        WriteSeZip(folder.path(), damaged);
     ProcessOptions run = HeadlessGameOptions(home.path().string(), folder.path().string());
     run.args = {"--selftest-save", c.game == 2 ? "--vl2" : "--vl1"};
     if (c.dos)
@@ -86,12 +101,16 @@ TEST(PictureMemory, ADamagedLibraryCostsAStartLittleMoreThanAGoodOne) {
         {"game 2 DOS art, game 1's LIB2", 2, true, 1, "LIB2", true},
         {"game 1 Amiga art, vl1pc.zip's LIB2", 1, false, 1, "LIB2", false},
         {"game 1 Amiga art, lib.p", 1, false, 0, nullptr, false},
+        {"game 1 DOS art, every library of vl1pc.zip", 1, true, 1, "*", false},
+        {"game 2 DOS art, every library of vl2pc.zip", 2, true, 2, "*", false},
+        {"game 2 Amiga art, lib.p", 2, false, 0, nullptr, false},
+        {"game 2 Amiga art, vlsepc.zip", 2, false, 3, "LIB2", false},
     };
     for (const StartCase& c : cases) {
         SCOPED_TRACE(c.name);
         const long good = StartPeakKb(c, false);
         const long damaged = StartPeakKb(c, true);
-        std::printf("%-36s peak %ld KB, damaged %ld KB (+%ld MB)\n", c.name, good, damaged,
+        std::printf("%-44s peak %ld KB, damaged %ld KB (+%ld MB)\n", c.name, good, damaged,
                     (damaged - good) / 1024);
         // The address sanitizer's shadow memory grows with every allocation.
         if (!UnderAddressSanitizer()) {

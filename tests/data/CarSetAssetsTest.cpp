@@ -202,7 +202,7 @@ TEST_F(CarSetAssets, SettingsKeepTheChoiceAndADamagedLibraryIsLeftOut) {
     auto assets = Start(dir.path(), kGame1, false);
     EXPECT_FALSE(assets->IsCarSetAvailable(kSeSet));
     EXPECT_FALSE(assets->IsCarSetEnabled(kSeSet));
-    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "Car set 'vlse': VLSE/LIB2 is unusable"), 1);
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "AssetManager: VLSE/LIB2 in the game folder is unusable"), 1);
 }
 
 } // namespace

@@ -119,8 +119,7 @@ TEST(DamagedFileWarnings, OneWarningPerFileWithTheCountAndTheReason) {
                  for (int i = 0; i < 40; ++i)
                      assets.GetDosLib2Picture(i, {}, false);
          },
-         "LIB2 (vl1pc.zip or the game folder)", 28, 40,
-         "28 would take the library's pictures past 12582912 pixels"},
+         "VL1/LIB2 in vl1pc.zip", 28, 40, "28 would take the pictures of vl1pc.zip past 12582912 pixels"},
         {"a car set's sprite library of 40 records of 1024 x 1024",
          [](const fs::path& d) {
              WriteGame1(d, nullptr);
@@ -137,7 +136,7 @@ TEST(DamagedFileWarnings, OneWarningPerFileWithTheCountAndTheReason) {
              }
          },
          // Plain and painted sprites share the total: six of each fit.
-         "Car set 'vlse': VLSE/LIB2", 34, 40, "34 would take the library's pictures past 12582912 pixels"},
+         "VLSE/LIB2 in vlsepc.zip", 34, 40, "34 would take the pictures of vlsepc.zip past 12582912 pixels"},
     };
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.name);
@@ -202,8 +201,8 @@ TEST(DamagedFileWarnings, TheStartAndThenThePlayReportEachFileOnce) {
     harness.Step();
     EXPECT_EQ(
         log.Count(SDL_LOG_PRIORITY_WARN,
-                  "AssetManager: Car set 'vlse': VLSE/LIB2: 28 of 40 pictures left out: 28 would take the "
-                  "library's pictures past 12582912 pixels"),
+                  "AssetManager: VLSE/LIB2 in vlsepc.zip: 28 of 40 pictures left out: 28 would take the "
+                  "pictures of vlsepc.zip past 12582912 pixels"),
         1);
     for (int i = 0; i < 40; ++i)
         harness.Assets().GetCarSetSpritePainted(kSeSet, i, Palette12(9, 0x0F0));

@@ -248,18 +248,15 @@ TEST_F(DosArt, IncompleteOrDamagedDosFilesKeepTheAmigaArt) {
          [&](const fs::path& d) {
              WriteDosZip(d, 1, {{"LIB2", cutLib2}});
          },
-         {"LIB2 (vl1pc.zip or the game folder) is unusable: Can't read DOS data because offset is larger "
-          "than data "
-          "size.",
-          "DOS graphics need vl1pc.zip, using the Amiga art",
-          "The DOS decals' LIB2 is unusable: Can't read DOS data"}},
+         // One line for the file, though the decals ask for it again.
+         {"AssetManager: VL1/LIB2 in vl1pc.zip is unusable: Can't read DOS data because offset is larger "
+          "than data size.; using the Amiga art"}},
         {"LIB1 of the other form",
          1,
          [](const fs::path& d) {
              WriteDosZip(d, 1, {{"LIB1", MakeDosLibrary(2, 0, 40)}});
          },
-         {"LIB1 (vl1pc.zip or the game folder) is unusable: ",
-          "DOS graphics need vl1pc.zip, using the Amiga art"}},
+         {"AssetManager: VL1/LIB1 in vl1pc.zip is unusable: "}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -307,7 +304,8 @@ TEST_F(DosArt, TheOtherGamesLooseFilesAreNotTaken) {
     LogCapture log;
     auto assets = Start(dir.path(), kGame1, true);
     EXPECT_EQ(GetDosArtMode(), kAmigaArt) << "a game-2 LIB1 read as game 1's fails to read";
-    EXPECT_TRUE(log.Contains("DOS graphics need vl1pc.zip"));
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "LIB1 in the game folder is unusable: "), 1);
+    EXPECT_FALSE(log.Contains("DOS graphics need")) << "the files are there";
 }
 
 TEST_F(DosArt, Game2NeverTakesItsFontFromGame1sExecutable) {
@@ -411,12 +409,12 @@ TEST_F(DosArt, PicturesCallersOwnCountWhileTheyLive) {
                 held.push_back(std::move(picture));
         EXPECT_EQ(held.size(), kMaxDosFilePixels >> 20);
         EXPECT_EQ(assets->GetDosLib2Picture(50 + round, {}, false), nullptr) << "nor is one kept past it";
-        // LIB1 is a file of its own.
+        // LIB1 lies in the same zip: its pictures share the zip's total.
         std::vector<std::unique_ptr<Bitmap>> screens;
         for (int picture = 2; picture < 40; ++picture)
             if (auto screen = assets->MakeLib1Picture(picture, MakeDefaultDosPalette(0)))
                 screens.push_back(std::move(screen));
-        EXPECT_EQ(screens.size(), kMaxDosFilePixels >> 20);
+        EXPECT_EQ(screens.size(), 0u);
     }
     EXPECT_NE(assets->GetDosLib2Picture(52, {}, false), nullptr) << "once the owned ones are gone";
 }
