@@ -142,6 +142,8 @@ void AssetManager::InitAudio(bool muted) {
         const std::vector<unsigned char> image =
             !d64.empty() ? ReadWholeFile(d64, &why)
                          : ZipExtractToMemory(c64Zip, "VORLANC1.D64", kMaxGameFileBytes, &why);
+        if (image.empty() && why.empty())
+            why = !d64.empty() ? "is empty" : "its VORLANC1.D64 is empty";
         if (!image.empty())
             sink->LoadC64Music(image);
         else

@@ -235,7 +235,8 @@ bool AssetManager::DosPictureFits(const DosBitmapLibrary& index, int picture) {
     if (refusedDosPictures_.insert({&index, picture}).second)
         leftOut_.Note(source.name, index.count, picture,
                       "would take the pictures of " + file + " past " + std::to_string(kMaxDosFilePixels) +
-                          " pixels");
+                          " pixels",
+                      file);
     return false;
 }
 

@@ -4,10 +4,11 @@
 
 #include <algorithm>
 
-void LeftOutReport::Note(const std::string& file, int pictures, int picture, const std::string& reason) {
+void LeftOutReport::Note(const std::string& file, int pictures, int picture, const std::string& reason,
+                         const std::string& container) {
     auto it = std::find_if(files_.begin(), files_.end(), [&](const File& f) { return f.name == file; });
     if (it == files_.end()) {
-        files_.push_back(File{file, pictures, {}, {}, false});
+        files_.push_back(File{file, container.empty() ? file : container, pictures, {}, {}, false});
         it = files_.end() - 1;
     }
     if (!it->left.insert(picture).second)
@@ -21,15 +22,27 @@ void LeftOutReport::Note(const std::string& file, int pictures, int picture, con
 }
 
 void LeftOutReport::Flush() {
-    for (File& file : files_) {
-        if (file.reported || file.left.empty())
+    for (File& first : files_) {
+        if (first.reported || first.left.empty())
             continue;
-        file.reported = true;
-        std::string why;
-        for (const auto& [reason, count] : file.reasons)
-            why += (why.empty() ? "" : ", ") + std::to_string(count) + " " + reason;
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "AssetManager: %s: %zu of %d pictures left out: %s",
-                    file.name.c_str(), file.left.size(), file.pictures, why.c_str());
+        // Every library of the container that lost pictures goes in one line, unless the
+        // container was told about already.
+        bool told = false;
+        for (const File& other : files_)
+            told = told || (other.reported && other.container == first.container);
+        std::string line;
+        for (File& file : files_) {
+            if (file.reported || file.left.empty() || file.container != first.container)
+                continue;
+            file.reported = true;
+            std::string why;
+            for (const auto& [reason, count] : file.reasons)
+                why += (why.empty() ? "" : ", ") + std::to_string(count) + " " + reason;
+            line += (line.empty() ? "" : "; ") + file.name + ": " + std::to_string(file.left.size()) + " of " +
+                    std::to_string(file.pictures) + " pictures left out: " + why;
+        }
+        if (!told)
+            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "AssetManager: %s", line.c_str());
     }
 }
 

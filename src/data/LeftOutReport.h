@@ -11,11 +11,14 @@ class LeftOutReport {
   public:
     // Picture `picture` of `file` (a library of `pictures`) is left out for `reason`, a phrase
     // that follows a count ("claim more than ..."). A picture counts once per file, under the
-    // first reason given for it.
-    void Note(const std::string& file, int pictures, int picture, const std::string& reason);
-    // Logs one warning for every file that lost pictures and was not reported yet:
-    // "AssetManager: <file>: N of M pictures left out: n1 <reason 1>, n2 <reason 2>". A file is
-    // reported once: pictures it loses afterwards are counted (LeftOut) but add no line.
+    // first reason given for it. `container` is the file the player has, when it holds several
+    // libraries (a zip): they are told about in one line.
+    void Note(const std::string& file, int pictures, int picture, const std::string& reason,
+              const std::string& container = {});
+    // Logs one warning for every file (or container) that lost pictures and was not reported
+    // yet: "AssetManager: <file>: N of M pictures left out: n1 <reason 1>, n2 <reason 2>", the
+    // libraries of one container joined by "; ". A file is reported once: pictures it, or
+    // another library of its container, loses afterwards are counted (LeftOut) but add no line.
     void Flush();
     // The pictures of `file` left out so far.
     int LeftOut(const std::string& file) const;
@@ -23,6 +26,7 @@ class LeftOutReport {
   private:
     struct File {
         std::string name;
+        std::string container; // the name itself when the file holds one library
         int pictures = 0;
         std::set<int> left; // picture numbers
         // Each reason with its count, in the order they first came.

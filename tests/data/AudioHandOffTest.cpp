@@ -297,6 +297,9 @@ TEST_F(AudioHandOff, AC64DiskThatDoesNotReadGivesOneWarningWithItsReason) {
          [&](const fs::path& d) { WriteBytes(d / "vl1commodore.zip", damaged); },
          "vl1commodore.zip: its VORLANC1.D64 is damaged (it does not unpack whole with its checksum); no C64 "
          "music, effects or engine sound"},
+        {"a zip whose disk is empty",
+         [&](const fs::path& d) { ZipWriter().Add("VORLANC1.D64", Bytes{}).WriteTo(d / "vl1commodore.zip"); },
+         "vl1commodore.zip: its VORLANC1.D64 is empty; no C64 music, effects or engine sound"},
         {"a zip without the disk",
          [&](const fs::path& d) { ZipWriter().Add("OTHER.D64", disk).WriteTo(d / "vl1commodore.zip"); },
          "vl1commodore.zip: VORLANC1.D64 is not inside; no C64 music, effects or engine sound"},
