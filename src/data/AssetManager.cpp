@@ -492,11 +492,16 @@ bool AssetManager::LoadGameData(GameId game, std::string* error) {
     return true;
 }
 
+bool AssetManager::LooseFileThere(const fs::path& file) {
+    std::error_code ec;
+    return fs::exists(ResolveNoCase(file), ec);
+}
+
 std::vector<unsigned char> AssetManager::ReadGameFile(const fs::path& file, const fs::path& zip,
                                                       const std::string& member, const std::string& label) {
     std::error_code ec;
     const fs::path plain = ResolveNoCase(file);
-    if (fs::exists(plain, ec)) {
+    if (LooseFileThere(file)) {
         const std::string where = file.string();
         if (!fs::is_regular_file(plain, ec) || !std::ifstream(plain, std::ios::binary)) {
             SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Failed to open %s at %s", label.c_str(),

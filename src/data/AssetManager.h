@@ -199,6 +199,8 @@ class AssetManager {
     static std::vector<unsigned char> ReadGameFile(const std::filesystem::path& file,
                                                    const std::filesystem::path& zip,
                                                    const std::string& member, const std::string& label);
+    // Whether ReadGameFile takes `file` itself rather than the zip's member.
+    static bool LooseFileThere(const std::filesystem::path& file);
     // The zip half of ReadGameFile alone (`file` only names the plain file in the message).
     static std::vector<unsigned char> ReadZipMember(const std::filesystem::path& file,
                                                     const std::filesystem::path& zip,
@@ -253,6 +255,8 @@ class AssetManager {
     static const char* DosZipName(GameId game);
     std::vector<unsigned char> ReadDosFile(GameId game, const std::string& name,
                                            const std::string& label) const;
+    // Whether ReadDosFile looks for `game`'s files loose in the folder before its zip.
+    bool DosFilesLoose(GameId game) const;
     // The file ReadGameFile reads `member` from: the loose file when there is one, else the zip.
     DosSource GameFileSource(const std::filesystem::path& loose, const std::string& zip,
                              const std::string& member) const;

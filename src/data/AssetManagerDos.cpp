@@ -97,28 +97,29 @@ std::vector<unsigned char> AssetManager::ReadDosFile(GameId game, const std::str
                                                      const std::string& label) const {
     // Both games' DOS files share their names; a loose one belongs to a game only when that
     // game's DOS data file lies beside it, else the game's own zip is asked.
-    const bool g2 = game == kGame2;
     const fs::path zip = gameFolder_ / DosZipName(game);
-    const std::string member = g2 ? name : "VL1/" + name;
-    if (!FindFileNoCase(gameFolder_, g2 ? "VL2_DATA" : "HOT_DATA").empty())
+    const std::string member = game == kGame2 ? name : "VL1/" + name;
+    if (DosFilesLoose(game))
         return ReadGameFile(gameFolder_ / name, zip, member, label);
     return ReadZipMember(gameFolder_ / name, zip, member, label);
 }
 
+bool AssetManager::DosFilesLoose(GameId game) const {
+    return !FindFileNoCase(gameFolder_, game == kGame2 ? "VL2_DATA" : "HOT_DATA").empty();
+}
+
 AssetManager::DosSource AssetManager::GameFileSource(const fs::path& loose, const std::string& zip,
                                                      const std::string& member) const {
-    std::error_code ec;
-    if (fs::exists(ResolveNoCase(loose), ec))
+    if (LooseFileThere(loose))
         return {loose.lexically_relative(gameFolder_).generic_string(),
                 loose.lexically_relative(gameFolder_).generic_string() + " in the game folder"};
     return {zip, member + " in " + zip};
 }
 
 AssetManager::DosSource AssetManager::DosFileSource(GameId game, const std::string& name) const {
-    const bool g2 = game == kGame2;
     const std::string zip = DosZipName(game);
-    const std::string member = g2 ? name : "VL1/" + name;
-    if (!FindFileNoCase(gameFolder_, g2 ? "VL2_DATA" : "HOT_DATA").empty())
+    const std::string member = game == kGame2 ? name : "VL1/" + name;
+    if (DosFilesLoose(game))
         return GameFileSource(gameFolder_ / name, zip, member);
     return {zip, member + " in " + zip};
 }
