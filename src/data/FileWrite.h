@@ -4,6 +4,7 @@
 // they are all on disk. A crash, a full disk or a failed write leaves the old file as it was.
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -16,8 +17,15 @@ enum class FileWriteResult {
 // The temporary file is created exclusively (a fresh name, never an existing file or a link
 // someone left there) in the same folder, so the final rename stays on one file system and
 // replaces the old file in one step. On any failure the temporary file is removed.
+//
+// A process killed halfway through a write cannot remove its temporary file, so each write
+// first removes the temporary files of the same target whose writers are gone.
 FileWriteResult WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes);
 
 // Tests make every later write fail once `bytes` bytes have gone to the temporary file, as a
 // full disk would; nullopt writes normally again.
 void SetFileWriteFailureForTesting(std::optional<std::size_t> bytes);
+
+// Tests run `hook` once the temporary file holds all the new bytes, just before it takes the
+// old file's place (to kill the writer at that moment); an empty hook runs nothing.
+void SetFileWriteBeforeReplaceForTesting(std::function<void()> hook);

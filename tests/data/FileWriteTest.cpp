@@ -7,8 +7,12 @@
 
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -71,6 +75,69 @@ TEST_F(FileWrite, AFolderInTheWayFailsAndIsLeftAlone) {
     EXPECT_EQ(WriteFileReplacing(dir / "save.toml", "x"), FileWriteResult::kWriteFailed);
     EXPECT_TRUE(fs::is_directory(dir / "save.toml" / "inside"));
     EXPECT_EQ(CountEntries(dir.path()), 1);
+}
+
+// The id of a process that has ended and been reaped, so no process has it.
+pid_t GonePid() {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    if (child > 0)
+        ::waitpid(child, &status, 0);
+    return child;
+}
+
+TEST_F(FileWrite, AWriteRemovesOnlyItsTargetsTemporaryFilesOfGoneWriters) {
+    const pid_t gone = GonePid();
+    ASSERT_GT(gone, 0);
+    const std::string g = std::to_string(gone);
+    const std::string self = std::to_string(::getpid());
+    const std::string parent = std::to_string(::getppid());
+    struct Case {
+        std::string name;
+        bool removed;
+    };
+    const std::vector<Case> cases = {
+        {"config.txt.tmp-" + g + "-0", true},
+        {"config.txt.tmp-" + g + "-18446744073709551615", true},
+        // The writer may still be at it, or an unrelated process has its id: left for later.
+        {"config.txt.tmp-" + self + "-0", false},
+        {"config.txt.tmp-" + parent + "-3", false},
+        // Another target's, or names this program never writes.
+        {"hall_dat.tmp-" + g + "-0", false},
+        {"xconfig.txt.tmp-" + g + "-0", false},
+        {"config.txt.TMP-" + g + "-0", false},
+        {"config.txt.tmp-" + g, false},
+        {"config.txt.tmp-" + g + "-", false},
+        {"config.txt.tmp--" + g + "-0", false},
+        {"config.txt.tmp-0" + g + "-0", false},
+        {"config.txt.tmp-" + g + "-01", false},
+        {"config.txt.tmp-" + g + "-0.bak", false},
+        {"config.txt.tmp-" + g + "-18446744073709551616", false},
+        {"config.txt.tmp-0-0", false},
+        {"config.txt.tmp-99999999999-0", false},
+        {"config.txt.tmp-+" + g + "-0", false},
+    };
+    for (const Case& c : cases)
+        std::ofstream(dir / c.name) << "left";
+    // Only plain files: a folder or a link under such a name is not something a writer left.
+    const std::string folder = "config.txt.tmp-" + g + "-1";
+    const std::string link = "config.txt.tmp-" + g + "-2";
+    fs::create_directory(dir / folder);
+    fs::create_symlink(dir / ("hall_dat.tmp-" + g + "-0"), dir / link);
+
+    ASSERT_EQ(WriteFileReplacing(dir / "config.txt", "a=1\n"), FileWriteResult::kWritten);
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        left.insert(entry.path().filename().string());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(left.count(c.name), c.removed ? 0U : 1U);
+    }
+    EXPECT_EQ(left.count(folder), 1U);
+    EXPECT_EQ(left.count(link), 1U);
+    EXPECT_EQ(ReadFile(dir / "config.txt"), "a=1\n");
 }
 
 } // namespace

@@ -11,10 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -48,6 +51,7 @@ class SettingsFolder : public ::testing::Test {
     void TearDown() override {
         SetConfigDirectoryOverride(std::nullopt);
         SetFileWriteFailureForTesting(std::nullopt);
+        SetFileWriteBeforeReplaceForTesting(nullptr);
     }
 
     fs::path ConfigFile() const { return dir / "config.txt"; }
@@ -220,6 +224,61 @@ TEST_F(SettingsFolder, ASuccessfulWriteLeavesNoTemporaryFile) {
     EXPECT_EQ(ReadFile(dir / "config.txt.tmp"), "left over from a crash");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
     EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_INFO, "Config saved to " + ConfigFile().string()), 1);
+}
+
+// A child process saves `config` and this process kills it once the new settings are in the
+// temporary file, before they take the old file's place: the moment a crash or a kill of the
+// program costs the most.
+void KillWriterAtTheWrite(const ConfigMap& config) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        SetFileWriteBeforeReplaceForTesting([&] {
+            const char byte = 1;
+            if (::write(ready[1], &byte, 1) == 1)
+                for (;;)
+                    ::pause();
+        });
+        SaveConfig(config);
+        ::_exit(1); // reached only when the write never got that far
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    const bool atTheWrite = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(atTheWrite);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+
+TEST_F(SettingsFolder, WritersKilledAtTheWriteLeaveNothingThatAccumulates) {
+    const auto temporaries = [this] {
+        int count = 0;
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            count += entry.path().filename().string().starts_with("config.txt.tmp-") ? 1 : 0;
+        return count;
+    };
+    const ConfigMap old = {{"a", "old"}, {"skip_intro", "0"}};
+    const ConfigMap updated = {{"a", "new"}, {"skip_intro", "1"}};
+    ASSERT_TRUE(SaveConfig(old));
+
+    constexpr int kKills = 60;
+    for (int i = 0; i < kKills && !HasFailure(); ++i)
+        KillWriterAtTheWrite(updated);
+    // Each write removed what the writers killed before it left; the last one's file waits for
+    // the next write.
+    EXPECT_EQ(temporaries(), 1);
+    EXPECT_EQ(LoadConfig(), old);
+
+    ASSERT_TRUE(SaveConfig(updated));
+    EXPECT_EQ(temporaries(), 0);
+    EXPECT_EQ(LoadConfig(), updated);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
 TEST(ModeKeys, OneKeyPerGameAndArt) {
