@@ -47,14 +47,17 @@ template <typename Number> std::optional<Number> PrintedNumber(std::string_view 
 }
 
 // The writer's process id when `name` is exactly the name of a temporary file made for the
-// target named `target` (see TemporarySuffix); nullopt for every other name.
-std::optional<pid_t> TemporaryWriter(std::string_view name, std::string_view target) {
-    if (!name.starts_with(target))
+// target named `target`, or for any target whose name ends in `kin` when that is not empty (see
+// TemporarySuffix); nullopt for every other name.
+std::optional<pid_t> TemporaryWriter(std::string_view name, std::string_view target, std::string_view kin) {
+    const std::size_t mark = name.rfind(kTemporaryMark);
+    if (mark == std::string_view::npos)
         return std::nullopt;
-    name.remove_prefix(target.size());
-    if (!name.starts_with(kTemporaryMark))
+    const std::string_view writtenFor = name.substr(0, mark);
+    const bool ofKin = !kin.empty() && writtenFor.size() > kin.size() && writtenFor.ends_with(kin);
+    if (writtenFor != target && !ofKin)
         return std::nullopt;
-    name.remove_prefix(kTemporaryMark.size());
+    name.remove_prefix(mark + kTemporaryMark.size());
     const std::size_t dash = name.find('-');
     if (dash == std::string_view::npos || !PrintedNumber<std::uint64_t>(name.substr(dash + 1)))
         return std::nullopt;
@@ -70,15 +73,15 @@ bool ProcessIsGone(pid_t pid) {
     return ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
-// Removes the temporary files of `path` that writers killed before their rename left behind;
-// anything else in the folder, the temporary files of other targets included, stays.
-void RemoveTemporariesOfGoneWriters(const fs::path& path) {
+// Removes the temporary files of `path` (and of its kin, see WriteFileReplacing) that writers
+// killed before their rename left behind; anything else in the folder stays.
+void RemoveTemporariesOfGoneWriters(const fs::path& path, std::string_view kin) {
     const std::string target = path.filename().string();
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
     std::vector<fs::path> left;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::optional<pid_t> writer = TemporaryWriter(it->path().filename().string(), target);
+        const std::optional<pid_t> writer = TemporaryWriter(it->path().filename().string(), target, kin);
         std::error_code typeError;
         if (writer && fs::is_regular_file(it->symlink_status(typeError)) && ProcessIsGone(*writer))
             left.push_back(it->path());
@@ -134,10 +137,10 @@ void SetFileWriteBeforeReplaceForTesting(std::function<void()> hook) {
     BeforeReplace() = std::move(hook);
 }
 
-FileWriteResult WriteFileReplacing(const fs::path& path, std::string_view bytes) {
+FileWriteResult WriteFileReplacing(const fs::path& path, std::string_view bytes, std::string_view kin) {
     if (path.empty() || !path.has_filename())
         return FileWriteResult::kCannotOpen;
-    RemoveTemporariesOfGoneWriters(path);
+    RemoveTemporariesOfGoneWriters(path, kin);
     fs::path temp;
     const int fd = CreateTemporaryBeside(path, temp);
     if (fd < 0)

@@ -19,8 +19,12 @@ enum class FileWriteResult {
 // replaces the old file in one step. On any failure the temporary file is removed.
 //
 // A process killed halfway through a write cannot remove its temporary file, so each write
-// first removes the temporary files of the same target whose writers are gone.
-FileWriteResult WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes);
+// first removes the temporary files of the same target whose writers are gone. A file written
+// under names that change (saved games) names its kin, the ending its siblings share (".toml"):
+// the leftovers of every such file in the folder go too, since a name that was being written
+// for the first time may never be written again.
+FileWriteResult WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes,
+                                   std::string_view kin = {});
 
 // Tests make every later write fail once `bytes` bytes have gone to the temporary file, as a
 // full disk would; nullopt writes normally again.

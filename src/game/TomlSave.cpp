@@ -330,7 +330,7 @@ bool SaveGameToml(State& state, const fs::path& path) {
     std::error_code ec;
     if (path.has_parent_path())
         fs::create_directories(path.parent_path(), ec);
-    switch (WriteFileReplacing(path, text)) {
+    switch (WriteFileReplacing(path, text, ".toml")) {
     case FileWriteResult::kCannotOpen:
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "SaveGameToml: cannot write %s", path.string().c_str());
         return false;

@@ -1,6 +1,7 @@
 // Replacing a file only once its new bytes are complete.
 #include "data/FileWrite.h"
 
+#include "support/Process.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -77,19 +78,8 @@ TEST_F(FileWrite, AFolderInTheWayFailsAndIsLeftAlone) {
     EXPECT_EQ(CountEntries(dir.path()), 1);
 }
 
-// The id of a process that has ended and been reaped, so no process has it.
-pid_t GonePid() {
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    int status = 0;
-    if (child > 0)
-        ::waitpid(child, &status, 0);
-    return child;
-}
-
 TEST_F(FileWrite, AWriteRemovesOnlyItsTargetsTemporaryFilesOfGoneWriters) {
-    const pid_t gone = GonePid();
+    const pid_t gone = testsupport::GonePid();
     ASSERT_GT(gone, 0);
     const std::string g = std::to_string(gone);
     const std::string self = std::to_string(::getpid());
@@ -138,6 +128,33 @@ TEST_F(FileWrite, AWriteRemovesOnlyItsTargetsTemporaryFilesOfGoneWriters) {
     EXPECT_EQ(left.count(folder), 1U);
     EXPECT_EQ(left.count(link), 1U);
     EXPECT_EQ(ReadFile(dir / "config.txt"), "a=1\n");
+}
+
+// Saved games are written under names that change: a write clears the leftovers of every save
+// in its folder, and still nothing else.
+TEST_F(FileWrite, AWriteNamingItsKinRemovesTheLeftoversOfEveryFileOfThatKind) {
+    const pid_t gone = testsupport::GonePid();
+    ASSERT_GT(gone, 0);
+    const std::string g = std::to_string(gone);
+    const std::string self = std::to_string(::getpid());
+    struct Case {
+        std::string name;
+        bool removed;
+    };
+    const std::vector<Case> cases = {
+        {"first.toml.tmp-" + g + "-0", true},       {"b.toml.tmp-" + g + "-4", true},
+        {"b.toml.tmp-" + self + "-0", false},       {".toml.tmp-" + g + "-0", false},
+        {"first.toml.bak.tmp-" + g + "-0", false},  {"hall_dat.tmp-" + g + "-0", false},
+        {"first.toml.tmp-" + g + "-0.toml", false}, {"first.toml", false},
+    };
+    for (const Case& c : cases)
+        std::ofstream(dir / c.name) << "left";
+
+    ASSERT_EQ(WriteFileReplacing(dir / "b.toml", "x", ".toml"), FileWriteResult::kWritten);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fs::exists(dir / c.name), !c.removed);
+    }
 }
 
 } // namespace

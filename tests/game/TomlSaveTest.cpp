@@ -12,6 +12,7 @@
 #include "game/State.h"
 #include "support/GameFolderWriter.h"
 #include "support/LogCapture.h"
+#include "support/Process.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -375,6 +376,17 @@ TEST_F(TomlSave, AFailedWriteKeepsTheOldSave) {
     EXPECT_TRUE(log.Contains("SaveGameToml: cannot write " + (saves / "file" / "slot.toml").string()));
 }
 
+// A save killed while it was first written under a new name may never be written again: the next
+// save into the folder, under any name, clears what it left.
+TEST_F(TomlSave, ASaveClearsWhatAKilledSaveUnderAnotherNameLeft) {
+    const pid_t gone = testsupport::GonePid();
+    ASSERT_GT(gone, 0);
+    const fs::path left = saves / ("Lost_slot.toml.tmp-" + std::to_string(gone) + "-0");
+    WriteText(left, "half a save");
+    ASSERT_TRUE(SaveGameToml(GetState(), saves / "Other_slot.toml"));
+    EXPECT_FALSE(fs::exists(left));
+}
+
 TEST_F(TomlSave, StickersAreKeptByFileNameInsideTheStickersFolder) {
     State& state = GetState();
     const fs::path folder = state.GetAssetManager()->GetGameFolder();
@@ -494,7 +506,9 @@ TEST_F(TomlSave, ValuesThatDoNotFitTheirFieldChangeNothing) {
          "failed: reputation.drag_rep is out of range: 2147483648"},
         {[](SaveValue& d) { d["track_variant"] = std::int64_t{1} << 32; },
          "failed: track_variant is out of range: 4294967296"},
-        {[](SaveValue& d) { d["racer_pool"]["racers"].as_array().at(2).as_array().at(1) = std::int64_t{1} << 33; },
+        {[](SaveValue& d) {
+             d["racer_pool"]["racers"].as_array().at(2).as_array().at(1) = std::int64_t{1} << 33;
+         },
          "failed: racer_pool.racers[2][1] is out of range: 8589934592"},
         {[&](SaveValue& d) {
              while (d["car"].as_array().size() < 101)

@@ -131,4 +131,14 @@ ProcessOptions HeadlessGameOptions(const std::string& home, const std::string& g
     return options;
 }
 
+pid_t GonePid() {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    if (child > 0)
+        ::waitpid(child, &status, 0);
+    return child;
+}
+
 } // namespace testsupport

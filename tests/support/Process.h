@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace testsupport {
@@ -43,5 +44,9 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
 // Options for starting the real program headless on a generated game folder, with its
 // per-user folder (and working folder) in `home`.
 ProcessOptions HeadlessGameOptions(const std::string& home, const std::string& gameFolder);
+
+// The id of a child that has ended and been reaped, so that (until the ids wrap) no process has
+// it: the writer of a file a killed process left behind.
+pid_t GonePid();
 
 } // namespace testsupport
