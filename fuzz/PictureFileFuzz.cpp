@@ -10,15 +10,41 @@
 #include <lodepng.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SDL_LogSetPriority(SDL_LOG_CATEGORY_APPLICATION, SDL_LOG_PRIORITY_CRITICAL);
-    const std::filesystem::path path = FuzzWorkFolder("picture") / "face.png";
+    const std::filesystem::path folder = FuzzWorkFolder("picture");
+    const std::filesystem::path path = folder / "face.png";
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    Bitmap face;
-    face.LoadBitmap(path.string());
+    // The decoder writes its warnings and errors to stderr: none may come from a player's file.
+    const std::filesystem::path said = folder / "stderr.txt";
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    const int file = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(file, STDERR_FILENO);
+    close(file);
+    {
+        Bitmap face;
+        face.LoadBitmap(path.string());
+    }
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    std::ifstream in(said);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.find("libpng") != std::string::npos) {
+        std::fprintf(stderr, "the decoder wrote to stderr: %s\n", text.substr(0, 300).c_str());
+        std::abort();
+    }
     (void)ReadStickerHeader(path);
     return 0;
 }
@@ -56,5 +82,9 @@ std::vector<FuzzBytes> FuzzSeeds() {
     // Rows behind 20,000 blocks holding nothing, each with codes of its own: 230 KB of work for
     // the decoder that unpacks to exactly the picture.
     const FuzzBytes emptyBlocks = testsupport::PngWithEmptyBlocks(72, 25, 20000);
-    return {face, claims, packedText, runsOn, stickerRunsOn, emptyBlocks, {}};
+    // A palette face repeating its transparency 2,000 times, the copies' sums good or spoilt.
+    const FuzzBytes transparencies = testsupport::PalettePngWithTransparencyCopies(24, 30, 2000);
+    const FuzzBytes spoiltTransparencies = testsupport::PalettePngWithTransparencyCopies(24, 30, 2000, false);
+    return {face,        claims,         packedText,           runsOn, stickerRunsOn,
+            emptyBlocks, transparencies, spoiltTransparencies, {}};
 }

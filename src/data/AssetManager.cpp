@@ -133,8 +133,9 @@ Bitmap* AssetManager::GetAsset(const Asset& request) {
     const auto missKey = std::tuple{GetDosArtMode(), request.kind, request.source, request.id, request.game};
     if (missingAssets_.count(missKey))
         return nullptr;
+    bool substituteLeftOut = false;
     if (request.source == kLibPSource && ((IsGame1DosArt() && request.game == kGame1) || IsGame2DosArt()))
-        if (Bitmap* substitute = GetDosSubstitute(request))
+        if (Bitmap* substitute = GetDosSubstitute(request, &substituteLeftOut))
             return substitute;
     NoteAmigaPictureInDosMode(request, "plain");
     if (Bitmap* found = FindCached(request))
@@ -147,8 +148,11 @@ Bitmap* AssetManager::GetAsset(const Asset& request) {
         if (Bitmap* found = FindCached(request))
             return found;
     }
-    // A picture its library refused is in that file's warning already, with the true reason.
-    if (request.source != kLibPSource || !refusedPictures_.count({request.game, request.id}))
+    // A picture a file left out, its DOS picture or its lib.p one, is in that file's warning
+    // already, with the true reason.
+    const bool leftOut = substituteLeftOut || (request.source == kLibPSource &&
+                                               refusedPictures_.count({request.game, request.id}));
+    if (!leftOut)
         SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Warning: Asset not found (wrong type of asset?): %d",
                      request.id);
     missingAssets_.insert(missKey);

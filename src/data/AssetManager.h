@@ -123,7 +123,8 @@ class AssetManager {
                                            const DosBitmapLibrary& index, int picture, const Palette12* ramp,
                                            bool animated, int slotA, int slotB,
                                            const std::vector<VlLibColor>* colors) const;
-    Bitmap* GetDosSubstitute(const Asset& request);
+    // With `leftOut`, tells whether a null answer is a picture its DOS file left out.
+    Bitmap* GetDosSubstitute(const Asset& request, bool* leftOut = nullptr);
     Bitmap* GetDosLib2Picture(int picture, const Palette12& ramp, bool fromGame1);
     // Pictures the caller owns: their pixels count against their file's total while they live.
     std::unique_ptr<Bitmap> MakeDosPictureById(int id, const Palette12& ramp, int slotA, int slotB,

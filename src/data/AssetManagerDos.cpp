@@ -334,7 +334,7 @@ AssetManager::SelectDosLibrary(int id, bool fromGame1) const {
     }
 }
 
-Bitmap* AssetManager::GetDosSubstitute(const Asset& request) {
+Bitmap* AssetManager::GetDosSubstitute(const Asset& request, bool* leftOut) {
     const int key = request.game * 1000 + request.id;
     if (auto it = dosSubstituteCache_.find(key); it != dosSubstituteCache_.end())
         return it->second.get();
@@ -357,8 +357,11 @@ Bitmap* AssetManager::GetDosSubstitute(const Asset& request) {
     const bool ownColours = IsGame2DosArt() && id == kOwnColoursPicture;
     std::unique_ptr<Bitmap> result =
         MakeKeptDosPicture(*bytes, *index, picture, nullptr, animated, ownColours ? &own : nullptr);
-    if (!result)
+    if (!result) {
+        if (leftOut)
+            *leftOut = refusedDosPictures_.count({index, picture}) > 0;
         return nullptr;
+    }
     const DOSBitmapEntry_t& entry = index->entries[static_cast<std::size_t>(picture)];
     result->SetSize(entry.width, entry.height);
     if (animated) {

@@ -204,22 +204,33 @@ void Bitmap::UpdateTexture() {
 
 void Bitmap::LoadBitmap(const std::string& path) {
     // Only PNG files from the player's folder come here; the decoder is trusted with a file
-    // only once its header shows a picture the game could show.
-    const std::vector<unsigned char> bytes = ReadPngPictureBytes(path, kPictureMaxFileBytes);
-    const PngHeader header = ParsePngHeader(bytes.data(), bytes.size());
+    // only once its header shows a picture the game could show, and it sees only the chunks
+    // such a picture is drawn from.
+    const PngPictureBytes picture = ReadPngPictureBytes(path, kPictureMaxFileBytes);
+    const PngHeader header = ParsePngHeader(picture.bytes.data(), picture.bytes.size());
     if (header.status != PngHeader::kOk || header.width > kPictureMaxWidth ||
         header.height > kPictureMaxHeight) {
-        if (FirstRefusal(path, bytes.size()))
+        if (FirstRefusal(path, picture.fileBytes))
             SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION,
                         "Bitmap::LoadBitmap: %s is not a PNG of at most %dx%d in %ju bytes, not loaded",
                         path.c_str(), kPictureMaxWidth, kPictureMaxHeight, kPictureMaxFileBytes);
         return;
     }
     // The decoder works through the image data to its end, however far past the last row it
-    // unpacks and however many blocks holding nothing it is made of.
-    const PngImageDataCheck data = CheckPngImageData(bytes.data(), bytes.size());
-    if ((data.tooLong || data.tooMuch) && FirstRefusal(path, bytes.size())) {
-        if (data.tooLong)
+    // unpacks and however many blocks holding nothing it is made of; it is given the rows alone.
+    std::vector<unsigned char> rows;
+    const PngImageDataCheck data = picture.damage
+                                       ? PngImageDataCheck{}
+                                       : CheckPngImageData(picture.bytes.data(), picture.bytes.size(), &rows);
+    const char* damage = picture.damage ? picture.damage
+                         : data.damaged ? "its image data is damaged"
+                                        : nullptr;
+    const bool refused = damage || data.tooLong || data.tooMuch;
+    if (refused && FirstRefusal(path, picture.fileBytes)) {
+        if (damage)
+            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Bitmap::LoadBitmap: %s: %s, not loaded", path.c_str(),
+                        damage);
+        else if (data.tooLong)
             SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
                         "Bitmap::LoadBitmap: %s holds %ju bytes of image data for the %ju bytes of its %dx%d "
                         "picture, not loaded",
@@ -231,8 +242,10 @@ void Bitmap::LoadBitmap(const std::string& path) {
                         "loaded",
                         path.c_str(), static_cast<std::uintmax_t>(data.needed), header.width, header.height);
     }
-    if (data.tooLong || data.tooMuch)
+    if (refused)
         return;
+    const std::vector<unsigned char> bytes =
+        PngWithStoredImageData(picture.bytes.data(), picture.bytes.size(), rows);
     SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SDL_Surface* loaded = stream ? IMG_LoadTyped_RW(stream, 1, "PNG") : nullptr;
     if (!loaded) {

@@ -2,6 +2,8 @@
 
 #include "data/ByteReader.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <fstream>
 #include <system_error>
@@ -39,8 +41,115 @@ PngHeader ReadPngHeader(const std::filesystem::path& path, std::uintmax_t maxFil
     return ParsePngHeader(bytes, sizeof bytes);
 }
 
-std::vector<unsigned char> ReadPngPictureBytes(const std::filesystem::path& path,
-                                               std::uintmax_t maxFileBytes) {
+namespace {
+
+bool ChunkIs(const unsigned char* chunk, const char* type) {
+    return std::equal(type, type + 4, chunk + 4);
+}
+
+// The check sum over a whole chunk (`length` bytes of data) as the file gives it.
+bool SumIsGood(const unsigned char* chunk, std::uint32_t length) {
+    return crc32(0, chunk + 4, static_cast<uInt>(length) + 4) == ReadBE32(chunk, 8 + length);
+}
+
+// A bit depth the colour type has, the one compression and filter method, and no interlace
+// method but none or Adam7.
+bool HeaderFieldsSound(const unsigned char* png) {
+    const int depth = png[24], colour = png[25];
+    const bool depthFits = colour == 0   ? depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16
+                           : colour == 3 ? depth == 1 || depth == 2 || depth == 4 || depth == 8
+                           : colour == 2 || colour == 4 || colour == 6 ? depth == 8 || depth == 16
+                                                                       : false;
+    return depthFits && png[26] == 0 && png[27] == 0 && png[28] <= 1;
+}
+
+// A transparency the decoder takes as it is: one grey or RGB sample within the bit depth, or at
+// most one alpha for each colour of the palette the decoder keeps. Pictures with alpha of their
+// own take none.
+bool TransparencyFits(const unsigned char* data, std::uint32_t length, int depth, int colour,
+                      std::uint32_t paletteColours) {
+    const auto samplesFit = [&](std::uint32_t samples) {
+        if (length != 2 * samples)
+            return false;
+        for (std::uint32_t i = 0; i < samples; ++i)
+            if (depth < 16 && ((data[2 * i] << 8) | data[2 * i + 1]) >= (1 << depth))
+                return false;
+        return true;
+    };
+    switch (colour) {
+    case 0:
+        return samplesFit(1);
+    case 2:
+        return samplesFit(3);
+    case 3:
+        return length >= 1 && length <= paletteColours;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+PngPictureBytes KeepPictureChunks(const unsigned char* file, std::size_t size) {
+    PngPictureBytes picture;
+    constexpr std::size_t kSignature = 8, kChunkFrame = 12; // length, type, check sum
+    constexpr std::size_t kHeaderEnd = kSignature + kChunkFrame + 13;
+    if (ParsePngHeader(file, size).status != PngHeader::kOk || size < kHeaderEnd) {
+        picture.bytes.assign(file, file + size); // not a PNG: the header's check tells it
+        return picture;
+    }
+    picture.bytes.assign(file, file + kHeaderEnd);
+    if (!SumIsGood(file + kSignature, 13) || !HeaderFieldsSound(file)) {
+        picture.damage = "its header is damaged";
+        return picture;
+    }
+    const int depth = file[24], colour = file[25];
+    std::uint32_t paletteColours = 0;
+    bool transparency = false, inData = false, dataEnded = false;
+    // A chunk cut off by the end of the file ends the search: what the image data lost with it
+    // shows when the data is unpacked.
+    for (std::size_t at = kHeaderEnd; !picture.damage && size - at >= kChunkFrame;) {
+        const unsigned char* chunk = file + at;
+        const std::uint32_t length = ReadBE32(file, at);
+        if (length > size - at - kChunkFrame || ChunkIs(chunk, "IEND"))
+            break;
+        // What the decoder is to see: the palette and the transparency before the image data,
+        // then the image data's first run. Copies, chunks out of place and every other chunk
+        // are left out: the decoder warns about each, at every decode.
+        bool keep = false;
+        if (ChunkIs(chunk, "IDAT")) {
+            keep = !dataEnded;
+            inData = true;
+            if (keep && !SumIsGood(chunk, length))
+                picture.damage = "a chunk of its image data is damaged";
+        } else if (inData) {
+            dataEnded = true;
+        } else if (ChunkIs(chunk, "PLTE") && colour == 3 && paletteColours == 0) {
+            keep = true;
+            if (!SumIsGood(chunk, length) || length == 0 || length % 3 != 0 || length > 3 * 256)
+                picture.damage = "its palette is damaged";
+            // The decoder keeps no more colours than the bit depth can name.
+            paletteColours = std::min<std::uint32_t>(length / 3, 1u << depth);
+        } else if (ChunkIs(chunk, "tRNS") && !transparency) {
+            keep = SumIsGood(chunk, length) &&
+                   TransparencyFits(chunk + 8, length, depth, colour, paletteColours);
+            transparency = keep;
+        }
+        if (keep)
+            picture.bytes.insert(picture.bytes.end(), chunk, chunk + kChunkFrame + length);
+        at += kChunkFrame + length;
+    }
+    if (!picture.damage && colour == 3 && paletteColours == 0)
+        picture.damage = "it has no palette";
+    if (!picture.damage && !inData)
+        picture.damage = "it holds no image data";
+    static constexpr unsigned char kEnd[kChunkFrame] = {0,   0,   0,    0,    'I',  'E',
+                                                        'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    picture.bytes.insert(picture.bytes.end(), kEnd, kEnd + kChunkFrame);
+    return picture;
+}
+
+PngPictureBytes ReadPngPictureBytes(const std::filesystem::path& path, std::uintmax_t maxFileBytes) {
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     if (ec || size > maxFileBytes)
@@ -49,22 +158,7 @@ std::vector<unsigned char> ReadPngPictureBytes(const std::filesystem::path& path
     std::ifstream in(path, std::ios::binary);
     if (!in.read(reinterpret_cast<char*>(file.data()), static_cast<std::streamsize>(file.size())))
         return {};
-    constexpr std::size_t kSignature = 8, kChunkFrame = 12; // length, type, check sum
-    if (file.size() < kSignature)
-        return file;
-    std::vector<unsigned char> kept(file.begin(), file.begin() + kSignature);
-    std::size_t at = kSignature;
-    while (file.size() - at >= kChunkFrame) {
-        const std::uint32_t length = ReadBE32(file.data(), at);
-        if (length > file.size() - at - kChunkFrame)
-            break;
-        const unsigned char* type = &file[at + 4];
-        // Bit 5 of a type's first letter marks an ancillary chunk.
-        static constexpr unsigned char kTransparency[4] = {'t', 'R', 'N', 'S'};
-        if ((type[0] & 0x20) == 0 || std::equal(type, type + 4, kTransparency))
-            kept.insert(kept.end(), file.begin() + at, file.begin() + at + kChunkFrame + length);
-        at += kChunkFrame + length;
-    }
-    kept.insert(kept.end(), file.begin() + at, file.end());
-    return kept;
+    PngPictureBytes picture = KeepPictureChunks(file.data(), file.size());
+    picture.fileBytes = size;
+    return picture;
 }

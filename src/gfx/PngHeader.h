@@ -19,13 +19,22 @@ PngHeader ReadPngHeader(const std::filesystem::path& path, std::uintmax_t maxFil
 // The same read from the first bytes of a file already in memory.
 PngHeader ParsePngHeader(const unsigned char* bytes, std::size_t size);
 
-// The file's bytes as the decoder is to see them: of its chunks only those a picture is drawn
-// from, the critical ones and the transparency. The decoder unpacks and keeps every compressed
-// text a file carries, and a megabyte of them unpacks to gigabytes. A chunk cut off by the end
-// of the file is passed on as it is. Empty when the file cannot be read or is larger than
-// `maxFileBytes`.
-std::vector<unsigned char> ReadPngPictureBytes(const std::filesystem::path& path,
-                                               std::uintmax_t maxFileBytes);
+// The file's bytes as the decoder is to see them: the signature, the header, the palette and
+// the transparency when the picture has them, the first run of image data and the end, each
+// checked against its check sum. The decoder warns about every other chunk, every copy and every
+// chunk out of place, at every decode: such chunks are left out, and so is a transparency the
+// decoder would not take. It also unpacks and keeps every compressed text a file carries, and a
+// megabyte of them unpacks to gigabytes.
+struct PngPictureBytes {
+    std::vector<unsigned char> bytes; // a file that is no PNG as it is; empty when unread
+    // Why the file cannot be shown (a damaged header, palette or chunk of image data, no palette
+    // for a palette picture, no image data), or null. The header is kept all the same.
+    const char* damage = nullptr;
+    std::uintmax_t fileBytes = 0; // the file's own size
+};
+PngPictureBytes KeepPictureChunks(const unsigned char* file, std::size_t size);
+// The same for a file, which is not read when larger than `maxFileBytes` or unreadable.
+PngPictureBytes ReadPngPictureBytes(const std::filesystem::path& path, std::uintmax_t maxFileBytes);
 
 // The largest picture the game decodes from a file: its screen. Faces and stickers are far
 // smaller.

@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -29,34 +30,47 @@ int BitsPerPixel(int bitDepth, int colourType) {
 
 constexpr std::uint64_t kMost = UINT64_MAX;
 
-// Rows of `width` pixels, `height` of them, each led by its filter byte; kMost when past counting
-// (a header may claim 2^31 - 1 pixels a side).
-std::uint64_t RowsBytes(std::uint64_t width, std::uint64_t height, int bitsPerPixel) {
-    if (width == 0 || height == 0)
-        return 0;
-    const std::uint64_t row = 1 + (width * static_cast<std::uint64_t>(bitsPerPixel) + 7) / 8;
-    return row > kMost / height ? kMost : row * height;
+// One pass of the picture's rows: how many, and the bytes of each with its filter byte.
+struct PassRows {
+    std::uint64_t rows = 0;
+    std::uint64_t rowBytes = 0;
+};
+
+// The passes of a picture: one when it is not interlaced, Adam7's seven otherwise, each a smaller
+// picture of every n-th pixel of every m-th row. A pass without pixels has no rows.
+std::array<PassRows, 7> PassesOf(std::uint32_t width, std::uint32_t height, int bitDepth, int colourType,
+                                 int interlace) {
+    const std::uint64_t bits = static_cast<std::uint64_t>(BitsPerPixel(bitDepth, colourType));
+    const auto pass = [&](std::uint64_t w, std::uint64_t h) {
+        return w == 0 || h == 0 ? PassRows{} : PassRows{h, 1 + (w * bits + 7) / 8};
+    };
+    std::array<PassRows, 7> passes{};
+    if (interlace == 0) {
+        passes[0] = pass(width, height);
+        return passes;
+    }
+    struct Adam7 {
+        std::uint32_t x, y, dx, dy;
+    };
+    static constexpr Adam7 kPasses[7] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                         {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    for (std::size_t i = 0; i < 7; ++i) {
+        const Adam7& p = kPasses[i];
+        passes[i] = pass(width > p.x ? (std::uint64_t{width} - p.x + p.dx - 1) / p.dx : 0,
+                         height > p.y ? (std::uint64_t{height} - p.y + p.dy - 1) / p.dy : 0);
+    }
+    return passes;
 }
 
 } // namespace
 
 std::uint64_t PngImageDataBytes(std::uint32_t width, std::uint32_t height, int bitDepth, int colourType,
                                 int interlace) {
-    const int bits = BitsPerPixel(bitDepth, colourType);
-    if (interlace == 0)
-        return RowsBytes(width, height, bits);
-    // Adam7: the seven passes, each a smaller picture of every n-th pixel of every m-th row.
-    struct Pass {
-        std::uint32_t x, y, dx, dy;
-    };
-    static constexpr Pass kPasses[7] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                                        {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    // Past counting (a header may claim 2^31 - 1 pixels a side) gives kMost.
     std::uint64_t total = 0;
-    for (const Pass& p : kPasses) {
-        const std::uint64_t w = width > p.x ? (std::uint64_t{width} - p.x + p.dx - 1) / p.dx : 0;
-        const std::uint64_t h = height > p.y ? (std::uint64_t{height} - p.y + p.dy - 1) / p.dy : 0;
-        const std::uint64_t pass = RowsBytes(w, h, bits);
-        total = pass > kMost - total ? kMost : total + pass;
+    for (const PassRows& p : PassesOf(width, height, bitDepth, colourType, interlace)) {
+        const std::uint64_t bytes = p.rows != 0 && p.rowBytes > kMost / p.rows ? kMost : p.rows * p.rowBytes;
+        total = bytes > kMost - total ? kMost : total + bytes;
     }
     return total;
 }
@@ -94,13 +108,57 @@ template <typename Use> void ForEachImageDataChunk(const unsigned char* bytes, s
 
 } // namespace
 
-PngImageDataCheck CheckPngImageData(const unsigned char* bytes, std::size_t size) {
+namespace {
+
+// Walks the rows' starts through the unpacked stream and checks each row's filter byte: a filter
+// no PNG has stops the decoder with an error of its own.
+class RowStarts {
+  public:
+    explicit RowStarts(const std::array<PassRows, 7>& passes) : passes_(passes) { Settle(); }
+    // Checks the row starts among `size` bytes unpacked from stream offset `from`.
+    bool FiltersSound(const unsigned char* bytes, std::uint64_t from, std::size_t size) {
+        for (; pass_ < passes_.size() && next_ < from + size; Advance())
+            if (bytes[next_ - from] > 4) // none, sub, up, average, Paeth
+                return false;
+        return true;
+    }
+
+  private:
+    void Advance() {
+        next_ += passes_[pass_].rowBytes;
+        if (--left_ == 0) {
+            ++pass_;
+            Settle();
+        }
+    }
+    // Moves on to the next pass that has rows.
+    void Settle() {
+        while (pass_ < passes_.size() && passes_[pass_].rows == 0)
+            ++pass_;
+        if (pass_ < passes_.size())
+            left_ = passes_[pass_].rows;
+    }
+    std::array<PassRows, 7> passes_;
+    std::size_t pass_ = 0;
+    std::uint64_t left_ = 0;
+    std::uint64_t next_ = 0;
+};
+
+void PutBE32(std::vector<unsigned char>& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<unsigned char>(v >> shift));
+}
+
+} // namespace
+
+PngImageDataCheck CheckPngImageData(const unsigned char* bytes, std::size_t size,
+                                    std::vector<unsigned char>* rows) {
     PngImageDataCheck check;
     constexpr std::size_t kHeaderEnd = 8 + 8 + 13 + 4; // signature, IHDR frame and data, check sum
     if (size < kHeaderEnd)
         return check;
-    check.needed =
-        PngImageDataBytes(ReadBE32(bytes, 16), ReadBE32(bytes, 20), bytes[24], bytes[25], bytes[28]);
+    const std::uint32_t width = ReadBE32(bytes, 16), height = ReadBE32(bytes, 20);
+    check.needed = PngImageDataBytes(width, height, bytes[24], bytes[25], bytes[28]);
     const std::uint64_t limit =
         check.needed > kMost - kPngImageDataSlack ? kMost : check.needed + kPngImageDataSlack;
 
@@ -115,8 +173,14 @@ PngImageDataCheck CheckPngImageData(const unsigned char* bytes, std::size_t size
     }
 
     z_stream stream{};
-    if (inflateInit(&stream) != Z_OK)
+    if (inflateInit(&stream) != Z_OK) {
+        check.damaged = true; // nothing checked is nothing shown
         return check;
+    }
+    if (rows)
+        rows->clear();
+    RowStarts starts(PassesOf(width, height, bytes[24], bytes[25], bytes[28]));
+    bool ended = false;
     unsigned char scratch[16384];
     ForEachImageDataChunk(bytes, size, [&](const unsigned char* body, std::size_t available) {
         stream.next_in = const_cast<unsigned char*>(body);
@@ -127,18 +191,64 @@ PngImageDataCheck CheckPngImageData(const unsigned char* bytes, std::size_t size
             stream.next_out = scratch;
             stream.avail_out = sizeof scratch;
             const int rc = inflate(&stream, Z_NO_FLUSH);
-            check.unpacked += sizeof scratch - stream.avail_out;
+            const std::size_t got = sizeof scratch - stream.avail_out;
+            if (!starts.FiltersSound(scratch, check.unpacked, got))
+                check.damaged = true;
+            if (rows && check.unpacked < check.needed)
+                rows->insert(rows->end(), scratch,
+                             scratch + std::min<std::uint64_t>(got, check.needed - check.unpacked));
+            check.unpacked += got;
             if (check.unpacked > limit) {
                 check.tooMuch = true;
                 return false;
             }
+            if (rc == Z_STREAM_END)
+                ended = true;
+            if (check.damaged || ended)
+                return false;
             if (rc == Z_BUF_ERROR)
                 break; // this chunk is used up
-            if (rc != Z_OK)
-                return false; // the end of the stream, or data the decoder will refuse on its own
+            if (rc != Z_OK) {
+                check.damaged = true;
+                return false;
+            }
         } while (stream.avail_in > 0 || stream.avail_out == 0);
         return true;
     });
     inflateEnd(&stream);
+    if (!check.tooMuch && (!ended || check.unpacked < check.needed))
+        check.damaged = true;
     return check;
+}
+
+std::vector<unsigned char> PngWithStoredImageData(const unsigned char* bytes, std::size_t size,
+                                                  const std::vector<unsigned char>& rows) {
+    std::vector<unsigned char> png;
+    std::size_t at = 8;
+    while (size - at >= 8 && !std::equal(bytes + at + 4, bytes + at + 8, "IDAT")) {
+        const std::uint64_t chunk = std::uint64_t{12} + ReadBE32(bytes, at);
+        if (chunk > size - at)
+            break;
+        at += static_cast<std::size_t>(chunk);
+    }
+    png.assign(bytes, bytes + at);
+
+    // A zlib stream of stored blocks: the frame, then per block its last-block bit, the length
+    // and its complement (little-endian) and the bytes as they are.
+    std::vector<unsigned char> chunk = {'I', 'D', 'A', 'T', 0x78, 0x01};
+    constexpr std::size_t kBlock = 65535;
+    for (std::size_t from = 0; from < rows.size() || from == 0; from += kBlock) {
+        const std::size_t n = std::min(kBlock, rows.size() - from);
+        chunk.push_back(from + n >= rows.size() ? 1 : 0);
+        chunk.insert(chunk.end(), {static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
+                                   static_cast<unsigned char>(~n), static_cast<unsigned char>(~n >> 8)});
+        chunk.insert(chunk.end(), rows.begin() + static_cast<std::ptrdiff_t>(from),
+                     rows.begin() + static_cast<std::ptrdiff_t>(from + n));
+    }
+    PutBE32(chunk, static_cast<std::uint32_t>(adler32(1, rows.data(), static_cast<uInt>(rows.size()))));
+    PutBE32(png, static_cast<std::uint32_t>(chunk.size() - 4));
+    png.insert(png.end(), chunk.begin(), chunk.end());
+    PutBE32(png, static_cast<std::uint32_t>(crc32(0, chunk.data(), static_cast<uInt>(chunk.size()))));
+    png.insert(png.end(), {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82});
+    return png;
 }

@@ -4,6 +4,7 @@
 // unpack to gigabytes of zeros past the picture's last row, seconds of work for nothing.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // The bytes the image data of a picture unpacks to when it holds exactly what the header
 // describes: every row (of every pass, when interlaced) with its filter byte. A colour type or
@@ -29,11 +30,23 @@ struct PngImageDataCheck {
     std::uint64_t unpacked = 0; // bytes the check unpacked before it stopped
     bool tooLong = false;       // packed is past PngPackedDataLimit(needed); nothing was unpacked
     bool tooMuch = false;       // the data unpacks to more than needed + kPngImageDataSlack
+    // The stream does not unpack, ends before the picture's last row, or a row starts with a
+    // filter no PNG has: the decoder would stop with an error.
+    bool damaged = false;
 };
 
 // Measures the IDAT chunks of a PNG file in memory (signature and header first): refuses a run
 // holding more than PngPackedDataLimit before unpacking any of it, otherwise unpacks it into a
 // small scratch buffer, stopping at the end of the stream, at damaged data or as soon as it
-// holds more than the header needs plus the slack. Nothing else is checked: the decoder still
-// judges a file that passes.
-PngImageDataCheck CheckPngImageData(const unsigned char* bytes, std::size_t size);
+// holds more than the header needs plus the slack. With `rows`, the first `needed` bytes
+// unpacked are kept there. Header, palette and the other chunks are not looked at.
+PngImageDataCheck CheckPngImageData(const unsigned char* bytes, std::size_t size,
+                                    std::vector<unsigned char>* rows = nullptr);
+
+// The PNG file in memory with its image data replaced by `rows` (CheckPngImageData's) stored
+// without compression in one IDAT, then the end: the chunks before its first IDAT are kept, what
+// follows is not. The decoder warns about every byte the stream holds past the last row, and
+// about anything after the stream's end; a stream made here holds neither, and unpacking it
+// costs a copy.
+std::vector<unsigned char> PngWithStoredImageData(const unsigned char* bytes, std::size_t size,
+                                                  const std::vector<unsigned char>& rows);

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -190,13 +189,10 @@ TEST_F(PcmDump, ABlockedWriterNeverHoldsUpTheSoundThreads) {
     LogCapture log;
     pcmdump::Start(Base());
     const auto buffer = Bytes(16384, 4);
-    const auto begin = std::chrono::steady_clock::now();
-    for (int i = 0; i < 100; ++i) // 1.6 MB: more than the writer's buffer holds
+    // 1.6 MB: more than the writer's buffer holds. An Append that waited for the writer would
+    // never return here, as the pipe gets its reader only below; one that drops counts it.
+    for (int i = 0; i < 100; ++i)
         Append("amiga_music", 44100, 2, buffer);
-    // A millisecond or so of copying; waiting for the writer would stop here until the reader
-    // below opens the pipe. The bound only has to tell the two apart, also on a busy machine.
-    const auto spent = std::chrono::steady_clock::now() - begin;
-    EXPECT_LT(spent, std::chrono::seconds(10));
 
     std::atomic<std::size_t> read{0};
     std::thread reader([&] {

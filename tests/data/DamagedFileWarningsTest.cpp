@@ -48,13 +48,14 @@ void FillTheTotalFrom(int first, std::vector<unsigned char>& libP) {
     libP = ClaimPictureSizes(libP, claims);
 }
 
-// A DOS library of `count` records claiming 1024 x 1024 pictures, each a few bytes packed.
-std::vector<unsigned char> LargeDosLibrary(int count) {
+// A DOS library of `count` records claiming 1024 x 1024 pictures, each a few bytes packed, in
+// game 1's record form or game 2's.
+std::vector<unsigned char> LargeDosLibrary(int count, bool game2Form = false) {
     DosLibraryPicture large;
     large.width = 1024;
     large.height = 1024;
     large.planar.assign(1024 / 8 * 1024 * 4, 0);
-    return BuildDosBitmapLibrary(std::vector<DosLibraryPicture>(count, large), false);
+    return BuildDosBitmapLibrary(std::vector<DosLibraryPicture>(count, large), game2Form);
 }
 
 struct Shape {
@@ -174,6 +175,43 @@ TEST(DamagedFileWarnings, OneWarningPerFileWithTheCountAndTheReason) {
         SetDosArtMode(kAmigaArt);
         SetVl2DosMode(false);
     }
+}
+
+// Game 2's DOS art shows game 1's gearbox pictures (281, 284, 285) as LIB2 pictures of its own.
+// When LIB2 has left those out past its file's total, the file's warning has told them: asking
+// for them later adds no line, while a picture the files do not have at all is still reported.
+TEST(DamagedFileWarnings, APictureAFileLeftOutIsAskedForQuietly) {
+    TempDir dir("quill-damaged");
+    WriteGameFolder(dir.path(), GameFolderOptions{2, false});
+    ZipWriter zip;
+    for (auto& [name, bytes] : MakeDosFiles(2))
+        zip.Add(name, name == "LIB2" ? LargeDosLibrary(100, true) : bytes);
+    zip.WriteTo(dir.path() / "vl2pc.zip");
+    LogCapture log;
+    {
+        AssetManager assets;
+        assets.Init(dir.path(), true, kGame2, true);
+        assets.ReadAssets();
+        ASSERT_TRUE(IsGame2DosArt()) << ::testing::PrintToString(log.Texts());
+        for (int i = 0; i < 40; ++i) // the file's total taken by other pictures
+            assets.GetDosLib2Picture(i, {}, false);
+        const int before = assets.GetLeftOutReport().LeftOut("LIB2 in vl2pc.zip");
+        // Each kind of request is looked up on its own.
+        for (int kind : {0, 2})
+            for (int id : {281, 284, 285})
+                EXPECT_EQ(assets.GetAsset(Asset{kind, 1, id, kGame1}), nullptr) << id;
+        EXPECT_EQ(assets.GetLeftOutReport().LeftOut("LIB2 in vl2pc.zip"), before + 3);
+        assets.ReportLeftOutPictures();
+        EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "AssetManager: LIB2 in vl2pc.zip: "), 1);
+        EXPECT_FALSE(log.Contains("Asset not found"));
+
+        // Game 1's picture 318 has no DOS picture, and game 1's files are not there.
+        EXPECT_EQ(assets.GetAsset(Asset{0, 1, 318, kGame1}), nullptr);
+        EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_ERROR, "Warning: Asset not found (wrong type of asset?): 318"),
+                  1);
+    }
+    SetDosArtMode(kAmigaArt);
+    SetVl2DosMode(false);
 }
 
 // The start reports what its cars and scenes could not have, once its files are read and its

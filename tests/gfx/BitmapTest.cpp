@@ -528,6 +528,69 @@ TEST(Bitmap, APictureMadeMostlyOfEmptyBlocksIsRefusedUnreadWithOneWarning) {
     }
 }
 
+// A face or sticker that repeats its transparency up to the file's limit: the decoder warned on
+// stderr about every copy after the first, or every copy whose check sum is spoilt, at every
+// decode (322,600 lines and over a second of processor time for a face, every diner visit).
+TEST(Bitmap, APictureRepeatingItsTransparencyShowsWithoutALineFromTheDecoder) {
+    testsupport::TempDir folder("quill-bitmap-trns");
+    const struct {
+        const char* name;
+        int w, h;
+        std::uintmax_t maxFileBytes;
+        bool goodCopies;
+    } cases[] = {
+        {"a driver's face", kPictureMaxWidth, kPictureMaxHeight, kPictureMaxFileBytes, true},
+        {"a driver's face, copies with spoilt sums", kPictureMaxWidth, kPictureMaxHeight,
+         kPictureMaxFileBytes, false},
+        {"a sticker", kStickerMaxWidth, kStickerMaxHeight, kStickerMaxFileBytes, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t bare = testsupport::PalettePngWithTransparencyCopies(c.w, c.h, 0).size();
+        const std::size_t copies = (c.maxFileBytes - bare) / 13;
+        const std::vector<unsigned char> file =
+            testsupport::PalettePngWithTransparencyCopies(c.w, c.h, copies, c.goodCopies);
+        ASSERT_LE(file.size(), c.maxFileBytes);
+        ASSERT_GT(copies, 80000u);
+        const std::filesystem::path path = folder / (std::string(c.name) + ".png");
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        if (c.maxFileBytes == kStickerMaxFileBytes) {
+            ASSERT_EQ(ReadStickerHeader(path).status, StickerHeader::kOk);
+        }
+
+        // The decoder is given the header, the palette, one transparency, the data and the end.
+        const PngPictureBytes picture = KeepPictureChunks(file.data(), file.size());
+        EXPECT_EQ(picture.damage, nullptr);
+        EXPECT_EQ(picture.bytes.size(), bare);
+
+        // Read as at every diner visit or sticker dialog.
+        testsupport::LogCapture log;
+        testing::internal::CaptureStderr();
+        for (int read = 0; read < 3; ++read) {
+            Bitmap bitmap;
+            bitmap.LoadBitmap(path.string());
+            SDL_Surface* surface = bitmap.GetSurface();
+            ASSERT_NE(surface, nullptr);
+            EXPECT_EQ(surface->w, c.w);
+            EXPECT_EQ(surface->h, c.h);
+            // Colour 0 is clear, the others are not.
+            SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+            ASSERT_NE(argb, nullptr);
+            EXPECT_EQ(testsupport::AlphaAt(argb, 0, 0), 0);
+            EXPECT_EQ(testsupport::AlphaAt(argb, 1, 0), 255);
+            SDL_FreeSurface(argb);
+        }
+        const std::string stderrText = testing::internal::GetCapturedStderr();
+        std::size_t decoderLines = 0;
+        for (std::size_t at = stderrText.find("libpng"); at != std::string::npos;
+             at = stderrText.find("libpng", at + 1))
+            ++decoderLines;
+        EXPECT_EQ(decoderLines, 0u) << stderrText.substr(0, 200);
+        EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN) + log.Count(SDL_LOG_PRIORITY_ERROR), 0);
+    }
+}
+
 TEST(Bitmap, AlignmentHelpers) {
     Bitmap a(10, 20, 32), b(10, 5, 32);
     a.AlignVertically(1, true);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <lodepng.h>
+#include <zlib.h>
 
 #include <fstream>
 #include <string>
@@ -91,9 +92,20 @@ TEST(PngImageData, EveryFormatUnpacksToExactlyWhatItsHeaderNeeds) {
                     std::vector<unsigned char> png = EncodedPng(s.w, s.h, f.type, f.depth, interlaced);
                     if (piece)
                         png = SplitImageData(png, piece);
-                    const PngImageDataCheck check = CheckPngImageData(png.data(), png.size());
+                    std::vector<unsigned char> rows;
+                    const PngImageDataCheck check = CheckPngImageData(png.data(), png.size(), &rows);
                     EXPECT_FALSE(check.tooMuch);
+                    EXPECT_FALSE(check.damaged);
                     EXPECT_EQ(check.unpacked, check.needed);
+                    // The rows stored again without compression are the same picture.
+                    ASSERT_EQ(rows.size(), check.needed);
+                    const std::vector<unsigned char> stored =
+                        PngWithStoredImageData(png.data(), png.size(), rows);
+                    std::vector<unsigned char> pixels, storedPixels;
+                    unsigned w = 0, h = 0;
+                    ASSERT_EQ(lodepng::decode(pixels, w, h, png), 0u);
+                    ASSERT_EQ(lodepng::decode(storedPixels, w, h, stored), 0u);
+                    EXPECT_EQ(storedPixels, pixels);
                     if (s.w > 9 && (piece || interlaced))
                         continue; // the decoder's own tests; here one of each kind is enough
                     std::ofstream(path, std::ios::binary | std::ios::trunc)
@@ -136,6 +148,40 @@ TEST(PngImageData, DataThatPacksBadlyStillFits) {
         }
 }
 
+// A 40 x `h` RGBA picture whose row `odd` has filter `filter` (none of a PNG's past 4), the other
+// rows none; its stream finished or left open, with `trailing` bytes after it.
+std::vector<unsigned char> WithRows(int h, int filter, int odd, bool finished = true, int trailing = 0) {
+    std::vector<unsigned char> rows;
+    for (int y = 0; y < h; ++y) {
+        rows.push_back(static_cast<unsigned char>(y == odd ? filter : 0));
+        rows.insert(rows.end(), 40 * 4, static_cast<unsigned char>(y));
+    }
+    z_stream stream{};
+    EXPECT_EQ(deflateInit(&stream, 9), Z_OK);
+    std::vector<unsigned char> packed(deflateBound(&stream, static_cast<uLong>(rows.size())) + 16);
+    stream.next_in = rows.data();
+    stream.avail_in = static_cast<uInt>(rows.size());
+    stream.next_out = packed.data();
+    stream.avail_out = static_cast<uInt>(packed.size());
+    EXPECT_EQ(deflate(&stream, finished ? Z_FINISH : Z_SYNC_FLUSH), finished ? Z_STREAM_END : Z_OK);
+    packed.resize(packed.size() - stream.avail_out);
+    deflateEnd(&stream);
+    packed.insert(packed.end(), static_cast<std::size_t>(trailing), 0xAB);
+    std::vector<unsigned char> png = testsupport::PngWithTrailingZeros(40, h, 0);
+    png.resize(33); // signature and header
+    const std::vector<unsigned char> data = testsupport::PngChunk("IDAT", packed);
+    png.insert(png.end(), data.begin(), data.end());
+    return png;
+}
+
+// `png` with byte `at` of its image data set to `value`, the chunk's sum made good again.
+std::vector<unsigned char> WithPackedByte(std::vector<unsigned char> png, std::size_t at,
+                                          unsigned char value) {
+    png[33 + 8 + at] = value;
+    lodepng_chunk_generate_crc(png.data() + 33);
+    return png;
+}
+
 // The count for shapes an encoder would not write, and the stops of the check on data that is
 // not what the header says.
 TEST(PngImageData, CountsAndStops) {
@@ -167,6 +213,7 @@ TEST(PngImageData, CountsAndStops) {
         std::uint64_t unpacked;
         bool tooMuch;
         bool tooLong = false;
+        bool damaged = false;
     } cases[] = {
         {"the rows alone", exact, needed, false},
         {"the rows and the slack", testsupport::PngWithTrailingZeros(40, 30, kPngImageDataSlack),
@@ -174,11 +221,18 @@ TEST(PngImageData, CountsAndStops) {
         {"one byte more", testsupport::PngWithTrailingZeros(40, 30, kPngImageDataSlack + 1),
          needed + kPngImageDataSlack + 1, true},
         // Cut in the middle of its data: what is there.
-        {"cut short", std::vector<unsigned char>(exact.begin(), exact.begin() + 33 + 8 + 200), 0, false},
-        {"no image data", std::vector<unsigned char>(exact.begin(), exact.begin() + 33), 0, false},
+        {"cut short", std::vector<unsigned char>(exact.begin(), exact.begin() + 33 + 8 + 200), 0, false,
+         false, true},
+        {"no image data", std::vector<unsigned char>(exact.begin(), exact.begin() + 33), 0, false, false,
+         true},
         {"empty blocks up to the limit", testsupport::PngWithEmptyBlocks(40, 30, lastBlocks - 1), needed,
          false},
         {"an empty block past it", testsupport::PngWithEmptyBlocks(40, 30, lastBlocks + 1), 0, false, true},
+        {"a row whose filter no PNG has", WithRows(30, 5, 0), needed, false, false, true},
+        {"a last row whose filter no PNG has", WithRows(30, 5, 29), needed, false, false, true},
+        {"data the unpacking refuses", WithPackedByte(exact, 2, 0xFF), 0, false, false, true},
+        {"a stream without its end", WithRows(30, 0, -1, false), needed, false, false, true},
+        {"bytes after the stream's end", WithRows(30, 0, -1, true, 3), needed, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,6 +240,7 @@ TEST(PngImageData, CountsAndStops) {
         EXPECT_EQ(check.needed, needed);
         EXPECT_EQ(check.tooMuch, c.tooMuch);
         EXPECT_EQ(check.tooLong, c.tooLong);
+        EXPECT_EQ(check.damaged, c.damaged);
         if (c.tooLong) {
             EXPECT_EQ(check.unpacked, 0u);
         } else if (c.unpacked) {

@@ -136,4 +136,49 @@ std::vector<unsigned char> PngWithEmptyBlocks(int w, int h, std::uint64_t emptyB
     return RgbaPng(w, h, packed);
 }
 
+std::vector<unsigned char> PngChunk(const char* type, const std::vector<unsigned char>& data, bool goodSum) {
+    std::vector<unsigned char> chunk;
+    PutChunk(chunk, type, data);
+    if (!goodSum)
+        chunk.back() ^= 1;
+    return chunk;
+}
+
+std::vector<unsigned char> PalettePngWithTransparencyCopies(int w, int h, std::size_t copies,
+                                                            bool goodCopies) {
+    std::vector<unsigned char> rows;
+    for (int y = 0; y < h; ++y) {
+        rows.push_back(0); // filter: none
+        for (int x = 0; x < w; ++x)
+            rows.push_back(static_cast<unsigned char>((x + y) % 16));
+    }
+    std::vector<unsigned char> packed(compressBound(static_cast<uLong>(rows.size())));
+    uLongf packedSize = static_cast<uLongf>(packed.size());
+    if (compress2(packed.data(), &packedSize, rows.data(), static_cast<uLong>(rows.size()), 9) != Z_OK)
+        throw std::runtime_error("PalettePngWithTransparencyCopies: compress2 failed");
+    packed.resize(packedSize);
+
+    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<unsigned char> header;
+    PutBE32(header, static_cast<std::uint32_t>(w));
+    PutBE32(header, static_cast<std::uint32_t>(h));
+    header.insert(header.end(),
+                  {8, 3, 0, 0, 0}); // 8 bits, palette, deflate, adaptive filters, not interlaced
+    PutChunk(png, "IHDR", header);
+    std::vector<unsigned char> palette;
+    for (int i = 0; i < 16; ++i)
+        palette.insert(palette.end(),
+                       {static_cast<unsigned char>(i * 16), static_cast<unsigned char>(255 - i * 8),
+                        static_cast<unsigned char>(i * 5)});
+    PutChunk(png, "PLTE", palette);
+    PutChunk(png, "tRNS", {0});
+    const std::vector<unsigned char> copy = PngChunk("tRNS", {0}, goodCopies);
+    png.reserve(png.size() + copies * copy.size() + packed.size() + 24);
+    for (std::size_t i = 0; i < copies; ++i)
+        png.insert(png.end(), copy.begin(), copy.end());
+    PutChunk(png, "IDAT", packed);
+    PutChunk(png, "IEND", {});
+    return png;
+}
+
 } // namespace testsupport

@@ -1,0 +1,171 @@
+#include "gfx/PngHeader.h"
+
+#include "data/ByteReader.h"
+#include "gfx/Bitmap.h"
+#include "support/LogCapture.h"
+#include "support/PngWriter.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+using testsupport::PngChunk;
+
+Bytes Header(unsigned w, unsigned h, int depth, int colour) {
+    return PngChunk("IHDR", {0, 0, 0, static_cast<unsigned char>(w), 0, 0, 0, static_cast<unsigned char>(h),
+                             static_cast<unsigned char>(depth), static_cast<unsigned char>(colour), 0, 0, 0});
+}
+
+// The rows of a w x h picture of `bits` bits a pixel, every sample 1, packed in one IDAT.
+Bytes ImageData(unsigned w, unsigned h, unsigned bits) {
+    Bytes rows;
+    const unsigned rowBytes = (w * bits + 7) / 8;
+    for (unsigned y = 0; y < h; ++y) {
+        rows.push_back(0);
+        for (unsigned x = 0; x < rowBytes; ++x)
+            rows.push_back(bits == 4 ? 0x11 : 1);
+    }
+    Bytes packed(compressBound(static_cast<uLong>(rows.size())));
+    uLongf size = static_cast<uLongf>(packed.size());
+    EXPECT_EQ(compress(packed.data(), &size, rows.data(), static_cast<uLong>(rows.size())), Z_OK);
+    packed.resize(size);
+    return PngChunk("IDAT", packed);
+}
+
+Bytes Png(const std::vector<Bytes>& chunks) {
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    for (const Bytes& chunk : chunks)
+        png.insert(png.end(), chunk.begin(), chunk.end());
+    return png;
+}
+
+// The types of the chunks in `png`, each with its first data byte where it has one ("tRNS:7").
+std::string ChunkList(const Bytes& png) {
+    std::string list;
+    for (std::size_t at = 8; png.size() - at >= 12;) {
+        const std::uint32_t length = ReadBE32(png.data(), at);
+        list += (list.empty() ? "" : " ") + std::string(png.begin() + at + 4, png.begin() + at + 8);
+        if (length > 0 && std::string(list.end() - 4, list.end()) == "tRNS")
+            list += ":" + std::to_string(png[at + 8]);
+        at += 12 + length;
+    }
+    return list;
+}
+
+// What the decoder is given of a picture from the player's folder, and what then shows: copies,
+// chunks out of place and chunks the decoder would warn about are left out; a file the decoder
+// would stop on is refused with one warning. No line of the decoder's reaches stderr either way.
+TEST(PngPictureChunks, TheDecoderSeesOnePaletteOneTransparencyTheImageDataAndTheEnd) {
+    const Bytes palette = PngChunk("PLTE", Bytes(4 * 3, 0x40));
+    const Bytes paletteHeader = Header(4, 3, 8, 3);
+    const Bytes paletteData = ImageData(4, 3, 8);
+    const Bytes rgbaHeader = Header(4, 3, 8, 6);
+    const Bytes rgbaData = ImageData(4, 3, 32);
+    const Bytes greyHeader = Header(4, 3, 4, 0);
+    const Bytes greyData = ImageData(4, 3, 4);
+    const Bytes end = PngChunk("IEND", {});
+    const Bytes text = PngChunk("tEXt", {'a', 0, 'b'});
+    const auto trns = [](Bytes alpha, bool goodSum = true) { return PngChunk("tRNS", alpha, goodSum); };
+    const Bytes packed(paletteData.begin() + 8, paletteData.end() - 4); // the same data in two chunks
+    const Bytes firstHalf = PngChunk("IDAT", Bytes(packed.begin(), packed.begin() + 5));
+    const Bytes secondHalf = PngChunk("IDAT", Bytes(packed.begin() + 5, packed.end()));
+    const std::string kept = "IHDR PLTE tRNS:7 IDAT IEND";
+
+    const struct {
+        const char* name;
+        Bytes file;
+        std::string decoderSees; // the chunk list, or the damage told
+        bool damaged = false;
+    } cases[] = {
+        {"a sound palette picture", Png({paletteHeader, palette, trns({7}), paletteData, end}), kept},
+        {"its transparency three times more",
+         Png({paletteHeader, palette, trns({7}), trns({8}), trns({9}), trns({10}), paletteData, end}), kept},
+        {"copies with spoilt sums",
+         Png({paletteHeader, palette, trns({7}), trns({8}, false), paletteData, end}), kept},
+        {"a first copy with a spoilt sum",
+         Png({paletteHeader, palette, trns({6}, false), trns({7}), paletteData, end}), kept},
+        {"a transparency before the palette",
+         Png({paletteHeader, trns({6}), palette, trns({7}), paletteData, end}), kept},
+        {"one alpha more than the palette has colours",
+         Png({paletteHeader, palette, trns({6, 6, 6, 6, 6}), trns({7}), paletteData, end}), kept},
+        {"a transparency after the image data", Png({paletteHeader, palette, paletteData, trns({7}), end}),
+         "IHDR PLTE IDAT IEND"},
+        {"a second palette",
+         Png({paletteHeader, palette, PngChunk("PLTE", Bytes(6, 0)), trns({7}), paletteData, end}), kept},
+        {"text, an unknown critical chunk and chunks after the end",
+         Png({paletteHeader, text, palette, PngChunk("QUIL", {1}), trns({7}), paletteData, end, text}), kept},
+        {"the image data in two runs",
+         Png({paletteHeader, palette, trns({7}), paletteData, text, firstHalf, end}), kept},
+        {"the image data in two chunks", Png({paletteHeader, palette, trns({7}), firstHalf, secondHalf, end}),
+         "IHDR PLTE tRNS:7 IDAT IDAT IEND"},
+        {"no end", Png({paletteHeader, palette, trns({7}), paletteData}), kept},
+        {"RGBA with a palette and a transparency",
+         Png({rgbaHeader, palette, trns({0, 0, 0, 0, 0, 0}), rgbaData, end}), "IHDR IDAT IEND"},
+        {"4-bit grey with a transparency within its depth", Png({greyHeader, trns({0, 15}), greyData, end}),
+         "IHDR tRNS:0 IDAT IEND"},
+        {"4-bit grey with a transparency past its depth and a palette",
+         Png({greyHeader, palette, trns({0, 16}), greyData, end}), "IHDR IDAT IEND"},
+        {"a header with a spoilt sum",
+         Png({PngChunk("IHDR", Bytes(paletteHeader.begin() + 8, paletteHeader.end() - 4), false), palette,
+              paletteData, end}),
+         "its header is damaged", true},
+        {"a header naming 7-bit RGBA", Png({Header(4, 3, 7, 6), rgbaData, end}), "its header is damaged",
+         true},
+        {"a palette with a spoilt sum",
+         Png({paletteHeader, PngChunk("PLTE", Bytes(12, 0x40), false), paletteData, end}),
+         "its palette is damaged", true},
+        {"a palette of 47 bytes", Png({paletteHeader, PngChunk("PLTE", Bytes(47, 0x40)), paletteData, end}),
+         "its palette is damaged", true},
+        {"a palette picture without one", Png({paletteHeader, trns({7}), paletteData, end}),
+         "it has no palette", true},
+        {"image data with a spoilt sum", Png({paletteHeader, palette, PngChunk("IDAT", packed, false), end}),
+         "a chunk of its image data is damaged", true},
+        {"no image data", Png({paletteHeader, palette, end}), "it holds no image data", true},
+        {"image data cut short", Png({paletteHeader, palette, firstHalf, end}), "its image data is damaged",
+         true},
+    };
+    testsupport::TempDir folder("quill-png-chunks");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PngPictureBytes picture = KeepPictureChunks(c.file.data(), c.file.size());
+        if (!c.damaged) {
+            EXPECT_EQ(ChunkList(picture.bytes), c.decoderSees);
+        } else if (picture.damage) {
+            EXPECT_EQ(picture.damage, c.decoderSees);
+        }
+
+        const std::filesystem::path path = folder / (std::string(c.name) + ".png");
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.file.data()), static_cast<std::streamsize>(c.file.size()));
+        testsupport::LogCapture log;
+        testing::internal::CaptureStderr();
+        for (int read = 0; read < 2; ++read) {
+            Bitmap bitmap;
+            bitmap.LoadBitmap(path.string());
+            EXPECT_EQ(bitmap.GetSurface() != nullptr, !c.damaged);
+        }
+        const std::string stderrText = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(stderrText.find("libpng"), std::string::npos) << stderrText;
+        EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN) + log.Count(SDL_LOG_PRIORITY_ERROR) +
+                      log.Count(SDL_LOG_PRIORITY_INFO, "could not load"),
+                  c.damaged ? 1 : 0);
+        if (c.damaged) {
+            EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, path.string() + ": " + c.decoderSees + ", not loaded"),
+                      1);
+        }
+    }
+
+    // A file that is no PNG is passed on as it is, for the header's check to refuse.
+    const Bytes notPng = {'B', 'M', 1, 2, 3};
+    EXPECT_EQ(KeepPictureChunks(notPng.data(), notPng.size()).bytes, notPng);
+    EXPECT_EQ(KeepPictureChunks(notPng.data(), notPng.size()).damage, nullptr);
+}
+
+} // namespace
