@@ -5,6 +5,7 @@
 #include "data/DosLibrary.h"
 #include "support/LibraryWriter.h"
 
+#include <cstdlib>
 #include <stdexcept>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -13,11 +14,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool game2Form = data[0] & 1;
     const std::vector<unsigned char> bytes(data + 1, data + size);
     static const std::vector<VlLibColor> palette = MakeDefaultDosPalette(0);
+    // What the game keeps of a library: every picture must still be in it.
+    std::vector<unsigned char> kept = bytes;
+    TrimDosLibrary(kept, game2Form);
     try {
         const DosBitmapLibrary library = ReadDosBitmapLibrary(bytes, game2Form);
+        try {
+            if (ReadDosBitmapLibrary(kept, game2Form).entries.size() != library.entries.size())
+                std::abort();
+        } catch (const std::exception&) {
+            std::abort();
+        }
         for (const DOSBitmapEntry_t& e : library.entries) {
             try {
-                const std::vector<unsigned char> planar = DecodeDosEntry(bytes, e);
+                const std::vector<unsigned char> planar = DecodeDosEntry(kept, e);
                 DosPlanarToColors(planar, e.width, e.height, e.flag, palette);
             } catch (const std::exception&) {
             }
@@ -70,6 +80,12 @@ std::vector<FuzzBytes> FuzzSeeds() {
             FuzzBytes(seeds[game2].begin() + 1, seeds[game2].end()), game2, 1024, 1024);
         large.insert(large.end(), lib.begin(), lib.end());
         seeds.push_back(large);
+    }
+    // Both forms running on with zeros far past their last picture, as a zip member may.
+    for (bool game2 : {false, true}) {
+        FuzzBytes padded = seeds[game2];
+        padded.resize(padded.size() + 65536, 0);
+        seeds.push_back(padded);
     }
     return seeds;
 }

@@ -44,5 +44,9 @@ std::vector<FuzzBytes> FuzzSeeds() {
                        .Add("VL1AMIGA_DISK1.adf", disk, ZipMethod::kStored)
                        .Add("VL1AMIGA_DISK2.adf", "two", ZipMethod::kStored)
                        .Build();
-    return {FuzzBytes(a.begin(), a.end()), FuzzBytes(b.begin(), b.end()), {}};
+    // A member running on with zeros to just inside the largest file a game has.
+    std::vector<unsigned char> padded(std::size_t{16} << 20, 0);
+    padded.resize(padded.size() - 4096);
+    const auto c = ZipWriter().Add("VL1/HOT_DATA", std::move(padded)).Build();
+    return {FuzzBytes(a.begin(), a.end()), FuzzBytes(b.begin(), b.end()), FuzzBytes(c.begin(), c.end()), {}};
 }

@@ -5,6 +5,7 @@
 #include "data/AssetLoadError.h"
 #include "data/BitmapLibrary.h"
 #include "data/DosLibrary.h"
+#include "data/Exepack.h"
 #include "data/GameFolder.h"
 #include "data/GameId.h"
 #include "data/GameSettings.h"
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -263,6 +265,17 @@ class AssetManager {
                              const std::string& member) const;
     // The file ReadDosFile reads `name` from.
     DosSource DosFileSource(GameId game, const std::string& name) const;
+    // Empties `bytes` and gives their memory back (clear() alone keeps it).
+    static void ReleaseBytes(std::vector<unsigned char>& bytes);
+    // What a kept byte array holds: a picture library of either record form keeps only what
+    // its index uses.
+    enum class KeptKind { kData, kGame1Library, kGame2Library };
+    // Keeps `bytes` in `into` when they fit what is left of their file's total with what it
+    // keeps already and its pictures; else `into` stays empty and the player is told once.
+    bool KeepDosBytes(std::vector<unsigned char>& into, std::vector<unsigned char> bytes, KeptKind kind,
+                      const DosSource& source);
+    // The bytes kept from `file`, as pixels of its total.
+    uint64_t KeptDosPixels(const std::string& file) const;
     // Reads the index of a library from `source`; a library that cannot be read is told once
     // a file, with `instead` saying what the game does without it.
     bool ReadDosIndex(const std::vector<unsigned char>& bytes, bool game2Form, DosBitmapLibrary& index,
@@ -312,10 +325,15 @@ class AssetManager {
     // Shared with the pictures callers own, which give their pixels back when they go.
     std::map<std::string, std::shared_ptr<uint64_t>> liveDosPixels_;
     std::set<std::pair<const DosBitmapLibrary*, int>> refusedDosPictures_;
+    // The file each kept byte array (KeepDosBytes) was read from.
+    std::map<const std::vector<unsigned char>*, std::string> keptFrom_;
     std::unique_ptr<AudioManager> audio_;
     Bitmap* decalSource_ = nullptr;
     std::map<int, std::unique_ptr<Bitmap>> icons_;
     std::vector<unsigned char> dosExe_;
+    // Game 2's executable as the sound set-up unpacked it from vl2pc.zip, for the DOS art to
+    // take over rather than reading the member again.
+    std::optional<exepack::UnpackResult> vl2ZipExe_;
 
     // DOS art.
     std::vector<unsigned char> decalLibrary_;

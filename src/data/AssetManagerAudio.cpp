@@ -95,8 +95,12 @@ void AssetManager::InitAudio(bool muted) {
     // Game 2's own PC-speaker loops and songs: its zip's executable first, then the loose one.
     if (g2) {
         std::vector<std::vector<unsigned char>> candidates;
-        if (const fs::path zip2 = FindFileNoCase(gameFolder_, "vl2pc.zip"); !zip2.empty())
+        if (const fs::path zip2 = FindFileNoCase(gameFolder_, "vl2pc.zip"); !zip2.empty()) {
             candidates.push_back(ZipExtractToMemory(zip2, "VL.EXE"));
+            // The DOS art takes its executable from the same member: it is read once a start.
+            if (useDosArt_)
+                vl2ZipExe_ = exepack::Unpack(candidates.back());
+        }
         if (!exe.empty())
             candidates.push_back(exe);
         for (const std::vector<unsigned char>& candidate : candidates) {

@@ -43,22 +43,32 @@ void AssetManager::LoadCarSets() {
         }
         const fs::path zip = gameFolder_ / def.zip;
         const fs::path folder = gameFolder_ / def.folder;
-        set.spriteLibrary =
-            ReadGameFile(folder / LastComponent(def.picture_library), zip, def.picture_library, def.name);
+        const fs::path looseLibrary = folder / LastComponent(def.picture_library);
+        const fs::path looseData = folder / LastComponent(def.data_file);
+        const DosSource source = GameFileSource(looseLibrary, def.zip, def.picture_library);
+        const DosSource dataSource = GameFileSource(looseData, def.zip, def.data_file);
+        if (!decalLibrary_.empty() && DosSourceOf(decalIndex_).name == source.name) {
+            // The DOS decals were read from this library: the set takes those bytes over
+            // rather than reading the file again.
+            set.spriteLibrary = std::move(decalLibrary_);
+            ReleaseBytes(decalLibrary_);
+            keptFrom_[&set.spriteLibrary] = source.file;
+        } else {
+            KeepDosBytes(set.spriteLibrary, ReadGameFile(looseLibrary, zip, def.picture_library, def.name),
+                         KeptKind::kGame1Library, source);
+        }
         if (set.spriteLibrary.empty())
             continue;
-        set.carData = ReadGameFile(folder / LastComponent(def.data_file), zip, def.data_file, def.name);
+        KeepDosBytes(set.carData, ReadGameFile(looseData, zip, def.data_file, def.name), KeptKind::kData,
+                     dataSource);
         if (set.carData.empty()) {
-            set.spriteLibrary.clear();
+            ReleaseBytes(set.spriteLibrary);
             continue;
         }
         const std::string instead = "car set '" + def.id + "' is left out";
-        if (!ReadDosIndex(
-                set.spriteLibrary, false, set.spriteIndex,
-                GameFileSource(folder / LastComponent(def.picture_library), def.zip, def.picture_library),
-                instead.c_str())) {
-            set.spriteLibrary.clear();
-            set.carData.clear();
+        if (!ReadDosIndex(set.spriteLibrary, false, set.spriteIndex, source, instead.c_str())) {
+            ReleaseBytes(set.spriteLibrary);
+            ReleaseBytes(set.carData);
             continue;
         }
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Car set '%s': %d sprites, %zu bytes of car data",

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -140,18 +141,57 @@ bool AssetManager::ReadDosIndex(const std::vector<unsigned char>& bytes, bool ga
     }
 }
 
+void AssetManager::ReleaseBytes(std::vector<unsigned char>& bytes) {
+    std::vector<unsigned char>().swap(bytes);
+}
+
+bool AssetManager::KeepDosBytes(std::vector<unsigned char>& into, std::vector<unsigned char> bytes,
+                                KeptKind kind, const DosSource& source) {
+    ReleaseBytes(into);
+    if (bytes.empty())
+        return false;
+    // A library padded far past its pictures (a zip member may run to the largest file a game
+    // has) would otherwise keep megabytes no picture reaches.
+    if (kind != KeptKind::kData)
+        TrimDosLibrary(bytes, kind == KeptKind::kGame2Library);
+    const std::string& file = source.file;
+    const uint64_t pixels = (bytes.size() + kDosBytesPerPixel - 1) / kDosBytesPerPixel;
+    if (dosDecodedPixels_[file] + *LiveDosPixels(file) + KeptDosPixels(file) + pixels > kMaxDosFilePixels) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
+                    "AssetManager: %s is left out: its %zu bytes would take what is kept of %s past %llu "
+                    "bytes",
+                    source.name.c_str(), bytes.size(), file.c_str(),
+                    static_cast<unsigned long long>(kMaxDosFilePixels * kDosBytesPerPixel));
+        return false;
+    }
+    into = std::move(bytes);
+    keptFrom_[&into] = file;
+    return true;
+}
+
+uint64_t AssetManager::KeptDosPixels(const std::string& file) const {
+    uint64_t bytes = 0;
+    for (const auto& [kept, from] : keptFrom_)
+        if (from == file)
+            bytes += kept->size();
+    return (bytes + kDosBytesPerPixel - 1) / kDosBytesPerPixel;
+}
+
 void AssetManager::ClearDosArt() {
-    lib1_.clear();
-    lib2_.clear();
-    lib3_.clear();
-    vl2Shp_.clear();
-    dosDataFile_.clear();
+    ReleaseBytes(lib1_);
+    ReleaseBytes(lib2_);
+    ReleaseBytes(lib3_);
+    ReleaseBytes(vl2Shp_);
+    ReleaseBytes(dosDataFile_);
     lib1Index_ = {};
     lib2Index_ = {};
     lib3Index_ = {};
 }
 
 void AssetManager::LoadDosArt() {
+    // Game 2's executable as the sound set-up read it from vl2pc.zip, if it did.
+    std::optional<exepack::UnpackResult> vl2ZipExe = std::move(vl2ZipExe_);
+    vl2ZipExe_.reset();
     ForgetMissingPictures();
     SetDosArtMode(kAmigaArt);
     SetVl2DosMode(false);
@@ -160,11 +200,21 @@ void AssetManager::LoadDosArt() {
     const bool g2 = game_ == kGame2;
     const char* zipName = DosZipName(game_);
     const std::string label = "DOS art";
-    lib1_ = ReadDosFile(game_, "LIB1", label);
-    lib2_ = ReadDosFile(game_, "LIB2", label);
-    lib3_ = g2 ? ReadDosFile(game_, "LIB3", label) : std::vector<unsigned char>{};
-    dosDataFile_ = ReadDosFile(game_, g2 ? "VL2_DATA" : "HOT_DATA", label);
-    vl2Shp_ = g2 ? ReadDosFile(game_, "VL2_SHP", label) : std::vector<unsigned char>{};
+    const KeptKind library = g2 ? KeptKind::kGame2Library : KeptKind::kGame1Library;
+    // Each is read and kept (or refused) before the next is read, so a file padded to its
+    // limit costs its bytes only while it is trimmed.
+    auto keep = [&](std::vector<unsigned char>& into, const char* name, KeptKind kind) {
+        KeepDosBytes(into, ReadDosFile(game_, name, label), kind, DosFileSource(game_, name));
+    };
+    keep(lib1_, "LIB1", library);
+    keep(lib2_, "LIB2", library);
+    ReleaseBytes(lib3_);
+    if (g2)
+        keep(lib3_, "LIB3", library);
+    keep(dosDataFile_, g2 ? "VL2_DATA" : "HOT_DATA", KeptKind::kData);
+    ReleaseBytes(vl2Shp_);
+    if (g2)
+        keep(vl2Shp_, "VL2_SHP", KeptKind::kData);
 
     const bool complete =
         !lib1_.empty() && !lib2_.empty() && !dosDataFile_.empty() && (!g2 || !lib3_.empty());
@@ -182,21 +232,25 @@ void AssetManager::LoadDosArt() {
         return;
     }
 
-    game1Lib2_.clear();
-    game1HotData_.clear();
+    ReleaseBytes(game1Lib2_);
+    ReleaseBytes(game1HotData_);
     game1Lib2Index_ = {};
     if (g2 && HasDosGame(gameFolder_, kGame1)) {
         const std::string cars = "Vorlance DOS cars";
-        game1Lib2_ = ReadDosFile(kGame1, "LIB2", cars);
-        game1HotData_ = ReadDosFile(kGame1, "HOT_DATA", cars);
+        KeepDosBytes(game1Lib2_, ReadDosFile(kGame1, "LIB2", cars), KeptKind::kGame1Library,
+                     DosFileSource(kGame1, "LIB2"));
+        KeepDosBytes(game1HotData_, ReadDosFile(kGame1, "HOT_DATA", cars), KeptKind::kData,
+                     DosFileSource(kGame1, "HOT_DATA"));
         if (!game1Lib2_.empty() &&
             !ReadDosIndex(game1Lib2_, false, game1Lib2Index_, DosFileSource(kGame1, "LIB2"),
                           "the Vorlance DOS cars are left out"))
-            game1Lib2_.clear();
+            ReleaseBytes(game1Lib2_);
     }
 
     if (g2 || dosExe_.empty()) {
-        const exepack::UnpackResult result = exepack::Unpack(ReadDosFile(game_, "VL.EXE", label));
+        const exepack::UnpackResult result = g2 && vl2ZipExe && !DosFilesLoose(kGame2)
+                                                 ? std::move(*vl2ZipExe)
+                                                 : exepack::Unpack(ReadDosFile(game_, "VL.EXE", label));
         if (ExepackResultOk(result))
             dosExe_ = result.bytes;
         else if (g2)
@@ -230,7 +284,8 @@ bool AssetManager::DosPictureFits(const DosBitmapLibrary& index, int picture) {
     // bytes: without a total, a damaged library of a few kilobytes would be kept as gigabytes.
     const DosSource& source = DosSourceOf(index);
     const std::string& file = source.file;
-    if (dosDecodedPixels_[file] + *LiveDosPixels(file) + uint64_t{entry.width} * entry.height <=
+    if (dosDecodedPixels_[file] + *LiveDosPixels(file) + KeptDosPixels(file) +
+            uint64_t{entry.width} * entry.height <=
         kMaxDosFilePixels)
         return true;
     if (refusedDosPictures_.insert({&index, picture}).second)
@@ -303,7 +358,7 @@ std::unique_ptr<Bitmap> AssetManager::MakeDosPicture(const std::vector<unsigned 
         palette = MakeDosPaintPalette(entry.flag, *ramp, slotA, slotB);
     else
         palette = MakeDefaultDosPalette(entry.flag);
-    if (!colors && IsGame2DosArt() && &bytes != &lib3_ && &bytes != &game1Lib2_) {
+    if (!colors && IsGame2DosArt() && &index != &lib3Index_ && &index != &game1Lib2Index_) {
         const std::vector<VlLibColor> ega = MakeEgaPalette(kDosColorIndexTable);
         for (std::size_t i = 1; i < 16 && i < palette.size(); ++i)
             if (i != 6 && i != 7)
@@ -554,17 +609,33 @@ void AssetManager::LoadIconStrips() {
 
 void AssetManager::LoadDosDecals() {
     dosDecals_.clear();
-    decalLibrary_ =
-        ReadGameFile(gameFolder_ / "VLSE" / "LIB2", gameFolder_ / "vlsepc.zip", "VLSE/LIB2", "SE decals");
+    ReleaseBytes(decalLibrary_);
+    decalIndex_ = {};
     DosSource source = GameFileSource(gameFolder_ / "VLSE" / "LIB2", "vlsepc.zip", "VLSE/LIB2");
+    KeepDosBytes(
+        decalLibrary_,
+        ReadGameFile(gameFolder_ / "VLSE" / "LIB2", gameFolder_ / "vlsepc.zip", "VLSE/LIB2", "SE decals"),
+        KeptKind::kGame1Library, source);
+    // Game 1's LIB2 may be kept already (game 1's DOS art, or game 2's borrowed cars): the
+    // decals are drawn from those bytes rather than a second copy of the file.
+    const std::vector<unsigned char>* library = &decalLibrary_;
     if (decalLibrary_.empty()) {
-        decalLibrary_ = ReadDosFile(kGame1, "LIB2", "DOS decals");
         source = DosFileSource(kGame1, "LIB2");
+        const std::vector<unsigned char>* kept = nullptr;
+        if (!lib2_.empty() && game_ == kGame1 && DosSourceOf(lib2Index_).name == source.name)
+            kept = &lib2_;
+        else if (!game1Lib2_.empty() && DosSourceOf(game1Lib2Index_).name == source.name)
+            kept = &game1Lib2_;
+        if (kept)
+            library = kept;
+        else
+            KeepDosBytes(decalLibrary_, ReadDosFile(kGame1, "LIB2", "DOS decals"), KeptKind::kGame1Library,
+                         source);
     }
-    if (decalLibrary_.empty())
+    if (library->empty())
         return;
-    if (!ReadDosIndex(decalLibrary_, false, decalIndex_, source, "the cars go without DOS decals")) {
-        decalLibrary_.clear();
+    if (!ReadDosIndex(*library, false, decalIndex_, source, "the cars go without DOS decals")) {
+        ReleaseBytes(decalLibrary_);
         return;
     }
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "LIB2: parsed %d entries", decalIndex_.count);
@@ -573,7 +644,7 @@ void AssetManager::LoadDosDecals() {
         // Counted with the other pictures of their file: a damaged one would add eight of the
         // largest pictures to what its total allows.
         std::unique_ptr<Bitmap> decal =
-            MakeKeptDosPicture(decalLibrary_, decalIndex_, picture, nullptr, false, nullptr);
+            MakeKeptDosPicture(*library, decalIndex_, picture, nullptr, false, nullptr);
         if (decal) {
             const DOSBitmapEntry_t& entry = decalIndex_.entries[static_cast<std::size_t>(picture)];
             SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "LIB2: loaded DOS decal %d (%dx%d)", i, entry.width,

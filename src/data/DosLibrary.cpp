@@ -3,6 +3,7 @@
 #include "data/BitmapLibrary.h"
 #include "data/ByteReader.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <stdexcept>
@@ -124,6 +125,27 @@ DosBitmapLibrary ReadDosBitmapLibrary(const std::vector<unsigned char>& bytes, b
         library.entries.push_back(e);
     }
     return library;
+}
+
+uint64_t DosLibraryUsedBytes(const std::vector<unsigned char>& bytes, bool game2Form) {
+    DosBitmapLibrary library;
+    try {
+        library = ReadDosBitmapLibrary(bytes, game2Form);
+    } catch (const std::exception&) {
+        return bytes.size();
+    }
+    uint64_t used = 2 + uint64_t{game2Form ? kDosRecordGame2 : kDosRecordGame1} * library.count;
+    for (const DOSBitmapEntry_t& e : library.entries)
+        used = std::max(used, static_cast<uint64_t>(e.headerSize) + e.offset + e.sizePacked);
+    return used;
+}
+
+void TrimDosLibrary(std::vector<unsigned char>& bytes, bool game2Form) {
+    const uint64_t used = DosLibraryUsedBytes(bytes, game2Form);
+    if (used >= bytes.size())
+        return;
+    bytes.resize(static_cast<std::size_t>(used));
+    bytes.shrink_to_fit();
 }
 
 std::vector<unsigned char> ReadDosBitmapData(const std::vector<unsigned char>& bytes,

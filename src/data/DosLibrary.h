@@ -40,6 +40,9 @@ inline constexpr uint8_t kDosFlagOnePlane = 2;
 // below lib.p's total so that a damaged file's pictures at 4 bytes a pixel, and the working
 // copies of the one being decoded, stay within 64 MiB.
 inline constexpr uint64_t kMaxDosFilePixels = uint64_t{12} << 20;
+// The bytes kept from a file (its libraries, data and shapes) count against the same total,
+// at the 4 bytes a decoded pixel takes.
+inline constexpr uint64_t kDosBytesPerPixel = 4;
 
 // The error of a picture whose packed bytes are not in the library.
 inline constexpr const char* kDosPictureOutsideLibrary =
@@ -55,6 +58,13 @@ constexpr int DosPlanes(uint8_t flag) {
 // any screen of the games could use throws "DOS picture %d too large"; so a library that
 // reads is safe to draw from.
 DosBitmapLibrary ReadDosBitmapLibrary(const std::vector<unsigned char>& bytes, bool game2Form);
+
+// How many leading bytes the library uses: its index and the packed bytes of its pictures.
+// A library the reader refuses uses all of its bytes (the refusal is the reader's to tell).
+uint64_t DosLibraryUsedBytes(const std::vector<unsigned char>& bytes, bool game2Form);
+// Drops what lies past DosLibraryUsedBytes, which no picture can reach, and gives its memory
+// back.
+void TrimDosLibrary(std::vector<unsigned char>& bytes, bool game2Form);
 
 // The packed bytes of one picture; throws the outside-library error when they are not all
 // in the file.

@@ -52,15 +52,14 @@ void Racing::SetupOpponent() {
     const bool game1InGame2Dos = IsGame2DosArt() && model.dos && CarSetOfGame(model.car_set, kGame1);
 
     if (IsGame1DosArt() || game1InGame2Dos) {
-        std::vector<unsigned char> data;
-        if (assets) {
-            if (game1InGame2Dos)
-                data = assets->GetGame1HotData();
-            else if (!model.dos && model.car_set != 0)
-                data = assets->GetCarSetData(model.car_set);
-            else
-                data = assets->GetDosDataFile();
-        }
+        // A reference, not a copy: a data file may run to megabytes, and each race would
+        // copy it again.
+        static const std::vector<unsigned char> noData;
+        const std::vector<unsigned char>& data = !assets           ? noData
+                                                 : game1InGame2Dos ? assets->GetGame1HotData()
+                                                 : !model.dos && model.car_set != 0
+                                                     ? assets->GetCarSetData(model.car_set)
+                                                     : assets->GetDosDataFile();
         dosOpponentScale = 2;
         const auto refs = ReadExtraSpriteRefs(data);
         for (std::size_t i = 0; i < refs.size(); ++i) {

@@ -1,6 +1,7 @@
 // Whole starts on folders where one picture library is damaged within every limit its reader
 // checks: each record claims the largest picture a record may hold, for the same few packed
-// bytes. The start's peak memory is compared with a start on the same folder as generated.
+// bytes; or where the members of one zip run on with zeros to the largest file a game has. The
+// start's peak memory is compared with a start on the same folder as generated.
 #include "support/DosFolderWriter.h"
 #include "support/GameFolderWriter.h"
 #include "support/LibraryWriter.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <map>
@@ -31,32 +33,47 @@ struct StartCase {
     int dosZipOf;        // whose DOS zip holds the damaged library (0: lib.p, 3: vlsepc.zip)
     const char* library; // the damaged DOS library ("*": every library of the zip)
     bool game1DosFiles;  // game 1's DOS zip beside game 2's (the cars game 2 borrows)
+    bool padded = false; // the zip's pictures, data, shapes and executable run on with zeros
 };
 
-void WriteDosZip(const std::filesystem::path& folder, int game, const char* damaged) {
+// Just inside the largest file a game has (16 MiB), as a member may be.
+constexpr std::size_t kPaddedMember = (std::size_t{16} << 20) - 4096;
+
+Bytes Padded(Bytes bytes, bool pad) {
+    if (pad)
+        bytes.resize(kPaddedMember, 0);
+    return bytes;
+}
+
+void WriteDosZip(const std::filesystem::path& folder, int game, const char* damaged, bool padded) {
     ZipWriter zip;
-    for (auto& [name, bytes] : MakeDosFiles(game))
-        zip.Add(game == 2 ? name : "VL1/" + name,
-                damaged && (name == damaged || (std::string(damaged) == "*" && name.starts_with("LIB")))
-                    ? ClaimDosPictureSizes(bytes, game == 2, 1024, 1024)
-                    : bytes);
+    for (auto& [name, bytes] : MakeDosFiles(game)) {
+        const bool music = name.ends_with(".MUS") || name.ends_with(".SND");
+        zip.Add(
+            game == 2 ? name : "VL1/" + name,
+            Padded(damaged && (name == damaged || (std::string(damaged) == "*" && name.starts_with("LIB")))
+                       ? ClaimDosPictureSizes(bytes, game == 2, 1024, 1024)
+                       : bytes,
+                   padded && !music));
+    }
     zip.WriteTo(folder / (game == 2 ? "vl2pc.zip" : "vl1pc.zip"));
 }
 
 // vlsepc.zip with a picture library long enough to hold the SE decals.
-void WriteSeZip(const std::filesystem::path& folder, bool damaged) {
+void WriteSeZip(const std::filesystem::path& folder, bool damaged, bool padded) {
     Bytes library = MakeDosLibrary(1, 1, 200);
     if (damaged)
         library = ClaimDosPictureSizes(library, false, 1024, 1024);
     ZipWriter zip;
-    zip.Add("VLSE/LIB2", std::move(library));
-    zip.Add("VLSE/HOT_DATA", Bytes(4096, 0));
+    zip.Add("VLSE/LIB2", Padded(std::move(library), padded));
+    zip.Add("VLSE/HOT_DATA", Padded(Bytes(4096, 0), padded));
     zip.WriteTo(folder / "vlsepc.zip");
 }
 
-// Peak resident memory of a --selftest-save start (the whole loading, the scenes made, the
-// save round trip) on the case's folder, with the library damaged or not.
-long StartPeakKb(const StartCase& c, bool damaged) {
+// A --selftest-save start (the whole loading, the scenes made, the save round trip) on the
+// case's folder, with the library damaged or not: its peak resident memory, processor time and
+// output.
+ProcessResult Start(const StartCase& c, bool damaged) {
     TempDir home("quill-home");
     TempDir folder("quill-game");
     GameFolderOptions options{c.game, false, false, 330};
@@ -71,12 +88,13 @@ long StartPeakKb(const StartCase& c, bool damaged) {
         };
     WriteGameFolder(folder.path(), options);
     const bool game1Dos = c.game == 1 || c.game1DosFiles;
+    auto isDamaged = [&](int zipOf) { return damaged && c.dosZipOf == zipOf; };
     if (c.game == 2 && c.dos)
-        WriteDosZip(folder.path(), 2, damaged && c.dosZipOf == 2 ? c.library : nullptr);
+        WriteDosZip(folder.path(), 2, isDamaged(2) ? c.library : nullptr, isDamaged(2) && c.padded);
     if (game1Dos)
-        WriteDosZip(folder.path(), 1, damaged && c.dosZipOf == 1 ? c.library : nullptr);
+        WriteDosZip(folder.path(), 1, isDamaged(1) ? c.library : nullptr, isDamaged(1) && c.padded);
     if (c.dosZipOf == 3)
-        WriteSeZip(folder.path(), damaged);
+        WriteSeZip(folder.path(), isDamaged(3) && c.library, isDamaged(3) && c.padded);
     ProcessOptions run = HeadlessGameOptions(home.path().string(), folder.path().string());
     run.args = {"--selftest-save", c.game == 2 ? "--vl2" : "--vl1"};
     if (c.dos)
@@ -85,7 +103,11 @@ long StartPeakKb(const StartCase& c, bool damaged) {
     const ProcessResult r = RunProcess(QUILL_BINARY, run);
     EXPECT_TRUE(r.exited) << r.output;
     EXPECT_EQ(r.exitStatus, 0) << r.output;
-    return r.maxRssKb;
+    return r;
+}
+
+long Lines(const std::string& output) {
+    return static_cast<long>(std::count(output.begin(), output.end(), '\n'));
 }
 
 TEST(PictureMemory, ADamagedLibraryCostsAStartLittleMoreThanAGoodOne) {
@@ -105,13 +127,27 @@ TEST(PictureMemory, ADamagedLibraryCostsAStartLittleMoreThanAGoodOne) {
         {"game 2 DOS art, every library of vl2pc.zip", 2, true, 2, "*", false},
         {"game 2 Amiga art, lib.p", 2, false, 0, nullptr, false},
         {"game 2 Amiga art, vlsepc.zip", 2, false, 3, "LIB2", false},
+        // Members padded to the member limit, and padded with every record at 1024 x 1024.
+        // Before what the zips keep counted against their totals and a library kept only what
+        // its index uses, these cost up to 146 MB.
+        {"game 2 DOS art, vl2pc.zip padded", 2, true, 2, nullptr, false, true},
+        {"game 2 DOS art, vl2pc.zip padded, large records", 2, true, 2, "*", false, true},
+        {"game 1 DOS art, vl1pc.zip padded, large records", 1, true, 1, "*", false, true},
+        {"game 1 Amiga art, vl1pc.zip padded, large records", 1, false, 1, "*", false, true},
+        {"game 2 DOS art, game 1's vl1pc.zip padded, large records", 2, true, 1, "*", true, true},
+        {"game 1 DOS art, vlsepc.zip padded, large records", 1, true, 3, "LIB2", false, true},
+        {"game 1 Amiga art, vlsepc.zip padded, large records", 1, false, 3, "LIB2", false, true},
+        {"game 2 Amiga art, vlsepc.zip padded, large records", 2, false, 3, "LIB2", false, true},
     };
     for (const StartCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const long good = StartPeakKb(c, false);
-        const long damaged = StartPeakKb(c, true);
-        std::printf("%-44s peak %ld KB, damaged %ld KB (+%ld MB)\n", c.name, good, damaged,
-                    (damaged - good) / 1024);
+        const ProcessResult goodRun = Start(c, false);
+        const ProcessResult damagedRun = Start(c, true);
+        const long good = goodRun.maxRssKb;
+        const long damaged = damagedRun.maxRssKb;
+        std::printf("%-48s peak %ld KB, damaged %ld KB (+%ld MB); %.2f s / %.2f s; %ld / %ld lines\n", c.name,
+                    good, damaged, (damaged - good) / 1024, goodRun.cpuSeconds, damagedRun.cpuSeconds,
+                    Lines(goodRun.output), Lines(damagedRun.output));
         // The address sanitizer's shadow memory grows with every allocation.
         if (!UnderAddressSanitizer()) {
             EXPECT_LT(damaged - good, 64 * 1024) << "KB more than the start with the good library";

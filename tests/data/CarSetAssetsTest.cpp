@@ -6,8 +6,10 @@
 #include "race/RaceSettings.h"
 #include "support/DosFolderWriter.h"
 #include "support/GameFolderWriter.h"
+#include "support/LibraryWriter.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "support/ZipWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -203,6 +205,43 @@ TEST_F(CarSetAssets, SettingsKeepTheChoiceAndADamagedLibraryIsLeftOut) {
     EXPECT_FALSE(assets->IsCarSetAvailable(kSeSet));
     EXPECT_FALSE(assets->IsCarSetEnabled(kSeSet));
     EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "AssetManager: VLSE/LIB2 in the game folder is unusable"), 1);
+}
+
+TEST_F(CarSetAssets, APaddedZipKeepsItsSetWithinItsTotal) {
+    // vlsepc.zip's members run on with zeros to the member limit. The car data is kept whole
+    // and counts against the zip's total with the decals: beside eight decals of 1024 x 1024
+    // it would pass it, so the set is left out, told once.
+    struct Case {
+        const char* name;
+        bool largeDecals;
+        bool available;
+    };
+    const Case cases[] = {{"padded", false, true}, {"padded, large decals", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir("quill-sets-padded");
+        AddAmiga(dir.path(), 1);
+        std::vector<unsigned char> library = MakeDosLibrary(1, 1, 200);
+        if (c.largeDecals)
+            library = ClaimDosPictureSizes(library, false, 1024, 1024);
+        const std::size_t padded = (std::size_t{16} << 20) - 4096;
+        library.resize(padded, 0);
+        ZipWriter()
+            .Add("VLSE/LIB2", std::move(library))
+            .Add("VLSE/HOT_DATA", std::vector<unsigned char>(padded, 0))
+            .WriteTo(dir / "vlsepc.zip");
+        LogCapture log;
+        auto assets = Start(dir.path(), kGame1, false);
+        for (int i = 0; i < 8; ++i)
+            EXPECT_NE(assets->GetDosDecal(i), nullptr) << i;
+        EXPECT_EQ(assets->IsCarSetAvailable(kSeSet), c.available);
+        EXPECT_EQ(assets->GetCarSetData(kSeSet).size(), c.available ? padded : 0u);
+        EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "VLSE/HOT_DATA in vlsepc.zip is left out"),
+                  c.available ? 0 : 1);
+        if (c.available) {
+            EXPECT_NE(assets->GetCarSetSprite(kSeSet, 3), nullptr);
+        }
+    }
 }
 
 } // namespace

@@ -120,7 +120,8 @@ TEST(DamagedFileWarnings, OneWarningPerFileWithTheCountAndTheReason) {
                  for (int i = 0; i < 40; ++i)
                      assets.GetDosLib2Picture(i, {}, false);
          },
-         "VL1/LIB2 in vl1pc.zip", 28, 40, "28 would take the pictures of vl1pc.zip past 12582912 pixels"},
+         // The zip's own bytes take a little of its total too.
+         "VL1/LIB2 in vl1pc.zip", 29, 40, "29 would take the pictures of vl1pc.zip past 12582912 pixels"},
         {"a car set's sprite library of 40 records of 1024 x 1024",
          [](const fs::path& d) {
              WriteGame1(d, nullptr);
@@ -136,8 +137,9 @@ TEST(DamagedFileWarnings, OneWarningPerFileWithTheCountAndTheReason) {
                  assets.GetCarSetSpritePainted(kSeSet, i, Palette12(9, 0x0F0));
              }
          },
-         // Plain and painted sprites share the total: six of each fit.
-         "VLSE/LIB2 in vlsepc.zip", 34, 40, "34 would take the pictures of vlsepc.zip past 12582912 pixels"},
+         // Plain and painted sprites share the total with the zip's own bytes: six plain and five
+         // painted fit.
+         "VLSE/LIB2 in vlsepc.zip", 35, 40, "35 would take the pictures of vlsepc.zip past 12582912 pixels"},
     };
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.name);
@@ -239,7 +241,7 @@ TEST(DamagedFileWarnings, TheStartAndThenThePlayReportEachFileOnce) {
     harness.Step();
     EXPECT_EQ(
         log.Count(SDL_LOG_PRIORITY_WARN,
-                  "AssetManager: VLSE/LIB2 in vlsepc.zip: 28 of 40 pictures left out: 28 would take the "
+                  "AssetManager: VLSE/LIB2 in vlsepc.zip: 29 of 40 pictures left out: 29 would take the "
                   "pictures of vlsepc.zip past 12582912 pixels"),
         1);
     for (int i = 0; i < 40; ++i)

@@ -385,8 +385,39 @@ TEST_F(DosArt, EveryUseOfADamagedLibraryCountsAgainstOneTotal) {
                 ++pictures;
             }
         EXPECT_LE(kept, kMaxDosFilePixels);
-        EXPECT_EQ(pictures, 4) << "what the decals left of the total";
+        EXPECT_EQ(pictures, 3) << "what the decals and the zip's own bytes left of the total";
         EXPECT_FALSE(log.Contains("decal index")) << "no decal was left out";
+    }
+}
+
+TEST_F(DosArt, WhatAZipKeepsCountsAgainstItsTotal) {
+    // LIB1's records claim 1024 x 1024: how many of them a race may hold shows what is left of
+    // vl1pc.zip's total besides what the zip keeps. A library padded to the member limit keeps
+    // only what its pictures use; the data file is kept whole, and counted.
+    struct Case {
+        const char* padded;
+        std::size_t held;
+    };
+    const Case cases[] = {{"", 11}, {"LIB2", 11}, {"HOT_DATA", 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.padded);
+        TempDir dir("quill-doskept");
+        AddAmiga(dir.path(), {1});
+        std::map<std::string, Bytes> replaced = {
+            {"LIB1", ClaimDosPictureSizes(MakeDosLibrary(1, 0, 40), false, 1024, 1024)}};
+        for (auto& [name, bytes] : MakeDosFiles(1))
+            if (name == c.padded) {
+                bytes.resize((std::size_t{16} << 20) - 4096, 0);
+                replaced[name] = std::move(bytes);
+            }
+        WriteDosZip(dir.path(), 1, replaced);
+        auto assets = Start(dir.path(), kGame1, true);
+        ASSERT_EQ(GetDosArtMode(), kGame1DosArt);
+        std::vector<std::unique_ptr<Bitmap>> held;
+        for (int id = 0; id < 40; ++id)
+            if (auto picture = assets->MakeDosPictureById(id, {}, 12, 3, false))
+                held.push_back(std::move(picture));
+        EXPECT_EQ(held.size(), c.held);
     }
 }
 
@@ -407,7 +438,7 @@ TEST_F(DosArt, PicturesCallersOwnCountWhileTheyLive) {
         for (int id = 1000; id < 1040; ++id)
             if (auto picture = assets->MakeDosPictureById(id, {}, 12, 3, false))
                 held.push_back(std::move(picture));
-        EXPECT_EQ(held.size(), kMaxDosFilePixels >> 20);
+        EXPECT_EQ(held.size(), (kMaxDosFilePixels >> 20) - 1) << "the zip's own bytes take a little";
         EXPECT_EQ(assets->GetDosLib2Picture(50 + round, {}, false), nullptr) << "nor is one kept past it";
         // LIB1 lies in the same zip: its pictures share the zip's total.
         std::vector<std::unique_ptr<Bitmap>> screens;

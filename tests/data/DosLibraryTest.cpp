@@ -244,4 +244,37 @@ TEST(DosLibrary, DamagedLibrariesAreRefusedWhole) {
     EXPECT_EQ(ErrorOf([&] { ReadDosBitmapData(good, outside); }), kDosPictureOutsideLibrary);
 }
 
+TEST(DosLibrary, KeepsOnlyWhatItsIndexUses) {
+    for (const bool game2Form : {false, true}) {
+        SCOPED_TRACE(game2Form ? "28-byte records" : "30-byte records");
+        const Bytes good = BuildDosBitmapLibrary(SamplePictures(), game2Form);
+        Bytes padded = good;
+        padded.resize(good.size() + 100000, 0);
+        EXPECT_EQ(DosLibraryUsedBytes(padded, game2Form), good.size());
+        TrimDosLibrary(padded, game2Form);
+        EXPECT_EQ(padded, good);
+    }
+    // The first record pointing at a copy of its bytes past a gap: the library ends there,
+    // whichever record it is.
+    const Bytes good = BuildDosBitmapLibrary(SamplePictures(), false);
+    const DOSBitmapEntry_t first = ReadDosBitmapLibrary(good, false).entries[0];
+    Bytes moved = good;
+    moved.resize(good.size() + 1000, 0);
+    const Bytes packed = ReadDosBitmapData(good, first);
+    moved.insert(moved.end(), packed.begin(), packed.end());
+    const uint32_t offset =
+        static_cast<uint32_t>(moved.size() - packed.size()) - static_cast<uint32_t>(first.headerSize);
+    for (int i = 0; i < 4; ++i)
+        moved[2 + 24 + static_cast<std::size_t>(i)] = static_cast<unsigned char>(offset >> (8 * i));
+    Bytes trimmed = moved;
+    TrimDosLibrary(trimmed, false);
+    EXPECT_EQ(trimmed, moved);
+    // A library the reader refuses is left whole for it to refuse.
+    Bytes refused = good;
+    refused[0] = 0xFF;
+    refused[1] = 0x7F;
+    refused.resize(good.size() + 1000, 0);
+    EXPECT_EQ(DosLibraryUsedBytes(refused, false), refused.size());
+}
+
 } // namespace
