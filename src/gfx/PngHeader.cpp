@@ -117,7 +117,12 @@ PngPictureBytes KeepPictureChunks(const unsigned char* file, std::size_t size) {
         // then the image data's first run. Copies, chunks out of place and every other chunk
         // are left out: the decoder warns about each, at every decode.
         bool keep = false;
-        if (ChunkIs(chunk, "IDAT")) {
+        // A chunk whose name starts with a capital is one a decoder may not skip; besides the
+        // four every picture knows, no decoder knows what such a chunk does to the picture.
+        const bool critical = (chunk[4] & 0x20) == 0;
+        if (critical && !ChunkIs(chunk, "IDAT") && !ChunkIs(chunk, "PLTE") && !ChunkIs(chunk, "IHDR")) {
+            picture.damage = "it holds a chunk no decoder can read";
+        } else if (ChunkIs(chunk, "IDAT")) {
             keep = !dataEnded;
             inData = true;
             if (keep && !SumIsGood(chunk, length))

@@ -21,14 +21,15 @@ PngHeader ParsePngHeader(const unsigned char* bytes, std::size_t size);
 
 // The file's bytes as the decoder is to see them: the signature, the header, the palette and
 // the transparency when the picture has them, the first run of image data and the end, each
-// checked against its check sum. The decoder warns about every other chunk, every copy and every
-// chunk out of place, at every decode: such chunks are left out, and so is a transparency the
-// decoder would not take. It also unpacks and keeps every compressed text a file carries, and a
-// megabyte of them unpacks to gigabytes.
+// checked against its check sum. The decoder warns about every copy, every chunk out of place
+// and every damaged extra chunk, at every decode: all other chunks are left out, and so is a
+// transparency the decoder would not take; a chunk no decoder may skip refuses the file. It also unpacks and
+// keeps every compressed text a file carries, and a megabyte of them unpacks to gigabytes.
 struct PngPictureBytes {
     std::vector<unsigned char> bytes; // a file that is no PNG as it is; empty when unread
     // Why the file cannot be shown (a damaged header, palette or chunk of image data, no palette
-    // for a palette picture, no image data), or null. The header is kept all the same.
+    // for a palette picture, no image data, an unknown chunk no decoder may skip), or null. The header is
+    // kept all the same.
     const char* damage = nullptr;
     std::uintmax_t fileBytes = 0; // the file's own size
 };
