@@ -202,15 +202,23 @@ void AssetManager::LoadDosArt() {
     const std::string label = "DOS art";
     const KeptKind library = g2 ? KeptKind::kGame2Library : KeptKind::kGame1Library;
     // Each is read and kept (or refused) before the next is read, so a file padded to its
-    // limit costs its bytes only while it is trimmed.
+    // limit costs its bytes only while it is trimmed. A library is read at once: one that does
+    // not read is told as itself, before what it keeps takes the file's total from the rest.
+    const char* amiga = "using the Amiga art";
     auto keep = [&](std::vector<unsigned char>& into, const char* name, KeptKind kind) {
         KeepDosBytes(into, ReadDosFile(game_, name, label), kind, DosFileSource(game_, name));
     };
-    keep(lib1_, "LIB1", library);
-    keep(lib2_, "LIB2", library);
+    auto keepLibrary = [&](std::vector<unsigned char>& into, DosBitmapLibrary& index, const char* name) {
+        keep(into, name, library);
+        return into.empty() || ReadDosIndex(into, g2, index, DosFileSource(game_, name), amiga);
+    };
     ReleaseBytes(lib3_);
-    if (g2)
-        keep(lib3_, "LIB3", library);
+    const bool readable = keepLibrary(lib1_, lib1Index_, "LIB1") && keepLibrary(lib2_, lib2Index_, "LIB2") &&
+                          (!g2 || keepLibrary(lib3_, lib3Index_, "LIB3"));
+    if (!readable) {
+        ClearDosArt();
+        return;
+    }
     keep(dosDataFile_, g2 ? "VL2_DATA" : "HOT_DATA", KeptKind::kData);
     ReleaseBytes(vl2Shp_);
     if (g2)
@@ -220,14 +228,6 @@ void AssetManager::LoadDosArt() {
         !lib1_.empty() && !lib2_.empty() && !dosDataFile_.empty() && (!g2 || !lib3_.empty());
     if (!complete) {
         SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "DOS graphics need %s, using the Amiga art", zipName);
-        ClearDosArt();
-        return;
-    }
-    const char* amiga = "using the Amiga art";
-    const bool readable = ReadDosIndex(lib1_, g2, lib1Index_, DosFileSource(game_, "LIB1"), amiga) &&
-                          ReadDosIndex(lib2_, g2, lib2Index_, DosFileSource(game_, "LIB2"), amiga) &&
-                          (!g2 || ReadDosIndex(lib3_, true, lib3Index_, DosFileSource(game_, "LIB3"), amiga));
-    if (!readable) {
         ClearDosArt();
         return;
     }

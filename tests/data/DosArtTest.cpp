@@ -236,6 +236,18 @@ TEST_F(DosArt, IncompleteOrDamagedDosFilesKeepTheAmigaArt) {
         std::function<void(const fs::path&)> layout;
         std::vector<std::string> warnings; // parts of the warnings, in order
     };
+    // A game-2 library whose one record points far past its bytes, padded to the member limit:
+    // kept as it is, three of them would fill the zip's total and push out the sound data file.
+    Bytes farRecord = {1, 0, 8, 0, 8, 0, 4, 0};
+    farRecord.resize(8 + 16, 0);
+    for (unsigned char b : {0x00, 0xFF, 0xFF, 0x7F, 16, 0})
+        farRecord.push_back(b);
+    farRecord.resize((std::size_t{16} << 20) - 4096, 0);
+    Bytes paddedData;
+    for (auto& [name, bytes] : MakeDosFiles(2))
+        if (name == "VL2_DATA")
+            paddedData = bytes;
+    paddedData.resize(farRecord.size(), 0);
     const Case cases[] = {
         {"no LIB3",
          2,
@@ -257,6 +269,15 @@ TEST_F(DosArt, IncompleteOrDamagedDosFilesKeepTheAmigaArt) {
              WriteDosZip(d, 1, {{"LIB1", MakeDosLibrary(2, 0, 40)}});
          },
          {"AssetManager: VL1/LIB1 in vl1pc.zip is unusable: "}},
+        {"unreadable libraries padded to the member limit",
+         2,
+         [&](const fs::path& d) {
+             WriteDosZip(
+                 d, 2,
+                 {{"LIB1", farRecord}, {"LIB2", farRecord}, {"LIB3", farRecord}, {"VL2_DATA", paddedData}});
+         },
+         // Told as itself, not as the members its bytes would have pushed out.
+         {"AssetManager: LIB1 in vl2pc.zip is unusable: "}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
