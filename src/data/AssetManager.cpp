@@ -83,6 +83,11 @@ AssetManager::~AssetManager() {
 }
 
 void AssetManager::Init(const fs::path& folder, bool muted, GameId game, bool useDosArt) {
+    Load(folder, muted, game, useDosArt);
+    OpenSound(true);
+}
+
+void AssetManager::Load(const fs::path& folder, bool muted, GameId game, bool useDosArt) {
     try {
         game_ = game;
         useDosArt_ = useDosArt;
@@ -91,7 +96,7 @@ void AssetManager::Init(const fs::path& folder, bool muted, GameId game, bool us
         LoadGameTexts(GetCurrentAmigaExe(), game_ == kGame2);
         LoadAmigaExeFont();
         InitStockPalettes();
-        InitAudio(muted);
+        ReadSounds(muted);
         LoadSettings();
     } catch (const AssetLoadError& e) {
         SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Failed to initialize asset manager: %s", e.what());
@@ -365,7 +370,10 @@ void AssetManager::FillCarSetRows() {
 
 void AssetManager::LoadSettings() {
     FillCarSetRows();
-    LoadGameSettings(settings_, MakeSettingsLinks());
+    SettingsLinks links = MakeSettingsLinks();
+    // The sound settings reach the AudioManager once it has its sounds (OpenSound).
+    links.audio = nullptr;
+    LoadGameSettings(settings_, links);
     for (std::size_t i = 0; i < settings_.carSets.size(); ++i)
         if (!settings_.carSets[i].builtIn)
             carSets_[i].enabled = settings_.carSets[i].enabled;
