@@ -84,7 +84,8 @@ AssetManager::~AssetManager() {
 
 void AssetManager::Init(const fs::path& folder, bool muted, GameId game, bool useDosArt) {
     Load(folder, muted, game, useDosArt);
-    OpenSound(true);
+    // Nothing is made with the AudioManager yet: one that did not start goes at once.
+    const std::unique_ptr<AudioManager> dropped = OpenSound(true);
 }
 
 void AssetManager::Load(const fs::path& folder, bool muted, GameId game, bool useDosArt) {

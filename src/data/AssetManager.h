@@ -78,10 +78,11 @@ class AssetManager {
     // what is built afterwards can hold it. `OpenSound` then hands it the sounds, which opens
     // its devices, and applies the sound settings; it must wait until nothing changes SDL's
     // hints any more (the window, the renderer and the controller are made), since opening a
-    // device reads them. With `soundOn` false (no sound system, no mixer) the AudioManager is
-    // dropped instead and the game runs silent, as a muted one does.
+    // device reads them. With `soundOn` false (no sound system, no mixer), or when the
+    // AudioManager cannot start, it is dropped and the game runs silent, as a muted one does:
+    // it is handed back, for the caller to destroy once nothing made with it holds it.
     void Load(const std::filesystem::path& folder, bool muted, GameId game, bool useDosArt);
-    void OpenSound(bool soundOn);
+    [[nodiscard]] std::unique_ptr<AudioManager> OpenSound(bool soundOn);
     // Decodes every picture of the game and builds the picture sets made from them.
     void ReadAssets();
 
@@ -271,7 +272,8 @@ class AssetManager {
         std::string c64Why;
     };
     void ReadSounds(bool muted);
-    void HandOverSounds(const PendingSounds& sounds);
+    // False when the AudioManager did not start.
+    bool HandOverSounds(const PendingSounds& sounds);
     // DOS art, decals and cursor pictures (AssetManagerDos.cpp).
     void LoadDosArt();
     void LoadCarDecals();

@@ -124,26 +124,25 @@ void AssetManager::ReadSounds(bool muted) {
     }
 }
 
-void AssetManager::OpenSound(bool soundOn) {
+std::unique_ptr<AudioManager> AssetManager::OpenSound(bool soundOn) {
     const std::unique_ptr<PendingSounds> sounds = std::move(pendingSounds_);
     if (!sounds)
-        return;
+        return nullptr;
     if (!soundOn) {
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Audio system disabled (no sound system)");
-        audio_.reset();
-        return;
+        return std::move(audio_);
     }
-    HandOverSounds(*sounds);
+    if (!HandOverSounds(*sounds))
+        return std::move(audio_);
     LoadSoundSettings(settings_, MakeSettingsLinks());
+    return nullptr;
 }
 
-void AssetManager::HandOverSounds(const PendingSounds& sounds) {
+bool AssetManager::HandOverSounds(const PendingSounds& sounds) {
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Initializing audio system");
     std::unique_ptr<AudioSink> forwarder;
     AudioSink* sink = gTestSink;
     if (!sink) {
-        if (!audio_)
-            return;
         forwarder = MakeAudioManagerSink(*audio_);
         sink = forwarder.get();
     }
@@ -153,8 +152,7 @@ void AssetManager::HandOverSounds(const PendingSounds& sounds) {
     if (!sink->Initialize(disk1.data(), disk1.size())) {
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION,
                     "Warning: Audio initialization failed, continuing without audio");
-        audio_.reset();
-        return;
+        return false;
     }
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Audio system initialized successfully");
     if (!disk1.empty())
@@ -186,4 +184,5 @@ void AssetManager::HandOverSounds(const PendingSounds& sounds) {
         sink->LoadC64Music(sounds.c64Disk);
     else if (!sounds.c64Refused.empty())
         sink->RefuseC64Disk(sounds.c64Refused, sounds.c64Why);
+    return true;
 }

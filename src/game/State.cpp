@@ -1,5 +1,6 @@
 #include "game/State.h"
 
+#include "audio/AudioManager.h"
 #include "data/AssetManager.h"
 #include "data/GameCalendar.h"
 #include "game/Bets.h"
@@ -151,11 +152,12 @@ void State::OpenSound(bool soundOn) {
     if (!assets_)
         return;
     try {
-        const bool hadAudio = assets_->GetAudio() != nullptr;
-        assets_->OpenSound(soundOn);
-        if (hadAudio && !assets_->GetAudio()) {
-            // Some scenes keep the AudioManager they were made with.
+        std::unique_ptr<AudioManager> dropped = assets_->OpenSound(soundOn);
+        if (dropped) {
+            // The scenes (and the race they hold) keep the AudioManager they were made with,
+            // and call it as they go: they go first, and come again without it.
             DropScenes();
+            dropped.reset();
             CreateScenes();
             assets_->ReportLeftOutPictures();
         }

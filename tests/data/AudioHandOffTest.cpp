@@ -331,7 +331,7 @@ TEST_F(AudioHandOff, AC64DiskThatDoesNotReadGivesOneWarningWithItsReason) {
 
 // A start that loads beside the window: Load reads the sound files and makes the AudioManager,
 // which gets its sounds, opens its players and takes the stored sound settings only at
-// OpenSound; without sound there, OpenSound drops it instead.
+// OpenSound; without sound there, OpenSound drops it and hands it back instead.
 TEST_F(AudioHandOff, TheSoundIsHandedOverOnlyWhenItOpens) {
     TempDir config("quill-config");
     std::ofstream(config.path() / "config.txt") << "music_volume=3\n";
@@ -362,14 +362,16 @@ TEST_F(AudioHandOff, TheSoundIsHandedOverOnlyWhenItOpens) {
         EXPECT_EQ(loaded->GetMusicVolume(), 8);
         EXPECT_EQ(assets.GetDosExe().size(), Unpacked(1)) << "read with the game's files, for the DOS art";
 
-        assets.OpenSound(soundOn);
+        const std::unique_ptr<AudioManager> dropped = assets.OpenSound(soundOn);
         if (soundOn) {
+            EXPECT_EQ(dropped, nullptr);
             ASSERT_EQ(assets.GetAudio(), loaded) << "the same AudioManager";
             EXPECT_TRUE(loaded->HasAmigaMusic());
             EXPECT_TRUE(loaded->HasPcSpeakerMusic());
             EXPECT_EQ(loaded->GetMusicVolume(), 3);
         } else {
             EXPECT_EQ(assets.GetAudio(), nullptr);
+            EXPECT_EQ(dropped.get(), loaded) << "handed back, for what holds it to go first";
             EXPECT_EQ(world.calls, std::vector<std::string>{});
         }
     }
