@@ -4,9 +4,9 @@
 // text) when one of its own threads ends, and keeps it for good for any other.
 //
 // A job may hold part of its work back until the caller lets it go on (`WaitForGoAhead`,
-// `GoAhead`): the start-up loads only once the window, the renderer and the controller are
-// made, since SDL keeps state that those change without a lock (its hints), and the sound
-// devices the loading opens read it.
+// `GoAhead`): the start-up opens the game's sound only once the window, the renderer and the
+// controller are made, since SDL keeps state that those change without a lock (its hints), and
+// opening sound devices reads it.
 #include <SDL.h>
 
 #include <condition_variable>

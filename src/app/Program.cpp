@@ -43,14 +43,15 @@ GameAvailability FindGames(const std::filesystem::path& gameDir) {
     return have;
 }
 
-// The start-up steps that run beside the window. The game folder is looked for (and the games
-// in it found) while the window, the renderer and the controller are made; creating an
-// accelerated renderer loads the system's graphics driver, which takes a while. The mixer is
-// opened and the game loaded only once those are made: they change SDL's hints, which SDL
-// keeps without a lock, and opening sound devices reads them (so does each device's thread).
-// Nothing here touches the window or the renderer.
+// The start-up steps that run beside the window. While the window, the renderer and the
+// controller are made (creating an accelerated renderer loads the system's graphics driver,
+// which takes a while), the game folder is looked for and, unless the player has to be asked
+// first, the game is loaded: its files read, its pictures decoded, its cars painted and its
+// scenes built. Only the sound waits until those are made: they change SDL's hints, which SDL
+// keeps without a lock, and opening the mixer and the sound devices reads them (so does each
+// device's thread). Nothing here touches the window or the renderer.
 struct StartUp {
-    // Whether SDL's sound system started: set by the main thread before the loading starts.
+    // Whether SDL's sound system started: set by the main thread before the go-ahead.
     bool soundSystem = true;
     bool mixerOpen = false;
     bool mute = false;
@@ -72,8 +73,12 @@ struct StartUp {
     void Begin(State& state, const StartOptions& options) {
         onThread = load.Start([this, &state, &options] {
             FindGame(options);
+            LoadGame(state, options);
+            if (loading)
+                SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION,
+                            "Game loaded beside the window; its sound waits for the window");
             if (load.WaitForGoAhead())
-                OpenSoundAndLoad(state, options);
+                OpenSound(state, options);
         });
     }
 
@@ -86,7 +91,8 @@ struct StartUp {
             return;
         }
         FindGame(options);
-        OpenSoundAndLoad(state, options);
+        LoadGame(state, options);
+        OpenSound(state, options);
     }
 
   private:
@@ -108,7 +114,16 @@ struct StartUp {
         pickerRuns = ShouldRunPicker(options, ListGameChoices(have));
     }
 
-    void OpenSoundAndLoad(State& state, const StartOptions& options) {
+    // Everything of the game but its sound, unless the player is asked first.
+    void LoadGame(State& state, const StartOptions& options) {
+        if (showSetup || pickerRuns)
+            return;
+        choice = ResolveGameChoice(choice, false, have);
+        loading = true;
+        state.Load(options.debug, gameDir.string(), options.mute, choice.game, choice.dos);
+    }
+
+    void OpenSound(State& state, const StartOptions& options) {
         // Nothing is ever played through the mixer; a machine without a sound device still
         // runs the game, silent. Without SDL's sound system (the main thread has said so)
         // there is no mixer to open.
@@ -121,11 +136,8 @@ struct StartUp {
                 mute = true;
             }
         }
-        if (showSetup || pickerRuns)
-            return;
-        choice = ResolveGameChoice(choice, false, have);
-        loading = true;
-        state.Init(options.debug, gameDir.string(), mute, choice.game, choice.dos);
+        if (loading)
+            state.OpenSound(!mute);
     }
 };
 
@@ -271,8 +283,7 @@ int RunProgram(int argc, char** argv) {
     }
 
     // The window, the renderer and the controller are made: the loading thread opens the
-    // mixer and, unless the player has to be asked first, loads the game. What asks the
-    // player runs here, with the window.
+    // mixer and the game's sound. What asks the player runs here, with the window.
     std::exception_ptr loadFailure;
     try {
         start.Finish(state, options);

@@ -15,7 +15,8 @@ constexpr int kNoteOnlyTempo = 43000;
 
 } // namespace
 
-AmigaMusicPlayer::AmigaMusicPlayer(std::mt19937* random) : random_(random ? random : &GetRandomEngine()) {}
+AmigaMusicPlayer::AmigaMusicPlayer(std::mt19937* random)
+    : random_(random ? random : &GetSoundRandomEngine()) {}
 
 AmigaMusicPlayer::~AmigaMusicPlayer() {
     Close();
@@ -44,7 +45,8 @@ bool AmigaMusicPlayer::Open(int rate) {
     SDL_AudioSpec obtained{};
     const SDL_AudioDeviceID opened = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (opened == 0) {
-        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "AmigaMusic: failed to open audio device: %s", SDL_GetError());
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "AmigaMusic: failed to open audio device: %s",
+                    SDL_GetError());
         return false;
     }
     outputRate_ = std::max(obtained.freq, 1);
@@ -250,8 +252,8 @@ void AmigaMusicPlayer::Render(std::int16_t* out, int count) {
             if (c.sounding && c.sampleLength > 0)
                 MixChannel(c, mix.data(), run);
         for (int j = 0; j < run; ++j)
-            out[s + j] = static_cast<std::int16_t>(std::clamp(mix[static_cast<std::size_t>(j)] * master, -1.0f, 1.0f) *
-                                                   32767.0f);
+            out[s + j] = static_cast<std::int16_t>(
+                std::clamp(mix[static_cast<std::size_t>(j)] * master, -1.0f, 1.0f) * 32767.0f);
         s += run;
     }
 }

@@ -88,16 +88,18 @@ class AmigaMusicPlayer final : public AmigaMusic {
 
     static int NoteToPeriod(int note);
 
-    // `random` picks the songs; null takes the program's shared engine.
+    // `random` picks the songs; null takes the music's own stream of the program's seed, so when
+    // the music is loaded changes nothing the game draws.
     explicit AmigaMusicPlayer(std::mt19937* random = nullptr);
     ~AmigaMusicPlayer() override;
     AmigaMusicPlayer(const AmigaMusicPlayer&) = delete;
     AmigaMusicPlayer& operator=(const AmigaMusicPlayer&) = delete;
 
     bool Open(int rate) override;
-    bool Load(const std::uint8_t* note, std::size_t noteSize, const std::uint8_t* wave1, std::size_t wave1Size,
-              const std::uint8_t* wave0, std::size_t wave0Size, const std::uint8_t* ins, std::size_t insSize,
-              const std::uint8_t* env, std::size_t envSize, bool vl2) override;
+    bool Load(const std::uint8_t* note, std::size_t noteSize, const std::uint8_t* wave1,
+              std::size_t wave1Size, const std::uint8_t* wave0, std::size_t wave0Size,
+              const std::uint8_t* ins, std::size_t insSize, const std::uint8_t* env, std::size_t envSize,
+              bool vl2) override;
     void Start() override;
     void Stop() override;
     void Close() override;

@@ -83,6 +83,12 @@ AssetManager::~AssetManager() {
 }
 
 void AssetManager::Init(const fs::path& folder, bool muted, GameId game, bool useDosArt) {
+    Load(folder, muted, game, useDosArt);
+    // Nothing is made with the AudioManager yet: one that did not start goes at once.
+    const std::unique_ptr<AudioManager> dropped = OpenSound(true);
+}
+
+void AssetManager::Load(const fs::path& folder, bool muted, GameId game, bool useDosArt) {
     try {
         game_ = game;
         useDosArt_ = useDosArt;
@@ -91,7 +97,7 @@ void AssetManager::Init(const fs::path& folder, bool muted, GameId game, bool us
         LoadGameTexts(GetCurrentAmigaExe(), game_ == kGame2);
         LoadAmigaExeFont();
         InitStockPalettes();
-        InitAudio(muted);
+        ReadSounds(muted);
         LoadSettings();
     } catch (const AssetLoadError& e) {
         SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Failed to initialize asset manager: %s", e.what());
@@ -369,7 +375,10 @@ void AssetManager::FillCarSetRows() {
 
 void AssetManager::LoadSettings() {
     FillCarSetRows();
-    LoadGameSettings(settings_, MakeSettingsLinks());
+    SettingsLinks links = MakeSettingsLinks();
+    // The sound settings reach the AudioManager once it has its sounds (OpenSound).
+    links.audio = nullptr;
+    LoadGameSettings(settings_, links);
     for (std::size_t i = 0; i < settings_.carSets.size(); ++i)
         if (!settings_.carSets[i].builtIn)
             carSets_[i].enabled = settings_.carSets[i].enabled;

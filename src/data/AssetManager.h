@@ -75,6 +75,16 @@ class AssetManager {
     // Loads the chosen game's files, texts, fonts, palettes, sound and settings. Throws
     // AssetLoadError when the game's data cannot be loaded.
     void Init(const std::filesystem::path& folder, bool muted, GameId game, bool useDosArt);
+    // Init in two steps, for a start that loads beside the window. `Load` does all of it but
+    // the sound devices: the sound files are read and the AudioManager made (unless muted), so
+    // what is built afterwards can hold it. `OpenSound` then hands it the sounds, which opens
+    // its devices, and applies the sound settings; it must wait until nothing changes SDL's
+    // hints any more (the window, the renderer and the controller are made), since opening a
+    // device reads them. With `soundOn` false (no sound system, no mixer), or when the
+    // AudioManager cannot start, it is dropped and the game runs silent, as a muted one does:
+    // it is handed back, for the caller to destroy once nothing made with it holds it.
+    void Load(const std::filesystem::path& folder, bool muted, GameId game, bool useDosArt);
+    [[nodiscard]] std::unique_ptr<AudioManager> OpenSound(bool soundOn);
     // Decodes every picture of the game and builds the picture sets made from them.
     void ReadAssets();
 
@@ -169,7 +179,8 @@ class AssetManager {
     const std::filesystem::path& GetGameFolder() const { return gameFolder_; }
     GameId GetGame() const { return game_; }
 
-    // Settings: read once at start, written at exit and by the settings dialogs.
+    // Settings: read once at start (the sound settings by OpenSound), written at exit and by the
+    // settings dialogs.
     void LoadSettings();
     void SaveSettings();
 
@@ -248,7 +259,24 @@ class AssetManager {
     void LoadEmbeddedFonts();
     void LoadAmigaExeFont();
     void InitStockPalettes();
-    void InitAudio(bool muted);
+    // The sound sources among the player's files, read by Load and handed over by OpenSound.
+    struct PendingSounds {
+        // Game 1's DOS executable, unpacked, and whether it was the loose VL.EXE.
+        std::vector<unsigned char> pcSpeakerExe;
+        bool pcSpeakerExeLoose = false;
+        // Game 2's executables that may hold its own loops, in the order they are tried.
+        std::vector<std::vector<unsigned char>> vl2PcSpeaker;
+        std::vector<unsigned char> adlibBank;
+        std::vector<std::pair<std::string, std::vector<unsigned char>>> adlibSongs;
+        std::vector<unsigned char> adlibWinPiece;
+        std::vector<unsigned char> c64Disk;
+        // The C64 disk that is there but does not read: its name and why.
+        std::string c64Refused;
+        std::string c64Why;
+    };
+    void ReadSounds(bool muted);
+    // False when the AudioManager did not start.
+    bool HandOverSounds(const PendingSounds& sounds);
     // DOS art, decals and cursor pictures (AssetManagerDos.cpp).
     void LoadDosArt();
     void LoadCarDecals();
@@ -328,6 +356,8 @@ class AssetManager {
     // The file each kept byte array (KeepDosBytes) was read from.
     std::map<const std::vector<unsigned char>*, std::string> keptFrom_;
     std::unique_ptr<AudioManager> audio_;
+    // Null when muted, and once OpenSound has run.
+    std::unique_ptr<PendingSounds> pendingSounds_;
     Bitmap* decalSource_ = nullptr;
     std::map<int, std::unique_ptr<Bitmap>> icons_;
     std::vector<unsigned char> dosExe_;

@@ -1,4 +1,6 @@
-// What the sound system is handed at start: every sound source among the player's files.
+// What the sound system is handed at start: every sound source among the player's files. They
+// are read with the rest of the game's files (ReadSounds); the AudioManager is handed them, and
+// opens its devices, only once SDL's sound system may be used (OpenSound).
 #include "data/AssetManager.h"
 
 #include "audio/AudioManager.h"
@@ -35,31 +37,17 @@ void AssetManager::SetAudioSinkForTesting(AudioSink* sink) {
     gTestSink = sink;
 }
 
-void AssetManager::InitAudio(bool muted) {
+void AssetManager::ReadSounds(bool muted) {
+    pendingSounds_.reset();
     if (muted) {
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Audio system disabled (muted)");
         return;
     }
-    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Initializing audio system");
-    std::unique_ptr<AudioSink> forwarder;
-    AudioSink* sink = gTestSink;
-    if (!sink) {
+    // Made now, without its devices, so that the scenes built before OpenSound hold it.
+    if (!gTestSink)
         audio_ = std::make_unique<AudioManager>();
-        forwarder = MakeAudioManagerSink(*audio_);
-        sink = forwarder.get();
-    }
-    const bool g2 = game_ == kGame2;
-    sink->SetVl2(g2);
-    const std::vector<unsigned char>& disk1 = FindGameData(game_).disk1Image;
-    if (!sink->Initialize(disk1.data(), disk1.size())) {
-        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION,
-                    "Warning: Audio initialization failed, continuing without audio");
-        audio_.reset();
-        return;
-    }
-    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Audio system initialized successfully");
-    if (!disk1.empty())
-        sink->InitAmigaMusic(disk1.data(), disk1.size(), g2);
+    pendingSounds_ = std::make_unique<PendingSounds>();
+    PendingSounds& sounds = *pendingSounds_;
 
     // Game 1's DOS executable (PC-speaker music), in both games.
     std::vector<unsigned char> exe;
@@ -77,15 +65,14 @@ void AssetManager::InitAudio(bool muted) {
         if (looseExe.empty() && zip1.empty())
             SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "No VL.EXE or vl1pc.zip found, no PC speaker music");
     } else {
-        const exepack::UnpackResult result = exepack::Unpack(exe);
+        exepack::UnpackResult result = exepack::Unpack(exe);
         if (ExepackResultOk(result)) {
             // Kept for the DOS art only when it is game 1's: from its zip, or loose beside game
             // 1's own data file (game 2's executable has the same name).
             if (looseExe.empty() || Exists(gameFolder_, "HOT_DATA"))
                 dosExe_ = result.bytes;
-            sink->LoadPcSpeakerMusic(result.bytes.data(), result.bytes.size());
-            SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "PC speaker music loaded from %s",
-                        looseExe.empty() ? "vl1pc.zip" : "VL.EXE");
+            sounds.pcSpeakerExe = std::move(result.bytes);
+            sounds.pcSpeakerExeLoose = !looseExe.empty();
         } else {
             SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "EXEPACK unpack of VL.EXE failed: %s",
                         result.error.c_str());
@@ -93,7 +80,7 @@ void AssetManager::InitAudio(bool muted) {
     }
 
     // Game 2's own PC-speaker loops and songs: its zip's executable first, then the loose one.
-    if (g2) {
+    if (game_ == kGame2) {
         std::vector<std::vector<unsigned char>> candidates;
         if (const fs::path zip2 = FindFileNoCase(gameFolder_, "vl2pc.zip"); !zip2.empty()) {
             candidates.push_back(ZipExtractToMemory(zip2, "VL.EXE"));
@@ -102,37 +89,26 @@ void AssetManager::InitAudio(bool muted) {
                 vl2ZipExe_ = exepack::Unpack(candidates.back());
         }
         if (!exe.empty())
-            candidates.push_back(exe);
-        for (const std::vector<unsigned char>& candidate : candidates) {
+            candidates.push_back(std::move(exe));
+        for (std::vector<unsigned char>& candidate : candidates) {
             if (candidate.empty())
                 continue;
             exepack::UnpackResult unpacked = exepack::Unpack(candidate);
-            const std::vector<unsigned char>& data = ExepackResultOk(unpacked) ? unpacked.bytes : candidate;
-            if (!sink->TakeVl2PcSpeaker(data.data(), data.size()))
-                continue;
-            SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "PC speaker loops: Vorlance 2's own");
-            break;
+            sounds.vl2PcSpeaker.push_back(ExepackResultOk(unpacked) ? std::move(unpacked.bytes)
+                                                                    : std::move(candidate));
         }
     }
 
     // AdLib music, in both games.
     const fs::path zip2 = gameFolder_ / "vl2pc.zip";
     if (Exists(gameFolder_, "MVL.SND") || Exists(gameFolder_, "vl2pc.zip")) {
-        const std::vector<unsigned char> bank =
-            ReadGameFile(gameFolder_ / "MVL.SND", zip2, "MVL.SND", "VL2 AdLib instruments");
-        if (!bank.empty() && sink->LoadAdlibBank(bank.data(), bank.size())) {
-            int count = 0;
-            for (const AdlibSong& song : kAdlibSongs) {
-                const std::vector<unsigned char> bytes =
-                    ReadGameFile(gameFolder_ / song.file, zip2, song.file, "VL2 AdLib song");
-                if (!bytes.empty() && sink->AddAdlibSong(song.title, bytes.data(), bytes.size()))
-                    ++count;
-            }
-            const std::vector<unsigned char> win =
+        sounds.adlibBank = ReadGameFile(gameFolder_ / "MVL.SND", zip2, "MVL.SND", "VL2 AdLib instruments");
+        if (!sounds.adlibBank.empty()) {
+            for (const AdlibSong& song : kAdlibSongs)
+                sounds.adlibSongs.emplace_back(
+                    song.title, ReadGameFile(gameFolder_ / song.file, zip2, song.file, "VL2 AdLib song"));
+            sounds.adlibWinPiece =
                 ReadGameFile(gameFolder_ / "MVL21.MUS", zip2, "MVL21.MUS", "VL2 AdLib song");
-            if (!win.empty())
-                sink->SetAdlibWinPiece("Victory", win.data(), win.size());
-            SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "AdLib music: %d songs loaded", count);
         }
     }
 
@@ -143,14 +119,74 @@ void AssetManager::InitAudio(bool muted) {
     const fs::path c64Zip = FindFileNoCase(gameFolder_, "vl1commodore.zip");
     if (!d64.empty() || !c64Zip.empty()) {
         std::string why;
-        const std::vector<unsigned char> image =
-            !d64.empty() ? ReadWholeFile(d64, &why)
-                         : ZipExtractToMemory(c64Zip, "VORLANC1.D64", kMaxGameFileBytes, &why);
-        if (image.empty() && why.empty())
-            why = !d64.empty() ? "is empty" : "its VORLANC1.D64 is empty";
-        if (!image.empty())
-            sink->LoadC64Music(image);
-        else
-            sink->RefuseC64Disk(!d64.empty() ? d64.filename().string() : c64Zip.filename().string(), why);
+        sounds.c64Disk = !d64.empty() ? ReadWholeFile(d64, &why)
+                                      : ZipExtractToMemory(c64Zip, "VORLANC1.D64", kMaxGameFileBytes, &why);
+        if (sounds.c64Disk.empty()) {
+            sounds.c64Refused = !d64.empty() ? d64.filename().string() : c64Zip.filename().string();
+            sounds.c64Why = !why.empty() ? why : !d64.empty() ? "is empty" : "its VORLANC1.D64 is empty";
+        }
     }
+}
+
+std::unique_ptr<AudioManager> AssetManager::OpenSound(bool soundOn) {
+    const std::unique_ptr<PendingSounds> sounds = std::move(pendingSounds_);
+    if (!sounds)
+        return nullptr;
+    if (!soundOn) {
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Audio system disabled (no sound system)");
+        return std::move(audio_);
+    }
+    if (!HandOverSounds(*sounds))
+        return std::move(audio_);
+    LoadSoundSettings(settings_, MakeSettingsLinks());
+    return nullptr;
+}
+
+bool AssetManager::HandOverSounds(const PendingSounds& sounds) {
+    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Initializing audio system");
+    std::unique_ptr<AudioSink> forwarder;
+    AudioSink* sink = gTestSink;
+    if (!sink) {
+        forwarder = MakeAudioManagerSink(*audio_);
+        sink = forwarder.get();
+    }
+    const bool g2 = game_ == kGame2;
+    sink->SetVl2(g2);
+    const std::vector<unsigned char>& disk1 = FindGameData(game_).disk1Image;
+    if (!sink->Initialize(disk1.data(), disk1.size())) {
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION,
+                    "Warning: Audio initialization failed, continuing without audio");
+        return false;
+    }
+    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Audio system initialized successfully");
+    if (!disk1.empty())
+        sink->InitAmigaMusic(disk1.data(), disk1.size(), g2);
+
+    if (!sounds.pcSpeakerExe.empty()) {
+        sink->LoadPcSpeakerMusic(sounds.pcSpeakerExe.data(), sounds.pcSpeakerExe.size());
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "PC speaker music loaded from %s",
+                    sounds.pcSpeakerExeLoose ? "VL.EXE" : "vl1pc.zip");
+    }
+    for (const std::vector<unsigned char>& data : sounds.vl2PcSpeaker) {
+        if (!sink->TakeVl2PcSpeaker(data.data(), data.size()))
+            continue;
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "PC speaker loops: Vorlance 2's own");
+        break;
+    }
+
+    if (!sounds.adlibBank.empty() && sink->LoadAdlibBank(sounds.adlibBank.data(), sounds.adlibBank.size())) {
+        int count = 0;
+        for (const auto& [title, bytes] : sounds.adlibSongs)
+            if (!bytes.empty() && sink->AddAdlibSong(title, bytes.data(), bytes.size()))
+                ++count;
+        if (!sounds.adlibWinPiece.empty())
+            sink->SetAdlibWinPiece("Victory", sounds.adlibWinPiece.data(), sounds.adlibWinPiece.size());
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "AdLib music: %d songs loaded", count);
+    }
+
+    if (!sounds.c64Disk.empty())
+        sink->LoadC64Music(sounds.c64Disk);
+    else if (!sounds.c64Refused.empty())
+        sink->RefuseC64Disk(sounds.c64Refused, sounds.c64Why);
+    return true;
 }

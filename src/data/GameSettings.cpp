@@ -53,13 +53,25 @@ std::string OnOff(bool on) {
     return on ? "1" : "0";
 }
 
+// Volumes that are stored, then the music, engine and effects sources.
+void ApplySoundSettings(const ConfigMap& config, const GameSettings& settings, const SettingsLinks& links) {
+    if (!links.audio)
+        return;
+    if (const auto volume = ReadInt(config, "sfx_volume"))
+        links.audio->SetSfxVolume(*volume);
+    if (const auto volume = ReadInt(config, "music_volume"))
+        links.audio->SetMusicVolume(*volume);
+    if (const auto muted = ReadInt(config, "music_muted"))
+        links.audio->SetMusicMuted(*muted != 0);
+    ApplyAudioSettings(*links.audio, config, links.game, links.dos, settings.skipIntro);
+}
+
 } // namespace
 
 void LoadGameSettings(GameSettings& settings, const SettingsLinks& links) {
     const ConfigMap config = LoadConfig();
     if (config.empty()) {
-        if (links.audio)
-            ApplyAudioSettings(*links.audio, config, links.game, links.dos, settings.skipIntro);
+        ApplySoundSettings(config, settings, links);
         return;
     }
 
@@ -81,15 +93,11 @@ void LoadGameSettings(GameSettings& settings, const SettingsLinks& links) {
             ReadFlag(config, ("car_set_" + set.id).c_str(), set.enabled);
     }
 
-    if (!links.audio)
-        return;
-    if (const auto volume = ReadInt(config, "sfx_volume"))
-        links.audio->SetSfxVolume(*volume);
-    if (const auto volume = ReadInt(config, "music_volume"))
-        links.audio->SetMusicVolume(*volume);
-    if (const auto muted = ReadInt(config, "music_muted"))
-        links.audio->SetMusicMuted(*muted != 0);
-    ApplyAudioSettings(*links.audio, config, links.game, links.dos, settings.skipIntro);
+    ApplySoundSettings(config, settings, links);
+}
+
+void LoadSoundSettings(const GameSettings& settings, const SettingsLinks& links) {
+    ApplySoundSettings(LoadConfig(), settings, links);
 }
 
 void SaveGameSettings(const GameSettings& settings, const SettingsLinks& links) {

@@ -48,6 +48,10 @@ struct SettingsLinks {
 // number leaves its setting at the default (one warning naming the key); the rest still loads.
 void LoadGameSettings(GameSettings& settings, const SettingsLinks& links);
 
+// The sound half of LoadGameSettings alone (volumes and sources), for a start that reads the
+// other settings before the AudioManager has its sounds.
+void LoadSoundSettings(const GameSettings& settings, const SettingsLinks& links);
+
 // Reads the file, sets the keys this program owns from the running values and writes it back;
 // keys it does not own ("game_path", the display keys, "record_scale", unknown keys) stay.
 void SaveGameSettings(const GameSettings& settings, const SettingsLinks& links);

@@ -1,5 +1,6 @@
 #include "game/State.h"
 
+#include "audio/AudioManager.h"
 #include "data/AssetManager.h"
 #include "data/GameCalendar.h"
 #include "game/Bets.h"
@@ -52,8 +53,8 @@ void State::SetPlayerName(const std::string& name) {
 
 void State::CreditBankroll(std::int64_t amount) {
     bankroll_ = static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{bankroll_} + amount,
-                                                                    std::numeric_limits<std::int32_t>::min(),
-                                                                    std::numeric_limits<std::int32_t>::max()));
+                                                                   std::numeric_limits<std::int32_t>::min(),
+                                                                   std::numeric_limits<std::int32_t>::max()));
 }
 
 void State::SetPendingRace(int type, int bet, bool pinkSlip) {
@@ -74,30 +75,44 @@ void WarnUnlessLoaded(bool loaded, const char* warning) {
         SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "%s", warning);
 }
 
+[[noreturn]] void TellFailedStart(const std::exception& e) {
+    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Failed to initialize game state: %s", e.what());
+    throw;
+}
+
 } // namespace
 
 void State::Init(bool debug, const std::string& gameDir, bool mute, int game, bool dos) {
+    Load(debug, gameDir, mute, game, dos);
+    OpenSound(!mute);
+}
+
+void State::DropScenes() {
+    currentScene_ = nullptr;
+    garage_.reset();
+    diner_.reset();
+    gasStation_.reset();
+    driving_.reset();
+    newspaper_.reset();
+    kingOfCounty_.reset();
+    nameEntry_.reset();
+    saveLoad_.reset();
+    gameOverMenu_.reset();
+    ending_.reset();
+    vl2Ending_.reset();
+    intro_.reset();
+    grudgeNight_.reset();
+}
+
+void State::Load(bool debug, const std::string& gameDir, bool mute, int game, bool dos) {
     try {
         debug_ = debug;
         // A second start (tests) drops the scenes before the assets they show.
-        currentScene_ = nullptr;
-        garage_.reset();
-        diner_.reset();
-        gasStation_.reset();
-        driving_.reset();
-        newspaper_.reset();
-        kingOfCounty_.reset();
-        nameEntry_.reset();
-        saveLoad_.reset();
-        gameOverMenu_.reset();
-        ending_.reset();
-        vl2Ending_.reset();
-        intro_.reset();
-        grudgeNight_.reset();
+        DropScenes();
         // The models of a game started before are not this game's.
         catalog_ = std::make_unique<CarCatalog>();
         assets_ = std::make_unique<AssetManager>();
-        assets_->Init(gameDir, mute, game, dos);
+        assets_->Load(gameDir, mute, game, dos);
         assets_->ReadAssets();
 
         const bool game2 = IsGame2();
@@ -129,8 +144,25 @@ void State::Init(bool debug, const std::string& gameDir, bool mute, int game, bo
         // What the start's pictures lost is told even when something after them ends it.
         if (assets_)
             assets_->ReportLeftOutPictures();
-        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Failed to initialize game state: %s", e.what());
-        throw;
+        TellFailedStart(e);
+    }
+}
+
+void State::OpenSound(bool soundOn) {
+    if (!assets_)
+        return;
+    try {
+        std::unique_ptr<AudioManager> dropped = assets_->OpenSound(soundOn);
+        if (dropped) {
+            // The scenes (and the race they hold) keep the AudioManager they were made with,
+            // and call it as they go: they go first, and come again without it.
+            DropScenes();
+            dropped.reset();
+            CreateScenes();
+            assets_->ReportLeftOutPictures();
+        }
+    } catch (const std::exception& e) {
+        TellFailedStart(e);
     }
 }
 

@@ -47,6 +47,13 @@ class State {
     // every model, the classified cars and the scene objects. Throws when the game's data
     // cannot be loaded or no car can be made.
     void Init(bool debug, const std::string& gameDir, bool mute, int game, bool dos);
+    // Init in two steps, for a start that loads beside the window: `Load` does all of it but
+    // the sound devices (AssetManager::Load), `OpenSound` opens them once SDL's sound system
+    // may be used (AssetManager::OpenSound). When the AudioManager is dropped (`soundOn` false:
+    // no sound system or mixer) the scenes, made with it, are made again without it, as in a
+    // muted start.
+    void Load(bool debug, const std::string& gameDir, bool mute, int game, bool dos);
+    void OpenSound(bool soundOn);
     void CreateScenes();
     // A new game: fresh opponents, cars for sale, calendar and flags. The caller sets the
     // player's name and money first.
@@ -227,6 +234,8 @@ class State {
     void SetUpCarsAndOpponents();
     // Lets the settings page re-rate the owned cars when the bug-fix option changes.
     void RegisterOwnedCarsRefresh();
+    // Drops the scene objects, before the assets they show.
+    void DropScenes();
 
     std::int32_t bankroll_ = 5750;
     bool debug_ = false;

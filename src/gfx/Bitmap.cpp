@@ -23,6 +23,13 @@ void WritePixel32(SDL_Surface* s, int x, int y, Uint32 v) {
     reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x] = v;
 }
 
+// Where each channel sits in the pixels of a picture loaded from colours: red in the top byte,
+// alpha in the lowest.
+constexpr int kRedShift = 24;
+constexpr int kGreenShift = 16;
+constexpr int kBlueShift = 8;
+constexpr int kAlphaShift = 0;
+
 // Locks only the surfaces that need it and unlocks them when leaving the scope.
 class SurfaceLock {
   public:
@@ -303,16 +310,21 @@ void Bitmap::LoadFromColors(const std::vector<BitmapColor>& colors, int w, int h
                      "The size of the color vector does not match the specified width and height.");
         return;
     }
-    SDL_Surface* s = SDL_CreateRGBSurface(0, w, h, 32, 0xFF000000, 0x00FF0000, 0x0000FF00, 0x000000FF);
+    SDL_Surface* s = SDL_CreateRGBSurface(0, w, h, 32, Uint32{0xFF} << kRedShift, Uint32{0xFF} << kGreenShift,
+                                          Uint32{0xFF} << kBlueShift, Uint32{0xFF} << kAlphaShift);
     if (!s) {
         SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Could not create SDL surface: %s", SDL_GetError());
         return;
     }
     {
+        // The surface's layout is fixed above, so each pixel is packed here rather than asking
+        // SDL to map every one of the game's pictures pixel by pixel.
         SurfaceLock lock(s);
         for (int y = 0; y < h; ++y) {
+            const BitmapColor* from = colors.data() + static_cast<std::size_t>(y) * w;
+            Uint32* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
             for (int x = 0; x < w; ++x) {
-                const BitmapColor& c = colors[static_cast<std::size_t>(y) * w + x];
+                const BitmapColor& c = from[x];
                 Uint8 alpha;
                 if (opaque)
                     alpha = 255;
@@ -322,7 +334,8 @@ void Bitmap::LoadFromColors(const std::vector<BitmapColor>& colors, int w, int h
                     alpha = 255;
                 else
                     alpha = (c.r == 0 && c.g == 0 && c.b == 0) ? 0 : 255;
-                WritePixel32(s, x, y, SDL_MapRGBA(s->format, c.r, c.g, c.b, alpha));
+                to[x] = Uint32{c.r} << kRedShift | Uint32{c.g} << kGreenShift | Uint32{c.b} << kBlueShift |
+                        Uint32{alpha} << kAlphaShift;
             }
         }
     }

@@ -79,31 +79,47 @@ TEST_F(StartUpProgram, EveryStartPathRunsWithoutADataRace) {
         std::string config;
         bool waitsForThePlayer; // stopped with SIGTERM; otherwise it ends by itself
         int status;
+        // The game is loaded beside the window, only its sound waiting for it; otherwise it
+        // loads after the player's choice, or not at all.
+        bool loadsBeside;
     };
     const Case cases[] = {
         // The window and its accelerated renderer, and the frame loop.
-        {"named game at scale 4", {"--vl1", "--scale", "4"}, {}, "", true, 0},
+        {"named game at scale 4", {"--vl1", "--scale", "4"}, {}, "", true, 0, true},
         // The software renderer, which changes SDL's hints as it is made.
-        {"named game at scale 1", {"--vl1", "--scale", "1"}, {}, "", true, 0},
-        {"original size", {"--vl1", "--original-size", "--selftest-save"}, {}, "", false, 0},
-        {"saved scale 1", {"--vl1", "--selftest-save"}, {}, "window_scale=1\n", false, 0},
+        {"named game at scale 1", {"--vl1", "--scale", "1"}, {}, "", true, 0, true},
+        {"original size", {"--vl1", "--original-size", "--selftest-save"}, {}, "", false, 0, true},
+        {"saved scale 1", {"--vl1", "--selftest-save"}, {}, "window_scale=1\n", false, 0, true},
         {"software renderer from the environment",
          {"--vl1", "--scale", "4", "--selftest-save"},
          {{"SDL_RENDER_DRIVER", "software"}},
          "",
          false,
-         0},
-        {"setup screen", {"-config", "--scale", "1"}, {}, "", true, 0},
-        {"game picker", {"--scale", "1"}, {{"VORLANCE_DATA", bothGames.path().string()}}, "", true, 0},
-        {"damaged game folder", {"--scale", "1"}, {{"VORLANCE_DATA", damaged.path().string()}}, "", false, 1},
-        {"no renderer", {"--scale", "4"}, {{"SDL_VIDEODRIVER", "dummy"}}, "", false, 1},
+         0,
+         true},
+        {"setup screen", {"-config", "--scale", "1"}, {}, "", true, 0, false},
+        {"game picker", {"--scale", "1"}, {{"VORLANCE_DATA", bothGames.path().string()}}, "", true, 0, false},
+        {"damaged game folder",
+         {"--scale", "1"},
+         {{"VORLANCE_DATA", damaged.path().string()}},
+         "",
+         false,
+         1,
+         false},
+        // The loading goes on to its end, and no sound opens.
+        {"no renderer", {"--scale", "4"}, {{"SDL_VIDEODRIVER", "dummy"}}, "", false, 1, true},
         {"no sound system",
          {"--vl1", "--scale", "1", "--selftest-save"},
          {{"SDL_AUDIODRIVER", "nonexistent"}},
          "",
          false,
-         0},
+         0,
+         true},
     };
+    // The program's info lines tell where the game was loaded.
+    options_.env["LD_PRELOAD"] = QUILL_BUILD_DIR "/libquill_info_log_probe.so";
+    // Preloaded, the probe comes before the address sanitizer's runtime, which wants to be first.
+    options_.env["ASAN_OPTIONS"] += ":verify_asan_link_order=0";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::ProcessOptions options = options_;
@@ -120,6 +136,9 @@ TEST_F(StartUpProgram, EveryStartPathRunsWithoutADataRace) {
             EXPECT_TRUE(r.aliveAtSignal) << r.output;
         }
         EXPECT_EQ(r.output.find("ThreadSanitizer"), std::string::npos) << r.output;
+        EXPECT_EQ(LinesStartingWith(r.output, "INFO: Game loaded beside the window").size(),
+                  c.loadsBeside ? 1u : 0u)
+            << r.output;
     }
 }
 

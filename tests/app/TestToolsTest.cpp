@@ -34,6 +34,7 @@ TEST(TestTools, HelpPrintsTheUsageAndAWrongCommandLineIsRefused) {
         {"time_first_frame", {"--bogus"}, 2, "time_first_frame: unknown option --bogus\n"},
         {"time_first_frame", {"--runs", "many"}, 2, "time_first_frame: --runs takes a number"},
         {"time_first_frame", {"--runs"}, 2, "time_first_frame: --runs takes a number"},
+        {"time_first_frame", {"--scale", "0"}, 2, "time_first_frame: --scale takes a number"},
         {"time_first_frame", {"out"}, 2, "time_first_frame: unexpected argument out\n"},
     };
     for (const Case& c : cases) {

@@ -3,11 +3,13 @@
 #include "data/AssetManager.h"
 #include "data/AudioSink.h"
 #include "data/Exepack.h"
+#include "data/Settings.h"
 #include "support/AdlibWriter.h"
 #include "support/C64ProgramWriter.h"
 #include "support/CpuTime.h"
 #include "support/D64Writer.h"
 #include "support/DosFolderWriter.h"
+#include "support/FakeSoundPlayers.h"
 #include "support/GameFolderWriter.h"
 #include "support/LogCapture.h"
 #include "support/MemoryLimit.h"
@@ -324,6 +326,54 @@ TEST_F(AudioHandOff, AC64DiskThatDoesNotReadGivesOneWarningWithItsReason) {
                 warnings.push_back(line.text);
         EXPECT_EQ(warnings, std::vector<std::string>{c.line});
         EXPECT_FALSE(log.Contains("found but VORLANC1.D64 not inside")) << "the disk is there";
+    }
+}
+
+// A start that loads beside the window: Load reads the sound files and makes the AudioManager,
+// which gets its sounds, opens its players and takes the stored sound settings only at
+// OpenSound; without sound there, OpenSound drops it and hands it back instead.
+TEST_F(AudioHandOff, TheSoundIsHandedOverOnlyWhenItOpens) {
+    TempDir config("quill-config");
+    std::ofstream(config.path() / "config.txt") << "music_volume=3\n";
+    FakeSoundWorld world;
+    struct Seams {
+        Seams(const fs::path& folder, FakeSoundWorld& world) {
+            SetConfigDirectoryOverride(folder);
+            AudioManager::SetPlayerFactoryForTesting([&world] { return MakeFakePlayerFactory(world); });
+        }
+        ~Seams() {
+            AudioManager::SetPlayerFactoryForTesting({});
+            SetConfigDirectoryOverride(std::nullopt);
+        }
+    } seams(config.path(), world);
+    TempDir dir("quill-opensound");
+    AddAmiga(dir.path(), 1);
+    WriteDosFiles(dir.path(), 1, false);
+    for (const bool soundOn : {true, false}) {
+        SCOPED_TRACE(soundOn ? "sound there" : "no sound system");
+        world.Clear();
+        AssetManager assets;
+        assets.Load(dir.path(), false, kGame1, false);
+        const AudioManager* loaded = assets.GetAudio();
+        ASSERT_NE(loaded, nullptr) << "made for the scenes to hold";
+        EXPECT_EQ(world.calls, std::vector<std::string>{}) << "no player made before the sound opens";
+        EXPECT_FALSE(loaded->HasAmigaMusic());
+        EXPECT_FALSE(loaded->HasPcSpeakerMusic());
+        EXPECT_EQ(loaded->GetMusicVolume(), 8);
+        EXPECT_EQ(assets.GetDosExe().size(), Unpacked(1)) << "read with the game's files, for the DOS art";
+
+        const std::unique_ptr<AudioManager> dropped = assets.OpenSound(soundOn);
+        if (soundOn) {
+            EXPECT_EQ(dropped, nullptr);
+            ASSERT_EQ(assets.GetAudio(), loaded) << "the same AudioManager";
+            EXPECT_TRUE(loaded->HasAmigaMusic());
+            EXPECT_TRUE(loaded->HasPcSpeakerMusic());
+            EXPECT_EQ(loaded->GetMusicVolume(), 3);
+        } else {
+            EXPECT_EQ(assets.GetAudio(), nullptr);
+            EXPECT_EQ(dropped.get(), loaded) << "handed back, for what holds it to go first";
+            EXPECT_EQ(world.calls, std::vector<std::string>{});
+        }
     }
 }
 

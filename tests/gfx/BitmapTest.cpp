@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <lodepng.h>
 
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -55,9 +56,13 @@ TEST(Bitmap, LoadFromColorsAlphaRules) {
         Bitmap bitmap;
         bitmap.LoadFromColors(colors, 3, 1, c.opaque, c.keepBlack, c.useAlpha);
         ASSERT_NE(bitmap.GetSurface(), nullptr);
-        for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(AlphaAt(bitmap.GetSurface(), i, 0), c.alphas[i]) << "pixel " << i;
-        EXPECT_EQ(ColorAt(bitmap.GetSurface(), 2, 0).b, 40);
+        for (int i = 0; i < 3; ++i) {
+            const SDL_Color got = ColorAt(bitmap.GetSurface(), i, 0);
+            const BitmapColor& want = colors[static_cast<std::size_t>(i)];
+            EXPECT_EQ((std::array<int, 4>{got.r, got.g, got.b, got.a}),
+                      (std::array<int, 4>{want.r, want.g, want.b, c.alphas[i]}))
+                << "pixel " << i;
+        }
         EXPECT_EQ(bitmap.GetPictureRect().w, 3);
     }
     Bitmap wrong;

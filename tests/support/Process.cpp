@@ -31,6 +31,20 @@ bool CatchesSigterm(pid_t pid) {
     return true;
 }
 
+bool UnderThreadSanitizer() {
+#if defined(__SANITIZE_THREAD__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
 } // namespace
 
 ProcessResult RunProcess(const std::string& program, const ProcessOptions& options) {
@@ -69,9 +83,9 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
 
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
-    // The address sanitizer makes the program several times slower; the limit is there to stop
-    // a program that hangs, not to time one that works.
-    const auto timeout = options.timeout * (UnderAddressSanitizer() ? 4 : 1);
+    // The address and thread sanitizers make the program several times slower; the limit is
+    // there to stop a program that hangs, not to time one that works.
+    const auto timeout = options.timeout * (UnderAddressSanitizer() || UnderThreadSanitizer() ? 4 : 1);
     bool signalled = false;
     int status = 0;
     for (;;) {

@@ -35,7 +35,7 @@ struct ProcessOptions {
     // Send SIGTERM after this long (when still running, and once the program handles SIGTERM);
     // no signal when empty.
     std::optional<std::chrono::milliseconds> terminateAfter;
-    // Killed after this long; four times as long in a build with the address sanitizer.
+    // Killed after this long; four times as long in a build with the address or thread sanitizer.
     std::chrono::milliseconds timeout = kHangLimit;
 };
 

@@ -1,11 +1,14 @@
 // Times the program's start: from starting the process to its first frame shown, on generated
-// game folders (game 1 alone, and both games with each one named on the command line).
-//   time_first_frame [--runs N] [--program PATH] [-- program options...]
-// Each case runs once untimed (the files reach the page cache), then N times (5 unless given);
-// it prints every run, the best and the median. The program runs headless
-// (SDL_VIDEODRIVER=offscreen, SDL_AUDIODRIVER=dummy) with a home of its own, and the marker
-// library preloaded into it reports its first frame and ends it (support/preload). Time a
-// release build: the program and the marker default to the ones beside this tool.
+// game folders (game 1 alone, and both games with each one named on the command line), side by
+// side with a bare SDL program that makes the same window and renderer and shows one cleared
+// frame (bare_first_frame), timed from the same point.
+//   time_first_frame [--runs N] [--scale N] [--program PATH] [-- program options...]
+// Each case runs once untimed (the files reach the page cache), then N times (5 unless given),
+// the game and the bare program taking turns; it prints every run, the best and the median of
+// each, and the game's over the bare program's. The programs run headless
+// (SDL_VIDEODRIVER=offscreen, SDL_AUDIODRIVER=dummy) with a home of their own, and the marker
+// library preloaded into them reports their first frame and ends them (support/preload). Time
+// a release build: the programs and the marker default to the ones beside this tool.
 #include "support/GameFolderWriter.h"
 #include "support/TempDir.h"
 
@@ -35,15 +38,12 @@ struct Case {
 
 // Milliseconds from fork to the marker's byte, or nothing when the program ended (or hung for
 // 60 s) without showing a frame.
-std::optional<double> TimeOneStart(const fs::path& program, const fs::path& marker, const Case& c,
-                                   const std::vector<std::string>& extraArgs) {
+std::optional<double> TimeOneStart(const fs::path& marker, std::vector<std::string> argStore,
+                                   const fs::path& folder) {
     testsupport::TempDir home("quill-startup");
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         return std::nullopt;
-    std::vector<std::string> argStore{program.string()};
-    argStore.insert(argStore.end(), c.args.begin(), c.args.end());
-    argStore.insert(argStore.end(), extraArgs.begin(), extraArgs.end());
     std::vector<char*> argv;
     for (std::string& a : argStore)
         argv.push_back(a.data());
@@ -66,7 +66,7 @@ std::optional<double> TimeOneStart(const fs::path& program, const fs::path& mark
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("HOME", home.path().c_str(), 1);
         setenv("XDG_DATA_HOME", home.path().c_str(), 1);
-        setenv("VORLANCE_DATA", c.folder.c_str(), 1);
+        setenv("VORLANCE_DATA", folder.c_str(), 1);
         unsetenv("STEAM_DECK");
         if (chdir(home.path().c_str()) != 0)
             _exit(127);
@@ -88,11 +88,40 @@ std::optional<double> TimeOneStart(const fs::path& program, const fs::path& mark
     return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
+// The timed runs of one program in one case, and every run as text.
+struct Series {
+    std::vector<double> times;
+    std::string line;
+    int failures = 0;
+
+    void Add(const std::optional<double>& ms, bool timed) {
+        if (!ms) {
+            ++failures;
+            line += " failed";
+            return;
+        }
+        char text[32];
+        std::snprintf(text, sizeof text, timed ? " %.1f" : " (%.1f)", *ms);
+        line += text;
+        if (timed)
+            times.push_back(*ms);
+    }
+    double Best() const { return *std::min_element(times.begin(), times.end()); }
+    double Median() const {
+        std::vector<double> sorted = times;
+        std::sort(sorted.begin(), sorted.end());
+        const std::size_t n = sorted.size();
+        return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+    }
+};
+
 constexpr const char* kUsage =
-    "usage: time_first_frame [--runs N] [--program PATH] [-- program options...]\n"
+    "usage: time_first_frame [--runs N] [--scale N] [--program PATH] [-- program options...]\n"
     "Times the program's start, from starting the process to its first frame, on generated game\n"
-    "folders: each case once untimed, then N times (5 unless given).\n"
+    "folders, taking turns with a bare SDL program that shows one cleared frame in the same\n"
+    "window: each case once untimed, then N times (5 unless given).\n"
     "  --runs N        timed runs of each case (1 or more)\n"
+    "  --scale N       the window scale of both programs (the program's default unless given)\n"
     "  --program PATH  the program to time (the quillvane beside this tool unless given)\n"
     "  --help          this text\n"
     "Options after \"--\" go to the program.\n";
@@ -102,12 +131,23 @@ int Refuse(const std::string& why) {
     return 2;
 }
 
+// A number from 1 to 1000 after option argv[i]; nothing when there is none.
+std::optional<int> NumberAfter(int argc, char** argv, int i) {
+    char* end = nullptr;
+    const long n = i + 1 < argc ? std::strtol(argv[i + 1], &end, 10) : 0;
+    if (i + 1 == argc || end == argv[i + 1] || *end != '\0' || n < 1 || n > 1000)
+        return std::nullopt;
+    return static_cast<int>(n);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     int runs = 5;
+    std::optional<int> scale;
     const fs::path here = fs::canonical("/proc/self/exe").parent_path();
     fs::path program = here / "quillvane";
+    const fs::path bare = here / "bare_first_frame";
     const fs::path marker = here / "libquill_first_frame.so";
     std::vector<std::string> extraArgs;
     for (int i = 1; i < argc; ++i) {
@@ -116,12 +156,14 @@ int main(int argc, char** argv) {
             std::fputs(kUsage, stdout);
             return 0;
         }
-        if (arg == "--runs") {
-            char* end = nullptr;
-            const long n = i + 1 < argc ? std::strtol(argv[i + 1], &end, 10) : 0;
-            if (i + 1 == argc || end == argv[i + 1] || *end != '\0' || n < 1 || n > 1000)
-                return Refuse("--runs takes a number from 1 to 1000");
-            runs = static_cast<int>(n);
+        if (arg == "--runs" || arg == "--scale") {
+            const std::optional<int> n = NumberAfter(argc, argv, i);
+            if (!n)
+                return Refuse(arg + " takes a number from 1 to 1000");
+            if (arg == "--runs")
+                runs = *n;
+            else
+                scale = *n;
             ++i;
         } else if (arg == "--program") {
             if (i + 1 == argc)
@@ -135,9 +177,15 @@ int main(int argc, char** argv) {
                           arg);
         }
     }
-    if (!fs::exists(program) || !fs::exists(marker)) {
-        std::fprintf(stderr, "time_first_frame: needs %s and %s\n", program.c_str(), marker.c_str());
+    if (!fs::exists(program) || !fs::exists(bare) || !fs::exists(marker)) {
+        std::fprintf(stderr, "time_first_frame: needs %s, %s and %s\n", program.c_str(), bare.c_str(),
+                     marker.c_str());
         return 2;
+    }
+    std::vector<std::string> bareArgs{bare.string()};
+    if (scale) {
+        extraArgs.insert(extraArgs.begin(), {"--scale", std::to_string(*scale)});
+        bareArgs.push_back(std::to_string(*scale));
     }
 
     testsupport::TempDir folders("quill-startup-folders");
@@ -160,30 +208,26 @@ int main(int argc, char** argv) {
 
     int failures = 0;
     for (const Case& c : cases) {
-        std::vector<double> times;
-        std::string line;
+        std::vector<std::string> gameArgs{program.string()};
+        gameArgs.insert(gameArgs.end(), c.args.begin(), c.args.end());
+        gameArgs.insert(gameArgs.end(), extraArgs.begin(), extraArgs.end());
+        Series game;
+        Series floor;
         for (int run = 0; run <= runs; ++run) {
-            const std::optional<double> ms = TimeOneStart(program, marker, c, extraArgs);
-            if (!ms) {
-                ++failures;
-                line += " failed";
-                continue;
-            }
-            char text[32];
-            std::snprintf(text, sizeof text, run == 0 ? " (%.1f)" : " %.1f", *ms);
-            line += text;
-            if (run > 0)
-                times.push_back(*ms);
+            game.Add(TimeOneStart(marker, gameArgs, c.folder), run > 0);
+            floor.Add(TimeOneStart(marker, bareArgs, c.folder), run > 0);
         }
-        std::sort(times.begin(), times.end());
-        if (times.empty()) {
-            std::printf("%-20s no frame shown\n", c.name.c_str());
+        failures += game.failures + floor.failures;
+        if (game.times.empty() || floor.times.empty()) {
+            std::printf("%-20s no frame shown\n  game:%s\n  bare:%s\n", c.name.c_str(), game.line.c_str(),
+                        floor.line.c_str());
             continue;
         }
-        const std::size_t n = times.size();
-        const double median = n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
-        std::printf("%-20s best %6.1f ms  median %6.1f ms  runs:%s\n", c.name.c_str(), times.front(), median,
-                    line.c_str());
+        std::printf("%-20s game best %6.1f ms median %6.1f ms | bare SDL best %6.1f ms median %6.1f ms | "
+                    "game/bare best %.2fx median %.2fx\n  game:%s\n  bare:%s\n",
+                    c.name.c_str(), game.Best(), game.Median(), floor.Best(), floor.Median(),
+                    game.Best() / floor.Best(), game.Median() / floor.Median(), game.line.c_str(),
+                    floor.line.c_str());
     }
     return failures == 0 ? 0 : 1;
 }
