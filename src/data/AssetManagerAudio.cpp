@@ -133,7 +133,7 @@ std::unique_ptr<AudioManager> AssetManager::OpenSound(bool soundOn) {
     if (!sounds)
         return nullptr;
     if (!soundOn) {
-        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Audio system disabled (no sound system)");
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Audio system disabled (muted)");
         return std::move(audio_);
     }
     if (!HandOverSounds(*sounds))

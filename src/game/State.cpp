@@ -11,6 +11,8 @@
 #include "race/CourseBuilder.h"
 #include "race/Driving.h"
 #include "race/RaceTables.h"
+#include "race/Racing.h"
+#include "scene/CarScene.h"
 #include "scene/Scene.h"
 #include "scenes/Diner.h"
 #include "scenes/Ending.h"
@@ -28,6 +30,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <initializer_list>
 #include <limits>
 
 State& GetState() {
@@ -154,12 +157,16 @@ void State::OpenSound(bool soundOn) {
     try {
         std::unique_ptr<AudioManager> dropped = assets_->OpenSound(soundOn);
         if (dropped) {
-            // The scenes (and the race they hold) keep the AudioManager they were made with,
-            // and call it as they go: they go first, and come again without it.
-            DropScenes();
+            // The car scenes and the race keep the AudioManager they were made with and call
+            // it as they go: they let go of it before it goes, and play on silent, as in a
+            // muted start (everything else asks the asset manager for it each time).
+            for (CarScene* scene : std::initializer_list<CarScene*>{garage_.get(), diner_.get(),
+                                                                    gasStation_.get(), ending_.get()})
+                if (scene)
+                    scene->SetAudioManager(nullptr);
+            if (driving_ && driving_->GetRacing())
+                driving_->GetRacing()->SetAudio(nullptr);
             dropped.reset();
-            CreateScenes();
-            assets_->ReportLeftOutPictures();
         }
     } catch (const std::exception& e) {
         TellFailedStart(e);

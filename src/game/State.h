@@ -50,7 +50,7 @@ class State {
     // Init in two steps, for a start that loads beside the window: `Load` does all of it but
     // the sound devices (AssetManager::Load), `OpenSound` opens them once SDL's sound system
     // may be used (AssetManager::OpenSound). When the AudioManager is dropped (`soundOn` false:
-    // no sound system or mixer) the scenes, made with it, are made again without it, as in a
+    // no sound system or mixer) the scenes made with it let go of it and play on silent, as in a
     // muted start.
     void Load(bool debug, const std::string& gameDir, bool mute, int game, bool dos);
     void OpenSound(bool soundOn);

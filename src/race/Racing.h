@@ -184,7 +184,8 @@ class Racing {
     void SetRandomSourceForTesting(std::function<int()> source) { randomSource = std::move(source); }
     void SetKeyboardStateForTesting(const Uint8* keys) { keyboardOverride = keys; }
     void SetSoundLogForTesting(std::vector<std::string>* log) { soundLog = log; }
-    void SetAudioForTesting(AudioManager* a) { audio = a; }
+    // What the race plays through; null plays it silent.
+    void SetAudio(AudioManager* a) { audio = a; }
     RoadArrays& MutableRoadForTesting() { return road; }
     // The input word and steering factor the last simulation step was given.
     int GetLastStepInput() const { return lastStepInput; }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -180,6 +181,8 @@ TEST_F(StartUpProgram, AFailedStartWritesNoSetting) {
 // A sound driver that is missing (or misnamed) stops SDL's sound system from starting: the game
 // says so once and runs without sound.
 TEST_F(StartUpProgram, WithoutASoundSystemTheGameRunsSilentWithOneWarning) {
+    // Every picture of the game, some of which warn as the scenes are made.
+    testsupport::WriteGameFolder(game_.path(), {});
     std::ofstream(ConfigFile()) << "game_path=" << game_.path().string() << "\n";
     options_.args = {"--vl1", "--selftest-save"};
     const auto withSound = testsupport::RunProcess(QUILL_BINARY, options_);
@@ -190,9 +193,11 @@ TEST_F(StartUpProgram, WithoutASoundSystemTheGameRunsSilentWithOneWarning) {
     const auto silent = testsupport::RunProcess(QUILL_BINARY, options_);
     ASSERT_TRUE(silent.exited) << silent.output;
     EXPECT_EQ(silent.exitStatus, 0) << "the self-test passes without sound\n" << silent.output;
+    // The same warnings, each as often (nothing of the start is done twice), and one more.
     std::vector<std::string> warnings = LinesStartingWith(silent.output, "WARN: ");
     for (const std::string& line : LinesStartingWith(withSound.output, "WARN: "))
-        std::erase(warnings, line);
+        if (const auto it = std::find(warnings.begin(), warnings.end(), line); it != warnings.end())
+            warnings.erase(it);
     ASSERT_EQ(warnings.size(), 1u) << silent.output;
     EXPECT_NE(warnings[0].find("audio"), std::string::npos) << warnings[0];
     EXPECT_EQ(LinesStartingWith(silent.output, "ERROR: "), LinesStartingWith(withSound.output, "ERROR: "))

@@ -457,7 +457,7 @@ TEST_F(RacingTest, TheSirenRepeatsOnceItsSampleHasPlayed) {
     testsupport::FakeSoundWorld world;
     std::unique_ptr<AudioManager> audio = testsupport::MakeAudioWithEverySource(world);
     std::vector<std::string> sounds;
-    racing->SetAudioForTesting(audio.get());
+    racing->SetAudio(audio.get());
     racing->SetSoundLogForTesting(&sounds);
     RaceSim& sim = racing->GetMutableSim();
     sim.StartCruiseAt(700);
@@ -476,7 +476,7 @@ TEST_F(RacingTest, TheSirenRepeatsOnceItsSampleHasPlayed) {
     ASSERT_GE(sirens.size(), 2u);
     EXPECT_EQ(sirens[1] - sirens[0], gap + 1);
     racing->StopEngineLoop();
-    racing->SetAudioForTesting(nullptr);
+    racing->SetAudio(nullptr);
 }
 
 TEST_F(RacingTest, RaceDataOfTheGame) {
