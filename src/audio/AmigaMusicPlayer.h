@@ -88,8 +88,9 @@ class AmigaMusicPlayer final : public AmigaMusic {
 
     static int NoteToPeriod(int note);
 
-    // `random` picks the songs; null takes the music's own stream of the program's seed, so when
-    // the music is loaded changes nothing the game draws.
+    // `random` picks the songs; null takes the sound's stream of the program's seed (which the
+    // other music and effect choices draw from too), so when the music is loaded changes nothing
+    // the game draws.
     explicit AmigaMusicPlayer(std::mt19937* random = nullptr);
     ~AmigaMusicPlayer() override;
     AmigaMusicPlayer(const AmigaMusicPlayer&) = delete;
