@@ -30,8 +30,10 @@ struct PngImageDataCheck {
     std::uint64_t unpacked = 0; // bytes the check unpacked before it stopped
     bool tooLong = false;       // packed is past PngPackedDataLimit(needed); nothing was unpacked
     bool tooMuch = false;       // the data unpacks to more than needed + kPngImageDataSlack
-    // The stream does not unpack, ends before the picture's last row, or a row starts with a
-    // filter no PNG has: the decoder would stop with an error.
+    // The stream does not unpack (its closing check value included), ends before the picture's
+    // last row, or a row starts with a filter no PNG has. The decoder stops with an error at each
+    // but one: a wrong check value whose bytes follow the last row in IDAT chunks of their own,
+    // which it lets pass without a word; such a picture is refused here all the same.
     bool damaged = false;
 };
 
