@@ -31,9 +31,10 @@ struct PngImageDataCheck {
     bool tooLong = false;       // packed is past PngPackedDataLimit(needed); nothing was unpacked
     bool tooMuch = false;       // the data unpacks to more than needed + kPngImageDataSlack
     // The stream does not unpack (its closing check value included), ends before the picture's
-    // last row, or a row starts with a filter no PNG has. The decoder stops with an error at each
-    // but one: a wrong check value whose bytes follow the last row in IDAT chunks of their own,
-    // which it lets pass without a word; such a picture is refused here all the same.
+    // last row or without its end, or a row starts with a filter no PNG has. The decoder stops
+    // with an error at damage among the rows and at a stream without its end, but damage past the
+    // last row in IDAT chunks of its own (a wrong check value, bytes that do not unpack) it may
+    // pass with a warning or without a word; such a picture is refused here all the same.
     bool damaged = false;
 };
 
