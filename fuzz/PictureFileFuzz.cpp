@@ -85,6 +85,8 @@ std::vector<FuzzBytes> FuzzSeeds() {
     // A palette face repeating its transparency 2,000 times, the copies' sums good or spoilt.
     const FuzzBytes transparencies = testsupport::PalettePngWithTransparencyCopies(24, 30, 2000);
     const FuzzBytes spoiltTransparencies = testsupport::PalettePngWithTransparencyCopies(24, 30, 2000, false);
-    return {face,        claims,         packedText,           runsOn, stickerRunsOn,
-            emptyBlocks, transparencies, spoiltTransparencies, {}};
+    // The face cut off inside its header's data: the size is there, the rest of the header not.
+    const FuzzBytes cutHeader(face.begin(), face.begin() + 24);
+    return {face,        claims,         packedText,           runsOn,    stickerRunsOn,
+            emptyBlocks, transparencies, spoiltTransparencies, cutHeader, {}};
 }

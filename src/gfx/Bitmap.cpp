@@ -215,8 +215,10 @@ void Bitmap::LoadBitmap(const std::string& path) {
     // such a picture is drawn from.
     const PngPictureBytes picture = ReadPngPictureBytes(path, kPictureMaxFileBytes);
     const PngHeader header = ParsePngHeader(picture.bytes.data(), picture.bytes.size());
-    if (header.status != PngHeader::kOk || header.width > kPictureMaxWidth ||
-        header.height > kPictureMaxHeight) {
+    // A picture cut off before its size is told with its damage below, as a picture, not as some
+    // other file.
+    const bool unread = header.status != PngHeader::kOk && !picture.damage;
+    if (unread || header.width > kPictureMaxWidth || header.height > kPictureMaxHeight) {
         if (FirstRefusal(path, picture.fileBytes))
             SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION,
                         "Bitmap::LoadBitmap: %s is not a PNG of at most %dx%d in %ju bytes, not loaded",

@@ -8,10 +8,16 @@
 #include <fstream>
 #include <system_error>
 
+namespace {
+
+// The signature, then the frame of the 13-byte header chunk that must come first.
+constexpr unsigned char kStart[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                      0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+
+} // namespace
+
 PngHeader ParsePngHeader(const unsigned char* bytes, std::size_t size) {
     PngHeader header;
-    static constexpr unsigned char kStart[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
-                                                 0,    0,   0,   13,  'I',  'H',  'D',  'R'};
     if (size < 24 || !std::equal(kStart, kStart + 16, bytes))
         return header;
     const std::uint32_t w = ReadBE32(bytes, 16);
@@ -94,7 +100,15 @@ PngPictureBytes KeepPictureChunks(const unsigned char* file, std::size_t size) {
     PngPictureBytes picture;
     constexpr std::size_t kSignature = 8, kChunkFrame = 12; // length, type, check sum
     constexpr std::size_t kHeaderEnd = kSignature + kChunkFrame + 13;
-    if (ParsePngHeader(file, size).status != PngHeader::kOk || size < kHeaderEnd) {
+    // A file that says it is a PNG and ends before its header does is a picture cut off, not
+    // some other file: damaged like any other, where the decoder, given it, would write its
+    // complaint to stderr at every read.
+    if (size >= kSignature && size < kHeaderEnd && std::equal(kStart, kStart + kSignature, file)) {
+        picture.bytes.assign(file, file + size);
+        picture.damage = "it is cut off inside its header";
+        return picture;
+    }
+    if (ParsePngHeader(file, size).status != PngHeader::kOk) {
         picture.bytes.assign(file, file + size); // not a PNG: the header's check tells it
         return picture;
     }

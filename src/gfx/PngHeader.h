@@ -27,9 +27,9 @@ PngHeader ParsePngHeader(const unsigned char* bytes, std::size_t size);
 // keeps every compressed text a file carries, and a megabyte of them unpacks to gigabytes.
 struct PngPictureBytes {
     std::vector<unsigned char> bytes; // a file that is no PNG as it is; empty when unread
-    // Why the file cannot be shown (a damaged header, palette or chunk of image data, no palette
-    // for a palette picture, no image data, an unknown chunk no decoder may skip), or null. The header is
-    // kept all the same.
+    // Why the file cannot be shown (a header damaged or cut off, a damaged palette or chunk of
+    // image data, no palette for a palette picture, no image data, an unknown chunk no decoder may
+    // skip), or null. The header, or what the file holds of it, is kept all the same.
     const char* damage = nullptr;
     std::uintmax_t fileBytes = 0; // the file's own size
 };

@@ -30,8 +30,11 @@ struct PngImageDataCheck {
     std::uint64_t unpacked = 0; // bytes the check unpacked before it stopped
     bool tooLong = false;       // packed is past PngPackedDataLimit(needed); nothing was unpacked
     bool tooMuch = false;       // the data unpacks to more than needed + kPngImageDataSlack
-    // The stream does not unpack, ends before the picture's last row, or a row starts with a
-    // filter no PNG has: the decoder would stop with an error.
+    // The stream does not unpack (its closing check value included), ends before the picture's
+    // last row or without its end, or a row starts with a filter no PNG has. The decoder stops
+    // with an error at damage among the rows and at a stream without its end, but damage past the
+    // last row in IDAT chunks of its own (a wrong check value, bytes that do not unpack) it may
+    // pass with a warning or without a word; such a picture is refused here all the same.
     bool damaged = false;
 };
 

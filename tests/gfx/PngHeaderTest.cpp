@@ -51,9 +51,15 @@ std::string ChunkList(const Bytes& png) {
     std::string list;
     for (std::size_t at = 8; png.size() - at >= 12;) {
         const std::uint32_t length = ReadBE32(png.data(), at);
-        list += (list.empty() ? "" : " ") + std::string(png.begin() + at + 4, png.begin() + at + 8);
-        if (length > 0 && std::string(list.end() - 4, list.end()) == "tRNS")
-            list += ":" + std::to_string(png[at + 8]);
+        // Appended piece by piece: a C string added before a std::string sets off a false
+        // overlap warning in GCC 12's optimised builds.
+        if (!list.empty())
+            list += ' ';
+        list.append(png.begin() + at + 4, png.begin() + at + 8);
+        if (length > 0 && list.ends_with("tRNS")) {
+            list += ':';
+            list += std::to_string(png[at + 8]);
+        }
         at += 12 + length;
     }
     return list;
@@ -78,12 +84,13 @@ TEST(PngPictureChunks, TheDecoderSeesOnePaletteOneTransparencyTheImageDataAndThe
     const Bytes secondHalf = PngChunk("IDAT", Bytes(packed.begin() + 5, packed.end()));
     const std::string kept = "IHDR PLTE tRNS:7 IDAT IEND";
 
-    const struct {
-        const char* name;
+    struct Case {
+        std::string name;
         Bytes file;
         std::string decoderSees; // the chunk list, or the damage told
         bool damaged = false;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"a sound palette picture", Png({paletteHeader, palette, trns({7}), paletteData, end}), kept},
         {"its transparency three times more",
          Png({paletteHeader, palette, trns({7}), trns({8}), trns({9}), trns({10}), paletteData, end}), kept},
@@ -134,6 +141,13 @@ TEST(PngPictureChunks, TheDecoderSeesOnePaletteOneTransparencyTheImageDataAndThe
         {"image data cut short", Png({paletteHeader, palette, firstHalf, end}), "its image data is damaged",
          true},
     };
+    // A picture cut off anywhere from just after its signature to its header's last byte: below 24
+    // bytes its size is unread, from there on its header's check sum is.
+    const Bytes sound = Png({paletteHeader, palette, trns({7}), paletteData, end});
+    for (std::size_t length = 8; length < 8 + paletteHeader.size(); ++length)
+        cases.push_back({"cut after " + std::to_string(length) + " bytes",
+                         Bytes(sound.begin(), sound.begin() + static_cast<std::ptrdiff_t>(length)),
+                         "it is cut off inside its header", true});
     testsupport::TempDir folder("quill-png-chunks");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,7 +158,7 @@ TEST(PngPictureChunks, TheDecoderSeesOnePaletteOneTransparencyTheImageDataAndThe
             EXPECT_EQ(picture.damage, c.decoderSees);
         }
 
-        const std::filesystem::path path = folder / (std::string(c.name) + ".png");
+        const std::filesystem::path path = folder / (c.name + ".png");
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(c.file.data()), static_cast<std::streamsize>(c.file.size()));
         testsupport::LogCapture log;
@@ -165,10 +179,13 @@ TEST(PngPictureChunks, TheDecoderSeesOnePaletteOneTransparencyTheImageDataAndThe
         }
     }
 
-    // A file that is no PNG is passed on as it is, for the header's check to refuse.
-    const Bytes notPng = {'B', 'M', 1, 2, 3};
-    EXPECT_EQ(KeepPictureChunks(notPng.data(), notPng.size()).bytes, notPng);
-    EXPECT_EQ(KeepPictureChunks(notPng.data(), notPng.size()).damage, nullptr);
+    // A file that is no PNG is passed on as it is, for the header's check to refuse; so is one
+    // shorter than the signature, which never said it was one.
+    for (const Bytes& notPng : {Bytes{'B', 'M', 1, 2, 3}, Bytes(sound.begin(), sound.begin() + 7), Bytes{}}) {
+        SCOPED_TRACE(notPng.size());
+        EXPECT_EQ(KeepPictureChunks(notPng.data(), notPng.size()).bytes, notPng);
+        EXPECT_EQ(KeepPictureChunks(notPng.data(), notPng.size()).damage, nullptr);
+    }
 }
 
 } // namespace
