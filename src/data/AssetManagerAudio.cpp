@@ -65,11 +65,19 @@ void AssetManager::ReadSounds(bool muted) {
             SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION,
                         "vl1pc.zip found but VL1/VL.EXE not inside, no PC speaker music");
     }
+    // Game 2 offers the same file to its own PC-speaker reader: unpacked when it unpacks.
+    std::vector<unsigned char> exeForGame2;
     if (exe.empty()) {
         if (looseExe.empty() && zip1.empty())
             SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "No VL.EXE or vl1pc.zip found, no PC speaker music");
     } else {
         exepack::UnpackResult result = exepack::Unpack(exe);
+        if (game_ == kGame2) {
+            exeForGame2 = ExepackResultOk(result) ? result.bytes : exe;
+            TrimKeptBytes(exeForGame2, KeptKind::kGame2Executable);
+        }
+        // A file as large as a game file may be is not held while the others are read.
+        ReleaseBytes(exe);
         if (ExepackResultOk(result)) {
             // Kept for the DOS art only when it is game 1's: from its zip, or loose beside game
             // 1's own data file (game 2's executable has the same name).
@@ -86,27 +94,30 @@ void AssetManager::ReadSounds(bool muted) {
 
     // Game 2's own PC-speaker loops and songs: its zip's executable first, then the loose one.
     if (game_ == kGame2) {
+        // Each unpacked when it unpacks.
         std::vector<std::pair<std::vector<unsigned char>, DosSource>> candidates;
         if (const fs::path zip2 = FindFileNoCase(gameFolder_, "vl2pc.zip"); !zip2.empty()) {
-            candidates.emplace_back(
-                ZipExtractToMemory(zip2, "VL.EXE"),
-                DosSource{DosZipName(kGame2), std::string("VL.EXE in ") + DosZipName(kGame2)});
+            std::vector<unsigned char> member = ZipExtractToMemory(zip2, "VL.EXE");
             // The DOS art takes its executable from the same member: it is read once a start.
             if (useDosArt_)
-                vl2ZipExe_ = exepack::Unpack(candidates.back().first);
+                vl2ZipExe_ = exepack::Unpack(member);
+            exepack::UnpackResult unpacked = exepack::Unpack(member);
+            if (ExepackResultOk(unpacked))
+                member = std::move(unpacked.bytes);
+            TrimKeptBytes(member, KeptKind::kGame2Executable);
+            candidates.emplace_back(
+                std::move(member),
+                DosSource{DosZipName(kGame2), std::string("VL.EXE in ") + DosZipName(kGame2)});
         }
-        if (!exe.empty())
-            candidates.emplace_back(std::move(exe), exeSource);
+        if (!exeForGame2.empty())
+            candidates.emplace_back(std::move(exeForGame2), exeSource);
         // Kept in place: the files' accounts know each member by where it lies.
         sounds.vl2PcSpeaker.reserve(candidates.size());
         for (auto& [candidate, source] : candidates) {
             if (candidate.empty())
                 continue;
-            exepack::UnpackResult unpacked = exepack::Unpack(candidate);
             std::vector<unsigned char>& kept = sounds.vl2PcSpeaker.emplace_back();
-            if (!KeepFileBytes(kept,
-                               ExepackResultOk(unpacked) ? std::move(unpacked.bytes) : std::move(candidate),
-                               KeptKind::kGame2Executable, source))
+            if (!KeepFileBytes(kept, std::move(candidate), KeptKind::kGame2Executable, source))
                 sounds.vl2PcSpeaker.pop_back();
         }
     }
