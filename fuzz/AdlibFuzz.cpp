@@ -20,9 +20,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::size_t songSize = size - 2 - bankSize;
 
     std::vector<vl2mus::Patch> patches;
-    vl2mus::ParseBank(bank, bankSize, patches);
+    const bool isBank = vl2mus::ParseBank(bank, bankSize, patches);
     std::vector<vl2mus::MusEvent> events;
-    vl2mus::ParseSong(song, songSize, events);
+    bool tooLong = false;
+    const bool isSong = vl2mus::ParseSong(song, songSize, events, &tooLong);
+
+    // What the game keeps of each: cut to what its reader reaches, it must read the same.
+    std::vector<vl2mus::Patch> keptPatches;
+    const std::size_t bankUsed = vl2mus::BankUsedBytes(bank, bankSize);
+    if (bankUsed > bankSize || vl2mus::ParseBank(bank, bankUsed, keptPatches) != isBank ||
+        keptPatches.size() != patches.size())
+        __builtin_trap();
+    for (std::size_t i = 0; i < patches.size(); ++i)
+        if (keptPatches[i].name != patches[i].name || keptPatches[i].feedback != patches[i].feedback ||
+            keptPatches[i].connection != patches[i].connection ||
+            keptPatches[i].carrier.totalLevel != patches[i].carrier.totalLevel ||
+            keptPatches[i].modulator.waveform != patches[i].modulator.waveform)
+            __builtin_trap();
+    std::vector<vl2mus::MusEvent> keptEvents;
+    bool keptTooLong = false;
+    const std::size_t songUsed = vl2mus::SongUsedBytes(song, songSize);
+    if (songUsed > songSize || vl2mus::ParseSong(song, songUsed, keptEvents, &keptTooLong) != isSong ||
+        keptTooLong != tooLong || keptEvents != events)
+        __builtin_trap();
     const vl2mus::Timeline timeline = vl2mus::BuildSongTimeline(events, patches, 480);
     for (std::size_t i = 1; i < timeline.size(); ++i)
         if (timeline[i].time <= timeline[i - 1].time)
@@ -59,5 +79,24 @@ std::vector<FuzzBytes> FuzzSeeds() {
     crowded.resize(crowded.size() + 2 * vl2mus::kMaxSongEvents, 0);
     seeds.push_back(crowded);
     seeds.push_back({0, 0});
+    // The bank and a song, each run on with zeros: the bank's padding is never read, the
+    // song's becomes events after a status that takes data and none after one that takes none.
+    FuzzBytes paddedBank{static_cast<uint8_t>((bank.size() + 4096) & 0xFF),
+                         static_cast<uint8_t>((bank.size() + 4096) >> 8)};
+    paddedBank.insert(paddedBank.end(), bank.begin(), bank.end());
+    paddedBank.resize(paddedBank.size() + 4096, 0);
+    const std::vector<unsigned char> song = testsupport::GeneratedAdlibSongs()[1].second;
+    paddedBank.insert(paddedBank.end(), song.begin(), song.end());
+    seeds.push_back(paddedBank);
+    for (const std::vector<unsigned char>& tail :
+         {std::vector<unsigned char>{}, std::vector<unsigned char>{0, 0xFC}}) {
+        FuzzBytes paddedSong{static_cast<uint8_t>(bank.size() & 0xFF),
+                             static_cast<uint8_t>(bank.size() >> 8)};
+        paddedSong.insert(paddedSong.end(), bank.begin(), bank.end());
+        paddedSong.insert(paddedSong.end(), song.begin(), song.end());
+        paddedSong.insert(paddedSong.end(), tail.begin(), tail.end());
+        paddedSong.resize(paddedSong.size() + 4096, 0);
+        seeds.push_back(paddedSong);
+    }
     return seeds;
 }

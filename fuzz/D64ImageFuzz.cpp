@@ -3,6 +3,7 @@
 
 #include "audio/ExtractD64File.h"
 
+#include <cstddef>
 #include <string>
 
 namespace {
@@ -41,9 +42,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         image.resize(196608, 0); // 40 tracks
     if (data[0] & 2)
         image.resize(image.size() / 2);
-    std::string error;
-    ExtractD64File(image.data(), image.size(), "music", &error);
-    ExtractD64File(image.data(), image.size(), "", &error);
+    if (data[0] & 4)
+        image.resize(std::size_t{1} << 20, 0); // run on past every track, as a padded member may
+    // What the game keeps of the image: cut there, each file reads the same, with the same
+    // reason when it does not.
+    static const char* const kNames[] = {"music", ""};
+    const uint64_t used = D64UsedBytes(image.data(), image.size(), kNames);
+    if (used > image.size())
+        __builtin_trap();
+    const std::vector<uint8_t> kept(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(used));
+    for (const char* name : kNames) {
+        std::string error, keptError;
+        if (ExtractD64File(image.data(), image.size(), name, &error) !=
+                ExtractD64File(kept.data(), kept.size(), name, &keptError) ||
+            error != keptError)
+            __builtin_trap();
+    }
     return 0;
 }
 
@@ -57,5 +71,7 @@ std::vector<FuzzBytes> FuzzSeeds() {
     const FuzzBytes p1 = FuzzPatch(dir, loop), p2 = FuzzPatch(file, self);
     b.insert(b.end(), p1.begin(), p1.end());
     b.insert(b.end(), p2.begin(), p2.end());
-    return {a, b, {1}, {2}};
+    FuzzBytes padded{4};
+    padded.insert(padded.end(), p2.begin(), p2.end());
+    return {a, b, {1}, {2}, {4}, padded};
 }

@@ -2,7 +2,8 @@
 // (game 1's road-hazard shapes, the DOS font, both games' PC-speaker songs and loops). The
 // second half of the input, when the first byte asks for it, is read as game 2's shape file
 // and its directory. A first byte of 0x80 or 0x82 patches the generated PC-speaker data of
-// game 1 or 2 instead, so the readers get past their checks.
+// game 1 or 2 instead, so the readers get past their checks (0x84 or 0x86: run on with zeros
+// first).
 #include "FuzzSupport.h"
 
 #include "audio/PcSpeakerData.h"
@@ -21,15 +22,50 @@
 
 namespace {
 
-// The five readers in the order the loaders call them, and each on its own.
+bool SameLoops(const std::vector<pcspk::LoopSong>& a, const std::vector<pcspk::LoopSong>& b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].notes != b[i].notes || a[i].vibrato != b[i].vibrato || a[i].offsets != b[i].offsets ||
+            a[i].depth != b[i].depth || a[i].offsetCount != b[i].offsetCount ||
+            a[i].coarseStep != b[i].coarseStep || a[i].tooLong != b[i].tooLong)
+            return false;
+    return true;
+}
+
+// A fresh buffer of the image's first `used` bytes, for the sanitizers.
+std::vector<unsigned char> Kept(std::span<const unsigned char> image, uint64_t used) {
+    if (used > image.size())
+        __builtin_trap();
+    return std::vector<unsigned char>(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(used));
+}
+
+// The five readers in the order the loaders call them, and each on its own; then what the game
+// keeps of the image for each game's player, which must read the same.
 void ReadPcSpeakerData(std::span<const unsigned char> image) {
     std::vector<std::vector<VlNote>> segments;
     std::vector<std::vector<VlNote>> songs;
-    if (pcspk::ReadVl1SongSegments(image.data(), image.size(), segments))
+    const bool vl1 = pcspk::ReadVl1SongSegments(image.data(), image.size(), segments);
+    if (vl1)
         pcspk::AssembleVl1Songs(segments, songs);
-    pcspk::ReadVl1Loops(image.data(), image.size());
-    pcspk::ReadVl2Loops(image.data(), image.size());
-    pcspk::ReadVl2Songs(image.data(), image.size(), songs);
+    const std::vector<pcspk::LoopSong> vl1Loops = pcspk::ReadVl1Loops(image.data(), image.size());
+    const std::vector<pcspk::LoopSong> vl2Loops = pcspk::ReadVl2Loops(image.data(), image.size());
+    const bool vl2 = pcspk::ReadVl2Songs(image.data(), image.size(), songs);
+
+    const std::vector<unsigned char> kept1 = Kept(image, pcspk::Vl1UsedBytes(image.data(), image.size()));
+    std::vector<std::vector<VlNote>> keptSegments;
+    if (pcspk::ReadVl1SongSegments(kept1.data(), kept1.size(), keptSegments) != vl1 ||
+        (vl1 &&
+         (keptSegments != segments || !SameLoops(pcspk::ReadVl1Loops(kept1.data(), kept1.size()), vl1Loops))))
+        __builtin_trap();
+    const std::vector<unsigned char> kept2 = Kept(image, pcspk::Vl2UsedBytes(image.data(), image.size()));
+    if (!SameLoops(pcspk::ReadVl2Loops(kept2.data(), kept2.size()), vl2Loops))
+        __builtin_trap();
+    // The player reads the songs only from an executable whose loop 4 is game 2's.
+    std::vector<std::vector<VlNote>> keptSongs;
+    if ((!vl2Loops[4].notes.empty() || vl2Loops[4].tooLong) &&
+        (pcspk::ReadVl2Songs(kept2.data(), kept2.size(), keptSongs) != vl2 || (vl2 && keptSongs != songs)))
+        __builtin_trap();
 }
 
 const std::vector<unsigned char>& PcSpeakerExe(int game) {
@@ -45,8 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     SDL_LogSetPriority(SDL_LOG_CATEGORY_APPLICATION, SDL_LOG_PRIORITY_CRITICAL);
     const std::span<const unsigned char> input = FuzzRest(data, size, 1);
-    if ((data[0] & 0xFD) == 0x80) {
+    if ((data[0] & 0xF9) == 0x80) {
         std::vector<unsigned char> file = PcSpeakerExe(data[0] & 2 ? 2 : 1);
+        if (data[0] & 4)
+            file.resize(file.size() + 65536, 0); // run on with zeros, as a padded member may
         const std::vector<uint64_t> patched = ApplyFuzzPatches(input, file);
         // When the last patch's offset is a multiple of 7 the file ends there, so the readers
         // meet short buffers too (a fresh buffer of that size, for the sanitizers).
@@ -88,6 +126,10 @@ std::vector<FuzzBytes> FuzzSeeds() {
     FuzzBytes a{0};
     a.insert(a.end(), packed.begin(), packed.end());
     seeds.push_back(a);
+    // Packed, then run on with zeros past what its header says the file holds.
+    FuzzBytes paddedPacked = a;
+    paddedPacked.resize(a.size() + 65536, 0);
+    seeds.push_back(paddedPacked);
     std::vector<unsigned char> plain;
     if (exepack::WriteMz(exe, plain)) {
         FuzzBytes b{0};
@@ -104,7 +146,7 @@ std::vector<FuzzBytes> FuzzSeeds() {
     // record index spoilt.
     const uint8_t one[1] = {2};
     const uint8_t huge[2] = {0xFF, 0xFF};
-    for (uint8_t mode : {uint8_t{0x80}, uint8_t{0x82}})
+    for (uint8_t mode : {uint8_t{0x80}, uint8_t{0x82}, uint8_t{0x84}, uint8_t{0x86}})
         seeds.push_back({mode});
     FuzzBytes d{0x80};
     const FuzzBytes timer = FuzzPatch(512 + testsupport::kVl1TimerSetupAt, one);

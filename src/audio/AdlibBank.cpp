@@ -1,5 +1,6 @@
 #include "audio/AdlibBank.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace vl2mus {
@@ -7,6 +8,7 @@ namespace {
 
 constexpr std::size_t kNameSize = 9;
 constexpr std::size_t kPatchWords = 28;
+constexpr std::size_t kHeaderSize = 6;
 
 unsigned Word(const std::uint8_t* bytes, std::size_t at) {
     return static_cast<unsigned>(bytes[at]) | static_cast<unsigned>(bytes[at + 1]) << 8;
@@ -28,15 +30,23 @@ PatchOperator ReadOperator(const std::uint8_t* words) {
     return op;
 }
 
+// Whether the header describes a bank `length` bytes hold, and how long that bank is.
+bool BankFits(const std::uint8_t* bytes, std::size_t length, std::size_t& count, std::size_t& dataOffset) {
+    if (!bytes || length < kHeaderSize)
+        return false;
+    count = Word(bytes, 2);
+    dataOffset = Word(bytes, 4);
+    return count >= 1 && dataOffset == kNameSize * count + kHeaderSize &&
+           length >= dataOffset + kPatchWords * 2 * count;
+}
+
 } // namespace
 
 bool ParseBank(const std::uint8_t* bytes, std::size_t length, std::vector<Patch>& patches) {
     patches.clear();
-    if (!bytes || length <= 5)
-        return false;
-    const std::size_t count = Word(bytes, 2);
-    const std::size_t dataOffset = Word(bytes, 4);
-    if (count < 1 || dataOffset != kNameSize * count + 6 || length < dataOffset + kPatchWords * 2 * count)
+    std::size_t count = 0;
+    std::size_t dataOffset = 0;
+    if (!BankFits(bytes, length, count, dataOffset))
         return false;
     patches.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -56,6 +66,18 @@ bool ParseBank(const std::uint8_t* bytes, std::size_t length, std::vector<Patch>
         patches.push_back(std::move(patch));
     }
     return true;
+}
+
+std::size_t BankUsedBytes(const std::uint8_t* bytes, std::size_t length) {
+    if (!bytes)
+        return 0;
+    std::size_t count = 0;
+    std::size_t dataOffset = 0;
+    if (BankFits(bytes, length, count, dataOffset))
+        return dataOffset + kPatchWords * 2 * count;
+    // The header alone is refused as the whole file was: a shorter file too, as no header
+    // fits within its first bytes.
+    return std::min(length, kHeaderSize);
 }
 
 } // namespace vl2mus

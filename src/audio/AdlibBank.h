@@ -31,5 +31,8 @@ struct Patch {
 
 // Reads the bank into `patches` (cleared first); false when the bank is not recognised.
 bool ParseBank(const std::uint8_t* bytes, std::size_t length, std::vector<Patch>& patches);
+// How many leading bytes ParseBank reads: the names and patches its header counts, or, for a
+// file it does not recognise, the header that already says so.
+std::size_t BankUsedBytes(const std::uint8_t* bytes, std::size_t length);
 
 } // namespace vl2mus

@@ -113,12 +113,11 @@ void SetNoteLevel(Timeline& timeline, const Patch& patch, int channel, int veloc
                 KeyScaledLevel(patch.carrier, LevelFromVelocity(std::clamp(velocity, 0, 127))));
 }
 
-bool ParseSong(const std::uint8_t* bytes, std::size_t length, std::vector<MusEvent>& events, bool* tooLong) {
-    events.clear();
-    if (tooLong)
-        *tooLong = false;
-    if (!bytes || length <= kSongHeader)
-        return false;
+namespace {
+
+// Walks a song's event stream; `onEvent` gets each event with the position just past its
+// bytes, and ends the walk by returning false.
+template <typename OnEvent> void WalkSong(const std::uint8_t* bytes, std::size_t length, OnEvent onEvent) {
     std::size_t pos = kSongHeader;
     std::uint32_t time = 0;
     int status = 0;
@@ -147,15 +146,51 @@ bool ParseSong(const std::uint8_t* bytes, std::size_t length, std::vector<MusEve
             event.data1 = bytes[pos++];
         if (count >= 2 && pos < length)
             event.data2 = bytes[pos++];
+        if (!onEvent(event, pos))
+            return;
+    }
+}
+
+} // namespace
+
+bool ParseSong(const std::uint8_t* bytes, std::size_t length, std::vector<MusEvent>& events, bool* tooLong) {
+    events.clear();
+    if (tooLong)
+        *tooLong = false;
+    if (!bytes || length <= kSongHeader)
+        return false;
+    bool refused = false;
+    WalkSong(bytes, length, [&](const MusEvent& event, std::size_t) {
         if (events.size() == kMaxSongEvents) {
-            events.clear();
-            if (tooLong)
-                *tooLong = true;
+            refused = true;
             return false;
         }
         events.push_back(event);
+        return true;
+    });
+    if (refused) {
+        events.clear();
+        if (tooLong)
+            *tooLong = true;
+        return false;
     }
     return !events.empty();
+}
+
+std::size_t SongUsedBytes(const std::uint8_t* bytes, std::size_t length) {
+    if (!bytes)
+        return 0;
+    if (length <= kSongHeader)
+        return length;
+    // Without an event the header alone is refused the same way; past the last event nothing
+    // adds one; the event that makes a song too long is the last one read.
+    std::size_t used = kSongHeader;
+    std::size_t events = 0;
+    WalkSong(bytes, length, [&](const MusEvent&, std::size_t end) {
+        used = end;
+        return events++ < kMaxSongEvents;
+    });
+    return used;
 }
 
 Timeline BuildSongTimeline(const std::vector<MusEvent>& events, const std::vector<Patch>& patches,

@@ -86,6 +86,9 @@ void SetNoteLevel(Timeline& timeline, const Patch& patch, int channel, int veloc
 // kMaxSongEvents, which sets `tooLong` when given).
 bool ParseSong(const std::uint8_t* bytes, std::size_t length, std::vector<MusEvent>& events,
                bool* tooLong = nullptr);
+// How many leading bytes ParseSong reads to reach its answer: up to the last event it takes,
+// or the one that makes the song too long. Cut there, a song parses as it did whole.
+std::size_t SongUsedBytes(const std::uint8_t* bytes, std::size_t length);
 Timeline BuildSongTimeline(const std::vector<MusEvent>& events, const std::vector<Patch>& patches,
                            int ticksPerSecond);
 

@@ -13,6 +13,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -70,6 +71,10 @@ class AudioManager {
     bool AddAdlibSong(const std::string& name, const std::uint8_t* data, std::size_t size);
     bool SetAdlibWinPiece(const std::string& name, const std::uint8_t* data, std::size_t size);
     bool LoadC64Music(const std::vector<std::uint8_t>& diskImage);
+    // The program files LoadC64Music takes from the disk, in the order it takes them: the
+    // intro, the two songs (the first also holding the effects and engine sound) and the
+    // victory song.
+    static constexpr std::array<const char*, 4> kC64ProgramFiles = {"seqbeg", "seqgar1", "seqgar2", "wseq.o"};
     // The C64 disk is there but could not be read (`where` names it, "VORLANC1.D64" or the zip's
     // member): one warning with the reason, which the C64 source choices then leave unsaid.
     void RefuseC64Disk(const std::string& where, const std::string& why);

@@ -230,10 +230,10 @@ bool AudioManager::LoadC64Music(const std::vector<std::uint8_t>& diskImage) {
         const char* file;
         const char* name;
         bool victory;
-    } kPrograms[] = {{"seqbeg", "Intro", false},
-                     {"seqgar1", "Song 1", false},
-                     {"seqgar2", "Song 2", false},
-                     {"wseq.o", "Victory", true}};
+    } kPrograms[] = {{kC64ProgramFiles[0], "Intro", false},
+                     {kC64ProgramFiles[1], "Song 1", false},
+                     {kC64ProgramFiles[2], "Song 2", false},
+                     {kC64ProgramFiles[3], "Victory", true}};
     constexpr int kProgramCount = static_cast<int>(std::size(kPrograms));
     // The programs the disk does not give, each with its reason: the disk gets one warning.
     std::string leftOut;
@@ -247,7 +247,7 @@ bool AudioManager::LoadC64Music(const std::vector<std::uint8_t>& diskImage) {
         const bool added =
             program.victory ? player->AddWinSong(program.name, bytes) : player->AddSong(program.name, bytes);
         if (added) {
-            soundProgram = soundProgram || std::strcmp(program.file, "seqgar1") == 0;
+            soundProgram = soundProgram || std::strcmp(program.file, kC64ProgramFiles[1]) == 0;
             victory = victory || program.victory;
             continue;
         }
@@ -281,7 +281,7 @@ bool AudioManager::LoadC64Music(const std::vector<std::uint8_t>& diskImage) {
     }
     // A sound program its song player refused would be refused again.
     if (soundProgram)
-        c64Program = read("seqgar1");
+        c64Program = read(kC64ProgramFiles[1]);
     player->SetVolume(0.0f);
     c64Music = std::move(player);
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "C64Music: %d songs loaded", c64Music->GetSongCount());

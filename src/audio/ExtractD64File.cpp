@@ -1,5 +1,6 @@
 #include "audio/ExtractD64File.h"
 
+#include <algorithm>
 #include <bitset>
 #include <cstdio>
 
@@ -51,6 +52,20 @@ std::string DiskName(std::span<const uint8_t> entry) {
     return name;
 }
 
+// D64Sector, with what the read reached noted in `reach`.
+std::span<const uint8_t> ReadSector(std::span<const uint8_t> image, int track, int sector, uint64_t* reach) {
+    const std::span<const uint8_t> bytes = D64Sector(image, track, sector);
+    if (!reach)
+        return bytes;
+    if (!bytes.empty())
+        *reach =
+            std::max<uint64_t>(*reach, static_cast<uint64_t>(D64SectorOffset(track, sector)) + kSectorSize);
+    else if (sector >= 0 && sector < D64SectorsPerTrack(track))
+        // A sector of the disk that the image ends before: the image's own size is the answer.
+        *reach = std::max<uint64_t>(*reach, image.size());
+    return bytes;
+}
+
 void SetError(std::string* error, const std::string& name, const std::string& text) {
     if (error)
         *error = "\"" + name + "\": " + text;
@@ -88,7 +103,7 @@ std::span<const uint8_t> D64Sector(std::span<const uint8_t> image, int track, in
 }
 
 std::vector<uint8_t> ExtractD64File(const uint8_t* image, size_t size, const std::string& name,
-                                    std::string* error) {
+                                    std::string* error, uint64_t* reach) {
     if (error)
         error->clear();
     const std::span<const uint8_t> disk(image, image ? size : 0);
@@ -100,7 +115,7 @@ std::vector<uint8_t> ExtractD64File(const uint8_t* image, size_t size, const std
     int fileSector = -1;
     std::bitset<kMaxSectors> seen;
     for (int visited = 0; visited < kMaxDirectorySectors && track != 0 && fileTrack < 0; ++visited) {
-        const std::span<const uint8_t> dir = D64Sector(disk, track, sector);
+        const std::span<const uint8_t> dir = ReadSector(disk, track, sector, reach);
         if (dir.empty() || seen.test(SectorIndex(track, sector)))
             break;
         seen.set(SectorIndex(track, sector));
@@ -130,7 +145,7 @@ std::vector<uint8_t> ExtractD64File(const uint8_t* image, size_t size, const std
             SetError(error, name, Format("longer than %d sectors", kMaxFileSectors));
             return {};
         }
-        const std::span<const uint8_t> block = D64Sector(disk, track, sector);
+        const std::span<const uint8_t> block = ReadSector(disk, track, sector, reach);
         if (block.empty()) {
             SetError(error, name, "chain broken by " + DescribeBadLink(disk, track, sector));
             return {};
@@ -154,4 +169,13 @@ std::vector<uint8_t> ExtractD64File(const uint8_t* image, size_t size, const std
     if (data.empty())
         SetError(error, name, "the file is empty");
     return data;
+}
+
+uint64_t D64UsedBytes(const uint8_t* image, size_t size, std::span<const char* const> names) {
+    if (!image)
+        return 0;
+    uint64_t reach = 0;
+    for (const char* name : names)
+        ExtractD64File(image, size, name, nullptr, &reach);
+    return std::min<uint64_t>(reach, size);
 }

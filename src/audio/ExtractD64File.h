@@ -24,5 +24,11 @@ std::span<const uint8_t> D64Sector(std::span<const uint8_t> image, int track, in
 // The bytes of the program file called `name` (compared with the disk's name turned to
 // small letters), or an empty list when the file is not on the disk or cannot be read
 // whole. When `error` is given it receives the reason for an empty result.
+// With `reach`, it is raised to the end of the furthest sector read, or to `size` when a
+// link lands past the image's end.
 std::vector<uint8_t> ExtractD64File(const uint8_t* image, size_t size, const std::string& name,
-                                    std::string* error = nullptr);
+                                    std::string* error = nullptr, uint64_t* reach = nullptr);
+
+// How many leading bytes of the image extracting every file of `names` reads: cut there, each
+// extracts as it did from the whole image, with the same reasons.
+uint64_t D64UsedBytes(const uint8_t* image, size_t size, std::span<const char* const> names);

@@ -47,21 +47,24 @@ std::uint64_t HeaderBytes(const std::uint8_t* bytes) {
     return std::uint64_t{ReadWord(bytes, 8)} * 16;
 }
 
-void ReadLoopNotes(const std::uint8_t* bytes, std::size_t size, std::uint64_t at, LoopSong& loop) {
+std::uint64_t ReadLoopNotes(const std::uint8_t* bytes, std::size_t size, std::uint64_t at, LoopSong& loop) {
     std::vector<VlNote> notes;
     loop.notes.clear();
     loop.tooLong = false;
+    std::uint64_t reach = 0;
     for (std::uint64_t p = at; p + 4 <= size; p += 4) {
+        reach = p + 4;
         const std::uint16_t duration = ReadWord(bytes, p);
         if (duration == 0)
             break;
         if (notes.size() == kMaxLoopNotes) {
             loop.tooLong = true;
-            return;
+            return reach;
         }
         notes.push_back({duration, ReadWord(bytes, p + 2)});
     }
     loop.notes = std::move(notes);
+    return reach;
 }
 
 std::uint16_t TuneDivisor(int level) {
@@ -144,6 +147,26 @@ std::vector<LoopSong> ReadVl1Loops(const std::uint8_t* bytes, std::size_t size) 
             loop.offsets[j] = static_cast<std::int16_t>(ReadWord(bytes, offsets + 2 * j));
     }
     return loops;
+}
+
+std::uint64_t Vl1UsedBytes(const std::uint8_t* bytes, std::size_t size) {
+    if (!bytes)
+        return 0;
+    std::vector<std::vector<VlNote>> segments;
+    // Cut to its first 32 bytes, an executable the songs' reader refuses is refused again: no
+    // header fits the checks below that.
+    if (!ReadVl1SongSegments(bytes, size, segments))
+        return std::min<std::uint64_t>(size, 32);
+    const std::uint64_t h = HeaderBytes(bytes);
+    std::uint64_t used = h + kSongBlockAt + kSongBlockSize;
+    if (size < h + kLoopDataEnd)
+        return used;
+    used = std::max(used, h + kLoopDataEnd);
+    for (const Vl1LoopRow& row : kVl1Loops) {
+        LoopSong loop;
+        used = std::max(used, ReadLoopNotes(bytes, size, h + kLoopNotesAt + row.noteOffset, loop));
+    }
+    return std::min<std::uint64_t>(used, size);
 }
 
 } // namespace pcspk

@@ -52,6 +52,9 @@ bool ReadVl1SongSegments(const std::uint8_t* bytes, std::size_t size,
 std::vector<LoopSong> ReadVl1Loops(const std::uint8_t* bytes, std::size_t size);
 bool AssembleVl1Songs(const std::vector<std::vector<VlNote>>& segments,
                       std::vector<std::vector<VlNote>>& songs);
+// How many leading bytes of game 1's executable its song and loop readers reach: cut there,
+// they read what they read from the whole executable, a refused one included.
+std::uint64_t Vl1UsedBytes(const std::uint8_t* bytes, std::size_t size);
 
 // Shared by the executable readers; the caller has checked that the bytes are there.
 std::uint16_t ReadWord(const std::uint8_t* bytes, std::uint64_t at);
@@ -63,7 +66,8 @@ std::uint64_t HeaderBytes(const std::uint8_t* bytes);
 // few megabytes.
 inline constexpr std::size_t kMaxLoopNotes = std::size_t{1} << 15;
 // The loop's (duration, divisor) pairs from `at` up to the first zero duration or the buffer's
-// end; past kMaxLoopNotes none, and the loop marked tooLong.
-void ReadLoopNotes(const std::uint8_t* bytes, std::size_t size, std::uint64_t at, LoopSong& loop);
+// end; past kMaxLoopNotes none, and the loop marked tooLong. Gives the end of the last pair it
+// read (0 when none).
+std::uint64_t ReadLoopNotes(const std::uint8_t* bytes, std::size_t size, std::uint64_t at, LoopSong& loop);
 
 } // namespace pcspk

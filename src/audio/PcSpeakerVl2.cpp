@@ -28,16 +28,17 @@ std::uint64_t DataSegment(const std::uint8_t* bytes) {
 }
 
 // The vibrato of one loop from its record; a record or offset row that does not lie wholly
-// in the buffer leaves the loop without vibrato.
-void ReadVibrato(const std::uint8_t* bytes, std::size_t size, std::uint64_t b, std::uint64_t parameterWord,
-                 LoopSong& loop) {
+// in the buffer leaves the loop without vibrato. Gives the end of what it read past the loop
+// data (0 when nothing).
+std::uint64_t ReadVibrato(const std::uint8_t* bytes, std::size_t size, std::uint64_t b,
+                          std::uint64_t parameterWord, LoopSong& loop) {
     const std::uint64_t record =
         b + kVibratoRecordsAt + 10 * std::uint64_t{ReadWord(bytes, b + parameterWord)};
     if (record + 10 > size)
-        return;
+        return 0;
     const std::uint64_t row = b + kOffsetRowsAt + 16 * std::uint64_t{ReadWord(bytes, record + 2)};
     if (row + 16 > size)
-        return;
+        return record + 10;
     loop.coarseStep = true;
     loop.depth = ReadWord(bytes, record + 4);
     // The step reads eight offsets, whatever the record claims.
@@ -45,18 +46,24 @@ void ReadVibrato(const std::uint8_t* bytes, std::size_t size, std::uint64_t b, s
     loop.vibrato = loop.depth != 0;
     for (std::size_t j = 0; j < 8; ++j)
         loop.offsets[j] = static_cast<std::int16_t>(ReadWord(bytes, row + 2 * j));
+    return std::max(record + 10, row + 16);
+}
+
+bool IsGame2Executable(const std::uint8_t* bytes, std::size_t size) {
+    if (!bytes || size < 64)
+        return false;
+    const std::uint64_t b = DataSegment(bytes);
+    return size >= b + kLoopDataEnd && static_cast<std::int16_t>(ReadWord(bytes, b + kCheckAt)) == 1 &&
+           ReadWord(bytes, b + kCheckAt + 2) == 36488;
 }
 
 } // namespace
 
 std::vector<LoopSong> ReadVl2Loops(const std::uint8_t* bytes, std::size_t size) {
     std::vector<LoopSong> loops(6);
-    if (!bytes || size < 64)
+    if (!IsGame2Executable(bytes, size))
         return loops;
     const std::uint64_t b = DataSegment(bytes);
-    if (size < b + kLoopDataEnd || static_cast<std::int16_t>(ReadWord(bytes, b + kCheckAt)) != 1 ||
-        ReadWord(bytes, b + kCheckAt + 2) != 36488)
-        return loops;
     for (std::size_t i = 0; i < 6; ++i) {
         ReadLoopNotes(bytes, size, b + kVl2Loops[i].noteOffset + 4, loops[i]);
         ReadVibrato(bytes, size, b, kVl2Loops[i].parameterWord, loops[i]);
@@ -110,6 +117,23 @@ bool ReadVl2Songs(const std::uint8_t* bytes, std::size_t size, std::vector<std::
         }
     }
     return !songs.empty();
+}
+
+std::uint64_t Vl2UsedBytes(const std::uint8_t* bytes, std::size_t size) {
+    if (!bytes)
+        return 0;
+    // Cut to its first 64 bytes, an executable whose loops are refused is refused again: its
+    // data segment lies past them. The songs are read only after the loops.
+    if (!IsGame2Executable(bytes, size))
+        return std::min<std::uint64_t>(size, 64);
+    const std::uint64_t b = DataSegment(bytes);
+    std::uint64_t used = b + (size >= b + kTracksEnd ? kTracksEnd : kLoopDataEnd);
+    for (const Vl2LoopRow& row : kVl2Loops) {
+        LoopSong loop;
+        used = std::max(used, ReadLoopNotes(bytes, size, b + row.noteOffset + 4, loop));
+        used = std::max(used, ReadVibrato(bytes, size, b, row.parameterWord, loop));
+    }
+    return std::min<std::uint64_t>(used, size);
 }
 
 } // namespace pcspk

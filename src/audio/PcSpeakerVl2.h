@@ -18,6 +18,10 @@ inline constexpr std::size_t kMaxSongNotes = 262144;
 inline constexpr std::size_t kMaxAllSongNotes = 4 * kMaxSongNotes;
 
 std::vector<LoopSong> ReadVl2Loops(const std::uint8_t* bytes, std::size_t size);
+// How many leading bytes of game 2's executable its loop and song readers reach: cut there,
+// the loops read as from the whole executable, refused ones included, and so do the songs of
+// an executable whose loops are game 2's (the only one whose songs are read).
+std::uint64_t Vl2UsedBytes(const std::uint8_t* bytes, std::size_t size);
 // False, the songs left empty, when there is no song table or its songs together pass
 // kMaxAllSongNotes.
 bool ReadVl2Songs(const std::uint8_t* bytes, std::size_t size, std::vector<std::vector<VlNote>>& songs);

@@ -275,6 +275,8 @@ class AssetManager {
         std::string c64Why;
     };
     void ReadSounds(bool muted);
+    // The waiting sound members, taken out of their files' accounts (null when none wait).
+    std::unique_ptr<PendingSounds> TakePendingSounds();
     // False when the AudioManager did not start.
     bool HandOverSounds(const PendingSounds& sounds);
     // DOS art, decals and cursor pictures (AssetManagerDos.cpp).
@@ -295,13 +297,29 @@ class AssetManager {
     DosSource DosFileSource(GameId game, const std::string& name) const;
     // Empties `bytes` and gives their memory back (clear() alone keeps it).
     static void ReleaseBytes(std::vector<unsigned char>& bytes);
-    // What a kept byte array holds: a picture library of either record form keeps only what
-    // its index uses.
-    enum class KeptKind { kData, kGame1Library, kGame2Library };
-    // Keeps `bytes` in `into` when they fit what is left of their file's total with what it
-    // keeps already and its pictures; else `into` stays empty and the player is told once.
-    bool KeepDosBytes(std::vector<unsigned char>& into, std::vector<unsigned char> bytes, KeptKind kind,
-                      const DosSource& source);
+    // What a kept byte array holds. A picture library keeps only what its index uses, and a
+    // sound member what its player reads (the AdLib bank, an AdLib song, game 1's or game 2's
+    // executable as the PC-speaker readers take it, the C64 disk as its programs are taken).
+    enum class KeptKind {
+        kData,
+        kGame1Library,
+        kGame2Library,
+        kAdlibBank,
+        kAdlibSong,
+        kGame1Executable,
+        kGame2Executable,
+        kC64Disk
+    };
+    // Cuts `bytes` to what their reader reaches (nothing for plain data).
+    static void TrimKeptBytes(std::vector<unsigned char>& bytes, KeptKind kind);
+    // Keeps `bytes`, cut by TrimKeptBytes, in `into` when they fit what is left of their
+    // file's total (FileHeld); else `into` stays empty and the player is told, naming them.
+    bool KeepFileBytes(std::vector<unsigned char>& into, std::vector<unsigned char> bytes, KeptKind kind,
+                       const DosSource& source);
+    // The account of one player's file, in pixels of kMaxDosFilePixels: everything the loader
+    // keeps of `file` between reading and use. Its decoded pictures, those callers own, its
+    // kept members and the sound members waiting for OpenSound.
+    uint64_t FileHeld(const std::string& file);
     // The bytes kept from `file`, as pixels of its total.
     uint64_t KeptDosPixels(const std::string& file) const;
     // Reads the index of a library from `source`; a library that cannot be read is told once
@@ -353,7 +371,7 @@ class AssetManager {
     // Shared with the pictures callers own, which give their pixels back when they go.
     std::map<std::string, std::shared_ptr<uint64_t>> liveDosPixels_;
     std::set<std::pair<const DosBitmapLibrary*, int>> refusedDosPictures_;
-    // The file each kept byte array (KeepDosBytes) was read from.
+    // The file each kept byte array (KeepFileBytes) was read from.
     std::map<const std::vector<unsigned char>*, std::string> keptFrom_;
     std::unique_ptr<AudioManager> audio_;
     // Null when muted, and once OpenSound has run.

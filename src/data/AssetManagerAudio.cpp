@@ -38,7 +38,7 @@ void AssetManager::SetAudioSinkForTesting(AudioSink* sink) {
 }
 
 void AssetManager::ReadSounds(bool muted) {
-    pendingSounds_.reset();
+    TakePendingSounds();
     if (muted) {
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Audio system disabled (muted)");
         return;
@@ -48,11 +48,15 @@ void AssetManager::ReadSounds(bool muted) {
         audio_ = std::make_unique<AudioManager>();
     pendingSounds_ = std::make_unique<PendingSounds>();
     PendingSounds& sounds = *pendingSounds_;
+    // Each member waits for OpenSound in its file's account, cut to what its player reads as
+    // soon as it is read: padding past that costs nothing, and a member the file's total cannot
+    // hold is left out as a missing one is.
 
     // Game 1's DOS executable (PC-speaker music), in both games.
     std::vector<unsigned char> exe;
     const fs::path looseExe = FindFileNoCase(gameFolder_, "VL.EXE");
     const fs::path zip1 = FindFileNoCase(gameFolder_, "vl1pc.zip");
+    const DosSource exeSource = GameFileSource(gameFolder_ / "VL.EXE", DosZipName(kGame1), "VL1/VL.EXE");
     if (!looseExe.empty()) {
         exe = ReadWholeFile(looseExe);
     } else if (!zip1.empty()) {
@@ -61,17 +65,26 @@ void AssetManager::ReadSounds(bool muted) {
             SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION,
                         "vl1pc.zip found but VL1/VL.EXE not inside, no PC speaker music");
     }
+    // Game 2 offers the same file to its own PC-speaker reader: unpacked when it unpacks.
+    std::vector<unsigned char> exeForGame2;
     if (exe.empty()) {
         if (looseExe.empty() && zip1.empty())
             SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "No VL.EXE or vl1pc.zip found, no PC speaker music");
     } else {
         exepack::UnpackResult result = exepack::Unpack(exe);
+        if (game_ == kGame2) {
+            exeForGame2 = ExepackResultOk(result) ? result.bytes : exe;
+            TrimKeptBytes(exeForGame2, KeptKind::kGame2Executable);
+        }
+        // A file as large as a game file may be is not held while the others are read.
+        ReleaseBytes(exe);
         if (ExepackResultOk(result)) {
             // Kept for the DOS art only when it is game 1's: from its zip, or loose beside game
             // 1's own data file (game 2's executable has the same name).
             if (looseExe.empty() || Exists(gameFolder_, "HOT_DATA"))
                 dosExe_ = result.bytes;
-            sounds.pcSpeakerExe = std::move(result.bytes);
+            KeepFileBytes(sounds.pcSpeakerExe, std::move(result.bytes), KeptKind::kGame1Executable,
+                          exeSource);
             sounds.pcSpeakerExeLoose = !looseExe.empty();
         } else {
             SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "EXEPACK unpack of VL.EXE failed: %s",
@@ -81,34 +94,52 @@ void AssetManager::ReadSounds(bool muted) {
 
     // Game 2's own PC-speaker loops and songs: its zip's executable first, then the loose one.
     if (game_ == kGame2) {
-        std::vector<std::vector<unsigned char>> candidates;
+        // Each unpacked when it unpacks.
+        std::vector<std::pair<std::vector<unsigned char>, DosSource>> candidates;
         if (const fs::path zip2 = FindFileNoCase(gameFolder_, "vl2pc.zip"); !zip2.empty()) {
-            candidates.push_back(ZipExtractToMemory(zip2, "VL.EXE"));
+            std::vector<unsigned char> member = ZipExtractToMemory(zip2, "VL.EXE");
             // The DOS art takes its executable from the same member: it is read once a start.
             if (useDosArt_)
-                vl2ZipExe_ = exepack::Unpack(candidates.back());
+                vl2ZipExe_ = exepack::Unpack(member);
+            exepack::UnpackResult unpacked = exepack::Unpack(member);
+            if (ExepackResultOk(unpacked))
+                member = std::move(unpacked.bytes);
+            TrimKeptBytes(member, KeptKind::kGame2Executable);
+            candidates.emplace_back(
+                std::move(member),
+                DosSource{DosZipName(kGame2), std::string("VL.EXE in ") + DosZipName(kGame2)});
         }
-        if (!exe.empty())
-            candidates.push_back(std::move(exe));
-        for (std::vector<unsigned char>& candidate : candidates) {
+        if (!exeForGame2.empty())
+            candidates.emplace_back(std::move(exeForGame2), exeSource);
+        // Kept in place: the files' accounts know each member by where it lies.
+        sounds.vl2PcSpeaker.reserve(candidates.size());
+        for (auto& [candidate, source] : candidates) {
             if (candidate.empty())
                 continue;
-            exepack::UnpackResult unpacked = exepack::Unpack(candidate);
-            sounds.vl2PcSpeaker.push_back(ExepackResultOk(unpacked) ? std::move(unpacked.bytes)
-                                                                    : std::move(candidate));
+            std::vector<unsigned char>& kept = sounds.vl2PcSpeaker.emplace_back();
+            if (!KeepFileBytes(kept, std::move(candidate), KeptKind::kGame2Executable, source))
+                sounds.vl2PcSpeaker.pop_back();
         }
     }
 
     // AdLib music, in both games.
     const fs::path zip2 = gameFolder_ / "vl2pc.zip";
+    const auto adlibSource = [&](const char* name) {
+        return GameFileSource(gameFolder_ / name, DosZipName(kGame2), name);
+    };
     if (Exists(gameFolder_, "MVL.SND") || Exists(gameFolder_, "vl2pc.zip")) {
-        sounds.adlibBank = ReadGameFile(gameFolder_ / "MVL.SND", zip2, "MVL.SND", "VL2 AdLib instruments");
+        KeepFileBytes(sounds.adlibBank,
+                      ReadGameFile(gameFolder_ / "MVL.SND", zip2, "MVL.SND", "VL2 AdLib instruments"),
+                      KeptKind::kAdlibBank, adlibSource("MVL.SND"));
         if (!sounds.adlibBank.empty()) {
+            sounds.adlibSongs.reserve(kAdlibSongs.size());
             for (const AdlibSong& song : kAdlibSongs)
-                sounds.adlibSongs.emplace_back(
-                    song.title, ReadGameFile(gameFolder_ / song.file, zip2, song.file, "VL2 AdLib song"));
-            sounds.adlibWinPiece =
-                ReadGameFile(gameFolder_ / "MVL21.MUS", zip2, "MVL21.MUS", "VL2 AdLib song");
+                KeepFileBytes(sounds.adlibSongs.emplace_back(song.title, std::vector<unsigned char>{}).second,
+                              ReadGameFile(gameFolder_ / song.file, zip2, song.file, "VL2 AdLib song"),
+                              KeptKind::kAdlibSong, adlibSource(song.file));
+            KeepFileBytes(sounds.adlibWinPiece,
+                          ReadGameFile(gameFolder_ / "MVL21.MUS", zip2, "MVL21.MUS", "VL2 AdLib song"),
+                          KeptKind::kAdlibSong, adlibSource("MVL21.MUS"));
         }
     }
 
@@ -119,17 +150,37 @@ void AssetManager::ReadSounds(bool muted) {
     const fs::path c64Zip = FindFileNoCase(gameFolder_, "vl1commodore.zip");
     if (!d64.empty() || !c64Zip.empty()) {
         std::string why;
-        sounds.c64Disk = !d64.empty() ? ReadWholeFile(d64, &why)
-                                      : ZipExtractToMemory(c64Zip, "VORLANC1.D64", kMaxGameFileBytes, &why);
-        if (sounds.c64Disk.empty()) {
+        std::vector<unsigned char> disk =
+            !d64.empty() ? ReadWholeFile(d64, &why)
+                         : ZipExtractToMemory(c64Zip, "VORLANC1.D64", kMaxGameFileBytes, &why);
+        if (disk.empty()) {
             sounds.c64Refused = !d64.empty() ? d64.filename().string() : c64Zip.filename().string();
             sounds.c64Why = !why.empty() ? why : !d64.empty() ? "is empty" : "its VORLANC1.D64 is empty";
+        } else {
+            KeepFileBytes(sounds.c64Disk, std::move(disk), KeptKind::kC64Disk,
+                          GameFileSource(gameFolder_ / "VORLANC1.D64", "vl1commodore.zip", "VORLANC1.D64"));
         }
     }
 }
 
+std::unique_ptr<AssetManager::PendingSounds> AssetManager::TakePendingSounds() {
+    if (pendingSounds_) {
+        const PendingSounds& sounds = *pendingSounds_;
+        keptFrom_.erase(&sounds.pcSpeakerExe);
+        for (const std::vector<unsigned char>& bytes : sounds.vl2PcSpeaker)
+            keptFrom_.erase(&bytes);
+        keptFrom_.erase(&sounds.adlibBank);
+        for (const auto& song : sounds.adlibSongs)
+            keptFrom_.erase(&song.second);
+        keptFrom_.erase(&sounds.adlibWinPiece);
+        keptFrom_.erase(&sounds.c64Disk);
+    }
+    return std::move(pendingSounds_);
+}
+
 std::unique_ptr<AudioManager> AssetManager::OpenSound(bool soundOn) {
-    const std::unique_ptr<PendingSounds> sounds = std::move(pendingSounds_);
+    // The sounds are in use from here: the player's files no longer hold them.
+    const std::unique_ptr<PendingSounds> sounds = TakePendingSounds();
     if (!sounds)
         return nullptr;
     if (!soundOn) {

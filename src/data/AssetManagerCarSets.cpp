@@ -54,13 +54,13 @@ void AssetManager::LoadCarSets() {
             ReleaseBytes(decalLibrary_);
             keptFrom_[&set.spriteLibrary] = source.file;
         } else {
-            KeepDosBytes(set.spriteLibrary, ReadGameFile(looseLibrary, zip, def.picture_library, def.name),
-                         KeptKind::kGame1Library, source);
+            KeepFileBytes(set.spriteLibrary, ReadGameFile(looseLibrary, zip, def.picture_library, def.name),
+                          KeptKind::kGame1Library, source);
         }
         if (set.spriteLibrary.empty())
             continue;
-        KeepDosBytes(set.carData, ReadGameFile(looseData, zip, def.data_file, def.name), KeptKind::kData,
-                     dataSource);
+        KeepFileBytes(set.carData, ReadGameFile(looseData, zip, def.data_file, def.name), KeptKind::kData,
+                      dataSource);
         if (set.carData.empty()) {
             ReleaseBytes(set.spriteLibrary);
             continue;

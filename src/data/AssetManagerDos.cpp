@@ -2,6 +2,13 @@
 // DOS font, game 1's decal sheet, the DOS decals and the cursor pictures.
 #include "data/AssetManager.h"
 
+#include "audio/AdlibBank.h"
+#include "audio/AdlibTimeline.h"
+#include "audio/AudioManager.h"
+#include "audio/ExtractD64File.h"
+#include "audio/PcSpeakerData.h"
+#include "audio/PcSpeakerVl2.h"
+
 #include "data/BitmapLibrary.h"
 #include "data/DosArtMode.h"
 #include "data/DosLibrary.h"
@@ -145,18 +152,49 @@ void AssetManager::ReleaseBytes(std::vector<unsigned char>& bytes) {
     std::vector<unsigned char>().swap(bytes);
 }
 
-bool AssetManager::KeepDosBytes(std::vector<unsigned char>& into, std::vector<unsigned char> bytes,
-                                KeptKind kind, const DosSource& source) {
+void AssetManager::TrimKeptBytes(std::vector<unsigned char>& bytes, KeptKind kind) {
+    uint64_t used = bytes.size();
+    switch (kind) {
+    case KeptKind::kData:
+        return;
+    case KeptKind::kGame1Library:
+    case KeptKind::kGame2Library:
+        // A library padded far past its pictures (a zip member may run to the largest file a
+        // game has) would otherwise keep megabytes no picture reaches.
+        TrimDosLibrary(bytes, kind == KeptKind::kGame2Library);
+        return;
+    case KeptKind::kAdlibBank:
+        used = vl2mus::BankUsedBytes(bytes.data(), bytes.size());
+        break;
+    case KeptKind::kAdlibSong:
+        used = vl2mus::SongUsedBytes(bytes.data(), bytes.size());
+        break;
+    case KeptKind::kGame1Executable:
+        used = pcspk::Vl1UsedBytes(bytes.data(), bytes.size());
+        break;
+    case KeptKind::kGame2Executable:
+        used = pcspk::Vl2UsedBytes(bytes.data(), bytes.size());
+        break;
+    case KeptKind::kC64Disk:
+        used = D64UsedBytes(bytes.data(), bytes.size(), AudioManager::kC64ProgramFiles);
+        break;
+    }
+    // An empty member would read as a missing one.
+    if (used >= bytes.size() || used == 0)
+        return;
+    bytes.resize(static_cast<std::size_t>(used));
+    bytes.shrink_to_fit();
+}
+
+bool AssetManager::KeepFileBytes(std::vector<unsigned char>& into, std::vector<unsigned char> bytes,
+                                 KeptKind kind, const DosSource& source) {
     ReleaseBytes(into);
     if (bytes.empty())
         return false;
-    // A library padded far past its pictures (a zip member may run to the largest file a game
-    // has) would otherwise keep megabytes no picture reaches.
-    if (kind != KeptKind::kData)
-        TrimDosLibrary(bytes, kind == KeptKind::kGame2Library);
+    TrimKeptBytes(bytes, kind);
     const std::string& file = source.file;
     const uint64_t pixels = (bytes.size() + kDosBytesPerPixel - 1) / kDosBytesPerPixel;
-    if (dosDecodedPixels_[file] + *LiveDosPixels(file) + KeptDosPixels(file) + pixels > kMaxDosFilePixels) {
+    if (FileHeld(file) + pixels > kMaxDosFilePixels) {
         SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
                     "AssetManager: %s is left out: its %zu bytes would take what is kept of %s past %llu "
                     "bytes",
@@ -167,6 +205,10 @@ bool AssetManager::KeepDosBytes(std::vector<unsigned char>& into, std::vector<un
     into = std::move(bytes);
     keptFrom_[&into] = file;
     return true;
+}
+
+uint64_t AssetManager::FileHeld(const std::string& file) {
+    return dosDecodedPixels_[file] + *LiveDosPixels(file) + KeptDosPixels(file);
 }
 
 uint64_t AssetManager::KeptDosPixels(const std::string& file) const {
@@ -206,7 +248,7 @@ void AssetManager::LoadDosArt() {
     // not read is told as itself, before what it keeps takes the file's total from the rest.
     const char* amiga = "using the Amiga art";
     auto keep = [&](std::vector<unsigned char>& into, const char* name, KeptKind kind) {
-        KeepDosBytes(into, ReadDosFile(game_, name, label), kind, DosFileSource(game_, name));
+        KeepFileBytes(into, ReadDosFile(game_, name, label), kind, DosFileSource(game_, name));
     };
     auto keepLibrary = [&](std::vector<unsigned char>& into, DosBitmapLibrary& index, const char* name) {
         keep(into, name, library);
@@ -237,10 +279,10 @@ void AssetManager::LoadDosArt() {
     game1Lib2Index_ = {};
     if (g2 && HasDosGame(gameFolder_, kGame1)) {
         const std::string cars = "Vorlance DOS cars";
-        KeepDosBytes(game1Lib2_, ReadDosFile(kGame1, "LIB2", cars), KeptKind::kGame1Library,
-                     DosFileSource(kGame1, "LIB2"));
-        KeepDosBytes(game1HotData_, ReadDosFile(kGame1, "HOT_DATA", cars), KeptKind::kData,
-                     DosFileSource(kGame1, "HOT_DATA"));
+        KeepFileBytes(game1Lib2_, ReadDosFile(kGame1, "LIB2", cars), KeptKind::kGame1Library,
+                      DosFileSource(kGame1, "LIB2"));
+        KeepFileBytes(game1HotData_, ReadDosFile(kGame1, "HOT_DATA", cars), KeptKind::kData,
+                      DosFileSource(kGame1, "HOT_DATA"));
         if (!game1Lib2_.empty() &&
             !ReadDosIndex(game1Lib2_, false, game1Lib2Index_, DosFileSource(kGame1, "LIB2"),
                           "the Vorlance DOS cars are left out"))
@@ -284,9 +326,7 @@ bool AssetManager::DosPictureFits(const DosBitmapLibrary& index, int picture) {
     // bytes: without a total, a damaged library of a few kilobytes would be kept as gigabytes.
     const DosSource& source = DosSourceOf(index);
     const std::string& file = source.file;
-    if (dosDecodedPixels_[file] + *LiveDosPixels(file) + KeptDosPixels(file) +
-            uint64_t{entry.width} * entry.height <=
-        kMaxDosFilePixels)
+    if (FileHeld(file) + uint64_t{entry.width} * entry.height <= kMaxDosFilePixels)
         return true;
     if (refusedDosPictures_.insert({&index, picture}).second)
         leftOut_.Note(source.name, index.count, picture,
@@ -612,7 +652,7 @@ void AssetManager::LoadDosDecals() {
     ReleaseBytes(decalLibrary_);
     decalIndex_ = {};
     DosSource source = GameFileSource(gameFolder_ / "VLSE" / "LIB2", "vlsepc.zip", "VLSE/LIB2");
-    KeepDosBytes(
+    KeepFileBytes(
         decalLibrary_,
         ReadGameFile(gameFolder_ / "VLSE" / "LIB2", gameFolder_ / "vlsepc.zip", "VLSE/LIB2", "SE decals"),
         KeptKind::kGame1Library, source);
@@ -629,8 +669,8 @@ void AssetManager::LoadDosDecals() {
         if (kept)
             library = kept;
         else
-            KeepDosBytes(decalLibrary_, ReadDosFile(kGame1, "LIB2", "DOS decals"), KeptKind::kGame1Library,
-                         source);
+            KeepFileBytes(decalLibrary_, ReadDosFile(kGame1, "LIB2", "DOS decals"), KeptKind::kGame1Library,
+                          source);
     }
     if (library->empty())
         return;

@@ -40,8 +40,8 @@ inline constexpr uint8_t kDosFlagOnePlane = 2;
 // below lib.p's total so that a damaged file's pictures at 4 bytes a pixel, and the working
 // copies of the one being decoded, stay within 64 MiB.
 inline constexpr uint64_t kMaxDosFilePixels = uint64_t{12} << 20;
-// The bytes kept from a file (its libraries, data and shapes) count against the same total,
-// at the 4 bytes a decoded pixel takes.
+// The bytes kept from a file (its libraries, data and shapes, and its sound members until the
+// sound takes them) count against the same total, at the 4 bytes a decoded pixel takes.
 inline constexpr uint64_t kDosBytesPerPixel = 4;
 
 // The error of a picture whose packed bytes are not in the library.

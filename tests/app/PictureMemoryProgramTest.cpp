@@ -2,6 +2,8 @@
 // checks: each record claims the largest picture a record may hold, for the same few packed
 // bytes; or where the members of one zip run on with zeros to the largest file a game has. The
 // start's peak memory is compared with a start on the same folder as generated.
+#include "support/C64ProgramWriter.h"
+#include "support/D64Writer.h"
 #include "support/DosFolderWriter.h"
 #include "support/GameFolderWriter.h"
 #include "support/LibraryWriter.h"
@@ -34,6 +36,12 @@ struct StartCase {
     const char* library; // the damaged DOS library ("*": every library of the zip)
     bool game1DosFiles;  // game 1's DOS zip beside game 2's (the cars game 2 borrows)
     bool padded = false; // the zip's pictures, data, shapes and executable run on with zeros
+    // Sound members of the DOS zips that run on with zeros: "AdLib" (the bank and the four
+    // songs), one member by name, or "sound" (those and the executable).
+    const char* sounds = nullptr;
+    bool c64 = false; // the C64 disk image beside the game, run on with zeros
+    // How many MB the damaged start may take over the good one.
+    long limitMb = 64;
 };
 
 // Just inside the largest file a game has (16 MiB), as a member may be.
@@ -45,18 +53,29 @@ Bytes Padded(Bytes bytes, bool pad) {
     return bytes;
 }
 
-void WriteDosZip(const std::filesystem::path& folder, int game, const char* damaged, bool padded) {
+void WriteDosZip(const std::filesystem::path& folder, int game, const char* damaged, bool padded,
+                 const char* sounds) {
     ZipWriter zip;
     for (auto& [name, bytes] : MakeDosFiles(game)) {
         const bool music = name.ends_with(".MUS") || name.ends_with(".SND");
+        const std::string pad = sounds ? sounds : "";
+        const bool sound = (music && (pad == "AdLib" || pad == "sound")) ||
+                           (name == "VL.EXE" && pad == "sound") || name == pad;
         zip.Add(
             game == 2 ? name : "VL1/" + name,
             Padded(damaged && (name == damaged || (std::string(damaged) == "*" && name.starts_with("LIB")))
                        ? ClaimDosPictureSizes(bytes, game == 2, 1024, 1024)
                        : bytes,
-                   padded && !music));
+                   (padded && !music) || sound));
     }
     zip.WriteTo(folder / (game == 2 ? "vl2pc.zip" : "vl1pc.zip"));
+}
+
+// The C64 disk image with the game's sound programs, in vl1commodore.zip.
+void WriteC64Zip(const std::filesystem::path& folder, bool padded) {
+    ZipWriter zip;
+    zip.Add("VORLANC1.D64", Padded(MakeD64Image(MakeC64GamePrograms()), padded));
+    zip.WriteTo(folder / "vl1commodore.zip");
 }
 
 // vlsepc.zip with a picture library long enough to hold the SE decals.
@@ -89,12 +108,15 @@ ProcessResult Start(const StartCase& c, bool damaged) {
     WriteGameFolder(folder.path(), options);
     const bool game1Dos = c.game == 1 || c.game1DosFiles;
     auto isDamaged = [&](int zipOf) { return damaged && c.dosZipOf == zipOf; };
+    const char* sounds = damaged ? c.sounds : nullptr;
     if (c.game == 2 && c.dos)
-        WriteDosZip(folder.path(), 2, isDamaged(2) ? c.library : nullptr, isDamaged(2) && c.padded);
+        WriteDosZip(folder.path(), 2, isDamaged(2) ? c.library : nullptr, isDamaged(2) && c.padded, sounds);
     if (game1Dos)
-        WriteDosZip(folder.path(), 1, isDamaged(1) ? c.library : nullptr, isDamaged(1) && c.padded);
+        WriteDosZip(folder.path(), 1, isDamaged(1) ? c.library : nullptr, isDamaged(1) && c.padded, sounds);
     if (c.dosZipOf == 3)
         WriteSeZip(folder.path(), isDamaged(3) && c.library, isDamaged(3) && c.padded);
+    if (c.c64)
+        WriteC64Zip(folder.path(), damaged);
     ProcessOptions run = HeadlessGameOptions(home.path().string(), folder.path().string());
     run.args = {"--selftest-save", c.game == 2 ? "--vl2" : "--vl1"};
     if (c.dos)
@@ -138,6 +160,22 @@ TEST(PictureMemory, ADamagedLibraryCostsAStartLittleMoreThanAGoodOne) {
         {"game 1 DOS art, vlsepc.zip padded, large records", 1, true, 3, "LIB2", false, true},
         {"game 1 Amiga art, vlsepc.zip padded, large records", 1, false, 3, "LIB2", false, true},
         {"game 2 Amiga art, vlsepc.zip padded, large records", 2, false, 3, "LIB2", false, true},
+        // Sound members padded: each is cut to what its player reads as soon as it is read, so
+        // the padding costs next to nothing while the sound waits for its devices. Before, every
+        // one was kept whole until then, 15 to 16 MB each. (4: no DOS zip is damaged.)
+        {"game 2 DOS art, the five AdLib members padded", 2, true, 2, nullptr, false, false, "AdLib", false,
+         8},
+        {"game 2 DOS art, MVL24.MUS padded", 2, true, 2, nullptr, false, false, "MVL24.MUS", false, 8},
+        {"game 2 DOS art, MVL.SND padded", 2, true, 2, nullptr, false, false, "MVL.SND", false, 8},
+        {"game 1 DOS art, the C64 disk padded", 1, true, 4, nullptr, false, false, nullptr, true, 8},
+        {"game 2 DOS art, the C64 disk padded", 2, true, 4, nullptr, false, false, nullptr, true, 8},
+        // Before: 115 MB. What is left is the pictures' files' own padding (the row above).
+        {"game 2 DOS art, every member of vl2pc.zip padded", 2, true, 2, nullptr, false, true, "AdLib",
+         false},
+        // Each member is read whole before it is cut: on a loaded machine the memory of one
+        // such read may still show in the peak (+13 MB seen, where it is mostly +1 MB).
+        {"game 2 DOS art, every sound member of three zips padded", 2, true, 2, nullptr, true, false, "sound",
+         true, 24},
     };
     for (const StartCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,7 +188,7 @@ TEST(PictureMemory, ADamagedLibraryCostsAStartLittleMoreThanAGoodOne) {
                     Lines(goodRun.output), Lines(damagedRun.output));
         // The address sanitizer's shadow memory grows with every allocation.
         if (!UnderAddressSanitizer()) {
-            EXPECT_LT(damaged - good, 64 * 1024) << "KB more than the start with the good library";
+            EXPECT_LT(damaged - good, c.limitMb * 1024) << "KB more than the start with the good files";
         }
     }
 }

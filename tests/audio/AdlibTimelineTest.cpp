@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -160,6 +161,83 @@ TEST(AdlibSong, ParsesDelaysRunningStatusSysexAndShortData) {
     EXPECT_TRUE(events.empty());
     const std::vector<unsigned char> sysexOnly = SongBytes({0x00, 0xF0, 1, 0xF7, 0x00, 0xF7});
     EXPECT_FALSE(vl2mus::ParseSong(sysexOnly.data(), sysexOnly.size(), events));
+}
+
+TEST(AdlibBank, IsCutToWhatItsHeaderCounts) {
+    const std::vector<vl2mus::Patch> patches = testsupport::GeneratedAdlibPatches();
+    const std::vector<unsigned char> bank = testsupport::MakeAdlibBank(patches);
+    EXPECT_EQ(vl2mus::BankUsedBytes(bank.data(), bank.size()), bank.size());
+    std::vector<unsigned char> padded = bank;
+    padded.resize(bank.size() + 65536, 0);
+    ASSERT_EQ(vl2mus::BankUsedBytes(padded.data(), padded.size()), bank.size());
+    std::vector<vl2mus::Patch> read;
+    ASSERT_TRUE(vl2mus::ParseBank(padded.data(), bank.size(), read));
+    ASSERT_EQ(read.size(), patches.size());
+    for (std::size_t i = 0; i < patches.size(); ++i)
+        ExpectSamePatch(read[i], patches[i]);
+
+    // Refused files, however long, keep no more than the header that refuses them, and are
+    // refused again from it.
+    std::vector<unsigned char> countZero = padded;
+    countZero[2] = countZero[3] = 0;
+    std::vector<unsigned char> badOffset = padded;
+    badOffset[4] += 1;
+    const std::vector<unsigned char> short1(bank.begin(), bank.end() - 1);
+    const std::vector<unsigned char> five(bank.begin(), bank.begin() + 5);
+    const std::vector<unsigned char>* refusedFiles[] = {&countZero, &badOffset, &short1, &five};
+    for (const std::vector<unsigned char>* refused : refusedFiles) {
+        const std::size_t used = vl2mus::BankUsedBytes(refused->data(), refused->size());
+        EXPECT_EQ(used, std::min<std::size_t>(refused->size(), 6));
+        EXPECT_FALSE(vl2mus::ParseBank(refused->data(), used, read));
+    }
+    EXPECT_EQ(vl2mus::BankUsedBytes(nullptr, 10), 0u);
+}
+
+TEST(AdlibSong, IsCutAfterTheLastEventItReads) {
+    const std::vector<unsigned char> song = testsupport::GeneratedAdlibSongs()[1].second;
+    const auto plus = [&](std::initializer_list<int> tail, std::size_t zeros = 0) {
+        std::vector<unsigned char> bytes = song;
+        for (int b : tail)
+            bytes.push_back(static_cast<unsigned char>(b));
+        bytes.resize(bytes.size() + zeros, 0);
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> bytes;
+        std::size_t used;
+    };
+    // Zeros after a status that takes data are events: the song runs past the most events a
+    // song may hold, and is cut just past the one that makes it too long.
+    const std::size_t crowded = 70 + 4 + 3 * vl2mus::kMaxSongEvents;
+    const std::vector<Case> cases = {
+        {"the generated song", song, song.size()},
+        {"delays after the last event", plus({0xF8, 0xF8, 0x05}), song.size()},
+        {"a sysex never closed", plus({0x00, 0xF0, 1, 2, 3}), song.size()},
+        {"zeros after a status without data", plus({0x00, 0xFC}, 65536), song.size()},
+        {"data cut short by the end", SongBytes({0x00, 0x90, 60}), 70 + 3},
+        {"zeros past the most events",
+         [] {
+             std::vector<unsigned char> bytes = SongBytes({0x00, 0x90, 60, 100});
+             bytes.resize(crowded + 4096, 0);
+             return bytes;
+         }(),
+         crowded},
+        {"no event", SongBytes({0x00, 0xF0, 1, 0xF7, 0x00, 0xF7}), 70},
+        {"the header alone", std::vector<unsigned char>(70, 0x90), 70},
+        {"shorter than a header", std::vector<unsigned char>(12, 0x90), 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t used = vl2mus::SongUsedBytes(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(used, c.used);
+        std::vector<MusEvent> whole, cut;
+        bool wholeTooLong = false, cutTooLong = false;
+        const bool wholeOk = vl2mus::ParseSong(c.bytes.data(), c.bytes.size(), whole, &wholeTooLong);
+        EXPECT_EQ(vl2mus::ParseSong(c.bytes.data(), used, cut, &cutTooLong), wholeOk);
+        EXPECT_EQ(cutTooLong, wholeTooLong);
+        EXPECT_EQ(cut, whole);
+    }
 }
 
 TEST(AdlibSong, TimelineOfMelodicVoices) {

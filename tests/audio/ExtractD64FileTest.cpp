@@ -248,3 +248,65 @@ TEST(ExtractD64File, BytesAfterTheLastSectorAreIgnored) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(D64UsedBytes, KeepsTheSectorsItsFilesAreReadFrom) {
+    const auto data = Pattern(11 * 254 + 100, 3);
+    const auto win = Pattern(254, 1);
+    const char* const names[] = {"seqgar1", "wseq.o", "seqbeg"};
+    const size_t lastNeeded = static_cast<size_t>(D64SectorOffset(20, 18)) + 256;
+    struct Case {
+        const char* what;
+        size_t imageSize;
+        void (*change)(DiskBuilder&);
+        size_t used; // 0: the whole image
+    };
+    const Case cases[] = {
+        {"padded far past its tracks", 4 << 20, [](DiskBuilder&) {}, lastNeeded},
+        {"a 35-track image", k35TrackSize, [](DiskBuilder&) {}, lastNeeded},
+        {"padded, a chain linking off every disk", 4 << 20,
+         [](DiskBuilder& d) {
+             d.Link({17, 10}, {41, 0});
+         },
+         static_cast<size_t>(D64SectorOffset(18, 1)) + 256},
+        {"padded, a chain looping", 4 << 20,
+         [](DiskBuilder& d) {
+             d.Link({20, 11}, {17, 10});
+         },
+         static_cast<size_t>(D64SectorOffset(20, 13)) + 256},
+        // Its reason names the image's size: the image stays whole.
+        {"a link past the end of a 35-track image", k35TrackSize,
+         [](DiskBuilder& d) {
+             d.Link({20, 3}, {36, 0});
+         },
+         0},
+        {"the image ending before its last sector", lastNeeded - 1, [](DiskBuilder&) {}, 0},
+        {"the image ending within the directory", static_cast<size_t>(D64SectorOffset(18, 1)) + 100,
+         [](DiskBuilder&) {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DiskBuilder disk(std::max(c.imageSize, k35TrackSize));
+        disk.Chain(kSpanningChain, data);
+        disk.Chain({{3, 3}}, win);
+        disk.Entry({18, 1}, 0, 0x82, {17, 0}, "SEQGAR1");
+        disk.Entry({18, 1}, 1, 0x82, {3, 3}, "WSEQ.O");
+        c.change(disk);
+        const std::vector<uint8_t> image(disk.Image().begin(),
+                                         disk.Image().begin() + static_cast<std::ptrdiff_t>(c.imageSize));
+        const uint64_t used = D64UsedBytes(image.data(), image.size(), names);
+        EXPECT_EQ(used, c.used ? c.used : image.size());
+        const std::vector<uint8_t> cut(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(used));
+        for (const char* name : names) {
+            SCOPED_TRACE(name);
+            std::string wholeWhy, cutWhy;
+            EXPECT_EQ(ExtractD64File(cut.data(), cut.size(), name, &cutWhy),
+                      ExtractD64File(image.data(), image.size(), name, &wholeWhy));
+            EXPECT_EQ(cutWhy, wholeWhy);
+        }
+    }
+    EXPECT_EQ(D64UsedBytes(nullptr, 0, names), 0u);
+}
+
+} // namespace

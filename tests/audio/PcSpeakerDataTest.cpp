@@ -1,6 +1,6 @@
 // The readers of the PC-speaker songs and loops in both games' unpacked DOS executables.
-#include "audio/AudioManager.h"
 #include "audio/PcSpeakerData.h"
+#include "audio/AudioManager.h"
 #include "audio/PcSpeakerVl2.h"
 #include "data/AudioSink.h"
 #include "support/FakeSoundPlayers.h"
@@ -544,5 +544,116 @@ TEST(PcSpeakerLoading, FiveSongsTheFallbackOrNone) {
             EXPECT_EQ(audio.GetSongName(), c.songs[i]);
             audio.NextSong();
         }
+    }
+}
+
+namespace {
+
+// Game 1's readers give the same from `file` cut to what they reach as from the whole file:
+// its segments, and its loops when the segments read (the player reads them only then).
+void ExpectVl1SameWhenCut(const std::vector<unsigned char>& file, std::uint64_t used) {
+    const std::vector<unsigned char> cut = Cut(file, static_cast<std::size_t>(used));
+    std::vector<Song> whole, fromCut;
+    const bool read = pcspk::ReadVl1SongSegments(file.data(), file.size(), whole);
+    EXPECT_EQ(pcspk::ReadVl1SongSegments(cut.data(), cut.size(), fromCut), read);
+    EXPECT_EQ(fromCut, whole);
+    if (!read)
+        return;
+    const auto loops = pcspk::ReadVl1Loops(file.data(), file.size());
+    const auto cutLoops = pcspk::ReadVl1Loops(cut.data(), cut.size());
+    ExpectLoopsEqual(cutLoops, loops);
+    for (std::size_t i = 0; i < loops.size(); ++i)
+        EXPECT_EQ(cutLoops[i].tooLong, loops[i].tooLong) << i;
+}
+
+// Game 2's: its loops, and its songs when the loops are game 2's (the player reads them then).
+void ExpectVl2SameWhenCut(const std::vector<unsigned char>& file, std::uint64_t used) {
+    const std::vector<unsigned char> cut = Cut(file, static_cast<std::size_t>(used));
+    const auto loops = pcspk::ReadVl2Loops(file.data(), file.size());
+    const auto cutLoops = pcspk::ReadVl2Loops(cut.data(), cut.size());
+    ExpectLoopsEqual(cutLoops, loops);
+    for (std::size_t i = 0; i < loops.size(); ++i)
+        EXPECT_EQ(cutLoops[i].tooLong, loops[i].tooLong) << i;
+    if (AllEmpty(loops))
+        return;
+    std::vector<Song> whole, fromCut;
+    EXPECT_EQ(pcspk::ReadVl2Songs(cut.data(), cut.size(), fromCut),
+              pcspk::ReadVl2Songs(file.data(), file.size(), whole));
+    EXPECT_EQ(fromCut, whole);
+}
+
+std::vector<unsigned char> Padded(std::vector<unsigned char> file, std::size_t size) {
+    file.resize(size, 0);
+    return file;
+}
+
+} // namespace
+
+TEST(PcSpeakerVl1Reader, IsCutToWhatItsReadersReach) {
+    const std::vector<unsigned char> good = MakePcSpeakerExe(1);
+    const std::uint64_t goodUsed = pcspk::Vl1UsedBytes(good.data(), good.size());
+    EXPECT_LE(goodUsed, good.size());
+    EXPECT_GE(goodUsed, kHeader + kVl1ImageEnd);
+    std::vector<unsigned char> spoilt = Padded(good, std::size_t{4} << 20);
+    spoilt[kHeader + kVl1TimerSetupAt] ^= 1;
+    // Loop 4 never ends: it is read to the end of the file, which is all kept.
+    std::vector<unsigned char> endless = Padded(good, kHeader + kVl1ImageEnd + 4096);
+    const std::size_t loop4 = kHeader + kVl1LoopNotesAt + kVl1LoopNoteOffsets[4];
+    for (std::size_t p = loop4; p + 4 <= endless.size(); p += 4)
+        PutWord16(endless, p, 1);
+    const std::size_t lastNote = endless.size() - (endless.size() - loop4) % 4;
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> file;
+        std::uint64_t used;
+    };
+    const Case cases[] = {
+        {"padded with zeros", Padded(good, std::size_t{4} << 20), goodUsed},
+        {"refused by its timer check", spoilt, 32},
+        {"a loop running to the end", endless, lastNote},
+        {"cut within the loops", Cut(good, kHeader + kVl1ImageEnd - 1), kBlock + kVl1SongBlockSize},
+        {"cut within the songs", Cut(good, kBlock + 100), 32},
+        {"31 bytes", Cut(good, 31), 31},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::uint64_t used = pcspk::Vl1UsedBytes(c.file.data(), c.file.size());
+        EXPECT_EQ(used, c.used);
+        ExpectVl1SameWhenCut(c.file, used);
+    }
+}
+
+TEST(PcSpeakerVl2Reader, IsCutToWhatItsReadersReach) {
+    const std::vector<unsigned char> good = MakePcSpeakerExe(2);
+    const std::uint64_t goodUsed = pcspk::Vl2UsedBytes(good.data(), good.size());
+    EXPECT_LE(goodUsed, good.size());
+    EXPECT_GE(goodUsed, kB + kVl2TracksEnd);
+    std::vector<unsigned char> spoilt = Padded(good, std::size_t{4} << 20);
+    spoilt[kB + kVl2CheckAt] = 2;
+    // Loop 0's vibrato record far past the loop data, its offset row further still.
+    std::vector<unsigned char> farVibrato = Padded(good, std::size_t{4} << 20);
+    PutWord16(farVibrato, kB + kVl2ParameterWords[0], 0xFFFF);
+    const std::size_t record = kB + kVl2RecordsAt + 10 * std::size_t{0xFFFF};
+    PutWord16(farVibrato, record + 2, 0xFFFF);
+    PutWord16(farVibrato, record + 4, 3);
+    const std::size_t row = kB + kVl2OffsetRowsAt + 16 * std::size_t{0xFFFF};
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> file;
+        std::uint64_t used;
+    };
+    const Case cases[] = {
+        {"padded with zeros", Padded(good, std::size_t{4} << 20), goodUsed},
+        {"refused by its check word", spoilt, 64},
+        {"vibrato read far out", farVibrato, row + 16},
+        {"cut within the tracks", Cut(good, kB + kVl2TracksEnd - 1), kB + 22016},
+        {"cut within the loop data", Cut(good, kB + 22015), 64},
+        {"63 bytes", Cut(good, 63), 63},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::uint64_t used = pcspk::Vl2UsedBytes(c.file.data(), c.file.size());
+        EXPECT_EQ(used, c.used);
+        ExpectVl2SameWhenCut(c.file, used);
     }
 }

@@ -1,5 +1,7 @@
 #include "audio/AdlibPlayers.h"
 #include "audio/AudioManager.h"
+#include "audio/PcSpeakerData.h"
+#include "audio/PcSpeakerVl2.h"
 #include "data/AssetManager.h"
 #include "data/AudioSink.h"
 #include "data/Exepack.h"
@@ -86,6 +88,14 @@ std::size_t Unpacked(int game) {
     return exepack::Unpack(MakeDosExecutable(game)).bytes.size();
 }
 
+// What the sound keeps of a game's unpacked executable: what game 1's readers (`reader` 1) or
+// game 2's reach in it.
+std::size_t KeptOf(int game, int reader) {
+    const Bytes image = exepack::Unpack(MakeDosExecutable(game)).bytes;
+    return static_cast<std::size_t>(reader == 2 ? pcspk::Vl2UsedBytes(image.data(), image.size())
+                                                : pcspk::Vl1UsedBytes(image.data(), image.size()));
+}
+
 class AudioHandOff : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -133,7 +143,8 @@ TEST_F(AudioHandOff, CallOrder) {
     const std::size_t disk1 = Disk1Size(1);
     const std::size_t disk2 = Disk1Size(2);
     const Bytes vl2Exe = MakeDosExecutable(2);
-    const std::size_t vl2Unpacked = Unpacked(2);
+    // Each sound member is handed over cut to what its player reads.
+    const std::size_t vl2Unpacked = KeptOf(2, 2);
     const std::size_t adlibBank = testsupport::MakeAdlibBank(testsupport::GeneratedAdlibPatches()).size();
     struct Case {
         const char* name;
@@ -153,7 +164,7 @@ TEST_F(AudioHandOff, CallOrder) {
          vl2Unpacked,
          {"SetVl2 1", "Initialize " + std::to_string(disk2),
           "InitAmigaMusic " + std::to_string(disk2) + " vl2",
-          "LoadPcSpeakerMusic " + std::to_string(vl2Unpacked), "TakeVl2PcSpeaker 100",
+          "LoadPcSpeakerMusic " + std::to_string(KeptOf(2, 1)), "TakeVl2PcSpeaker 64",
           "TakeVl2PcSpeaker " + std::to_string(vl2Unpacked)},
          {"PC speaker music loaded from VL.EXE", "PC speaker loops: Vorlance 2's own",
           "vl2pc.zip found but MVL.SND not inside, VL2 AdLib instruments unavailable"}},
@@ -181,8 +192,9 @@ TEST_F(AudioHandOff, CallOrder) {
          },
          0,
          {"SetVl2 0", "Initialize " + std::to_string(disk1), "InitAmigaMusic " + std::to_string(disk1),
-          "LoadPcSpeakerMusic " + std::to_string(Unpacked(1)), "LoadAdlibBank 50", "AddAdlibSong Intro",
-          "AddAdlibSong Song 1", "AddAdlibSong Song 2", "SetAdlibWinPiece Victory", "LoadC64Music 174848"},
+          "LoadPcSpeakerMusic " + std::to_string(KeptOf(1, 1)), "LoadAdlibBank 6", "AddAdlibSong Intro",
+          "AddAdlibSong Song 1", "AddAdlibSong Song 2", "SetAdlibWinPiece Victory",
+          "LoadC64Music " + std::to_string(D64SectorOffset(18, 1) + 256)},
          {"PC speaker music loaded from vl1pc.zip", "AdLib music: 2 songs loaded"}},
         {"game 1 with a damaged executable",
          1,
@@ -272,6 +284,37 @@ TEST_F(AudioHandOff, ASongLongerThanAnyOfTheGamesIsLeftOutAndTheOthersPlay) {
         return sink.music.GetSongCount() == 2 && sink.music.HasWinPiece() ? 0 : 3;
     });
     EXPECT_EQ(status, 0);
+}
+
+TEST_F(AudioHandOff, ASoundMemberPastItsFilesTotalIsLeftOutNamedAndTheGameGoesOnWithout) {
+    // Songs that are all delay, every byte of them read: three fill most of what vl2pc.zip may
+    // keep, and the victory song would take it past.
+    Bytes delays(70, 0);
+    delays.insert(delays.end(), {0x00, 0xC0, 0x00});
+    delays.resize(std::size_t{15} << 20, 0xF8);
+    delays.insert(delays.end(), {0x05, 0x90, 60, 100});
+    TempDir dir("quill-audio-total");
+    AddAmiga(dir.path(), 2);
+    ZipWriter zip;
+    zip.Add("MVL.SND", MakeAdlibBank(GeneratedAdlibPatches()));
+    for (const auto& [file, bytes] : GeneratedAdlibSongs())
+        zip.Add(file, delays);
+    zip.WriteTo(dir.path() / "vl2pc.zip");
+    RecordingSink sink;
+    SinkInstalled installed(&sink);
+    LogCapture log;
+    AssetManager assets;
+    assets.Init(dir.path(), false, kGame2, false);
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "left out"), 1);
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "AssetManager: MVL21.MUS in vl2pc.zip is left out: its " +
+                                                   std::to_string(delays.size()) +
+                                                   " bytes would take what is kept of vl2pc.zip past"),
+              1);
+    const std::vector<std::string> adlib(sink.calls.end() - 4, sink.calls.end());
+    EXPECT_EQ(adlib, (std::vector<std::string>{
+                         "LoadAdlibBank " + std::to_string(MakeAdlibBank(GeneratedAdlibPatches()).size()),
+                         "AddAdlibSong Intro", "AddAdlibSong Song 1", "AddAdlibSong Song 2"}))
+        << "no victory song, as without the file";
 }
 
 TEST_F(AudioHandOff, AC64DiskThatDoesNotReadGivesOneWarningWithItsReason) {
