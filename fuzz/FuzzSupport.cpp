@@ -61,6 +61,9 @@ FuzzBytes FuzzPatch(uint32_t offset, std::span<const uint8_t> bytes) {
     FuzzBytes out{static_cast<uint8_t>(offset), static_cast<uint8_t>(offset >> 8),
                   static_cast<uint8_t>(offset >> 16), static_cast<uint8_t>(offset >> 24),
                   static_cast<uint8_t>(bytes.size())};
+    // Room made first: growing the five bytes in the insert makes GCC 12 warn at -O3 of a copy
+    // out of their bounds (-Warray-bounds) that does not happen.
+    out.reserve(out.size() + bytes.size());
     out.insert(out.end(), bytes.begin(), bytes.end());
     return out;
 }

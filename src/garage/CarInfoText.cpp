@@ -64,7 +64,7 @@ std::string CarburetorSummaryText(int count, int firstKind) {
         return "  " + text;
     // The plural goes on the part's name, before the sentence ends.
     const std::size_t stop = text.find('.');
-    text.insert(stop == std::string::npos ? text.size() : stop, "s");
+    text.insert(stop == std::string::npos ? text.size() : stop, 1, 's');
     return "  " + std::to_string(count) + "-" + text;
 }
 

@@ -437,8 +437,11 @@ void Diner::UpdateDebugInfo() {
     AddDebugRow("roof chopped", car.IsRoofChopped() ? "yes" : "no");
     AddDebugRow("bumpers stripped", car.AreBumpersStripped() ? "yes" : "no");
     std::string offsets;
-    for (std::uint8_t v : model.sprite_offsets)
-        offsets += (offsets.empty() ? "" : " ") + std::to_string(v);
+    for (std::uint8_t v : model.sprite_offsets) {
+        if (!offsets.empty())
+            offsets += ' ';
+        offsets += std::to_string(v);
+    }
     AddDebugRow("sprite offsets", offsets);
     AddDebugRow("air scoop",
                 std::to_string(model.sprite_offsets[5]) + ", " + std::to_string(model.sprite_offsets[6]));

@@ -37,6 +37,24 @@ void DecidePair(std::span<GrudgeFieldEntry> field, int first, int second, int ro
     Lose(field[static_cast<std::size_t>(d < 70 ? second : first)], round);
 }
 
+// The texts here are built by appending to one string: a literal put before a temporary
+// string ("-" + std::to_string(n)) makes GCC 12 warn of an overlap that cannot happen
+// (-Wrestrict) once it inlines the insert at -O2 and above.
+std::string TenthsText(const char* sign, long long tenths) {
+    std::string text = sign;
+    text += std::to_string(tenths / 10);
+    text += '.';
+    text += std::to_string(tenths % 10);
+    return text;
+}
+
+std::string NumberText(const char* before, int number, const char* after = "") {
+    std::string text = before;
+    text += std::to_string(number);
+    text += after;
+    return text;
+}
+
 } // namespace
 
 int RunStatus(const GrudgeRun& run) {
@@ -254,14 +272,12 @@ void RecordGrudgeRace(GrudgeRun& run, std::span<GrudgeFieldEntry> field, vlrace:
 
 std::string FormatTenths(int tenths) {
     const long long t = tenths;
-    const long long a = std::llabs(t);
-    return (t < 0 ? "-" : "") + std::to_string(a / 10) + "." + std::to_string(a % 10);
+    return TenthsText(t < 0 ? "-" : "", std::llabs(t));
 }
 
 std::string FormatSignedTenths(int tenths) {
     const long long t = tenths;
-    const long long a = std::llabs(t);
-    return (t < 0 ? "-" : "+") + std::to_string(a / 10) + "." + std::to_string(a % 10);
+    return TenthsText(t < 0 ? "-" : "+", std::llabs(t));
 }
 
 std::string NumberedName(int number, const std::string& name) {
@@ -307,7 +323,7 @@ std::string GrudgeStatusText(const GrudgeRun& run, int lastTime, int lastShownTi
         if (run.round == 0)
             return ReplaceTime(texts.Text(102, 0), ". .", run.dialIn);
         return ReplaceFirst(ReplaceTime(texts.Text(103, 0), ". .", lastTime), "   ",
-                            " " + std::to_string(run.round) + " ") +
+                            NumberText(" ", run.round, " ")) +
                "\n" + texts.Text(103, 1);
     case vlrace::kGrudgeLost:
         return ReplaceTime(texts.Text(105, 0), ".  ", lastShownTime);
@@ -344,7 +360,7 @@ GrudgePanelTexts GrudgeBracketTexts(const GrudgeRun& run, const GrudgeTexts& tex
         out.heading = texts.finishedCaption;
         if (run.place >= 0 && run.place < 3) {
             std::string text = ReplaceFirst(texts.Text(107, 1), "?", std::to_string(run.place + 1));
-            text = ReplaceFirst(std::move(text), "$   ", "$" + std::to_string(GrudgePrize(run.place)));
+            text = ReplaceFirst(std::move(text), "$   ", NumberText("$", GrudgePrize(run.place)));
             out.text = ReplaceFirst(std::move(text), "``you", "\nyou");
         }
         break;

@@ -202,6 +202,9 @@ TEST_F(AdlibMusicTest, SongChoiceWinPieceAndRefusals) {
 // writes (eleven) a song can get out of each byte pair.
 Bytes ProgramChanges(std::size_t events) {
     Bytes song(70, 0);
+    // Its whole size at once: growing it in the insert makes GCC 12 warn at -O3 of a copy out of
+    // bounds (-Warray-bounds) that does not happen.
+    song.reserve(73 + 2 * (events - 1));
     song.insert(song.end(), {0x00, 0xC0, 0x00});
     song.resize(song.size() + 2 * (events - 1), 0x00);
     return song;

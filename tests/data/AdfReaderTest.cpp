@@ -3,6 +3,7 @@
 #include "data/AssetLoadError.h"
 #include "support/AdfWriter.h"
 #include "support/TempDir.h"
+#include "support/TextParts.h"
 
 #include <gtest/gtest.h>
 
@@ -200,7 +201,7 @@ TEST(AdfReader, DamagedImagesAreRefusedWithAReason) {
     // Two files that share a hash slot, and a third name of that slot that is not on the disk.
     std::vector<std::string> sameSlot = {"a0"};
     for (int i = 1; sameSlot.size() < 3; ++i) {
-        const std::string candidate = "a" + std::to_string(i);
+        const std::string candidate = testsupport::Cat("a", std::to_string(i));
         if (testsupport::AdfHashName(candidate, false) == testsupport::AdfHashName(sameSlot[0], false))
             sameSlot.push_back(candidate);
     }

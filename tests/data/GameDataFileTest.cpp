@@ -12,6 +12,7 @@
 #include "support/CarPictureWriter.h"
 #include "support/GameDataWriter.h"
 #include "support/TempDir.h"
+#include "support/TextParts.h"
 
 namespace {
 
@@ -347,7 +348,8 @@ TEST(GameDataFileTest, TruncatedGeneratedFilesNeverReadOutside) {
 TEST(GameDataFileTest, ClassifiedAdsOfTheExecutable) {
     Buffer exe(42190, 0);
     for (int i = 0; i < 40; ++i) {
-        const Buffer ad = Strings({"PART " + std::to_string(i), "GOOD AS NEW", "$" + std::to_string(10 * i)});
+        const Buffer ad = Strings({testsupport::Cat("PART ", std::to_string(i)), "GOOD AS NEW",
+                                   testsupport::Cat("$", std::to_string(10 * i))});
         exe.insert(exe.end(), ad.begin(), ad.end());
     }
     auto ads = ReadClassifiedAds(exe, kGame1);

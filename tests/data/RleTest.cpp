@@ -27,7 +27,13 @@ Bytes Repeat(std::size_t n, unsigned char b) {
 }
 
 Bytes Concat(std::initializer_list<Bytes> parts) {
+    // Its whole size at once: growing it in the inserts makes GCC 12 warn at -O3 of a write past
+    // the end (-Wstringop-overflow) that does not happen.
+    std::size_t size = 0;
+    for (const Bytes& p : parts)
+        size += p.size();
     Bytes out;
+    out.reserve(size);
     for (const Bytes& p : parts)
         out.insert(out.end(), p.begin(), p.end());
     return out;

@@ -7,6 +7,7 @@
 #include "support/GameFolderWriter.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "support/TextParts.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +80,7 @@ TEST(HallDat, ThreeEntriesAreStoredAsTenRows) {
 TEST(HallDat, ParsingCountsWholeRecordsAndSkipsEmptyNames) {
     std::vector<std::vector<std::uint8_t>> five;
     for (int i = 0; i < 5; ++i)
-        five.push_back(Record("P" + std::to_string(i), std::to_string(i)));
+        five.push_back(Record(testsupport::Cat("P", std::to_string(i)), std::to_string(i)));
     const std::vector<std::uint8_t> full = File(10, five);
     struct Case {
         const char* name;

@@ -8,6 +8,7 @@
 #include "support/FrameHash.h"
 #include "support/GoldenFile.h"
 #include "support/LogCapture.h"
+#include "support/TextParts.h"
 
 #include <gtest/gtest.h>
 
@@ -256,7 +257,7 @@ TEST_F(Bodywork, TheCarPictureChangesAndComesBack) {
                                    "# The garage's car through bodywork (FNV-1a of the car's rectangle).\n");
     for (int game : {1, 2})
         for (bool dos : {false, true}) {
-            const std::string art = "g" + std::to_string(game) + (dos ? "dos" : "amiga");
+            const std::string art = testsupport::Cat("g", std::to_string(game), dos ? "dos" : "amiga");
             SCOPED_TRACE(art);
             Start(game, dos);
             state().SetBankroll(10000);

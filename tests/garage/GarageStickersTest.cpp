@@ -16,6 +16,7 @@
 #include "support/MemoryLimit.h"
 #include "support/PngWriter.h"
 #include "support/TempDir.h"
+#include "support/TextParts.h"
 
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -248,7 +249,7 @@ TEST_F(Stickers, GridScrollsAndFitsItsPictures) {
     // Sixteen of the player's own: with the DOS stickers 32 items, "^" shows rows 6-7.
     MakeFolder();
     for (int i = 0; i < 17; ++i)
-        WritePng(Folder() / ("s" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".png"), 10, 6);
+        WritePng(Folder() / testsupport::Cat("s", i < 10 ? "0" : "", std::to_string(i), ".png"), 10, 6);
     WritePng(Folder() / "FLAMES.png", 72, 25);
     ClickZone("stickers");
     EXPECT_EQ(garage->GetCustomStickerPaths().size(), 16u) << "at most sixteen";

@@ -11,6 +11,7 @@
 #include "support/LogCapture.h"
 #include "support/DialogClicks.h"
 #include "support/SceneHarness.h"
+#include "support/TextParts.h"
 #include "ui/ListDialog.h"
 
 #include <gtest/gtest.h>
@@ -215,7 +216,7 @@ TEST_F(TireChange, TheFloorAtEachPhaseEnd) {
         bool dos;
     };
     for (const Case c : {Case{1, false}, Case{1, true}, Case{2, false}, Case{2, true}}) {
-        const std::string art = "g" + std::to_string(c.game) + (c.dos ? "dos" : "amiga");
+        const std::string art = testsupport::Cat("g", std::to_string(c.game), c.dos ? "dos" : "amiga");
         SCOPED_TRACE(art);
         Start(c.game, c.dos);
         State& state = harness->GetState();

@@ -17,6 +17,7 @@
 #include "support/GoldenFile.h"
 #include "support/SceneHarness.h"
 #include "support/TempDir.h"
+#include "support/TextParts.h"
 #include "ui/Dialog.h"
 #include "ui/ListDialog.h"
 
@@ -409,7 +410,7 @@ TEST_F(TransmissionInstall, EachPictureAtRestAndRefused) {
         bool bothGames;
     };
     for (const Case& c : {Case{1, false, false}, Case{1, true, false}, Case{2, true, false}, Case{2, false, true}}) {
-        const std::string art = "g" + std::to_string(c.game) + (c.dos ? "dos" : "amiga");
+        const std::string art = testsupport::Cat("g", std::to_string(c.game), c.dos ? "dos" : "amiga");
         SCOPED_TRACE(art);
         Start(c.game, c.dos, c.bothGames ? BothGamesFolder() : std::string());
         State& state = harness->GetState();

@@ -303,6 +303,9 @@ std::vector<unsigned char> WithPackedText(std::vector<unsigned char> png, int co
     EXPECT_EQ(lodepng::compress(packed, text), 0u);
     data.insert(data.end(), packed.begin(), packed.end());
     std::vector<unsigned char> chunk;
+    // Its whole size at once: growing it in the inserts makes GCC 12 warn at -O3 of a write past
+    // the end (-Wstringop-overflow) that does not happen.
+    chunk.reserve(4 + 4 + data.size() + 4);
     for (int i = 0; i < 4; ++i)
         chunk.push_back(static_cast<unsigned char>(data.size() >> (24 - 8 * i)));
     chunk.insert(chunk.end(), {'z', 'T', 'X', 't'});

@@ -5,6 +5,7 @@
 #include "support/LogCapture.h"
 #include "support/PngWriter.h"
 #include "support/TempDir.h"
+#include "support/TextParts.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -51,15 +52,9 @@ std::string ChunkList(const Bytes& png) {
     std::string list;
     for (std::size_t at = 8; png.size() - at >= 12;) {
         const std::uint32_t length = ReadBE32(png.data(), at);
-        // Appended piece by piece: a C string added before a std::string sets off a false
-        // overlap warning in GCC 12's optimised builds.
-        if (!list.empty())
-            list += ' ';
-        list.append(png.begin() + at + 4, png.begin() + at + 8);
-        if (length > 0 && list.ends_with("tRNS")) {
-            list += ':';
-            list += std::to_string(png[at + 8]);
-        }
+        testsupport::AppendItem(list, " ", std::string(png.begin() + at + 4, png.begin() + at + 8));
+        if (length > 0 && std::string(list.end() - 4, list.end()) == "tRNS")
+            list += testsupport::Cat(":", std::to_string(png[at + 8]));
         at += 12 + length;
     }
     return list;

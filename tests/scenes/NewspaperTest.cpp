@@ -16,6 +16,7 @@
 #include "support/DialogClicks.h"
 #include "support/SceneHarness.h"
 #include "support/TempDir.h"
+#include "support/TextParts.h"
 #include "ui/Dialog.h"
 
 #include <gtest/gtest.h>
@@ -236,7 +237,7 @@ TEST_F(NewspaperScene, TenLineAdsAllFitOnTheAdsPictureAndTheLastIsDrawn) {
         std::vector<std::string> ad = {"PART " + std::to_string(i)};
         for (int line = 0; line < 9; ++line)
             ad.push_back("LINE " + std::to_string(line));
-        ad.push_back("$" + std::to_string(10 + i));
+        ad.push_back(testsupport::Cat("$", std::to_string(10 + i)));
         ads.push_back(ad);
     }
     const std::vector<unsigned char> bytes = testsupport::EncodeClassifiedAds(ads);
@@ -544,7 +545,8 @@ TEST_F(NewspaperScene, ControllerStopsAreTheZonesAndTheAdsInView) {
 
 TEST_F(NewspaperScene, Game1DosSellsTheCarAdvertisedAt575For475) {
     // Car 16 of the generated game 1 wears body 236; its ad is made to ask $575.
-    const std::string from = "$" + std::to_string(testsupport::GeneratedCarPrice(1, 16)) + " OR";
+    const std::string from =
+        testsupport::Cat("$", std::to_string(testsupport::GeneratedCarPrice(1, 16)), " OR");
     const std::string to = "$575  OR";
     ASSERT_EQ(testsupport::GeneratedCarBody(1, 16), 236);
     ASSERT_EQ(from.size(), to.size());

@@ -125,6 +125,9 @@ std::vector<unsigned char> PackExe(const exepack::MzExe& exe, const ExepackOptio
 
     // The stub: a few instructions, the error exit and its message, then the relocations.
     std::vector<unsigned char> stub(24, 0x90);
+    // Room made first: growing the 24 bytes in the insert makes GCC 12 warn at -O3 of a copy out
+    // of their bounds (-Warray-bounds) that does not happen.
+    stub.reserve(24 + sizeof exepack::kStubErrorExit + exepack::kStubMessageBytes);
     stub.insert(stub.end(), std::begin(exepack::kStubErrorExit), std::end(exepack::kStubErrorExit));
     const std::string message = "unpacking went wrong!!";
     static_assert(sizeof("unpacking went wrong!!") - 1 == exepack::kStubMessageBytes);

@@ -8,6 +8,7 @@
 
 #include "game/Part.h"
 #include "game/PartTables.h"
+#include "support/TextParts.h"
 
 namespace testsupport {
 namespace {
@@ -37,7 +38,7 @@ std::size_t AppendString(std::vector<unsigned char>& out, const std::string& tex
 // The ad as stored: title, then its lines; the "$" line ends it.
 std::vector<std::string> StoredAdLines(int game, int car) {
     return {GeneratedAdTitle(game, car), "CLEAN``BODY, RUNS GOOD", "+NEW TIRES",
-            "$" + std::to_string(GeneratedCarPrice(game, car)) + " OR BEST OFFER"};
+            Cat("$", std::to_string(GeneratedCarPrice(game, car)), " OR BEST OFFER")};
 }
 constexpr int kAdTextLines = 3;
 

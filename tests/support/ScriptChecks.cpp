@@ -9,6 +9,7 @@
 #include "race/RaceSim.h"
 #include "race/Racing.h"
 #include "support/RaceDriver.h"
+#include "support/TextParts.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -275,7 +276,7 @@ void ScriptChecks::PrintLastLines() {
 void ScriptChecks::PrintSummary() const {
     std::string scenes;
     for (int scene : watch_.ScenesPassed())
-        scenes += (scenes.empty() ? "" : ",") + SceneName(scene);
+        AppendItem(scenes, ",", SceneName(scene));
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     std::printf("run.scenes=%s\nrun.wall_s=%.2f\nrun.frames=%ld\nrun.play_s=%.1f\nrun.fps=%.0f\nrun.peak_rss_mb=%.1f\n",

@@ -24,6 +24,7 @@
 #include "scenes/Intro.h"
 #include "scenes/KingOfCounty.h"
 #include "scenes/Vl2Ending.h"
+#include "support/TextParts.h"
 #include "support/TownPrints.h"
 #include "ui/Dialog.h"
 #include "ui/ListDialog.h"
@@ -114,7 +115,7 @@ std::string EngineText(const EnginePart& engine) {
 template <class T, class F> std::string ListText(const std::vector<T>& list, F text) {
     std::string out;
     for (const T& item : list)
-        out += (out.empty() ? "" : ";") + text(item);
+        AppendItem(out, ";", text(item));
     return out;
 }
 
@@ -130,9 +131,11 @@ void PrintParts(State& state) {
         std::printf("state.car_manifold=%s/%d\n", PartText(manifold).c_str(),
                     car->IsManifoldFitted() ? 1 : 0);
         std::string carbs;
-        for (int c = 0; c < 3; ++c)
-            carbs += (c ? ";" : "") +
-                     (car->HasCarburetorAt(c) ? PartText(car->GetCarburetorAt(c)) : std::string("-"));
+        for (int c = 0; c < 3; ++c) {
+            if (c)
+                carbs += ';';
+            carbs += car->HasCarburetorAt(c) ? PartText(car->GetCarburetorAt(c)) : std::string("-");
+        }
         std::printf("state.car_carbs=%s\n", carbs.c_str());
         std::printf("state.car_gearbox=%s/%d\n", PartText(car->GetGearbox()).c_str(),
                     car->IsGearboxFitted() ? 1 : 0);
@@ -154,13 +157,13 @@ void PrintParts(State& state) {
     if (auto* garage = dynamic_cast<Garage*>(state.GetCurrentScene()); garage && garage->GetEngineBay()) {
         std::string slots;
         for (int slot : garage->GetBayWork().slots)
-            slots += (slots.empty() ? "" : ",") + std::to_string(slot);
+            AppendItem(slots, ",", std::to_string(slot));
         std::printf("scene.bay_slots=%s\n", slots.c_str());
     }
     if (auto* garage = dynamic_cast<Garage*>(state.GetCurrentScene()); garage && GarageIsGame2()) {
         std::string slots;
         for (int slot : garage->GetVl2Bay().slots)
-            slots += (slots.empty() ? "" : ",") + std::to_string(slot);
+            AppendItem(slots, ",", std::to_string(slot));
         std::printf("scene.vl2_bay=%s\nscene.vl2_wire=%d\nscene.vl2_tuning=%d\n", slots.c_str(),
                     garage->GetVl2Bay().wireAttached ? 1 : 0, garage->GetVl2Toolbar().tuning ? 1 : 0);
     }
@@ -179,8 +182,9 @@ void PrintGarage(Garage& garage) {
     std::printf("scene.spare_list=%s\n", rows.c_str());
     std::string refs;
     for (const Garage::SpareRef& row : garage.BuildSpareList())
-        refs += (refs.empty() ? "" : ";") + std::to_string(row.category) + "/" + std::to_string(row.index) + "/" +
-                std::to_string(row.cost) + "/" + std::to_string(row.wear);
+        AppendItem(refs, ";",
+                   std::to_string(row.category) + "/" + std::to_string(row.index) + "/" +
+                       std::to_string(row.cost) + "/" + std::to_string(row.wear));
     std::printf("scene.spare_refs=%s\n", refs.c_str());
     const Dialog* open = garage.GetDialog();
     const char* name = !open || !open->IsOpen()                       ? ""
@@ -266,7 +270,7 @@ void PrintState() {
         const auto& bubbles = scene->GetBubbles();
         for (std::size_t i = 0; i < bubbles.size(); ++i)
             if (bubbles[i]->IsVisible())
-                shown += (shown.empty() ? "" : ",") + std::to_string(i);
+                AppendItem(shown, ",", std::to_string(i));
         std::printf("scene.bubbles=%s\n", shown.c_str());
     }
     if (auto* garage = dynamic_cast<Garage*>(state.GetCurrentScene()))

@@ -8,6 +8,7 @@
 #include "scenes/Diner.h"
 #include "scenes/Ending.h"
 #include "scenes/GrudgeNight.h"
+#include "support/TextParts.h"
 
 #include <string>
 #include <vector>
@@ -53,7 +54,7 @@ void PrintGrudgeNight(std::FILE* out) {
     // "id:group" per entry, the player being -1 and an empty place -2.
     std::string field;
     for (const vlrace::GrudgeFieldEntry& entry : night->GetField())
-        field += (field.empty() ? "" : ",") + std::to_string(entry.id) + ":" + std::to_string(entry.group);
+        AppendItem(field, ",", std::to_string(entry.id) + ":" + std::to_string(entry.group));
     std::fprintf(out, "state.grudge_field=%s\n", field.c_str());
     const int partner = FindPlayerOpponent(night->GetField());
     std::fprintf(out, "state.grudge_partner=%d\n",

@@ -4,6 +4,7 @@
 #include "support/DrawFixtures.h"
 #include "support/Events.h"
 #include "support/TempDir.h"
+#include "support/TextParts.h"
 #include "support/ZipWriter.h"
 
 #include <gtest/gtest.h>
@@ -148,10 +149,11 @@ TEST(SetupScreenScan, LongTextsAreShortenedToTheirWidth) {
     ASSERT_GT(cw, 0);
     const std::string fits(static_cast<std::size_t>(310 / cw), 'a');
     EXPECT_EQ(ShortenFromStart(font, fits, 310), fits);
-    const std::string path = "/" + std::string(100, 'b') + "/end";
+    const std::string path = testsupport::Cat("/", std::string(100, 'b'), "/end");
     const std::string shortened = ShortenFromStart(font, path, 310);
     const std::size_t kept = static_cast<std::size_t>(310 / cw - 3);
-    EXPECT_EQ(shortened, "..." + path.substr(path.size() - kept)) << "three dots and the last characters";
+    EXPECT_EQ(shortened, testsupport::Cat("...", path.substr(path.size() - kept)))
+        << "three dots and the last characters";
     EXPECT_EQ(CutToWidth(font, std::string(100, 'c') + "tail", 306),
               std::string(static_cast<std::size_t>(306 / cw), 'c'));
     EXPECT_EQ(CutToWidth(font, "short", 306), "short");

@@ -130,6 +130,7 @@
 #include "support/FakeSoundPlayers.h"
 #include "support/ScriptChecks.h"
 #include "support/StatePrints.h"
+#include "support/TextParts.h"
 
 #include <SDL.h>
 
@@ -365,7 +366,7 @@ class Script {
         NoteMusic();
         std::string played;
         for (int index : musicPlayed_)
-            played += (played.empty() ? "" : ",") + std::to_string(index);
+            testsupport::AppendItem(played, ",", std::to_string(index));
         std::printf("state.music_played=%s\n", played.c_str());
         std::fflush(stdout);
     }
