@@ -131,6 +131,9 @@ template <typename OnEvent> void WalkSong(const std::uint8_t* bytes, std::size_t
         time += bytes[pos++];
         if (pos >= length)
             break;
+        // The byte after a delay is looked at even when it is no status and no data is read:
+        // an event without a status ends before it, yet needs it there.
+        const std::size_t looked = pos + 1;
         if (bytes[pos] & 0x80)
             status = bytes[pos++];
         if (status == 0xF0) {
@@ -146,7 +149,7 @@ template <typename OnEvent> void WalkSong(const std::uint8_t* bytes, std::size_t
             event.data1 = bytes[pos++];
         if (count >= 2 && pos < length)
             event.data2 = bytes[pos++];
-        if (!onEvent(event, pos))
+        if (!onEvent(event, std::max(pos, looked)))
             return;
     }
 }

@@ -216,6 +216,8 @@ TEST(AdlibSong, IsCutAfterTheLastEventItReads) {
         {"a sysex never closed", plus({0x00, 0xF0, 1, 2, 3}), song.size()},
         {"zeros after a status without data", plus({0x00, 0xFC}, 65536), song.size()},
         {"data cut short by the end", SongBytes({0x00, 0x90, 60}), 70 + 3},
+        // Before any status an event reads no byte, but only comes with one after its delay.
+        {"an event before any status", SongBytes({0x05, 0x05}), 70 + 2},
         {"zeros past the most events",
          [] {
              std::vector<unsigned char> bytes = SongBytes({0x00, 0x90, 60, 100});
