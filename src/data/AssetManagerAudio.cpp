@@ -98,10 +98,11 @@ void AssetManager::ReadSounds(bool muted) {
         std::vector<std::pair<std::vector<unsigned char>, DosSource>> candidates;
         if (const fs::path zip2 = FindFileNoCase(gameFolder_, "vl2pc.zip"); !zip2.empty()) {
             std::vector<unsigned char> member = ZipExtractToMemory(zip2, "VL.EXE");
-            // The DOS art takes its executable from the same member: it is read once a start.
-            if (useDosArt_)
-                vl2ZipExe_ = exepack::Unpack(member);
             exepack::UnpackResult unpacked = exepack::Unpack(member);
+            // The DOS art takes its executable from the same member: it is read and unpacked
+            // once a start.
+            if (useDosArt_)
+                vl2ZipExe_ = unpacked;
             if (ExepackResultOk(unpacked))
                 member = std::move(unpacked.bytes);
             TrimKeptBytes(member, KeptKind::kGame2Executable);
