@@ -247,4 +247,29 @@ TEST(ScriptRunner, RefusesAFolderTheProgramWouldNotSimplyPlay) {
     }
 }
 
+
+TEST(ScriptRunner, RefusesASettingsFolderItCannotWrite) {
+    // The game folder could not be stored, so the program would search the current folder and
+    // VORLANCE_DATA, which names game 1 here, and play it in place of FOLDER.
+    testsupport::TempDir home("quill-home");
+    testsupport::TempDir folder("quill-game");
+    testsupport::TempDir other("quill-other");
+    testsupport::WriteGameFolder(folder.path(), {2, false});
+    testsupport::WriteGameFolder(other.path(), {1, false});
+    const auto kept = home.path() / "kept";
+    std::filesystem::create_directories(kept / "config.txt");
+    const auto script = home.path() / "script.txt";
+    std::ofstream(script) << "wait 2\nprint\nquit\n";
+    testsupport::ProcessOptions options =
+        testsupport::HeadlessGameOptions(home.path().string(), other.path().string());
+    options.args = {"--settings", kept.string(), folder.path().string(), script.string()};
+    const auto r = testsupport::RunProcess(std::string(QUILL_BUILD_DIR) + "/run_game_script", options);
+    ASSERT_TRUE(r.exited) << r.output;
+    EXPECT_EQ(r.exitStatus, 2) << r.output;
+    EXPECT_NE(r.output.find("run_game_script: cannot store " + folder.path().string() + " as the game folder"),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.output.find("state.scene="), std::string::npos) << "the program is not started";
+}
+
 } // namespace

@@ -844,6 +844,13 @@ int main(int argc, char** argv) {
     }
     SetConfigDirectoryOverride(settings.path());
     SaveGamePath(folder);
+    // A settings file that cannot be written would leave the search to the current folder and
+    // VORLANCE_DATA, and another game would play under FOLDER's name.
+    if (GetSavedGamePath() != folder) {
+        std::fprintf(stderr, "run_game_script: cannot store %s as the game folder in %s\n", folder.c_str(),
+                     settings.path().c_str());
+        return 2;
+    }
 
     // Presets: what must be in place before the program starts.
     static testsupport::FakeSoundWorld sound;
