@@ -68,7 +68,8 @@ TEST(NewspaperProgram, ANewGameBuysItsFirstCarAndAPartFromThePaper) {
         std::ofstream(path) << script;
         testsupport::ProcessOptions options =
             testsupport::HeadlessGameOptions(home.path().string(), folder.path().string());
-        options.args = {folder.path().string(), path.string(), c.game == 2 ? "--vl2" : "--vl1"};
+        options.args = {"--settings", config.parent_path().string(), folder.path().string(), path.string(),
+                        c.game == 2 ? "--vl2" : "--vl1"};
         if (c.dos)
             options.args.push_back("--dos");
         const auto r = testsupport::RunProcess(std::string(QUILL_BUILD_DIR) + "/run_game_script", options);

@@ -5,6 +5,7 @@
 #include "support/TempDir.h"
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -41,7 +42,14 @@ inline std::map<std::string, long long> RecordedBytes(const std::string& output)
     return bytes;
 }
 
-// Writes the script into HOME and runs the runner headless on FOLDER with HOME as its home.
+// The settings folder the program would use in `home` (XDG_DATA_HOME is HOME in the tests),
+// where a test prepares config.txt and finds the saved games and the hall of fame.
+inline std::filesystem::path SettingsFolderIn(const TempDir& home) {
+    return home.path() / "halvetra" / "quillvane";
+}
+
+// Writes the script into HOME and runs the runner headless on FOLDER with HOME as its home and
+// HOME's settings folder as the run's.
 // With `diskAudio` SDL's disk driver plays into /dev/null: unlike the dummy driver it opens
 // every device the players ask for, and calls them back in real time.
 inline ProcessResult RunGameScript(const TempDir& home, const TempDir& folder, int game, bool dos,
@@ -54,7 +62,8 @@ inline ProcessResult RunGameScript(const TempDir& home, const TempDir& folder, i
         options.env["SDL_AUDIODRIVER"] = "disk";
         options.env["SDL_DISKAUDIOFILE"] = "/dev/null";
     }
-    options.args = {folder.path().string(), path.string(), game == 2 ? "--vl2" : "--vl1"};
+    options.args = {"--settings", SettingsFolderIn(home).string(), folder.path().string(), path.string(),
+                    game == 2 ? "--vl2" : "--vl1"};
     if (dos)
         options.args.push_back("--dos");
     options.timeout = timeout;

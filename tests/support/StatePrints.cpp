@@ -207,6 +207,10 @@ void PrintGarage(Garage& garage) {
 void PrintState() {
     State& state = GetState();
     std::printf("state.scene=%d\n", state.GetSceneId());
+    // The game and version played: 1 or 2, and 1 for the DOS art.
+    const AssetManager* assets = state.GetAssetManager();
+    std::printf("state.game=%d\nstate.dos=%d\n", assets ? static_cast<int>(assets->GetGame()) + 1 : 0,
+                assets && assets->UsesDosArt() ? 1 : 0);
     std::printf("state.player=%s\n", state.GetPlayerName().c_str());
     std::printf("state.save_name=%s\n", state.GetSaveName().c_str());
     std::printf("state.bankroll=%d\n", state.GetBankroll());

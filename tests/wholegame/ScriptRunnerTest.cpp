@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -141,6 +142,134 @@ TEST(ScriptRunner, WarningsOfEveryCategoryAndAfterTheLastFrameFail) {
             EXPECT_FALSE(checks.Frame(loop));
         EXPECT_TRUE(checks.Failed());
     }
+}
+
+// The folder given is the folder played, whatever the player's settings remember (here game 1's
+// folder) and whatever VORLANCE_DATA names, and the player's settings are neither read nor
+// written: the run has a temporary settings folder of its own, gone after it, unless one is
+// given to keep.
+TEST(ScriptRunner, PlaysTheFolderGivenAndLeavesThePlayersSettingsAlone) {
+    testsupport::TempDir game2("quill-game");
+    testsupport::WriteGameFolder(game2.path(), {2, false});
+    struct Case {
+        const char* what;
+        std::vector<std::string> programArgs;
+        bool keep;
+    };
+    const Case cases[] = {
+        {"no game option", {}, false},
+        {"--vl2", {"--vl2"}, false},
+        {"--vl1, which game 2's folder cannot play", {"--vl1"}, false},
+        {"a settings folder kept", {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir home("quill-home");
+        testsupport::TempDir temp("quill-tmp");
+        const auto players = testsupport::SettingsFolderIn(home);
+        std::filesystem::create_directories(players);
+        const std::string remembered = "game_path=" + Game1Folder().path().string() + "\nskip_intro=1\n";
+        std::ofstream(players / "config.txt") << remembered;
+        const auto script = home.path() / "script.txt";
+        std::ofstream(script) << "wait 2\nprint\nquit\n";
+        const auto kept = home.path() / "kept";
+
+        testsupport::ProcessOptions options =
+            testsupport::HeadlessGameOptions(home.path().string(), Game1Folder().path().string());
+        options.env["TMPDIR"] = temp.path().string();
+        if (c.keep)
+            options.args = {"--settings", kept.string()};
+        options.args.push_back(game2.path().string());
+        options.args.push_back(script.string());
+        options.args.insert(options.args.end(), c.programArgs.begin(), c.programArgs.end());
+        const auto r = testsupport::RunProcess(std::string(QUILL_BUILD_DIR) + "/run_game_script", options);
+        ASSERT_TRUE(r.exited) << r.output;
+        EXPECT_EQ(r.exitStatus, 0) << r.output;
+        const auto prints = testsupport::ScriptPrints(r.output);
+        ASSERT_FALSE(prints.empty()) << r.output;
+        EXPECT_EQ(prints[0].at("state.game"), "2") << r.output;
+        EXPECT_EQ(prints[0].at("state.scene"), "12") << "the intro: the player's skip_intro is not read";
+
+        std::ifstream config(players / "config.txt");
+        std::stringstream after;
+        after << config.rdbuf();
+        EXPECT_EQ(after.str(), remembered) << "the player's settings are not written";
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(players))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"config.txt"});
+        EXPECT_TRUE(std::filesystem::is_empty(temp.path())) << "the run's own settings are gone";
+        if (c.keep) {
+            std::ifstream keptConfig(kept / "config.txt");
+            std::stringstream text;
+            text << keptConfig.rdbuf();
+            EXPECT_NE(text.str().find("game_path=" + game2.path().string() + "\n"), std::string::npos)
+                << text.str();
+        }
+    }
+}
+
+// A folder the program would not simply play is refused at once, with a line that says why and
+// a failing status: one with no game (the program would look in other folders) and one with two
+// games or versions and no game option (the program would wait in the picker for a pick).
+TEST(ScriptRunner, RefusesAFolderTheProgramWouldNotSimplyPlay) {
+    struct Case {
+        const char* what;
+        std::vector<testsupport::GameFolderOptions> games;
+        std::vector<std::string> programArgs;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"both games", {{1, false}, {2, false}}, {}, "holds 2 games or versions and the program would ask"},
+        {"game 1 with its DOS files", {{1, true}}, {"--dos"}, "holds 2 games or versions and the program would ask"},
+        {"both games with their DOS files", {{1, false, false}, {2, true, false}}, {"--mute"},
+         "holds 3 games or versions and the program would ask"},
+        {"no game", {}, {"--vl1"}, "holds no game"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir home("quill-home");
+        testsupport::TempDir folder("quill-game");
+        for (const testsupport::GameFolderOptions& game : c.games)
+            testsupport::WriteGameFolder(folder.path(), game);
+        const auto script = home.path() / "script.txt";
+        std::ofstream(script) << "wait 2\nprint\nquit\n";
+        testsupport::ProcessOptions options =
+            testsupport::HeadlessGameOptions(home.path().string(), folder.path().string());
+        options.args = {folder.path().string(), script.string()};
+        options.args.insert(options.args.end(), c.programArgs.begin(), c.programArgs.end());
+        const auto r = testsupport::RunProcess(std::string(QUILL_BUILD_DIR) + "/run_game_script", options);
+        ASSERT_TRUE(r.exited) << r.output;
+        EXPECT_EQ(r.exitStatus, 2) << r.output;
+        EXPECT_EQ(r.output.rfind("run_game_script: " + folder.path().string() + " " + c.why, 0), 0u) << r.output;
+        EXPECT_EQ(r.output.find("state.scene="), std::string::npos) << "the program is not started";
+        EXPECT_FALSE(std::filesystem::exists(testsupport::SettingsFolderIn(home)));
+    }
+}
+
+
+TEST(ScriptRunner, RefusesASettingsFolderItCannotWrite) {
+    // The game folder could not be stored, so the program would search the current folder and
+    // VORLANCE_DATA, which names game 1 here, and play it in place of FOLDER.
+    testsupport::TempDir home("quill-home");
+    testsupport::TempDir folder("quill-game");
+    testsupport::TempDir other("quill-other");
+    testsupport::WriteGameFolder(folder.path(), {2, false});
+    testsupport::WriteGameFolder(other.path(), {1, false});
+    const auto kept = home.path() / "kept";
+    std::filesystem::create_directories(kept / "config.txt");
+    const auto script = home.path() / "script.txt";
+    std::ofstream(script) << "wait 2\nprint\nquit\n";
+    testsupport::ProcessOptions options =
+        testsupport::HeadlessGameOptions(home.path().string(), other.path().string());
+    options.args = {"--settings", kept.string(), folder.path().string(), script.string()};
+    const auto r = testsupport::RunProcess(std::string(QUILL_BUILD_DIR) + "/run_game_script", options);
+    ASSERT_TRUE(r.exited) << r.output;
+    EXPECT_EQ(r.exitStatus, 2) << r.output;
+    EXPECT_NE(r.output.find("run_game_script: cannot store " + folder.path().string() + " as the game folder"),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.output.find("state.scene="), std::string::npos) << "the program is not started";
 }
 
 } // namespace

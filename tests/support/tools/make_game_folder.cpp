@@ -1,8 +1,6 @@
 // Writes a generated game folder: make_game_folder DIR --game 1|2 [--dos] [--c64] [--loose] [--both]
-// --dos adds the DOS files (vl1pc.zip / vl2pc.zip, or loose with --loose); --c64 the C64 disk
-// image with the sound programs (vl1commodore.zip, or VORLANC1.D64 with --loose); --both the
-// other game's files as well, as a player who owns both games keeps them (game 2 borrows some
-// of game 1's pictures).
+// (what each option makes: kUsage below). --both writes the other game's files as well, as a
+// player who owns both games keeps them (game 2 borrows some of game 1's pictures).
 #include "support/C64ProgramWriter.h"
 #include "support/GameFolderWriter.h"
 
@@ -14,14 +12,18 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: make_game_folder DIR --game 1|2 [--dos] [--c64] [--loose] [--both]\n"
-                               "Writes a generated game folder into DIR (made when missing):\n"
-                               "  --game 1|2  the game (1 unless given)\n"
-                               "  --dos       the DOS files as well\n"
-                               "  --c64       the C64 disk image with the sound programs\n"
-                               "  --loose     loose disk images instead of zip archives\n"
-                               "  --both      the other game's files as well\n"
-                               "  --help      this text\n";
+constexpr const char* kUsage =
+    "usage: make_game_folder DIR --game 1|2 [--dos] [--c64] [--loose] [--both]\n"
+    "Writes a generated game folder into DIR (made when missing):\n"
+    "  --game 1|2  the game (1 unless given): its two Amiga disk images in vl1amiga.zip or\n"
+    "              vl2amiga.zip\n"
+    "  --dos       the game's DOS files as well, in vl1pc.zip or vl2pc.zip\n"
+    "  --c64       the C64 disk image with the sound programs, in vl1commodore.zip\n"
+    "  --loose     every file loose instead of in its zip: the disk images (.adf), the DOS\n"
+    "              files and the C64 disk image (VORLANC1.D64)\n"
+    "  --both      the other game's files as well (its DOS files too with --dos; not with\n"
+    "              --dos --loose: the two games' loose DOS files share their names)\n"
+    "  --help      this text\n";
 
 int Refuse(const std::string& why) {
     std::fprintf(stderr, "make_game_folder: %s\n%s", why.c_str(), kUsage);
@@ -67,6 +69,11 @@ int main(int argc, char** argv) {
     }
     if (!dir)
         return Refuse("no folder given");
+    // The program takes one game's DOS files from a folder's loose ones; the other's would land
+    // on them (LIB1, LIB2, VL.EXE) and leave a folder no player has.
+    if (both && options.dos && options.looseImages)
+        return Refuse("--both --dos --loose would write both games' loose DOS files, which share their "
+                      "names, into one folder; leave out --loose (zips) or --both");
     try {
         testsupport::WriteGameFolder(dir, options);
         if (both) {

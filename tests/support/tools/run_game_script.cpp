@@ -111,6 +111,8 @@
 #include "audio/AudioManager.h"
 #include "audio/PcmDump.h"
 #include "data/AssetManager.h"
+#include "data/GameFolder.h"
+#include "data/Settings.h"
 #include "game/Car.h"
 #include "game/PartTables.h"
 #include "game/State.h"
@@ -717,40 +719,138 @@ class Script {
 };
 
 constexpr const char* kUsage =
-    "usage: run_game_script FOLDER SCRIPT [program options...]\n"
+    "usage: run_game_script [--settings DIR] FOLDER SCRIPT [program options...]\n"
     "Plays the lines of the file SCRIPT through the program on the game folder FOLDER and prints\n"
     "what they ask for; the options after SCRIPT go to the program. The script's lines are listed\n"
-    "at the head of tests/support/tools/run_game_script.cpp.\n";
+    "at the head of tests/support/tools/run_game_script.cpp.\n"
+    "The program plays FOLDER and nothing else, with settings of its own for the run (a new\n"
+    "temporary folder, removed after it): your settings are neither read nor written.\n"
+    "  --settings DIR  the settings folder of the run (made when missing, kept after it): its\n"
+    "                  config.txt, saved games and hall of fame; its \"game_path\" becomes FOLDER\n"
+    "A FOLDER that holds no game, or more than one game or version while the options name none\n"
+    "(--vl1, --vl2), is refused: the program would look elsewhere or wait for a player's pick.\n";
+
+int Refuse(const std::string& why) {
+    std::fprintf(stderr, "run_game_script: %s\n%s", why.c_str(), kUsage);
+    return 2;
+}
+
+// The program's settings folder for one run: the one given, or a new temporary folder that goes
+// with the run.
+class SettingsFolder {
+  public:
+    explicit SettingsFolder(const std::string& kept) {
+        std::error_code ec;
+        if (!kept.empty()) {
+            path_ = std::filesystem::absolute(kept, ec);
+            std::filesystem::create_directories(path_, ec);
+            if (!std::filesystem::is_directory(path_, ec))
+                path_.clear();
+            return;
+        }
+        std::string pattern = (std::filesystem::temp_directory_path(ec) / "run_game_script-XXXXXX").string();
+        if (!ec && ::mkdtemp(pattern.data())) {
+            path_ = pattern;
+            temporary_ = true;
+        }
+    }
+    ~SettingsFolder() {
+        std::error_code ec;
+        if (temporary_)
+            std::filesystem::remove_all(path_, ec);
+    }
+    SettingsFolder(const SettingsFolder&) = delete;
+    SettingsFolder& operator=(const SettingsFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+    bool temporary_ = false;
+};
+
+// Why the program would not simply play `folder` with the program options `args`: it holds no
+// game (the program would search other folders) or the game picker would wait for a pick. Empty
+// when it plays.
+std::string WhyNotPlayed(const std::filesystem::path& folder, const std::vector<std::string>& args) {
+    GameAvailability have;
+    for (GameId game : {kGame1, kGame2}) {
+        have.amiga[game] = HasAmigaGame(folder, game);
+        have.dos[game] = HasDosGame(folder, game);
+    }
+    const std::vector<GameChoice> choices = ListGameChoices(have);
+    const ParsedCommandLine parsed = ParseCommandLine(args);
+    if (parsed.action != CommandLineAction::Run)
+        return {}; // "--help" or "--version": the program prints and ends
+    if (!have.amiga[kGame1] && !have.amiga[kGame2])
+        return folder.string() + " holds no game (both Amiga disk images of a game)";
+    if (ShouldRunPicker(parsed.options, choices))
+        return folder.string() + " holds " + std::to_string(choices.size()) +
+               " games or versions and the program would ask which one to play: give --vl1 or "
+               "--vl2 (and --dos for the DOS version) after SCRIPT";
+    return {};
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-    // FOLDER and SCRIPT come first: an option there is the runner's own, and "--help" is its
-    // only one. What follows SCRIPT belongs to the program.
-    for (int i = 1; i < std::min(argc, 3); ++i) {
-        const std::string arg = argv[i];
+    // The runner's options and FOLDER and SCRIPT come first; what follows SCRIPT belongs to the
+    // program.
+    std::string keptSettings;
+    std::vector<std::string> positional;
+    int next = 1;
+    for (; next < argc && positional.size() < 2; ++next) {
+        const std::string arg = argv[next];
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
         }
-        if (arg.size() > 1 && arg[0] == '-') {
-            std::fprintf(stderr, "run_game_script: unknown option %s\n%s", arg.c_str(), kUsage);
-            return 2;
+        if (arg == "--settings") {
+            if (next + 1 == argc)
+                return Refuse("--settings takes a folder");
+            keptSettings = argv[++next];
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            return Refuse("unknown option " + arg);
+        } else {
+            positional.push_back(arg);
         }
     }
-    if (argc < 3) {
+    if (positional.size() < 2) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    std::ifstream file(argv[2]);
+    std::vector<std::string> programArgs(argv + next, argv + argc);
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::absolute(positional[0], ec);
+    std::ifstream file(positional[1]);
     if (!file) {
-        std::fprintf(stderr, "run_game_script: cannot read %s\n", argv[2]);
+        std::fprintf(stderr, "run_game_script: cannot read %s\n", positional[1].c_str());
         return 2;
     }
     std::vector<std::string> lines;
     for (std::string line; std::getline(file, line);)
         lines.push_back(line);
-    setenv("VORLANCE_DATA", argv[1], 1);
+    if (const std::string why = WhyNotPlayed(folder, programArgs); !why.empty()) {
+        std::fprintf(stderr, "run_game_script: %s\n", why.c_str());
+        return 2;
+    }
+    // The settings folder is the program's, and the remembered game folder in it is the first
+    // the program tries: FOLDER is played whatever the player's settings remember, and the
+    // player's settings never learn of it.
+    const SettingsFolder settings(keptSettings);
+    if (settings.path().empty()) {
+        std::fprintf(stderr, "run_game_script: no settings folder for the run\n");
+        return 2;
+    }
+    SetConfigDirectoryOverride(settings.path());
+    SaveGamePath(folder);
+    // A settings file that cannot be written would leave the search to the current folder and
+    // VORLANCE_DATA, and another game would play under FOLDER's name.
+    if (GetSavedGamePath() != folder) {
+        std::fprintf(stderr, "run_game_script: cannot store %s as the game folder in %s\n", folder.c_str(),
+                     settings.path().c_str());
+        return 2;
+    }
 
     // Presets: what must be in place before the program starts.
     static testsupport::FakeSoundWorld sound;
@@ -776,8 +876,8 @@ int main(int argc, char** argv) {
     SetWindowFocusForTesting(true);
 
     std::vector<char*> args{argv[0]};
-    for (int i = 3; i < argc; ++i)
-        args.push_back(argv[i]);
+    for (std::string& arg : programArgs)
+        args.push_back(arg.data());
     const int status = RunProgram(static_cast<int>(args.size()), args.data());
     SetFrameHookForTesting({});
     std::printf("exit=%d\n", status);
