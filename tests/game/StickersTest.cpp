@@ -100,6 +100,14 @@ TEST(Stickers, TheHeaderDecidesBeforeAnythingIsDecoded) {
     }
     std::ofstream(root.path() / "short.png") << "\x89PNG";
     EXPECT_EQ(ReadStickerHeader(root.path() / "short.png").status, StickerHeader::kNotPng);
+    // The signature and then less than the header's size: a picture cut off, to be told about.
+    const std::string header("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x0a\0\0\0\x0a", 24);
+    for (const std::size_t length : {std::size_t{8}, std::size_t{23}}) {
+        SCOPED_TRACE(length);
+        std::ofstream(root.path() / "cut.png", std::ios::binary | std::ios::trunc)
+            << header.substr(0, length);
+        EXPECT_EQ(ReadStickerHeader(root.path() / "cut.png").status, StickerHeader::kCutOff);
+    }
     EXPECT_EQ(ReadStickerHeader(root.path() / "missing.png").status, StickerHeader::kNotPng);
 }
 

@@ -202,6 +202,11 @@ TEST_F(Stickers, ADamagedStickerIsToldAboutOnceHoweverOftenTheFolderIsRead) {
     write("blocks.png", testsupport::PngWithEmptyBlocks(kStickerMaxWidth, kStickerMaxHeight, 90000));
     write("zeros.png", testsupport::PngWithTrailingZeros(kStickerMaxWidth, kStickerMaxHeight, 64 << 20));
     WritePng(Folder() / "good.png", 10, 6);
+    // Cut off inside its header, before its size (8 to 23 bytes) and after it.
+    const std::vector<unsigned char> whole = testsupport::PngWithTrailingZeros(10, 6, 0);
+    write("cut8.png", {whole.begin(), whole.begin() + 8});
+    write("cut23.png", {whole.begin(), whole.begin() + 23});
+    write("cut30.png", {whole.begin(), whole.begin() + 30});
 
     LogCapture log;
     for (int opening = 0; opening < 3; ++opening) {
@@ -209,8 +214,8 @@ TEST_F(Stickers, ADamagedStickerIsToldAboutOnceHoweverOftenTheFolderIsRead) {
         EXPECT_EQ(garage->GetCustomStickerPaths(),
                   std::vector<std::string>{(Folder() / "good.png").string()});
     }
-    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN), 2);
-    for (const char* name : {"blocks.png", "zeros.png"})
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN), 5);
+    for (const char* name : {"blocks.png", "zeros.png", "cut8.png", "cut23.png", "cut30.png"})
         EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, (Folder() / name).string()), 1) << name;
 }
 

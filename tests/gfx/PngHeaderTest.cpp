@@ -2,6 +2,7 @@
 
 #include "data/ByteReader.h"
 #include "gfx/Bitmap.h"
+#include "support/LibpngPicture.h"
 #include "support/LogCapture.h"
 #include "support/PngWriter.h"
 #include "support/TempDir.h"
@@ -100,7 +101,8 @@ TEST(PngPictureChunks, TheDecoderSeesOnePaletteOneTransparencyTheImageDataAndThe
         {"a transparency after the image data", Png({paletteHeader, palette, paletteData, trns({7}), end}),
          "IHDR PLTE IDAT IEND"},
         {"a second palette",
-         Png({paletteHeader, palette, PngChunk("PLTE", Bytes(6, 0)), trns({7}), paletteData, end}), kept},
+         Png({paletteHeader, palette, PngChunk("PLTE", Bytes(6, 0)), trns({7}), paletteData, end}),
+         "it holds a second palette", true},
         {"text, an unknown extra chunk and chunks after the end",
          Png({paletteHeader, text, palette, PngChunk("quIL", {1}), trns({7}), paletteData, end, text}), kept},
         {"the image data in two runs",
@@ -113,7 +115,32 @@ TEST(PngPictureChunks, TheDecoderSeesOnePaletteOneTransparencyTheImageDataAndThe
         {"4-bit grey with a transparency within its depth", Png({greyHeader, trns({0, 15}), greyData, end}),
          "IHDR tRNS:0 IDAT IEND"},
         {"4-bit grey with a transparency past its depth and a palette",
-         Png({greyHeader, palette, trns({0, 16}), greyData, end}), "IHDR IDAT IEND"},
+         Png({greyHeader, palette, trns({1, 17}), greyData, end}), "IHDR tRNS:0 IDAT IEND"},
+        {"4-bit grey with a transparency past its depth, then one within it",
+         Png({greyHeader, trns({0, 16}), trns({0, 1}), greyData, end}), "IHDR tRNS:0 IDAT IEND"},
+        {"RGB with a palette of the wrong length",
+         Png({rgbaHeader, PngChunk("PLTE", Bytes(4, 0)), rgbaData, end}), "IHDR IDAT IEND"},
+        {"a second header", Png({paletteHeader, paletteHeader, palette, paletteData, end}),
+         "it holds a second header", true},
+        {"a second header after the image data",
+         Png({paletteHeader, palette, paletteData, paletteHeader, end}), "IHDR PLTE IDAT IEND"},
+        {"a chunk type that is not four letters",
+         Png({paletteHeader, palette, PngChunk("tE1t", {1}), paletteData, end}),
+         "it holds a chunk with a damaged name", true},
+        {"a chunk type that is not four letters after the image data",
+         Png({paletteHeader, palette, paletteData, PngChunk("tE\xE9t", {1}), end}), "IHDR PLTE IDAT IEND"},
+        {"RGBA with two palettes", Png({rgbaHeader, palette, palette, rgbaData, end}),
+         "it holds a second palette", true},
+        {"RGBA with a palette with a spoilt sum",
+         Png({rgbaHeader, PngChunk("PLTE", Bytes(12, 0x40), false), rgbaData, end}), "its palette is damaged",
+         true},
+        {"RGBA with an empty palette", Png({rgbaHeader, PngChunk("PLTE", {}), rgbaData, end}),
+         "its palette is damaged", true},
+        {"grey with a palette with a spoilt sum",
+         Png({greyHeader, PngChunk("PLTE", Bytes(12, 0x40), false), greyData, end}), "its palette is damaged",
+         true},
+        {"grey with an empty palette", Png({greyHeader, PngChunk("PLTE", {}), greyData, end}),
+         "IHDR IDAT IEND"},
         {"a header with a spoilt sum",
          Png({PngChunk("IHDR", Bytes(paletteHeader.begin() + 8, paletteHeader.end() - 4), false), palette,
               paletteData, end}),
@@ -147,6 +174,8 @@ TEST(PngPictureChunks, TheDecoderSeesOnePaletteOneTransparencyTheImageDataAndThe
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const PngPictureBytes picture = KeepPictureChunks(c.file.data(), c.file.size());
+        // What libpng, the decoder, stops at is refused; what it reads through is shown.
+        EXPECT_EQ(testsupport::LibpngRead(c.file.data(), c.file.size()).read, !c.damaged);
         if (!c.damaged) {
             EXPECT_EQ(ChunkList(picture.bytes), c.decoderSees);
         } else if (picture.damage) {
