@@ -1,9 +1,15 @@
 // Pictures the player drops into the game folder (drivers' faces, stickers): the input is the
-// file, read the way the roster's faces and the garage's stickers are.
+// file, read the way the roster's faces and the garage's stickers are, and then by libpng itself.
+// Every picture libpng reads cleanly (no warning) within the game's limits shows as libpng gives
+// it, size, pixels and transparency, unless the game refuses it with its one warning: those
+// refusals are counted by reason. A picture shown that libpng refuses stops the run, as does
+// any difference. The counts go to stdout now and then ("picture oracle: ...").
 #include "FuzzSupport.h"
 
 #include "game/Stickers.h"
 #include "gfx/Bitmap.h"
+#include "gfx/PngHeader.h"
+#include "support/LibpngPicture.h"
 #include "support/PngWriter.h"
 
 #include <SDL.h>
@@ -12,15 +18,129 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace {
+
+struct OracleCounts {
+    std::uint64_t inputs = 0;
+    std::uint64_t libpngClean = 0;                 // within the limits, read by libpng without a warning
+    std::uint64_t sameAsLibpng = 0;                // of those, shown as libpng gives them
+    std::uint64_t libpngWarned = 0;                // read by libpng with a warning
+    std::uint64_t warnedDiffering = 0;             // of those, shown otherwise than libpng gives them
+    std::uint64_t bothRefuse = 0;                  // libpng stops on it and the game refuses it
+    std::map<std::string, std::uint64_t> stricter; // clean for libpng, refused here: by reason
+};
+
+OracleCounts gCounts;
+
+// The game's one line about a refused file, its reason after the path.
+std::string gRefusal;
+
+void KeepRefusal(void*, int, SDL_LogPriority priority, const char* message) {
+    if (priority < SDL_LOG_PRIORITY_WARN)
+        return;
+    std::string text = message;
+    const std::size_t png = text.find(".png");
+    if (png != std::string::npos)
+        text = text.substr(png + 4);
+    // The reason without the figures of this file.
+    std::string reason;
+    for (char c : text)
+        if (!(c >= '0' && c <= '9'))
+            reason += c;
+    gRefusal = reason;
+}
+
+void PrintCounts() {
+    std::printf("picture oracle: %llu inputs; libpng clean %llu, shown the same %llu; libpng warned %llu, "
+                "shown otherwise %llu; both refuse %llu\n",
+                static_cast<unsigned long long>(gCounts.inputs),
+                static_cast<unsigned long long>(gCounts.libpngClean),
+                static_cast<unsigned long long>(gCounts.sameAsLibpng),
+                static_cast<unsigned long long>(gCounts.libpngWarned),
+                static_cast<unsigned long long>(gCounts.warnedDiffering),
+                static_cast<unsigned long long>(gCounts.bothRefuse));
+    for (const auto& [reason, count] : gCounts.stricter)
+        std::printf("picture oracle:   refused, clean for libpng: %llu x%s\n",
+                    static_cast<unsigned long long>(count), reason.c_str());
+    std::fflush(stdout);
+}
+
+// The picture as r, g, b, a bytes, as its texture gets it (a colour key made clear).
+std::vector<unsigned char> Rgba(const SDL_Surface* surface) {
+    std::vector<unsigned char> pixels;
+    SDL_Surface* rgba =
+        SDL_ConvertSurfaceFormat(const_cast<SDL_Surface*>(surface), SDL_PIXELFORMAT_RGBA32, 0);
+    if (!rgba)
+        return pixels;
+    for (int y = 0; y < rgba->h; ++y) {
+        const auto* row = static_cast<const unsigned char*>(rgba->pixels) + y * rgba->pitch;
+        pixels.insert(pixels.end(), row, row + 4 * rgba->w);
+    }
+    SDL_FreeSurface(rgba);
+    return pixels;
+}
+
+[[noreturn]] void Differs(const char* what, const std::string& detail) {
+    std::fprintf(stderr, "the game and libpng differ: %s%s\n", what, detail.c_str());
+    std::abort();
+}
+
+// The face as shown against libpng's reading of the same bytes.
+void CompareWithLibpng(const uint8_t* data, size_t size, const SDL_Surface* shown) {
+    const PngHeader header = ParsePngHeader(data, size);
+    if (header.status != PngHeader::kOk || header.width > kPictureMaxWidth ||
+        header.height > kPictureMaxHeight || size > kPictureMaxFileBytes)
+        return;
+    const testsupport::LibpngPicture libpng = testsupport::LibpngRead(data, size);
+    if (!libpng.read) {
+        if (shown)
+            Differs("shown, but libpng stops: ", libpng.error);
+        ++gCounts.bothRefuse;
+        return;
+    }
+    const bool clean = libpng.warnings.empty();
+    ++(clean ? gCounts.libpngClean : gCounts.libpngWarned);
+    if (!shown) {
+        if (clean)
+            ++gCounts.stricter[gRefusal.empty() ? std::string(" (no warning)") : gRefusal];
+        return;
+    }
+    const std::vector<unsigned char> pixels = Rgba(shown);
+    const bool same = shown->w == libpng.w && shown->h == libpng.h && pixels == libpng.rgba;
+    if (!clean) {
+        gCounts.warnedDiffering += same ? 0 : 1;
+        return;
+    }
+    if (shown->w != libpng.w || shown->h != libpng.h)
+        Differs("size ", std::to_string(shown->w) + "x" + std::to_string(shown->h) + " against " +
+                             std::to_string(libpng.w) + "x" + std::to_string(libpng.h));
+    for (std::size_t at = 0; at < pixels.size(); ++at)
+        if (pixels[at] != libpng.rgba[at])
+            Differs(at % 4 == 3 ? "transparency at pixel " : "colour at pixel ",
+                    std::to_string(at / 4) + ": " + std::to_string(pixels[at]) + " against " +
+                        std::to_string(libpng.rgba[at]));
+    if (pixels.size() != libpng.rgba.size())
+        Differs("pixel count", "");
+    ++gCounts.sameAsLibpng;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    SDL_LogSetPriority(SDL_LOG_CATEGORY_APPLICATION, SDL_LOG_PRIORITY_CRITICAL);
+    SDL_LogSetPriority(SDL_LOG_CATEGORY_APPLICATION, SDL_LOG_PRIORITY_WARN);
+    SDL_LogSetOutputFunction(KeepRefusal, nullptr);
+    gRefusal.clear();
+    if (gCounts.inputs == 0)
+        std::atexit(PrintCounts);
     const std::filesystem::path folder = FuzzWorkFolder("picture");
     const std::filesystem::path path = folder / "face.png";
     std::ofstream(path, std::ios::binary | std::ios::trunc)
@@ -32,10 +152,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int file = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(file, STDERR_FILENO);
     close(file);
-    {
-        Bitmap face;
-        face.LoadBitmap(path.string());
-    }
+    Bitmap face;
+    face.LoadBitmap(path.string());
     std::fflush(stderr);
     dup2(saved, STDERR_FILENO);
     close(saved);
@@ -45,7 +163,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fprintf(stderr, "the decoder wrote to stderr: %s\n", text.substr(0, 300).c_str());
         std::abort();
     }
+    CompareWithLibpng(data, size, face.GetSurface());
     (void)ReadStickerHeader(path);
+    if ((++gCounts.inputs & 0x3FFFF) == 0)
+        PrintCounts();
     return 0;
 }
 
@@ -87,6 +208,41 @@ std::vector<FuzzBytes> FuzzSeeds() {
     const FuzzBytes spoiltTransparencies = testsupport::PalettePngWithTransparencyCopies(24, 30, 2000, false);
     // The face cut off inside its header's data: the size is there, the rest of the header not.
     const FuzzBytes cutHeader(face.begin(), face.begin() + 24);
-    return {face,        claims,         packedText,           runsOn,    stickerRunsOn,
-            emptyBlocks, transparencies, spoiltTransparencies, cutHeader, {}};
+    std::vector<FuzzBytes> seeds = {face,          claims,      packedText,     runsOn,
+                                    stickerRunsOn, emptyBlocks, transparencies, spoiltTransparencies,
+                                    cutHeader,     {}};
+    // A small picture of every colour type, bit depth and interlacing, with a transparency where
+    // the colour type takes one: the forms the oracle compares.
+    const struct {
+        int colour, channels;
+        std::vector<int> depths;
+    } kinds[] = {
+        {0, 1, {1, 2, 4, 8, 16}}, {2, 3, {8, 16}}, {3, 1, {1, 2, 4, 8}}, {4, 2, {8, 16}}, {6, 4, {8, 16}}};
+    constexpr int w = 9, h = 7;
+    for (const auto& kind : kinds)
+        for (int depth : kind.depths)
+            for (bool interlaced : {false, true}) {
+                const int colours = kind.colour == 3 ? std::min(1 << depth, 5) : 0;
+                std::vector<std::uint16_t> samples;
+                for (int i = 0; i < w * h * kind.channels; ++i)
+                    samples.push_back(static_cast<std::uint16_t>(kind.colour == 3 ? i % colours
+                                                                 : depth == 16    ? (i % 5) * 0x00FF + (i % 3)
+                                                                                  : i % (1 << depth)));
+                std::vector<unsigned char> palette;
+                for (int i = 0; i < colours; ++i)
+                    palette.insert(palette.end(),
+                                   {static_cast<unsigned char>(40 * i), 200, static_cast<unsigned char>(i)});
+                std::vector<unsigned char> transparency;
+                if (kind.colour == 0)
+                    transparency = {0, 1};
+                else if (kind.colour == 2)
+                    transparency = {0, 1, 0, 1, 0, 1};
+                else if (kind.colour == 3)
+                    transparency = {255, 0, 128};
+                if (transparency.size() > static_cast<std::size_t>(kind.colour == 3 ? colours : 6))
+                    transparency.resize(static_cast<std::size_t>(colours));
+                seeds.push_back(testsupport::LibpngWrite(w, h, {depth, kind.colour, interlaced}, samples,
+                                                         palette, transparency));
+            }
+    return seeds;
 }
