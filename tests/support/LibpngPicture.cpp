@@ -41,6 +41,13 @@ bool ReadInto(Reading& reading, png_structp png, png_infop info, std::vector<png
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_set_read_fn(png, &reading, ReadBytes);
+    // Extra chunks that do not change the pixels read this way are passed over unread: libpng
+    // would otherwise take as much memory as such a chunk claims, up to 2 GB, before it finds
+    // the file too short. The transparency is read.
+    static constexpr png_byte kPassedOver[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0"
+                                              "sBIT\0sCAL\0sPLT\0sRGB\0tEXt\0tIME\0zTXt";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kPassedOver, 17);
     png_read_info(png, info);
     png_set_expand(png);
     png_set_strip_16(png);

@@ -19,7 +19,9 @@ struct LibpngPicture {
 
 // Reads the header chunks and then the rows, as SDL_image does (nothing after the image data),
 // each pixel turned into 8-bit RGBA: palettes and transparency applied, low bit depths widened,
-// 16-bit samples cut to their high byte. Nothing reaches stderr.
+// 16-bit samples cut to their high byte. Extra chunks that do not change such pixels (text,
+// gamma, colour profiles and the like) are passed over unread, and so not warned about. Nothing
+// reaches stderr.
 LibpngPicture LibpngRead(const unsigned char* bytes, std::size_t size);
 
 struct PngForm {
