@@ -9,6 +9,7 @@
 #include "game/Stickers.h"
 #include "gfx/Bitmap.h"
 #include "gfx/PngHeader.h"
+#include "gfx/PngImageData.h"
 #include "support/LibpngPicture.h"
 #include "support/PngWriter.h"
 
@@ -41,22 +42,17 @@ struct OracleCounts {
 
 OracleCounts gCounts;
 
-// The game's one line about a refused file, its reason after the path.
-std::string gRefusal;
-
-void KeepRefusal(void*, int, SDL_LogPriority priority, const char* message) {
-    if (priority < SDL_LOG_PRIORITY_WARN)
-        return;
-    std::string text = message;
-    const std::size_t png = text.find(".png");
-    if (png != std::string::npos)
-        text = text.substr(png + 4);
-    // The reason without the figures of this file.
-    std::string reason;
-    for (char c : text)
-        if (!(c >= '0' && c <= '9'))
-            reason += c;
-    gRefusal = reason;
+// Why the game refuses a picture within its limits: what its loader goes by. None when the
+// game would show it.
+const char* RefusalReason(const uint8_t* data, size_t size) {
+    const PngPictureBytes picture = KeepPictureChunks(data, size);
+    if (picture.damage)
+        return picture.damage;
+    const PngImageDataCheck check = CheckPngImageData(picture.bytes.data(), picture.bytes.size());
+    return check.damaged   ? "its image data is damaged"
+           : check.tooLong ? "its image data is packed past the limit"
+           : check.tooMuch ? "its image data unpacks past the rows and the slack"
+                           : nullptr;
 }
 
 void PrintCounts() {
@@ -69,7 +65,7 @@ void PrintCounts() {
                 static_cast<unsigned long long>(gCounts.warnedDiffering),
                 static_cast<unsigned long long>(gCounts.bothRefuse));
     for (const auto& [reason, count] : gCounts.stricter)
-        std::printf("picture oracle:   refused, clean for libpng: %llu x%s\n",
+        std::printf("picture oracle:   refused, clean for libpng: %llu x %s\n",
                     static_cast<unsigned long long>(count), reason.c_str());
     std::fflush(stdout);
 }
@@ -110,8 +106,11 @@ void CompareWithLibpng(const uint8_t* data, size_t size, const SDL_Surface* show
     const bool clean = libpng.warnings.empty();
     ++(clean ? gCounts.libpngClean : gCounts.libpngWarned);
     if (!shown) {
+        const char* reason = RefusalReason(data, size);
+        if (!reason)
+            Differs("not shown, for no reason the loader tells: libpng reads it", "");
         if (clean)
-            ++gCounts.stricter[gRefusal.empty() ? std::string(" (no warning)") : gRefusal];
+            ++gCounts.stricter[reason];
         return;
     }
     const std::vector<unsigned char> pixels = Rgba(shown);
@@ -136,9 +135,7 @@ void CompareWithLibpng(const uint8_t* data, size_t size, const SDL_Surface* show
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    SDL_LogSetPriority(SDL_LOG_CATEGORY_APPLICATION, SDL_LOG_PRIORITY_WARN);
-    SDL_LogSetOutputFunction(KeepRefusal, nullptr);
-    gRefusal.clear();
+    SDL_LogSetPriority(SDL_LOG_CATEGORY_APPLICATION, SDL_LOG_PRIORITY_CRITICAL);
     if (gCounts.inputs == 0)
         std::atexit(PrintCounts);
     const std::filesystem::path folder = FuzzWorkFolder("picture");
