@@ -87,10 +87,10 @@ bool FirstRefusal(const std::string& path, std::size_t length) {
     return refused.emplace(path, length).second;
 }
 
-// A picture keyed by a transparent grey, or by a transparent 16-bit colour, as the gate passes it
-// on (the header, then the palette or the transparency, if any): SDL_image gives the first a
-// surface of grey and alpha pairs it has no layout for, and keys the second by the low bytes of
-// the transparent colour against the high bytes of the pixels.
+// A picture keyed by a transparent grey, or by a transparent 16-bit colour, in the form
+// KeepPictureChunks gives (the header, then the palette or the transparency, if any): SDL_image
+// gives the first a surface of grey and alpha pairs it has no layout for, and keys the second by
+// the low bytes of the transparent colour against the high bytes of the pixels.
 bool KeyedWrongBySdlImage(const std::vector<unsigned char>& png) {
     constexpr std::size_t kFirstChunk = 8 + 12 + 13;
     if (png.size() < kFirstChunk + 8 || std::memcmp(&png[kFirstChunk + 4], "tRNS", 4) != 0)
