@@ -106,6 +106,23 @@ void CutTransparencyToDepth(unsigned char* chunk, std::uint32_t length, int dept
         chunk[8 + length + static_cast<std::uint32_t>(i)] = static_cast<unsigned char>(sum >> (24 - 8 * i));
 }
 
+// The palette chunk with as many colours as the bit depth can name, those it lacks black, its
+// check sum made anew. A pixel naming a colour past the palette is opaque black to libpng, which
+// keeps a full palette of black behind the colours it reads; SDL_image's surface would show it
+// clear.
+void AppendPaletteFilledOut(std::vector<unsigned char>& out, const unsigned char* chunk, std::uint32_t length,
+                            int depth) {
+    const std::uint32_t filled = 3u << depth;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<unsigned char>(filled >> shift));
+    const std::size_t start = out.size();
+    out.insert(out.end(), chunk + 4, chunk + 8 + length);
+    out.resize(start + 4 + filled, 0);
+    const auto sum = static_cast<std::uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(4 + filled)));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<unsigned char>(sum >> shift));
+}
+
 // A chunk type the decoder reads at all: four letters.
 bool NameIsLetters(const unsigned char* chunk) {
     return std::all_of(chunk + 4, chunk + 8,
@@ -186,12 +203,13 @@ PngPictureBytes KeepPictureChunks(const unsigned char* file, std::size_t size) {
             keep = SumIsGood(chunk, length) && TransparencyFits(length, colour, paletteColours);
             transparency = keep;
         }
-        if (keep) {
+        if (keep && ChunkIs(chunk, "PLTE") && length < 3u << depth)
+            AppendPaletteFilledOut(picture.bytes, chunk, length, depth);
+        else if (keep)
             picture.bytes.insert(picture.bytes.end(), chunk, chunk + kChunkFrame + length);
-            if (ChunkIs(chunk, "tRNS"))
-                CutTransparencyToDepth(&picture.bytes[picture.bytes.size() - kChunkFrame - length], length,
-                                       depth, colour);
-        }
+        if (keep && ChunkIs(chunk, "tRNS"))
+            CutTransparencyToDepth(&picture.bytes[picture.bytes.size() - kChunkFrame - length], length, depth,
+                                   colour);
         at += kChunkFrame + length;
     }
     if (!picture.damage && colour == 3 && paletteColours == 0)

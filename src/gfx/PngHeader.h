@@ -26,7 +26,8 @@ PngHeader ParsePngHeader(const unsigned char* bytes, std::size_t size);
 // checked against its check sum. The decoder warns about every copy, every chunk out of place
 // and every damaged extra chunk, at every decode: all other chunks are left out, and so is a
 // transparency the decoder would not take; one whose samples lie past the bit depth is kept cut
-// to it, as the decoder compares them. A chunk no decoder may skip refuses the file, and so does
+// to it, as the decoder compares them, and a palette is filled out with black to the colours the
+// bit depth can name, as libpng shows pixels naming colours past it. A chunk no decoder may skip refuses the file, and so does
 // every chunk the decoder stops at before the image data. It also unpacks and keeps every
 // compressed text a file carries, and a megabyte of them unpacks to gigabytes.
 struct PngPictureBytes {

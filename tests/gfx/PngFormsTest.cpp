@@ -144,6 +144,12 @@ std::vector<Row> Rows() {
          FromHex("89504e470d0a1a0a0000000d4948445200000001000000011002000000c0e78f9d0000000674524e530001"
                  "00010001250374800000000c4944415478da636064004100001300046a1131550000000049454e44ae4260"
                  "82")});
+    // Pixels naming colours past the palette: libpng shows them opaque black.
+    const PngForm indexed4{4, 3, false};
+    rows.push_back(
+        {"4-bit palette of 3 colours, pixels of colours 3 to 5",
+         testsupport::LibpngWrite(w, h, indexed4, Samples(indexed4, w, h, 6), Bytes(9, 0x80), {255, 0}),
+         false, true});
     // A transparent sample past the bit depth: libpng warns, then keys by its low bits.
     const PngForm grey8{8, 0, false}, grey2{2, 0, false}, rgb8{8, 2, false};
     rows.push_back({"8-bit grey, transparent 256 (keys 0)",

@@ -88,6 +88,8 @@ bool WriteFrom(png_structp png, png_infop info, Writing& writing, int w, int h, 
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_set_write_fn(png, &writing, WriteBytes, Flush);
+    // A picture may name colours past its palette, as players' files do.
+    png_set_check_for_invalid_index(png, 0);
     png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), form.depth, form.colour,
                  form.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);

@@ -31,7 +31,8 @@ struct PngForm {
 };
 
 // A `w` x `h` picture of `form` written by libpng: `samples` holds every sample of every pixel in
-// order (a palette index for a palette picture), each within the bit depth; `palette` holds
+// order (a palette index for a palette picture, which may lie past the palette), each within the
+// bit depth; `palette` holds
 // r, g, b bytes. `transparency`, when not empty, is the data of a tRNS chunk put in as it stands
 // before the image data, whatever it says.
 std::vector<unsigned char> LibpngWrite(int w, int h, PngForm form, const std::vector<std::uint16_t>& samples,
