@@ -3,7 +3,9 @@
 // Every picture libpng reads cleanly (no warning) within the game's limits shows as libpng gives
 // it, size, pixels and transparency, unless the game refuses it with its one warning: those
 // refusals are counted by reason. A picture shown that libpng refuses stops the run, as does
-// any difference. The counts go to stdout now and then ("picture oracle: ...").
+// any difference. Each input is tried again with its check sums made good and its image data
+// packed anew, so that changed pixels get as far as the comparison. The counts go to stdout now
+// and then ("picture oracle: ...").
 #include "FuzzSupport.h"
 
 #include "game/Stickers.h"
@@ -24,6 +26,8 @@
 #include <iterator>
 #include <map>
 #include <string>
+
+#include <zlib.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -132,14 +136,10 @@ void CompareWithLibpng(const uint8_t* data, size_t size, const SDL_Surface* show
     ++gCounts.sameAsLibpng;
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    SDL_LogSetPriority(SDL_LOG_CATEGORY_APPLICATION, SDL_LOG_PRIORITY_CRITICAL);
-    if (gCounts.inputs == 0)
-        std::atexit(PrintCounts);
+// The file read as a face is read, with nothing from the decoder on stderr, then against libpng.
+void ReadAndCompare(const uint8_t* data, size_t size, const char* name) {
     const std::filesystem::path folder = FuzzWorkFolder("picture");
-    const std::filesystem::path path = folder / "face.png";
+    const std::filesystem::path path = folder / name;
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     // The decoder writes its warnings and errors to stderr: none may come from a player's file.
@@ -162,6 +162,89 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     CompareWithLibpng(data, size, face.GetSurface());
     (void)ReadStickerHeader(path);
+}
+
+void PutBE32(FuzzBytes& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+void PutChunk(FuzzBytes& out, const uint8_t* type, const uint8_t* body, std::uint32_t length) {
+    PutBE32(out, length);
+    const std::size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), body, body + length);
+    PutBE32(out, static_cast<std::uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(4 + length))));
+}
+
+// The file with every whole chunk's check sum made good and its first run of image data packed
+// anew, as one stored IDAT, from what a lenient unpacking of it gives (at most 1 MB). A mutation of
+// the pixels then reaches the comparison, where the spoilt sums alone would stop both readers.
+// Empty for a file that is no PNG or already so.
+FuzzBytes Repaired(const uint8_t* data, size_t size) {
+    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size < 8 || !std::equal(kSignature, kSignature + 8, data))
+        return {};
+    FuzzBytes out(data, data + 8), packed;
+    bool inRun = false, runDone = false;
+    std::size_t at = 8;
+    const auto flushRun = [&] {
+        FuzzBytes rows(1 << 20);
+        z_stream z{};
+        if (packed.size() > 2 && inflateInit2(&z, -15) == Z_OK) {
+            z.next_in = packed.data() + 2;
+            z.avail_in = static_cast<uInt>(packed.size() - 2);
+            z.next_out = rows.data();
+            z.avail_out = static_cast<uInt>(rows.size());
+            inflate(&z, Z_SYNC_FLUSH);
+            rows.resize(rows.size() - z.avail_out);
+            inflateEnd(&z);
+        } else {
+            rows.clear();
+        }
+        FuzzBytes stored(compressBound(static_cast<uLong>(rows.size())));
+        uLongf storedSize = static_cast<uLongf>(stored.size());
+        compress2(stored.data(), &storedSize, rows.data(), static_cast<uLong>(rows.size()), 0);
+        PutChunk(out, reinterpret_cast<const uint8_t*>("IDAT"), stored.data(),
+                 static_cast<std::uint32_t>(storedSize));
+        inRun = false;
+        runDone = true;
+    };
+    while (size - at >= 12) {
+        const std::uint32_t length = static_cast<std::uint32_t>(data[at]) << 24 | data[at + 1] << 16 |
+                                     data[at + 2] << 8 | data[at + 3];
+        if (length > size - at - 12)
+            break;
+        const uint8_t* type = data + at + 4;
+        const bool idat = std::equal(type, type + 4, "IDAT");
+        if (idat && !runDone) {
+            packed.insert(packed.end(), type + 4, type + 4 + length);
+            inRun = true;
+        } else {
+            if (inRun)
+                flushRun();
+            PutChunk(out, type, type + 4, length);
+        }
+        at += 12 + length;
+    }
+    if (inRun)
+        flushRun();
+    out.insert(out.end(), data + at, data + size);
+    if (out.size() == size && std::equal(out.begin(), out.end(), data))
+        return {};
+    return out;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    SDL_LogSetPriority(SDL_LOG_CATEGORY_APPLICATION, SDL_LOG_PRIORITY_CRITICAL);
+    if (gCounts.inputs == 0)
+        std::atexit(PrintCounts);
+    ReadAndCompare(data, size, "face.png");
+    const FuzzBytes repaired = Repaired(data, size);
+    if (!repaired.empty())
+        ReadAndCompare(repaired.data(), repaired.size(), "repaired.png");
     if ((++gCounts.inputs & 0x3FFFF) == 0)
         PrintCounts();
     return 0;
@@ -240,6 +323,8 @@ std::vector<FuzzBytes> FuzzSeeds() {
                     transparency.resize(static_cast<std::size_t>(colours));
                 seeds.push_back(testsupport::LibpngWrite(w, h, {depth, kind.colour, interlaced}, samples,
                                                          palette, transparency));
+                // The same rows stored unpacked: a changed byte of them is a changed pixel.
+                seeds.push_back(Repaired(seeds.back().data(), seeds.back().size()));
             }
     return seeds;
 }
