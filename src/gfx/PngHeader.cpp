@@ -155,6 +155,7 @@ PngPictureBytes KeepPictureChunks(const unsigned char* file, std::size_t size) {
     const int depth = file[24], colour = file[25];
     std::uint32_t paletteColours = 0;
     bool palette = false, transparency = false, inData = false, dataEnded = false;
+    std::size_t keptTransparency = 0, keptTransparencyBytes = 0; // where in `picture.bytes`, how long
     // A chunk cut off by the end of the file ends the search: what the image data lost with it
     // shows when the data is unpacked.
     for (std::size_t at = kHeaderEnd; !picture.damage && size - at >= kChunkFrame;) {
@@ -194,6 +195,14 @@ PngPictureBytes KeepPictureChunks(const unsigned char* file, std::size_t size) {
             else if (!SumIsGood(chunk, length) || (colourPicture && length == 0) ||
                      (colour == 3 && (length == 0 || length % 3 != 0 || length > 3 * 256)))
                 picture.damage = "its palette is damaged";
+            // A colour picture's transparency before a palette the decoder takes is dropped by
+            // it, with a warning, yet still counts as the one a later copy would repeat.
+            if (colour == 2 && keptTransparencyBytes > 0 && !picture.damage && length % 3 == 0 &&
+                length <= 3 * 256) {
+                const auto from = picture.bytes.begin() + static_cast<std::ptrdiff_t>(keptTransparency);
+                picture.bytes.erase(from, from + static_cast<std::ptrdiff_t>(keptTransparencyBytes));
+                keptTransparencyBytes = 0;
+            }
             palette = true;
             keep = colour == 3;
             // The decoder keeps no more colours than the bit depth can name.
@@ -207,9 +216,12 @@ PngPictureBytes KeepPictureChunks(const unsigned char* file, std::size_t size) {
             AppendPaletteFilledOut(picture.bytes, chunk, length, depth);
         else if (keep)
             picture.bytes.insert(picture.bytes.end(), chunk, chunk + kChunkFrame + length);
-        if (keep && ChunkIs(chunk, "tRNS"))
+        if (keep && ChunkIs(chunk, "tRNS")) {
+            keptTransparency = picture.bytes.size() - kChunkFrame - length;
+            keptTransparencyBytes = kChunkFrame + length;
             CutTransparencyToDepth(&picture.bytes[picture.bytes.size() - kChunkFrame - length], length, depth,
                                    colour);
+        }
         at += kChunkFrame + length;
     }
     if (!picture.damage && colour == 3 && paletteColours == 0)

@@ -62,6 +62,17 @@ Bytes Be16(std::initializer_list<unsigned> values) {
     return bytes;
 }
 
+// `file` with `chunk` put in just before its first image data.
+Bytes BeforeImageData(Bytes file, const Bytes& chunk) {
+    std::size_t at = 8;
+    while (std::string(file.begin() + static_cast<std::ptrdiff_t>(at) + 4,
+                       file.begin() + static_cast<std::ptrdiff_t>(at) + 8) != "IDAT")
+        at += 12 + (std::size_t{file[at]} << 24 | std::size_t{file[at + 1]} << 16 |
+                    std::size_t{file[at + 2]} << 8 | file[at + 3]);
+    file.insert(file.begin() + static_cast<std::ptrdiff_t>(at), chunk.begin(), chunk.end());
+    return file;
+}
+
 struct Row {
     std::string name;
     Bytes file;
@@ -162,6 +173,19 @@ std::vector<Row> Rows() {
         {"8-bit RGB, transparent 0x118, 0x11B, 0x11E (keys 24, 27, 30)",
          testsupport::LibpngWrite(w, h, rgb8, Samples(rgb8, w, h, 0), {}, Be16({0x118, 0x11B, 0x11E})), true,
          true});
+    // A colour picture's transparency before its palette: libpng warns and drops it.
+    const PngForm rgb16{16, 2, false};
+    const Bytes palette = testsupport::PngChunk("PLTE", Bytes(6, 0x40));
+    rows.push_back({"8-bit RGB, a transparent colour before a palette",
+                    BeforeImageData(testsupport::LibpngWrite(w, h, rgb8, Samples(rgb8, w, h, 0), {},
+                                                             Be16({24, 27, 30})),
+                                    palette),
+                    true, false});
+    rows.push_back({"16-bit RGB, a transparent colour before a palette",
+                    BeforeImageData(testsupport::LibpngWrite(w, h, rgb16, Samples(rgb16, w, h, 0), {},
+                                                             Be16({0x0001, 0x0001, 0x0001})),
+                                    palette),
+                    true, false});
     return rows;
 }
 

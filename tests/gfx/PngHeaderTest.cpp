@@ -70,6 +70,8 @@ TEST(PngPictureChunks, TheDecoderSeesOnePaletteOneTransparencyTheImageDataAndThe
     const Bytes paletteData = ImageData(4, 3, 8);
     const Bytes rgbaHeader = Header(4, 3, 8, 6);
     const Bytes rgbaData = ImageData(4, 3, 32);
+    const Bytes rgbHeader = Header(4, 3, 8, 2);
+    const Bytes rgbData = ImageData(4, 3, 24);
     const Bytes greyHeader = Header(4, 3, 4, 0);
     const Bytes greyData = ImageData(4, 3, 4);
     const Bytes end = PngChunk("IEND", {});
@@ -118,6 +120,16 @@ TEST(PngPictureChunks, TheDecoderSeesOnePaletteOneTransparencyTheImageDataAndThe
          Png({greyHeader, palette, trns({1, 17}), greyData, end}), "IHDR tRNS:0 IDAT IEND"},
         {"4-bit grey with a transparency past its depth, then one within it",
          Png({greyHeader, trns({0, 16}), trns({0, 1}), greyData, end}), "IHDR tRNS:0 IDAT IEND"},
+        {"RGB with a transparency before a palette",
+         Png({rgbHeader, trns({0, 1, 0, 2, 0, 3}), PngChunk("PLTE", Bytes(6, 0x40)), rgbData, end}),
+         "IHDR IDAT IEND"},
+        {"RGB with a transparency before a palette and one after it",
+         Png({rgbHeader, trns({0, 1, 0, 2, 0, 3}), PngChunk("PLTE", Bytes(6, 0x40)), trns({0, 4, 0, 5, 0, 6}),
+              rgbData, end}),
+         "IHDR IDAT IEND"},
+        {"RGB with a transparency before a palette of the wrong length",
+         Png({rgbHeader, trns({0, 1, 0, 2, 0, 3}), PngChunk("PLTE", Bytes(4, 0x40)), rgbData, end}),
+         "IHDR tRNS:0 IDAT IEND"},
         {"RGB with a palette of the wrong length",
          Png({rgbaHeader, PngChunk("PLTE", Bytes(4, 0)), rgbaData, end}), "IHDR IDAT IEND"},
         {"a second header", Png({paletteHeader, paletteHeader, palette, paletteData, end}),
