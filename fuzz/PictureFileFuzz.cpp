@@ -1,8 +1,10 @@
 // Pictures the player drops into the game folder (drivers' faces, stickers): the input is the
 // file, read the way the roster's faces and the garage's stickers are, and then by libpng itself.
-// Every picture libpng reads cleanly (no warning) within the game's limits shows as libpng gives
-// it, size, pixels and transparency, unless the game refuses it with its one warning: those
-// refusals are counted by reason. A picture shown that libpng refuses stops the run, as does
+// Every picture libpng reads within the game's limits, cleanly or with warnings, shows as libpng
+// gives it, size, pixels and transparency, unless the game refuses it with its one warning: those
+// refusals are counted by reason. libpng goes on past a warning with a picture as well defined as
+// a clean one (the chunk it warned about dropped, or a transparent sample cut to the bit depth),
+// so a warning excuses no difference. A picture shown that libpng refuses stops the run, as does
 // any difference. Each input is tried again with its check sums made good and its image data
 // packed anew, so that changed pixels get as far as the comparison. The counts go to stdout now
 // and then ("picture oracle: ...").
@@ -36,12 +38,13 @@ namespace {
 
 struct OracleCounts {
     std::uint64_t inputs = 0;
-    std::uint64_t libpngClean = 0;                 // within the limits, read by libpng without a warning
-    std::uint64_t sameAsLibpng = 0;                // of those, shown as libpng gives them
-    std::uint64_t libpngWarned = 0;                // read by libpng with a warning
-    std::uint64_t warnedDiffering = 0;             // of those, shown otherwise than libpng gives them
-    std::uint64_t bothRefuse = 0;                  // libpng stops on it and the game refuses it
-    std::map<std::string, std::uint64_t> stricter; // clean for libpng, refused here: by reason
+    std::uint64_t libpngClean = 0;                       // within the limits, read by libpng without a warning
+    std::uint64_t sameAsLibpng = 0;                      // of those, shown as libpng gives them
+    std::uint64_t libpngWarned = 0;                      // read by libpng with a warning
+    std::uint64_t warnedSameAsLibpng = 0;                // of those, shown as libpng gives them
+    std::uint64_t bothRefuse = 0;                        // libpng stops on it and the game refuses it
+    std::map<std::string, std::uint64_t> stricter;       // clean for libpng, refused here: by reason
+    std::map<std::string, std::uint64_t> stricterWarned; // read by libpng with a warning, refused here
 };
 
 OracleCounts gCounts;
@@ -61,15 +64,18 @@ const char* RefusalReason(const uint8_t* data, size_t size) {
 
 void PrintCounts() {
     std::printf("picture oracle: %llu inputs; libpng clean %llu, shown the same %llu; libpng warned %llu, "
-                "shown otherwise %llu; both refuse %llu\n",
+                "shown the same %llu; both refuse %llu\n",
                 static_cast<unsigned long long>(gCounts.inputs),
                 static_cast<unsigned long long>(gCounts.libpngClean),
                 static_cast<unsigned long long>(gCounts.sameAsLibpng),
                 static_cast<unsigned long long>(gCounts.libpngWarned),
-                static_cast<unsigned long long>(gCounts.warnedDiffering),
+                static_cast<unsigned long long>(gCounts.warnedSameAsLibpng),
                 static_cast<unsigned long long>(gCounts.bothRefuse));
     for (const auto& [reason, count] : gCounts.stricter)
         std::printf("picture oracle:   refused, clean for libpng: %llu x %s\n",
+                    static_cast<unsigned long long>(count), reason.c_str());
+    for (const auto& [reason, count] : gCounts.stricterWarned)
+        std::printf("picture oracle:   refused, libpng warned: %llu x %s\n",
                     static_cast<unsigned long long>(count), reason.c_str());
     std::fflush(stdout);
 }
@@ -113,27 +119,22 @@ void CompareWithLibpng(const uint8_t* data, size_t size, const SDL_Surface* show
         const char* reason = RefusalReason(data, size);
         if (!reason)
             Differs("not shown, for no reason the loader tells: libpng reads it", "");
-        if (clean)
-            ++gCounts.stricter[reason];
+        ++(clean ? gCounts.stricter : gCounts.stricterWarned)[reason];
         return;
     }
     const std::vector<unsigned char> pixels = Rgba(shown);
-    const bool same = shown->w == libpng.w && shown->h == libpng.h && pixels == libpng.rgba;
-    if (!clean) {
-        gCounts.warnedDiffering += same ? 0 : 1;
-        return;
-    }
+    const std::string warned = clean ? "" : "; libpng warned: " + libpng.warnings.front();
     if (shown->w != libpng.w || shown->h != libpng.h)
         Differs("size ", std::to_string(shown->w) + "x" + std::to_string(shown->h) + " against " +
-                             std::to_string(libpng.w) + "x" + std::to_string(libpng.h));
+                             std::to_string(libpng.w) + "x" + std::to_string(libpng.h) + warned);
+    if (pixels.size() != libpng.rgba.size())
+        Differs("pixel count", warned);
     for (std::size_t at = 0; at < pixels.size(); ++at)
         if (pixels[at] != libpng.rgba[at])
             Differs(at % 4 == 3 ? "transparency at pixel " : "colour at pixel ",
                     std::to_string(at / 4) + ": " + std::to_string(pixels[at]) + " against " +
-                        std::to_string(libpng.rgba[at]));
-    if (pixels.size() != libpng.rgba.size())
-        Differs("pixel count", "");
-    ++gCounts.sameAsLibpng;
+                        std::to_string(libpng.rgba[at]) + warned);
+    ++(clean ? gCounts.sameAsLibpng : gCounts.warnedSameAsLibpng);
 }
 
 // The file read as a face is read, with nothing from the decoder on stderr, then against libpng.
