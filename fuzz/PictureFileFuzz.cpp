@@ -103,7 +103,9 @@ std::vector<unsigned char> Rgba(const SDL_Surface* surface) {
 // The face as shown against libpng's reading of the same bytes.
 void CompareWithLibpng(const uint8_t* data, size_t size, const SDL_Surface* shown) {
     const PngHeader header = ParsePngHeader(data, size);
-    if (header.status != PngHeader::kOk || header.width > kPictureMaxWidth ||
+    // A header the decoder stops at is compared too: the game must refuse it as well.
+    if ((header.status != PngHeader::kOk && header.status != PngHeader::kDamaged) ||
+        header.width > kPictureMaxWidth ||
         header.height > kPictureMaxHeight || size > kPictureMaxFileBytes)
         return;
     const testsupport::LibpngPicture libpng = testsupport::LibpngRead(data, size);

@@ -18,11 +18,12 @@ constexpr unsigned char kStart[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n
 
 PngHeader ParsePngHeader(const unsigned char* bytes, std::size_t size) {
     PngHeader header;
-    if (size >= 8 && size < 24 && std::equal(kStart, kStart + 8, bytes)) {
-        header.status = PngHeader::kCutOff;
+    if (size < 8 || !std::equal(kStart, kStart + 8, bytes))
         return header;
-    }
-    if (size < 24 || !std::equal(kStart, kStart + 16, bytes))
+    // From here on the file says it is a PNG: one the decoder stops at is a damaged picture, at
+    // whatever length, not some other file.
+    header.status = PngHeader::kDamaged;
+    if (size < 24 || !std::equal(kStart + 8, kStart + 16, bytes + 8))
         return header;
     const std::uint32_t w = ReadBE32(bytes, 16);
     const std::uint32_t h = ReadBE32(bytes, 20);
@@ -135,23 +136,23 @@ PngPictureBytes KeepPictureChunks(const unsigned char* file, std::size_t size) {
     PngPictureBytes picture;
     constexpr std::size_t kSignature = 8, kChunkFrame = 12; // length, type, check sum
     constexpr std::size_t kHeaderEnd = kSignature + kChunkFrame + 13;
-    // A file that says it is a PNG and ends before its header does is a picture cut off, not
-    // some other file: damaged like any other, where the decoder, given it, would write its
-    // complaint to stderr at every read.
-    if (size >= kSignature && size < kHeaderEnd && std::equal(kStart, kStart + kSignature, file)) {
-        picture.bytes.assign(file, file + size);
-        picture.damage = "it is cut off inside its header";
-        return picture;
-    }
-    if (ParsePngHeader(file, size).status != PngHeader::kOk) {
+    const PngHeader header = ParsePngHeader(file, size);
+    if (header.status == PngHeader::kNotPng) {
         picture.bytes.assign(file, file + size); // not a PNG: the header's check tells it
         return picture;
     }
-    picture.bytes.assign(file, file + kHeaderEnd);
-    if (!SumIsGood(file + kSignature, 13) || !HeaderFieldsSound(file)) {
+    // A file that says it is a PNG and whose header the decoder stops at is damaged like any
+    // other picture, where the decoder, given it, would write its complaint to stderr at every
+    // read.
+    picture.bytes.assign(file, file + std::min(size, kHeaderEnd));
+    if (size >= kSignature + 8 && !std::equal(kStart + kSignature, kStart + 16, file + kSignature))
+        picture.damage = "its first chunk is not its header";
+    else if (size < kHeaderEnd)
+        picture.damage = "it is cut off inside its header";
+    else if (header.status != PngHeader::kOk || !SumIsGood(file + kSignature, 13) || !HeaderFieldsSound(file))
         picture.damage = "its header is damaged";
+    if (picture.damage)
         return picture;
-    }
     const int depth = file[24], colour = file[25];
     std::uint32_t paletteColours = 0;
     bool palette = false, transparency = false, inData = false, dataEnded = false;

@@ -157,6 +157,13 @@ TEST(PngPictureChunks, TheDecoderSeesOnePaletteOneTransparencyTheImageDataAndThe
          Png({PngChunk("IHDR", Bytes(paletteHeader.begin() + 8, paletteHeader.end() - 4), false), palette,
               paletteData, end}),
          "its header is damaged", true},
+        {"a header of no width", Png({Header(0, 3, 8, 3), palette, paletteData, end}), "its header is damaged",
+         true},
+        {"a header of 14 bytes",
+         Png({PngChunk("IHDR", {0, 0, 0, 4, 0, 0, 0, 3, 8, 3, 0, 0, 0, 0}), palette, paletteData, end}),
+         "its first chunk is not its header", true},
+        {"the image data before the header", Png({paletteData, paletteHeader, palette, paletteData, end}),
+         "its first chunk is not its header", true},
         {"a header naming 7-bit RGBA", Png({Header(4, 3, 7, 6), rgbaData, end}), "its header is damaged",
          true},
         {"a palette with a spoilt sum",
@@ -176,12 +183,19 @@ TEST(PngPictureChunks, TheDecoderSeesOnePaletteOneTransparencyTheImageDataAndThe
          true},
     };
     // A picture cut off anywhere from just after its signature to its header's last byte: below 24
-    // bytes its size is unread, from there on its header's check sum is.
+    // bytes its size is unread, from there on its header's check sum is. Cut off as early, one
+    // whose first chunk is not its header is told as such from that chunk's length and name on.
     const Bytes sound = Png({paletteHeader, palette, trns({7}), paletteData, end});
-    for (std::size_t length = 8; length < 8 + paletteHeader.size(); ++length)
+    const Bytes dataFirst = Png({paletteData, paletteHeader, palette, paletteData, end});
+    for (std::size_t length = 8; length < 8 + paletteHeader.size(); ++length) {
         cases.push_back({"cut after " + std::to_string(length) + " bytes",
                          Bytes(sound.begin(), sound.begin() + static_cast<std::ptrdiff_t>(length)),
                          "it is cut off inside its header", true});
+        cases.push_back({"image data first, cut after " + std::to_string(length) + " bytes",
+                         Bytes(dataFirst.begin(), dataFirst.begin() + static_cast<std::ptrdiff_t>(length)),
+                         length < 16 ? "it is cut off inside its header" : "its first chunk is not its header",
+                         true});
+    }
     testsupport::TempDir folder("quill-png-chunks");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
