@@ -43,6 +43,7 @@ struct OracleCounts {
     std::uint64_t libpngWarned = 0;                      // read by libpng with a warning
     std::uint64_t warnedSameAsLibpng = 0;                // of those, shown as libpng gives them
     std::uint64_t bothRefuse = 0;                        // libpng stops on it and the game refuses it
+    std::uint64_t damagedHeader = 0;                     // refused for a header libpng stops at
     std::map<std::string, std::uint64_t> stricter;       // clean for libpng, refused here: by reason
     std::map<std::string, std::uint64_t> stricterWarned; // read by libpng with a warning, refused here
 };
@@ -64,13 +65,14 @@ const char* RefusalReason(const uint8_t* data, size_t size) {
 
 void PrintCounts() {
     std::printf("picture oracle: %llu inputs; libpng clean %llu, shown the same %llu; libpng warned %llu, "
-                "shown the same %llu; both refuse %llu\n",
+                "shown the same %llu; both refuse %llu; header damaged, refused %llu\n",
                 static_cast<unsigned long long>(gCounts.inputs),
                 static_cast<unsigned long long>(gCounts.libpngClean),
                 static_cast<unsigned long long>(gCounts.sameAsLibpng),
                 static_cast<unsigned long long>(gCounts.libpngWarned),
                 static_cast<unsigned long long>(gCounts.warnedSameAsLibpng),
-                static_cast<unsigned long long>(gCounts.bothRefuse));
+                static_cast<unsigned long long>(gCounts.bothRefuse),
+                static_cast<unsigned long long>(gCounts.damagedHeader));
     for (const auto& [reason, count] : gCounts.stricter)
         std::printf("picture oracle:   refused, clean for libpng: %llu x %s\n",
                     static_cast<unsigned long long>(count), reason.c_str());
@@ -103,9 +105,16 @@ std::vector<unsigned char> Rgba(const SDL_Surface* surface) {
 // The face as shown against libpng's reading of the same bytes.
 void CompareWithLibpng(const uint8_t* data, size_t size, const SDL_Surface* shown) {
     const PngHeader header = ParsePngHeader(data, size);
-    // A header the decoder stops at is compared too: the game must refuse it as well.
-    if ((header.status != PngHeader::kOk && header.status != PngHeader::kDamaged) ||
-        header.width > kPictureMaxWidth ||
+    if (header.status == PngHeader::kDamaged && size <= kPictureMaxFileBytes) {
+        // libpng stops at such a header, unless its first chunk is one libpng passes over and a
+        // header follows: that one may claim any size, which libpng would allocate, so such files
+        // are not given to it. The game refuses them all.
+        if (shown)
+            Differs("shown, though libpng stops at its header", "");
+        ++gCounts.damagedHeader;
+        return;
+    }
+    if (header.status != PngHeader::kOk || header.width > kPictureMaxWidth ||
         header.height > kPictureMaxHeight || size > kPictureMaxFileBytes)
         return;
     const testsupport::LibpngPicture libpng = testsupport::LibpngRead(data, size);
@@ -291,9 +300,12 @@ std::vector<FuzzBytes> FuzzSeeds() {
     const FuzzBytes spoiltTransparencies = testsupport::PalettePngWithTransparencyCopies(24, 30, 2000, false);
     // The face cut off inside its header's data: the size is there, the rest of the header not.
     const FuzzBytes cutHeader(face.begin(), face.begin() + 24);
+    // The face with its first chunk named as text: a header libpng stops at.
+    FuzzBytes textFirst = face;
+    std::copy_n("tEXt", 4, textFirst.begin() + 12);
     std::vector<FuzzBytes> seeds = {face,          claims,      packedText,     runsOn,
                                     stickerRunsOn, emptyBlocks, transparencies, spoiltTransparencies,
-                                    cutHeader,     {}};
+                                    cutHeader,     textFirst,   {}};
     // A small picture of every colour type, bit depth and interlacing, with a transparency where
     // the colour type takes one: the forms the oracle compares.
     const struct {
