@@ -38,13 +38,13 @@ namespace {
 
 struct OracleCounts {
     std::uint64_t inputs = 0;
-    std::uint64_t libpngClean = 0;                       // within the limits, read by libpng without a warning
-    std::uint64_t sameAsLibpng = 0;                      // of those, shown as libpng gives them
-    std::uint64_t libpngWarned = 0;                      // read by libpng with a warning
-    std::uint64_t warnedSameAsLibpng = 0;                // of those, shown as libpng gives them
-    std::uint64_t bothRefuse = 0;                        // libpng stops on it and the game refuses it
-    std::uint64_t damagedHeader = 0;                     // refused for a header libpng stops at
-    std::map<std::string, std::uint64_t> stricter;       // clean for libpng, refused here: by reason
+    std::uint64_t libpngClean = 0;                 // within the limits, read by libpng without a warning
+    std::uint64_t sameAsLibpng = 0;                // of those, shown as libpng gives them
+    std::uint64_t libpngWarned = 0;                // read by libpng with a warning
+    std::uint64_t warnedSameAsLibpng = 0;          // of those, shown as libpng gives them
+    std::uint64_t bothRefuse = 0;                  // libpng stops on it and the game refuses it
+    std::uint64_t damagedHeader = 0;               // refused for a header libpng stops at
+    std::map<std::string, std::uint64_t> stricter; // clean for libpng, refused here: by reason
     std::map<std::string, std::uint64_t> stricterWarned; // read by libpng with a warning, refused here
 };
 
@@ -303,9 +303,10 @@ std::vector<FuzzBytes> FuzzSeeds() {
     // The face with its first chunk named as text: a header libpng stops at.
     FuzzBytes textFirst = face;
     std::copy_n("tEXt", 4, textFirst.begin() + 12);
-    std::vector<FuzzBytes> seeds = {face,          claims,      packedText,     runsOn,
-                                    stickerRunsOn, emptyBlocks, transparencies, spoiltTransparencies,
-                                    cutHeader,     textFirst,   {}};
+    std::vector<FuzzBytes> seeds = {
+        face,        claims,         packedText,           runsOn,    stickerRunsOn,
+        emptyBlocks, transparencies, spoiltTransparencies, cutHeader, textFirst,
+        {}};
     // A small picture of every colour type, bit depth and interlacing, with a transparency where
     // the colour type takes one: the forms the oracle compares.
     const struct {

@@ -686,7 +686,8 @@ TEST_F(CarBitmapTest, CustomStickerOnlyFromTheStickersFolder) {
     std::filesystem::copy_file(stickers / "mine.png", stickers / "cut.png");
     std::filesystem::resize_file(stickers / "cut.png", 20);
     std::filesystem::copy_file(stickers / "mine.png", stickers / "unheaded.png");
-    std::fstream(stickers / "unheaded.png", std::ios::binary | std::ios::in | std::ios::out).seekp(12) << "tEXt";
+    std::fstream(stickers / "unheaded.png", std::ios::binary | std::ios::in | std::ios::out).seekp(12)
+        << "tEXt";
 
     struct Case {
         const char* name;

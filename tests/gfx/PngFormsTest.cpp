@@ -176,11 +176,11 @@ std::vector<Row> Rows() {
     // A colour picture's transparency before its palette: libpng warns and drops it.
     const PngForm rgb16{16, 2, false};
     const Bytes palette = testsupport::PngChunk("PLTE", Bytes(6, 0x40));
-    rows.push_back({"8-bit RGB, a transparent colour before a palette",
-                    BeforeImageData(testsupport::LibpngWrite(w, h, rgb8, Samples(rgb8, w, h, 0), {},
-                                                             Be16({24, 27, 30})),
-                                    palette),
-                    true, false});
+    rows.push_back(
+        {"8-bit RGB, a transparent colour before a palette",
+         BeforeImageData(testsupport::LibpngWrite(w, h, rgb8, Samples(rgb8, w, h, 0), {}, Be16({24, 27, 30})),
+                         palette),
+         true, false});
     rows.push_back({"16-bit RGB, a transparent colour before a palette",
                     BeforeImageData(testsupport::LibpngWrite(w, h, rgb16, Samples(rgb16, w, h, 0), {},
                                                              Be16({0x0001, 0x0001, 0x0001})),

@@ -157,8 +157,8 @@ TEST(PngPictureChunks, TheDecoderSeesOnePaletteOneTransparencyTheImageDataAndThe
          Png({PngChunk("IHDR", Bytes(paletteHeader.begin() + 8, paletteHeader.end() - 4), false), palette,
               paletteData, end}),
          "its header is damaged", true},
-        {"a header of no width", Png({Header(0, 3, 8, 3), palette, paletteData, end}), "its header is damaged",
-         true},
+        {"a header of no width", Png({Header(0, 3, 8, 3), palette, paletteData, end}),
+         "its header is damaged", true},
         {"a header of 14 bytes",
          Png({PngChunk("IHDR", {0, 0, 0, 4, 0, 0, 0, 3, 8, 3, 0, 0, 0, 0}), palette, paletteData, end}),
          "its first chunk is not its header", true},
@@ -191,10 +191,10 @@ TEST(PngPictureChunks, TheDecoderSeesOnePaletteOneTransparencyTheImageDataAndThe
         cases.push_back({"cut after " + std::to_string(length) + " bytes",
                          Bytes(sound.begin(), sound.begin() + static_cast<std::ptrdiff_t>(length)),
                          "it is cut off inside its header", true});
-        cases.push_back({"image data first, cut after " + std::to_string(length) + " bytes",
-                         Bytes(dataFirst.begin(), dataFirst.begin() + static_cast<std::ptrdiff_t>(length)),
-                         length < 16 ? "it is cut off inside its header" : "its first chunk is not its header",
-                         true});
+        cases.push_back(
+            {"image data first, cut after " + std::to_string(length) + " bytes",
+             Bytes(dataFirst.begin(), dataFirst.begin() + static_cast<std::ptrdiff_t>(length)),
+             length < 16 ? "it is cut off inside its header" : "its first chunk is not its header", true});
     }
     testsupport::TempDir folder("quill-png-chunks");
     for (const auto& c : cases) {
