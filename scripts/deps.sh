@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing. ffmpeg (with
-# ffprobe) is what F6 records with, and the recording tests check its videos.
+# ffprobe) is what F6 records with, and the recording tests check its videos. libpng is read
+# directly by the tests, which compare the players' pictures with its own decode.
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config mold
       libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev
-      liblodepng-dev libtoml11-dev libzip-dev zlib1g-dev
+      liblodepng-dev libpng-dev libtoml11-dev libzip-dev zlib1g-dev
       libgtest-dev libgmock-dev libbenchmark-dev
       ffmpeg)
 missing=()

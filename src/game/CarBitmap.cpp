@@ -186,8 +186,10 @@ void CarBitmap::LoadDecal() {
                 SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION,
                             "CarBitmap::Load - sticker %s is not a picture in the stickers folder, not shown",
                             name.c_str());
-            } else if (ReadStickerHeader(path).status != StickerHeader::kOk) {
-                // Decoded only once its header shows a PNG that fits a car.
+            } else if (const StickerHeader::Status status = ReadStickerHeader(path).status;
+                       status != StickerHeader::kOk && status != StickerHeader::kDamaged) {
+                // Decoded only once its header shows a PNG that fits a car; one whose header is
+                // damaged goes to the loader, which tells of it as of any damaged picture.
                 SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION,
                             "CarBitmap::Load - sticker %s is not a PNG of at most %dx%d, not shown",
                             name.c_str(), kStickerMaxWidth, kStickerMaxHeight);

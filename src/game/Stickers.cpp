@@ -33,6 +33,8 @@ StickerHeader ReadStickerHeader(const fs::path& path) {
     StickerHeader header;
     if (png.status == PngHeader::kFileTooLarge)
         header.status = StickerHeader::kFileTooLarge;
+    if (png.status == PngHeader::kDamaged)
+        header.status = StickerHeader::kDamaged;
     if (png.status != PngHeader::kOk)
         return header;
     header.width = png.width;

@@ -22,7 +22,10 @@ inline constexpr std::uintmax_t kStickerMaxFileBytes = 1024 * 1024;
 // What a sticker file's PNG header says, read before anything is decoded: a file from the
 // player's folder may claim any size, and only pictures that fit a car are ever decoded.
 struct StickerHeader {
-    enum Status { kOk, kNotPng, kFileTooLarge, kPictureTooLarge };
+    // kDamaged: a file that says it is a PNG, with a header the decoder would stop at (cut off,
+    // not first, or of no size), to be loaded all the same so that the player hears of the
+    // damaged picture as of any other.
+    enum Status { kOk, kNotPng, kFileTooLarge, kPictureTooLarge, kDamaged };
     Status status = kNotPng;
     int width = 0;
     int height = 0;

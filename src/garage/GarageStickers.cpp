@@ -96,7 +96,7 @@ void Garage::LoadCustomStickers() {
             continue;
         }
         auto picture = std::make_unique<Bitmap>();
-        if (header.status == StickerHeader::kOk)
+        if (header.status == StickerHeader::kOk || header.status == StickerHeader::kDamaged)
             picture->LoadBitmap(text);
         SDL_Surface* surface = picture->GetSurface();
         if (!surface) {

@@ -87,6 +87,36 @@ bool FirstRefusal(const std::string& path, std::size_t length) {
     return refused.emplace(path, length).second;
 }
 
+// A picture keyed by a transparent grey, or by a transparent 16-bit colour, in the form
+// KeepPictureChunks gives (the header, then the palette or the transparency, if any): SDL_image
+// gives the first a surface of grey and alpha pairs it has no layout for, and keys the second by
+// the low bytes of the transparent colour against the high bytes of the pixels.
+bool KeyedWrongBySdlImage(const std::vector<unsigned char>& png) {
+    constexpr std::size_t kFirstChunk = 8 + 12 + 13;
+    if (png.size() < kFirstChunk + 8 || std::memcmp(&png[kFirstChunk + 4], "tRNS", 4) != 0)
+        return false;
+    const int depth = png[24], colour = png[25];
+    return colour == 0 || (colour == 2 && depth == 16);
+}
+
+// The picture as 8-bit RGBA, 16-bit samples cut to their high byte and the transparent samples
+// compared whole, as libpng (SDL_image's own decoder) gives them.
+SDL_Surface* DecodeToRgba(const std::vector<unsigned char>& png) {
+    std::vector<unsigned char> rgba;
+    unsigned w = 0, h = 0;
+    if (lodepng::decode(rgba, w, h, png, LCT_RGBA, 8) != 0)
+        return nullptr;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(w), static_cast<int>(h), 32,
+                                                    SDL_PIXELFORMAT_RGBA32);
+    if (!s)
+        return nullptr;
+    SurfaceLock lock(s);
+    for (unsigned y = 0; y < h; ++y)
+        std::memcpy(static_cast<Uint8*>(s->pixels) + static_cast<std::size_t>(y) * s->pitch,
+                    rgba.data() + static_cast<std::size_t>(y) * w * 4, static_cast<std::size_t>(w) * 4);
+    return s;
+}
+
 } // namespace
 
 Bitmap::Bitmap() {
@@ -255,8 +285,13 @@ void Bitmap::LoadBitmap(const std::string& path) {
         return;
     const std::vector<unsigned char> bytes =
         PngWithStoredImageData(picture.bytes.data(), picture.bytes.size(), rows);
-    SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_Surface* loaded = stream ? IMG_LoadTyped_RW(stream, 1, "PNG") : nullptr;
+    SDL_Surface* loaded = nullptr;
+    if (KeyedWrongBySdlImage(bytes)) {
+        loaded = DecodeToRgba(bytes);
+    } else {
+        SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+        loaded = stream ? IMG_LoadTyped_RW(stream, 1, "PNG") : nullptr;
+    }
     if (!loaded) {
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Bitmap::LoadBitmap error, could not load surface %s\n",
                     path.c_str());

@@ -7,7 +7,10 @@
 #include <vector>
 
 struct PngHeader {
-    enum Status { kOk, kNotPng, kFileTooLarge };
+    // kDamaged: the file starts with the signature, but the decoder would stop at its header (it
+    // ends before the size does, its first chunk is no 13-byte IHDR, or the size is 0 or past
+    // 2^31 - 1): a damaged picture rather than some other file.
+    enum Status { kOk, kNotPng, kFileTooLarge, kDamaged };
     Status status = kNotPng;
     int width = 0;
     int height = 0;
@@ -23,13 +26,19 @@ PngHeader ParsePngHeader(const unsigned char* bytes, std::size_t size);
 // the transparency when the picture has them, the first run of image data and the end, each
 // checked against its check sum. The decoder warns about every copy, every chunk out of place
 // and every damaged extra chunk, at every decode: all other chunks are left out, and so is a
-// transparency the decoder would not take; a chunk no decoder may skip refuses the file. It also unpacks and
-// keeps every compressed text a file carries, and a megabyte of them unpacks to gigabytes.
+// transparency the decoder would not take or would drop (a colour picture's, before a palette);
+// one whose samples lie past the bit depth is kept cut to it, as the decoder compares them, and
+// a palette is filled out with black to the colours the bit depth can name, as libpng shows
+// pixels naming colours past it. A chunk no decoder may skip refuses the file, and so does every
+// chunk the decoder stops at before the image data. It also unpacks and keeps every compressed
+// text a file carries, and a megabyte of them unpacks to gigabytes.
 struct PngPictureBytes {
     std::vector<unsigned char> bytes; // a file that is no PNG as it is; empty when unread
-    // Why the file cannot be shown (a header damaged or cut off, a damaged palette or chunk of
-    // image data, no palette for a palette picture, no image data, an unknown chunk no decoder may
-    // skip), or null. The header, or what the file holds of it, is kept all the same.
+    // Why the file cannot be shown (a header damaged, cut off, given twice or not the first
+    // chunk, a damaged palette or chunk of image data, a second palette, no palette for a palette
+    // picture, no image data, an unknown chunk no decoder may skip, a chunk type that is not four
+    // letters before the image data), or null. The header, or what the file holds of it, is kept
+    // all the same.
     const char* damage = nullptr;
     std::uintmax_t fileBytes = 0; // the file's own size
 };

@@ -27,6 +27,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -680,24 +681,34 @@ TEST_F(CarBitmapTest, CustomStickerOnlyFromTheStickersFolder) {
     s = SDL_CreateRGBSurfaceWithFormat(0, 73, 20, 32, SDL_PIXELFORMAT_ARGB8888);
     ASSERT_EQ(IMG_SavePNG(s, (stickers / "wide.png").c_str()), 0);
     SDL_FreeSurface(s);
+    // A sticker cut off inside its header, and one whose first chunk is not its header: damaged
+    // pictures, to be told about as such.
+    std::filesystem::copy_file(stickers / "mine.png", stickers / "cut.png");
+    std::filesystem::resize_file(stickers / "cut.png", 20);
+    std::filesystem::copy_file(stickers / "mine.png", stickers / "unheaded.png");
+    std::fstream(stickers / "unheaded.png", std::ios::binary | std::ios::in | std::ios::out).seekp(12)
+        << "tEXt";
 
     struct Case {
         const char* name;
         std::string path;
         bool shown;
         const char* refusal; // the log line's words, when it is refused
+        bool warned;         // told as a damaged picture
     };
     const char* outside = "not a picture in the stickers folder";
     const char* unfit = "is not a PNG of at most 72x25";
     const Case cases[] = {
-        {"bare name", "mine.png", true, nullptr},
-        {"as the roster lists it", (stickers / "mine.png").string(), true, nullptr},
-        {"another folder", (elsewhere.path() / "theirs.png").string(), false, outside},
-        {"climbing out", "../stickers/../vl1amiga.zip", false, outside},
-        {"a device", "/dev/zero", false, outside},
-        {"empty", "", false, nullptr},
-        {"not a PNG", "bitmap.png", false, unfit},
-        {"too wide", "wide.png", false, unfit},
+        {"bare name", "mine.png", true, nullptr, false},
+        {"as the roster lists it", (stickers / "mine.png").string(), true, nullptr, false},
+        {"another folder", (elsewhere.path() / "theirs.png").string(), false, outside, false},
+        {"climbing out", "../stickers/../vl1amiga.zip", false, outside, false},
+        {"a device", "/dev/zero", false, outside, false},
+        {"empty", "", false, nullptr, false},
+        {"not a PNG", "bitmap.png", false, unfit, false},
+        {"too wide", "wide.png", false, unfit, false},
+        {"cut inside its header", "cut.png", false, nullptr, true},
+        {"its first chunk not its header", "unheaded.png", false, nullptr, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -711,6 +722,7 @@ TEST_F(CarBitmapTest, CustomStickerOnlyFromTheStickersFolder) {
         EXPECT_EQ(picture.GetDecalPicture().IsVisible(), c.shown);
         EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_INFO, outside), c.refusal == outside ? 1 : 0);
         EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_INFO, unfit), c.refusal == unfit ? 1 : 0);
+        EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN), c.warned ? 1 : 0);
         if (c.shown) {
             EXPECT_EQ(picture.GetDecalPicture().GetRect().w, 10);
             EXPECT_EQ(picture.GetDecalPicture().GetRect().x,

@@ -81,8 +81,8 @@ TEST(Stickers, TheHeaderDecidesBeforeAnythingIsDecoded) {
         {"one too wide", 73, 25, 64, true, StickerHeader::kPictureTooLarge},
         {"one too high", 72, 26, 64, true, StickerHeader::kPictureTooLarge},
         {"claims 40000 x 40000", 40000, 40000, 64, true, StickerHeader::kPictureTooLarge},
-        {"a zero width", 0, 10, 64, true, StickerHeader::kNotPng},
-        {"a width past 2^31", 0x80000000u, 10, 64, true, StickerHeader::kNotPng},
+        {"a zero width", 0, 10, 64, true, StickerHeader::kDamaged},
+        {"a width past 2^31", 0x80000000u, 10, 64, true, StickerHeader::kDamaged},
         {"another signature", 10, 10, 64, false, StickerHeader::kNotPng},
         {"over 1 MiB", 10, 10, 1024 * 1024, true, StickerHeader::kFileTooLarge},
         {"exactly 1 MiB", 10, 10, 1024 * 1024 - 24, true, StickerHeader::kOk},
@@ -100,6 +100,16 @@ TEST(Stickers, TheHeaderDecidesBeforeAnythingIsDecoded) {
     }
     std::ofstream(root.path() / "short.png") << "\x89PNG";
     EXPECT_EQ(ReadStickerHeader(root.path() / "short.png").status, StickerHeader::kNotPng);
+    // The signature and then less than the header's size, or a first chunk that is not the
+    // header, at any length: a damaged picture, to be told about.
+    const std::string header("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x0a\0\0\0\x0a", 24);
+    const std::string textFirst = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dtEXt", 16) + std::string(30, 'a');
+    for (const std::string& file :
+         {header.substr(0, 8), header.substr(0, 23), textFirst.substr(0, 16), textFirst}) {
+        SCOPED_TRACE(file.size());
+        std::ofstream(root.path() / "cut.png", std::ios::binary | std::ios::trunc) << file;
+        EXPECT_EQ(ReadStickerHeader(root.path() / "cut.png").status, StickerHeader::kDamaged);
+    }
     EXPECT_EQ(ReadStickerHeader(root.path() / "missing.png").status, StickerHeader::kNotPng);
 }
 

@@ -21,6 +21,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -202,6 +203,19 @@ TEST_F(Stickers, ADamagedStickerIsToldAboutOnceHoweverOftenTheFolderIsRead) {
     write("blocks.png", testsupport::PngWithEmptyBlocks(kStickerMaxWidth, kStickerMaxHeight, 90000));
     write("zeros.png", testsupport::PngWithTrailingZeros(kStickerMaxWidth, kStickerMaxHeight, 64 << 20));
     WritePng(Folder() / "good.png", 10, 6);
+    // Cut off inside its header, before its size (8 to 23 bytes) and after it.
+    const std::vector<unsigned char> whole = testsupport::PngWithTrailingZeros(10, 6, 0);
+    write("cut8.png", {whole.begin(), whole.begin() + 8});
+    write("cut23.png", {whole.begin(), whole.begin() + 23});
+    write("cut30.png", {whole.begin(), whole.begin() + 30});
+    // Its first chunk not its header, whatever the length; a header of no width.
+    std::vector<unsigned char> textFirst = whole;
+    std::copy_n("tEXt", 4, textFirst.begin() + 12);
+    write("first20.png", {textFirst.begin(), textFirst.begin() + 20});
+    write("first.png", textFirst);
+    std::vector<unsigned char> noWidth = whole;
+    std::fill_n(noWidth.begin() + 16, 4, 0);
+    write("nowidth.png", noWidth);
 
     LogCapture log;
     for (int opening = 0; opening < 3; ++opening) {
@@ -209,8 +223,9 @@ TEST_F(Stickers, ADamagedStickerIsToldAboutOnceHoweverOftenTheFolderIsRead) {
         EXPECT_EQ(garage->GetCustomStickerPaths(),
                   std::vector<std::string>{(Folder() / "good.png").string()});
     }
-    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN), 2);
-    for (const char* name : {"blocks.png", "zeros.png"})
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN), 8);
+    for (const char* name : {"blocks.png", "zeros.png", "cut8.png", "cut23.png", "cut30.png", "first20.png",
+                             "first.png", "nowidth.png"})
         EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, (Folder() / name).string()), 1) << name;
 }
 

@@ -567,10 +567,11 @@ TEST(Bitmap, APictureRepeatingItsTransparencyShowsWithoutALineFromTheDecoder) {
             ASSERT_EQ(ReadStickerHeader(path).status, StickerHeader::kOk);
         }
 
-        // The decoder is given the header, the palette, one transparency, the data and the end.
+        // The decoder is given the header, the palette (its 16 colours filled out to the 256 an
+        // 8-bit picture can name), one transparency, the data and the end.
         const PngPictureBytes picture = KeepPictureChunks(file.data(), file.size());
         EXPECT_EQ(picture.damage, nullptr);
-        EXPECT_EQ(picture.bytes.size(), bare);
+        EXPECT_EQ(picture.bytes.size(), bare + 3 * (256 - 16));
 
         // Read as at every diner visit or sticker dialog.
         testsupport::LogCapture log;

@@ -2,6 +2,7 @@
 
 #include "data/ByteReader.h"
 #include "gfx/Bitmap.h"
+#include "support/LibpngPicture.h"
 #include "support/LogCapture.h"
 #include "support/PngWriter.h"
 #include "support/TempDir.h"
@@ -69,6 +70,8 @@ TEST(PngPictureChunks, TheDecoderSeesOnePaletteOneTransparencyTheImageDataAndThe
     const Bytes paletteData = ImageData(4, 3, 8);
     const Bytes rgbaHeader = Header(4, 3, 8, 6);
     const Bytes rgbaData = ImageData(4, 3, 32);
+    const Bytes rgbHeader = Header(4, 3, 8, 2);
+    const Bytes rgbData = ImageData(4, 3, 24);
     const Bytes greyHeader = Header(4, 3, 4, 0);
     const Bytes greyData = ImageData(4, 3, 4);
     const Bytes end = PngChunk("IEND", {});
@@ -100,7 +103,8 @@ TEST(PngPictureChunks, TheDecoderSeesOnePaletteOneTransparencyTheImageDataAndThe
         {"a transparency after the image data", Png({paletteHeader, palette, paletteData, trns({7}), end}),
          "IHDR PLTE IDAT IEND"},
         {"a second palette",
-         Png({paletteHeader, palette, PngChunk("PLTE", Bytes(6, 0)), trns({7}), paletteData, end}), kept},
+         Png({paletteHeader, palette, PngChunk("PLTE", Bytes(6, 0)), trns({7}), paletteData, end}),
+         "it holds a second palette", true},
         {"text, an unknown extra chunk and chunks after the end",
          Png({paletteHeader, text, palette, PngChunk("quIL", {1}), trns({7}), paletteData, end, text}), kept},
         {"the image data in two runs",
@@ -113,11 +117,53 @@ TEST(PngPictureChunks, TheDecoderSeesOnePaletteOneTransparencyTheImageDataAndThe
         {"4-bit grey with a transparency within its depth", Png({greyHeader, trns({0, 15}), greyData, end}),
          "IHDR tRNS:0 IDAT IEND"},
         {"4-bit grey with a transparency past its depth and a palette",
-         Png({greyHeader, palette, trns({0, 16}), greyData, end}), "IHDR IDAT IEND"},
+         Png({greyHeader, palette, trns({1, 17}), greyData, end}), "IHDR tRNS:0 IDAT IEND"},
+        {"4-bit grey with a transparency past its depth, then one within it",
+         Png({greyHeader, trns({0, 16}), trns({0, 1}), greyData, end}), "IHDR tRNS:0 IDAT IEND"},
+        {"RGB with a transparency before a palette",
+         Png({rgbHeader, trns({0, 1, 0, 2, 0, 3}), PngChunk("PLTE", Bytes(6, 0x40)), rgbData, end}),
+         "IHDR IDAT IEND"},
+        {"RGB with a transparency before a palette and one after it",
+         Png({rgbHeader, trns({0, 1, 0, 2, 0, 3}), PngChunk("PLTE", Bytes(6, 0x40)), trns({0, 4, 0, 5, 0, 6}),
+              rgbData, end}),
+         "IHDR IDAT IEND"},
+        {"RGB with a transparency before a palette of the wrong length",
+         Png({rgbHeader, trns({0, 1, 0, 2, 0, 3}), PngChunk("PLTE", Bytes(4, 0x40)), rgbData, end}),
+         "IHDR tRNS:0 IDAT IEND"},
+        {"RGB with a palette of the wrong length",
+         Png({rgbaHeader, PngChunk("PLTE", Bytes(4, 0)), rgbaData, end}), "IHDR IDAT IEND"},
+        {"a second header", Png({paletteHeader, paletteHeader, palette, paletteData, end}),
+         "it holds a second header", true},
+        {"a second header after the image data",
+         Png({paletteHeader, palette, paletteData, paletteHeader, end}), "IHDR PLTE IDAT IEND"},
+        {"a chunk type that is not four letters",
+         Png({paletteHeader, palette, PngChunk("tE1t", {1}), paletteData, end}),
+         "it holds a chunk with a damaged name", true},
+        {"a chunk type that is not four letters after the image data",
+         Png({paletteHeader, palette, paletteData, PngChunk("tE\xE9t", {1}), end}), "IHDR PLTE IDAT IEND"},
+        {"RGBA with two palettes", Png({rgbaHeader, palette, palette, rgbaData, end}),
+         "it holds a second palette", true},
+        {"RGBA with a palette with a spoilt sum",
+         Png({rgbaHeader, PngChunk("PLTE", Bytes(12, 0x40), false), rgbaData, end}), "its palette is damaged",
+         true},
+        {"RGBA with an empty palette", Png({rgbaHeader, PngChunk("PLTE", {}), rgbaData, end}),
+         "its palette is damaged", true},
+        {"grey with a palette with a spoilt sum",
+         Png({greyHeader, PngChunk("PLTE", Bytes(12, 0x40), false), greyData, end}), "its palette is damaged",
+         true},
+        {"grey with an empty palette", Png({greyHeader, PngChunk("PLTE", {}), greyData, end}),
+         "IHDR IDAT IEND"},
         {"a header with a spoilt sum",
          Png({PngChunk("IHDR", Bytes(paletteHeader.begin() + 8, paletteHeader.end() - 4), false), palette,
               paletteData, end}),
          "its header is damaged", true},
+        {"a header of no width", Png({Header(0, 3, 8, 3), palette, paletteData, end}),
+         "its header is damaged", true},
+        {"a header of 14 bytes",
+         Png({PngChunk("IHDR", {0, 0, 0, 4, 0, 0, 0, 3, 8, 3, 0, 0, 0, 0}), palette, paletteData, end}),
+         "its first chunk is not its header", true},
+        {"the image data before the header", Png({paletteData, paletteHeader, palette, paletteData, end}),
+         "its first chunk is not its header", true},
         {"a header naming 7-bit RGBA", Png({Header(4, 3, 7, 6), rgbaData, end}), "its header is damaged",
          true},
         {"a palette with a spoilt sum",
@@ -137,16 +183,25 @@ TEST(PngPictureChunks, TheDecoderSeesOnePaletteOneTransparencyTheImageDataAndThe
          true},
     };
     // A picture cut off anywhere from just after its signature to its header's last byte: below 24
-    // bytes its size is unread, from there on its header's check sum is.
+    // bytes its size is unread, from there on its header's check sum is. Cut off as early, one
+    // whose first chunk is not its header is told as such from that chunk's length and name on.
     const Bytes sound = Png({paletteHeader, palette, trns({7}), paletteData, end});
-    for (std::size_t length = 8; length < 8 + paletteHeader.size(); ++length)
+    const Bytes dataFirst = Png({paletteData, paletteHeader, palette, paletteData, end});
+    for (std::size_t length = 8; length < 8 + paletteHeader.size(); ++length) {
         cases.push_back({"cut after " + std::to_string(length) + " bytes",
                          Bytes(sound.begin(), sound.begin() + static_cast<std::ptrdiff_t>(length)),
                          "it is cut off inside its header", true});
+        cases.push_back(
+            {"image data first, cut after " + std::to_string(length) + " bytes",
+             Bytes(dataFirst.begin(), dataFirst.begin() + static_cast<std::ptrdiff_t>(length)),
+             length < 16 ? "it is cut off inside its header" : "its first chunk is not its header", true});
+    }
     testsupport::TempDir folder("quill-png-chunks");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const PngPictureBytes picture = KeepPictureChunks(c.file.data(), c.file.size());
+        // What libpng, the decoder, stops at is refused; what it reads through is shown.
+        EXPECT_EQ(testsupport::LibpngRead(c.file.data(), c.file.size()).read, !c.damaged);
         if (!c.damaged) {
             EXPECT_EQ(ChunkList(picture.bytes), c.decoderSees);
         } else if (picture.damage) {
