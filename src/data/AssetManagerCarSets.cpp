@@ -52,7 +52,7 @@ void AssetManager::LoadCarSets() {
             // rather than reading the file again.
             set.spriteLibrary = std::move(decalLibrary_);
             ReleaseBytes(decalLibrary_);
-            keptFrom_[&set.spriteLibrary] = source.file;
+            keptMemberFiles_[&set.spriteLibrary] = source.file;
         } else {
             KeepFileBytes(set.spriteLibrary, ReadGameFile(looseLibrary, zip, def.picture_library, def.name),
                           KeptKind::kGame1Library, source);

@@ -186,6 +186,26 @@ void AssetManager::TrimKeptBytes(std::vector<unsigned char>& bytes, KeptKind kin
     bytes.shrink_to_fit();
 }
 
+std::string AssetManager::RefusedSound(const std::vector<unsigned char>& bytes, KeptKind kind) {
+    switch (kind) {
+    case KeptKind::kAdlibBank: {
+        std::vector<vl2mus::Patch> patches;
+        return vl2mus::ParseBank(bytes.data(), bytes.size(), patches) ? "" : "it is no AdLib instrument bank";
+    }
+    case KeptKind::kAdlibSong: {
+        std::vector<vl2mus::MusEvent> events;
+        bool tooLong = false;
+        if (vl2mus::ParseSong(bytes.data(), bytes.size(), events, &tooLong))
+            return "";
+        return tooLong ? "it is longer than any of the game's songs" : "it is no AdLib song";
+    }
+    default:
+        // An executable is offered to both games' PC-speaker readers, of which one refuses it in
+        // a whole folder, and a C64 disk tells what it lacks itself when the sound opens.
+        return "";
+    }
+}
+
 bool AssetManager::KeepFileBytes(std::vector<unsigned char>& into, std::vector<unsigned char> bytes,
                                  KeptKind kind, const DosSource& source) {
     ReleaseBytes(into);
@@ -193,30 +213,42 @@ bool AssetManager::KeepFileBytes(std::vector<unsigned char>& into, std::vector<u
         return false;
     TrimKeptBytes(bytes, kind);
     const std::string& file = source.file;
-    const uint64_t pixels = (bytes.size() + kDosBytesPerPixel - 1) / kDosBytesPerPixel;
-    if (FileHeld(file) + pixels > kMaxDosFilePixels) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
-                    "AssetManager: %s is left out: its %zu bytes would take what is kept of %s past %llu "
-                    "bytes",
-                    source.name.c_str(), bytes.size(), file.c_str(),
-                    static_cast<unsigned long long>(kMaxDosFilePixels * kDosBytesPerPixel));
+    const auto size = static_cast<unsigned long long>(bytes.size());
+    const uint64_t pixels = (bytes.size() + kHeldBytesPerPixel - 1) / kHeldBytesPerPixel;
+    // Sound first: a sound member past its share is left out as too long whatever else the file
+    // holds, and is not read by its player's checks.
+    std::string why;
+    if (IsSound(kind) && waitingSoundBytes_[file] + bytes.size() > kMaxFileSoundBytes)
+        why = "its " + std::to_string(size) + " bytes would take the sound members of " + file + " past " +
+              std::to_string(kMaxFileSoundBytes) + " bytes";
+    if (why.empty())
+        why = RefusedSound(bytes, kind);
+    if (why.empty() && FileHeld(file) + pixels > kMaxFileHeldPixels)
+        why = "its " + std::to_string(size) + " bytes would take what is kept of " + file + " past " +
+              std::to_string(kMaxFileHeldPixels * kHeldBytesPerPixel) + " bytes";
+    if (!why.empty()) {
+        leftOut_.NoteMember(source.name, why, file);
         return false;
     }
     into = std::move(bytes);
-    keptFrom_[&into] = file;
+    if (IsSound(kind))
+        waitingSoundBytes_[file] += into.size();
+    else
+        keptMemberFiles_[&into] = file;
     return true;
 }
 
 uint64_t AssetManager::FileHeld(const std::string& file) {
-    return dosDecodedPixels_[file] + *LiveDosPixels(file) + KeptDosPixels(file);
+    const uint64_t sound = (waitingSoundBytes_[file] + kHeldBytesPerPixel - 1) / kHeldBytesPerPixel;
+    return keptPicturePixels_[file] + *OwnedPicturePixels(file) + KeptMemberPixels(file) + sound;
 }
 
-uint64_t AssetManager::KeptDosPixels(const std::string& file) const {
+uint64_t AssetManager::KeptMemberPixels(const std::string& file) const {
     uint64_t bytes = 0;
-    for (const auto& [kept, from] : keptFrom_)
+    for (const auto& [kept, from] : keptMemberFiles_)
         if (from == file)
             bytes += kept->size();
-    return (bytes + kDosBytesPerPixel - 1) / kDosBytesPerPixel;
+    return (bytes + kHeldBytesPerPixel - 1) / kHeldBytesPerPixel;
 }
 
 void AssetManager::ClearDosArt() {
@@ -231,9 +263,9 @@ void AssetManager::ClearDosArt() {
 }
 
 void AssetManager::LoadDosArt() {
-    // Game 2's executable as the sound set-up read it from vl2pc.zip, if it did.
-    std::optional<exepack::UnpackResult> vl2ZipExe = std::move(vl2ZipExe_);
-    vl2ZipExe_.reset();
+    // Game 2's executable as the sound set-up read it, if it did.
+    std::optional<exepack::UnpackResult> vl2Exe = std::move(vl2DosExe_);
+    vl2DosExe_.reset();
     ForgetMissingPictures();
     SetDosArtMode(kAmigaArt);
     SetVl2DosMode(false);
@@ -290,9 +322,8 @@ void AssetManager::LoadDosArt() {
     }
 
     if (g2 || dosExe_.empty()) {
-        const exepack::UnpackResult result = g2 && vl2ZipExe && !DosFilesLoose(kGame2)
-                                                 ? std::move(*vl2ZipExe)
-                                                 : exepack::Unpack(ReadDosFile(game_, "VL.EXE", label));
+        const exepack::UnpackResult result =
+            g2 && vl2Exe ? std::move(*vl2Exe) : exepack::Unpack(ReadDosFile(game_, "VL.EXE", label));
         if (ExepackResultOk(result))
             dosExe_ = result.bytes;
         else if (g2)
@@ -326,11 +357,11 @@ bool AssetManager::DosPictureFits(const DosBitmapLibrary& index, int picture) {
     // bytes: without a total, a damaged library of a few kilobytes would be kept as gigabytes.
     const DosSource& source = DosSourceOf(index);
     const std::string& file = source.file;
-    if (FileHeld(file) + uint64_t{entry.width} * entry.height <= kMaxDosFilePixels)
+    if (FileHeld(file) + uint64_t{entry.width} * entry.height <= kMaxFileHeldPixels)
         return true;
     if (refusedDosPictures_.insert({&index, picture}).second)
         leftOut_.Note(source.name, index.count, picture,
-                      "would take the pictures of " + file + " past " + std::to_string(kMaxDosFilePixels) +
+                      "would take the pictures of " + file + " past " + std::to_string(kMaxFileHeldPixels) +
                           " pixels",
                       file);
     return false;
@@ -346,13 +377,13 @@ std::unique_ptr<Bitmap> AssetManager::MakeKeptDosPicture(const std::vector<unsig
         MakeDosPicture(bytes, index, picture, ramp, animated, kPaintSlotA, kPaintSlotB, colors);
     if (result) {
         const DOSBitmapEntry_t& entry = index.entries[static_cast<std::size_t>(picture)];
-        dosDecodedPixels_[DosSourceOf(index).file] += uint64_t{entry.width} * entry.height;
+        keptPicturePixels_[DosSourceOf(index).file] += uint64_t{entry.width} * entry.height;
     }
     return result;
 }
 
-const std::shared_ptr<uint64_t>& AssetManager::LiveDosPixels(const std::string& file) {
-    std::shared_ptr<uint64_t>& live = liveDosPixels_[file];
+const std::shared_ptr<uint64_t>& AssetManager::OwnedPicturePixels(const std::string& file) {
+    std::shared_ptr<uint64_t>& live = ownedPicturePixels_[file];
     if (!live)
         live = std::make_shared<uint64_t>(0);
     return live;
@@ -368,7 +399,7 @@ std::unique_ptr<Bitmap> AssetManager::MakeOwnedDosPicture(const std::vector<unsi
     if (!made)
         return nullptr;
     const DOSBitmapEntry_t& entry = index.entries[static_cast<std::size_t>(picture)];
-    auto owned = std::make_unique<OwnedDosPicture>(LiveDosPixels(DosSourceOf(index).file),
+    auto owned = std::make_unique<OwnedDosPicture>(OwnedPicturePixels(DosSourceOf(index).file),
                                                    uint64_t{entry.width} * entry.height);
     owned->CopyFrom(made.get()); // takes the pixels over, without copying them
     owned->UpdateTexture();

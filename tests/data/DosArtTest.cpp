@@ -368,7 +368,7 @@ TEST_F(DosArt, ADamagedLibraryOfLargePicturesIsKeptWithinItsTotal) {
             kept += uint64_t(found->GetSurface()->w) * found->GetSurface()->h;
             ++pictures;
         }
-    EXPECT_LE(kept, kMaxDosFilePixels);
+    EXPECT_LE(kept, kMaxFileHeldPixels);
     EXPECT_GT(pictures, 0) << "pictures within the total are still shown";
     // Asked again, a refused picture is neither decoded nor reported again.
     const std::size_t lines = log.lines().size();
@@ -405,7 +405,7 @@ TEST_F(DosArt, EveryUseOfADamagedLibraryCountsAgainstOneTotal) {
                 kept += uint64_t(found->GetSurface()->w) * found->GetSurface()->h;
                 ++pictures;
             }
-        EXPECT_LE(kept, kMaxDosFilePixels);
+        EXPECT_LE(kept, kMaxFileHeldPixels);
         EXPECT_EQ(pictures, 3) << "what the decals and the zip's own bytes left of the total";
         EXPECT_FALSE(log.Contains("decal index")) << "no decal was left out";
     }
@@ -459,7 +459,7 @@ TEST_F(DosArt, PicturesCallersOwnCountWhileTheyLive) {
         for (int id = 1000; id < 1040; ++id)
             if (auto picture = assets->MakeDosPictureById(id, {}, 12, 3, false))
                 held.push_back(std::move(picture));
-        EXPECT_EQ(held.size(), (kMaxDosFilePixels >> 20) - 1) << "the zip's own bytes take a little";
+        EXPECT_EQ(held.size(), (kMaxFileHeldPixels >> 20) - 1) << "the zip's own bytes take a little";
         EXPECT_EQ(assets->GetDosLib2Picture(50 + round, {}, false), nullptr) << "nor is one kept past it";
         // LIB1 lies in the same zip: its pictures share the zip's total.
         std::vector<std::unique_ptr<Bitmap>> screens;
