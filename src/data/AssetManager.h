@@ -312,6 +312,7 @@ class AssetManager {
         kData,
         kGame1Library,
         kGame2Library,
+        // The sound members, from here to the end (IsSound).
         kAdlibBank,
         kAdlibSong,
         kGame1Executable,

@@ -301,7 +301,17 @@ void AssetManager::LoadDosArt() {
     const bool complete =
         !lib1_.empty() && !lib2_.empty() && !dosDataFile_.empty() && (!g2 || !lib3_.empty());
     if (!complete) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "DOS graphics need %s, using the Amiga art", zipName);
+        // A member its file left out is in that file's one line already: the art it costs goes
+        // there too.
+        std::string leftOutOf;
+        for (const char* name : {"LIB1", "LIB2", "LIB3", g2 ? "VL2_DATA" : "HOT_DATA"})
+            if (leftOut_.MemberLeftOut(DosFileSource(game_, name).name))
+                leftOutOf = DosFileSource(game_, name).file;
+        if (leftOutOf.empty())
+            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "DOS graphics need %s, using the Amiga art", zipName);
+        else
+            leftOut_.NoteMember("the DOS art",
+                                "it needs what " + leftOutOf + " left out; using the Amiga art", leftOutOf);
         ClearDosArt();
         return;
     }

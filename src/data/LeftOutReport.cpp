@@ -64,3 +64,8 @@ int LeftOutReport::LeftOut(const std::string& file) const {
     auto it = std::find_if(files_.begin(), files_.end(), [&](const File& f) { return f.name == file; });
     return it == files_.end() ? 0 : static_cast<int>(it->left.size());
 }
+
+bool LeftOutReport::MemberLeftOut(const std::string& member) const {
+    auto it = std::find_if(files_.begin(), files_.end(), [&](const File& f) { return f.name == member; });
+    return it != files_.end() && !it->memberReason.empty();
+}

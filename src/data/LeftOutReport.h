@@ -27,6 +27,8 @@ class LeftOutReport {
     void Flush();
     // The pictures of `file` left out so far.
     int LeftOut(const std::string& file) const;
+    // Whether `member` was left out whole.
+    bool MemberLeftOut(const std::string& member) const;
 
   private:
     struct File {
