@@ -200,8 +200,9 @@ std::string AssetManager::RefusedSound(const std::vector<unsigned char>& bytes, 
         return tooLong ? "it is longer than any of the game's songs" : "it is no AdLib song";
     }
     default:
-        // An executable is offered to both games' PC-speaker readers, of which one refuses it in
-        // a whole folder, and a C64 disk tells what it lacks itself when the sound opens.
+        // An executable is offered to both games' PC-speaker readers, of which one refuses it
+        // even in an undamaged folder; a C64 disk tells what it lacks itself when the sound
+        // opens.
         return "";
     }
 }
