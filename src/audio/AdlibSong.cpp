@@ -197,9 +197,15 @@ std::size_t SongUsedBytes(const std::uint8_t* bytes, std::size_t length) {
 }
 
 Timeline BuildSongTimeline(const std::vector<MusEvent>& events, const std::vector<Patch>& patches,
-                           int ticksPerSecond) {
+                           int ticksPerSecond, std::size_t maxWrites, bool* tooLong) {
+    if (tooLong)
+        *tooLong = false;
+    // Grown by hand up to the room given and one event past it: doubling would reach for twice
+    // the room before the writes that pass it are refused.
+    const std::size_t most =
+        maxWrites > SIZE_MAX - kMaxWritesPerEvent ? SIZE_MAX : maxWrites + kMaxWritesPerEvent;
     Timeline timeline;
-    timeline.reserve(2 + events.size() * 4);
+    timeline.reserve(std::min(2 + events.size() * 4, most));
     const double samplesPerTick = ticksPerSecond > 0 ? kChipRate / static_cast<double>(ticksPerSecond) : 0;
     int instrument[16] = {};
     std::uint8_t rhythm = 0x20;
@@ -218,6 +224,14 @@ Timeline BuildSongTimeline(const std::vector<MusEvent>& events, const std::vecto
     };
 
     for (const MusEvent& event : events) {
+        if (timeline.size() > maxWrites) {
+            if (tooLong)
+                *tooLong = true;
+            return {};
+        }
+        if (timeline.capacity() - timeline.size() < kMaxWritesPerEvent)
+            timeline.reserve(
+                std::min(std::max(timeline.capacity() * 2, timeline.size() + kMaxWritesPerEvent), most));
         // A song whose delays run past what the sample clock holds ends there, a second of decay
         // still fitting after its last write.
         const double at = std::trunc(event.time * samplesPerTick);
@@ -303,6 +317,11 @@ Timeline BuildSongTimeline(const std::vector<MusEvent>& events, const std::vecto
         default:
             break;
         }
+    }
+    if (timeline.size() > maxWrites) {
+        if (tooLong)
+            *tooLong = true;
+        return {};
     }
     return timeline;
 }

@@ -106,10 +106,10 @@ class AssetManager {
     // DOS art: pictures of the DOS versions' libraries (ids are library x 1000 + picture).
     // `ramp` and `colors` may be null; `slotA`/`slotB` are the DOS colours the ramp's shades
     // 2 and 6 replace.
-    // Where a DOS library is read from: `file`, the player's file its pictures count against
-    // (a zip for all the libraries read from it, or the loose file), and `name`, the library as
-    // the warnings name it.
-    struct DosSource {
+    // Where a DOS library, data file or sound member is read from: `file`, the player's file
+    // it counts against (a zip for all the members read from it, or the loose file), and
+    // `name`, the member as the warnings name it.
+    struct MemberSource {
         std::string file;
         std::string name;
     };
@@ -118,7 +118,7 @@ class AssetManager {
     bool DosPictureFits(const DosBitmapLibrary& index, int picture);
     // The file a DOS library index was read from (ReadDosIndex), which its pictures are
     // counted against.
-    const DosSource& DosSourceOf(const DosBitmapLibrary& index) const;
+    const MemberSource& DosSourceOf(const DosBitmapLibrary& index) const;
     // Pixels of the pictures of `file` that callers own now (MakeOwnedDosPicture).
     const std::shared_ptr<uint64_t>& OwnedPicturePixels(const std::string& file);
     std::unique_ptr<Bitmap> MakeOwnedDosPicture(const std::vector<unsigned char>& bytes,
@@ -273,7 +273,7 @@ class AssetManager {
         struct Song {
             std::string title;
             std::vector<unsigned char> bytes;
-            DosSource source;
+            MemberSource source;
         };
         std::vector<Song> adlibSongs;
         Song adlibWinPiece;
@@ -299,10 +299,10 @@ class AssetManager {
     // Whether ReadDosFile looks for `game`'s files loose in the folder before its zip.
     bool DosFilesLoose(GameId game) const;
     // The file ReadGameFile reads `member` from: the loose file when there is one, else the zip.
-    DosSource GameFileSource(const std::filesystem::path& loose, const std::string& zip,
-                             const std::string& member) const;
+    MemberSource GameFileSource(const std::filesystem::path& loose, const std::string& zip,
+                                const std::string& member) const;
     // The file ReadDosFile reads `name` from.
-    DosSource DosFileSource(GameId game, const std::string& name) const;
+    MemberSource DosFileSource(GameId game, const std::string& name) const;
     // Empties `bytes` and gives their memory back (clear() alone keeps it).
     static void ReleaseBytes(std::vector<unsigned char>& bytes);
     // What a kept byte array holds. A picture library keeps only what its index uses, and a
@@ -325,12 +325,17 @@ class AssetManager {
     // Why the player of a sound member would refuse it whole, as damaged or too long (empty
     // when it would not, and for every other kind).
     static std::string RefusedSound(const std::vector<unsigned char>& bytes, KeptKind kind);
+    // Why game `game`'s PC-speaker reader would refuse its executable as offered (game 1's is
+    // offered only unpacked, game 2's as it is when it does not unpack), `unpackError` saying
+    // why it did not unpack; empty when the reader takes it.
+    static std::string RefusedExecutable(const std::vector<unsigned char>& offered,
+                                         const std::string& unpackError, GameId game);
     // Keeps `bytes`, cut by TrimKeptBytes, in `into` when their player would take them, they
     // fit what the sound of their file may take (sound members, kMaxFileSoundBytes) and what is
     // left of their file's total (FileHeld); else `into` stays empty and the member goes into
     // its file's report (LeftOutReport) with the reason.
     bool KeepFileBytes(std::vector<unsigned char>& into, std::vector<unsigned char> bytes, KeptKind kind,
-                       const DosSource& source);
+                       const MemberSource& source);
     // The account of one player's file, in pixels of kMaxFileHeldPixels: everything the loader
     // keeps of `file` between reading and use. Its decoded pictures, those callers own, its
     // kept members and the sound members waiting for OpenSound.
@@ -341,7 +346,7 @@ class AssetManager {
     // Reads the index of a library from `source`; a library that cannot be read is told once
     // a file, with `instead` saying what the game does without it.
     bool ReadDosIndex(const std::vector<unsigned char>& bytes, bool game2Form, DosBitmapLibrary& index,
-                      const DosSource& source, const char* instead);
+                      const MemberSource& source, const char* instead);
     std::pair<const std::vector<unsigned char>*, const DosBitmapLibrary*>
     SelectDosLibrary(int id, bool fromGame1) const;
     SettingsLinks MakeSettingsLinks();
@@ -423,7 +428,7 @@ class AssetManager {
     std::map<std::pair<int, int>, std::unique_ptr<Bitmap>> maskedLib2Cache_;
     DosBitmapLibrary decalIndex_;
     // The source of each DOS library index read (ReadDosIndex), and the unusable ones told.
-    std::map<const DosBitmapLibrary*, DosSource> dosSources_;
+    std::map<const DosBitmapLibrary*, MemberSource> dosSources_;
     std::set<std::string> unusableDosLibraries_;
     std::vector<std::unique_ptr<Bitmap>> dosDecals_;
 

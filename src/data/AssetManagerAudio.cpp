@@ -58,7 +58,7 @@ void AssetManager::ReadSounds(bool muted) {
     std::vector<unsigned char> exe;
     const fs::path looseExe = FindFileNoCase(gameFolder_, "VL.EXE");
     const fs::path zip1 = FindFileNoCase(gameFolder_, "vl1pc.zip");
-    const DosSource exeSource = GameFileSource(gameFolder_ / "VL.EXE", DosZipName(kGame1), "VL1/VL.EXE");
+    const MemberSource exeSource = GameFileSource(gameFolder_ / "VL.EXE", DosZipName(kGame1), "VL1/VL.EXE");
     // Beside game 2's loose files, the loose VL.EXE is game 2's and its DOS art's, else the DOS
     // art takes vl2pc.zip's: either is read and unpacked once a start, here.
     const bool vl2ArtFromLoose = useDosArt_ && game_ == kGame2 && !looseExe.empty() && DosFilesLoose(kGame2);
@@ -87,14 +87,24 @@ void AssetManager::ReadSounds(bool muted) {
         }
         // A file as large as a game file may be is not held while the others are read.
         ReleaseBytes(exe);
+        // The loose VL.EXE may be either game's, so only vl1pc.zip's is damaged when game 1's
+        // reader refuses it: it is told as that zip's loss.
+        const bool ownZip = looseExe.empty();
         if (ExepackResultOk(result)) {
             // Kept for the DOS art only when it is game 1's: from its zip, or loose beside game
             // 1's own data file (game 2's executable has the same name).
             if (looseExe.empty() || Exists(gameFolder_, "HOT_DATA"))
                 dosExe_ = result.bytes;
-            KeepFileBytes(sounds.pcSpeakerExe, std::move(result.bytes), KeptKind::kGame1Executable,
-                          exeSource);
-            sounds.pcSpeakerExeLoose = !looseExe.empty();
+            const std::string why = ownZip ? RefusedExecutable(result.bytes, {}, kGame1) : std::string();
+            if (why.empty()) {
+                KeepFileBytes(sounds.pcSpeakerExe, std::move(result.bytes), KeptKind::kGame1Executable,
+                              exeSource);
+                sounds.pcSpeakerExeLoose = !looseExe.empty();
+            } else {
+                leftOut_.NoteMember(exeSource.name, why, exeSource.file);
+            }
+        } else if (ownZip) {
+            leftOut_.NoteMember(exeSource.name, RefusedExecutable({}, result.error, kGame1), exeSource.file);
         } else {
             SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "EXEPACK unpack of VL.EXE failed: %s",
                         result.error.c_str());
@@ -104,18 +114,24 @@ void AssetManager::ReadSounds(bool muted) {
     // Game 2's own PC-speaker loops and songs: its zip's executable first, then the loose one.
     if (game_ == kGame2) {
         // Each unpacked when it unpacks.
-        std::vector<std::pair<std::vector<unsigned char>, DosSource>> candidates;
+        std::vector<std::pair<std::vector<unsigned char>, MemberSource>> candidates;
         if (const fs::path zip2 = FindFileNoCase(gameFolder_, "vl2pc.zip"); !zip2.empty()) {
             std::vector<unsigned char> member = ZipExtractToMemory(zip2, "VL.EXE");
             exepack::UnpackResult unpacked = exepack::Unpack(member);
             if (useDosArt_ && !vl2ArtFromLoose)
                 vl2DosExe_ = unpacked;
+            const MemberSource source{DosZipName(kGame2), std::string("VL.EXE in ") + DosZipName(kGame2)};
+            // Unlike the loose VL.EXE, this one is game 2's alone: refused by its reader, it is
+            // damaged, and told as the zip's loss.
             if (ExepackResultOk(unpacked))
                 member = std::move(unpacked.bytes);
-            TrimKeptBytes(member, KeptKind::kGame2Executable);
-            candidates.emplace_back(
-                std::move(member),
-                DosSource{DosZipName(kGame2), std::string("VL.EXE in ") + DosZipName(kGame2)});
+            const std::string why = member.empty() ? "" : RefusedExecutable(member, unpacked.error, kGame2);
+            if (why.empty()) {
+                TrimKeptBytes(member, KeptKind::kGame2Executable);
+                candidates.emplace_back(std::move(member), source);
+            } else {
+                leftOut_.NoteMember(source.name, why, source.file);
+            }
         }
         if (!exeForGame2.empty())
             candidates.emplace_back(std::move(exeForGame2), exeSource);

@@ -116,15 +116,15 @@ bool AssetManager::DosFilesLoose(GameId game) const {
     return !FindFileNoCase(gameFolder_, game == kGame2 ? "VL2_DATA" : "HOT_DATA").empty();
 }
 
-AssetManager::DosSource AssetManager::GameFileSource(const fs::path& loose, const std::string& zip,
-                                                     const std::string& member) const {
+AssetManager::MemberSource AssetManager::GameFileSource(const fs::path& loose, const std::string& zip,
+                                                        const std::string& member) const {
     if (LooseFileThere(loose))
         return {loose.lexically_relative(gameFolder_).generic_string(),
                 loose.lexically_relative(gameFolder_).generic_string() + " in the game folder"};
     return {zip, member + " in " + zip};
 }
 
-AssetManager::DosSource AssetManager::DosFileSource(GameId game, const std::string& name) const {
+AssetManager::MemberSource AssetManager::DosFileSource(GameId game, const std::string& name) const {
     const std::string zip = DosZipName(game);
     const std::string member = game == kGame2 ? name : "VL1/" + name;
     if (DosFilesLoose(game))
@@ -133,7 +133,7 @@ AssetManager::DosSource AssetManager::DosFileSource(GameId game, const std::stri
 }
 
 bool AssetManager::ReadDosIndex(const std::vector<unsigned char>& bytes, bool game2Form,
-                                DosBitmapLibrary& index, const DosSource& source, const char* instead) {
+                                DosBitmapLibrary& index, const MemberSource& source, const char* instead) {
     dosSources_[&index] = source;
     try {
         index = ReadDosBitmapLibrary(bytes, game2Form);
@@ -201,14 +201,30 @@ std::string AssetManager::RefusedSound(const std::vector<unsigned char>& bytes, 
     }
     default:
         // An executable is offered to both games' PC-speaker readers, of which one refuses it
-        // even in an undamaged folder; a C64 disk tells what it lacks itself when the sound
-        // opens.
+        // even in an undamaged folder (its own game's zip copy is checked by RefusedExecutable);
+        // a C64 disk tells what it lacks itself when the sound opens.
         return "";
     }
 }
 
+std::string AssetManager::RefusedExecutable(const std::vector<unsigned char>& offered,
+                                            const std::string& unpackError, GameId game) {
+    const std::string unpacks = "it does not unpack (" + unpackError + ")";
+    if (game == kGame1) {
+        std::vector<std::vector<VlNote>> segments;
+        if (!unpackError.empty())
+            return unpacks;
+        return pcspk::ReadVl1SongSegments(offered.data(), offered.size(), segments)
+                   ? ""
+                   : "it holds none of Vorlance's PC speaker songs";
+    }
+    if (pcspk::HoldsVl2Loops(pcspk::ReadVl2Loops(offered.data(), offered.size())))
+        return "";
+    return unpackError.empty() ? "it holds none of Vorlance 2's PC speaker loops" : unpacks;
+}
+
 bool AssetManager::KeepFileBytes(std::vector<unsigned char>& into, std::vector<unsigned char> bytes,
-                                 KeptKind kind, const DosSource& source) {
+                                 KeptKind kind, const MemberSource& source) {
     ReleaseBytes(into);
     if (bytes.empty())
         return false;
@@ -354,8 +370,8 @@ void AssetManager::LoadDosArt() {
                 lib2Index_.count, g2 ? lib3Index_.count : 0);
 }
 
-const AssetManager::DosSource& AssetManager::DosSourceOf(const DosBitmapLibrary& index) const {
-    static const DosSource unknown{"", "A DOS picture library"};
+const AssetManager::MemberSource& AssetManager::DosSourceOf(const DosBitmapLibrary& index) const {
+    static const MemberSource unknown{"", "A DOS picture library"};
     auto it = dosSources_.find(&index);
     return it == dosSources_.end() ? unknown : it->second;
 }
@@ -366,7 +382,7 @@ bool AssetManager::DosPictureFits(const DosBitmapLibrary& index, int picture) {
     const DOSBitmapEntry_t& entry = index.entries[static_cast<std::size_t>(picture)];
     // Each record is small and may claim a picture of its own size for the same few packed
     // bytes: without a total, a damaged library of a few kilobytes would be kept as gigabytes.
-    const DosSource& source = DosSourceOf(index);
+    const MemberSource& source = DosSourceOf(index);
     const std::string& file = source.file;
     if (FileHeld(file) + uint64_t{entry.width} * entry.height <= kMaxFileHeldPixels)
         return true;
@@ -693,7 +709,7 @@ void AssetManager::LoadDosDecals() {
     dosDecals_.clear();
     ReleaseBytes(decalLibrary_);
     decalIndex_ = {};
-    DosSource source = GameFileSource(gameFolder_ / "VLSE" / "LIB2", "vlsepc.zip", "VLSE/LIB2");
+    MemberSource source = GameFileSource(gameFolder_ / "VLSE" / "LIB2", "vlsepc.zip", "VLSE/LIB2");
     KeepFileBytes(
         decalLibrary_,
         ReadGameFile(gameFolder_ / "VLSE" / "LIB2", gameFolder_ / "vlsepc.zip", "VLSE/LIB2", "SE decals"),

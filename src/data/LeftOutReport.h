@@ -42,5 +42,5 @@ class LeftOutReport {
         std::string memberReason; // a member left out whole
         bool Lost() const { return !left.empty() || !memberReason.empty(); }
     };
-    std::vector<File> files_; // in the order their first picture was left out
+    std::vector<File> files_; // in the order each first lost a picture or was left out whole
 };

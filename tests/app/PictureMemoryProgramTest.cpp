@@ -198,13 +198,18 @@ long Lines(const std::string& output) {
     return static_cast<long>(std::count(output.begin(), output.end(), '\n'));
 }
 
-std::vector<std::string> Warnings(const std::string& output) {
-    std::vector<std::string> warnings;
+// The lines logged at one level ("WARN: ", "ERROR: ").
+std::vector<std::string> LinesAt(const std::string& output, const char* level) {
+    std::vector<std::string> lines;
     std::istringstream in(output);
     for (std::string line; std::getline(in, line);)
-        if (line.rfind("WARN: ", 0) == 0)
-            warnings.push_back(line);
-    return warnings;
+        if (line.rfind(level, 0) == 0)
+            lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> Warnings(const std::string& output) {
+    return LinesAt(output, "WARN: ");
 }
 
 TEST(PictureMemory, ADamagedLibraryCostsAStartLittleMoreThanAGoodOne) {
@@ -290,10 +295,16 @@ TEST(PictureMemory, ADamagedLibraryCostsAStartLittleMoreThanAGoodOne) {
             const std::vector<std::string> after = Warnings(damagedRun.output);
             EXPECT_EQ(after.size(), before.size() + static_cast<std::size_t>(c.warnings))
                 << ::testing::PrintToString(after);
+            // The DOS art is still shown: lost, it is told on its own or in its zip's line, and
+            // each picture it cannot find is an error.
             for (const std::string& line : after) {
                 EXPECT_EQ(line.find("pictures"), std::string::npos) << line;
                 EXPECT_EQ(line.find("DOS graphics"), std::string::npos) << line;
+                EXPECT_EQ(line.find("DOS art"), std::string::npos) << line;
             }
+            const std::vector<std::string> errors = LinesAt(damagedRun.output, "ERROR: ");
+            EXPECT_EQ(errors.size(), LinesAt(goodRun.output, "ERROR: ").size())
+                << ::testing::PrintToString(errors);
         }
     }
 }

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -158,6 +159,8 @@ TEST_F(AudioHandOff, CallOrder) {
         std::vector<std::string> lines; // info lines that must be there
     };
     const Case cases[] = {
+        // The zip's executable is game 2's alone: without loops it is damaged, left out with a
+        // warning (ASoundMemberItsFileCannotGiveIsLeftOutInTheFilesOneWarning), never offered.
         {"game 2 with its executable loose and no loops in the zip",
          2,
          [&](const fs::path& d) {
@@ -167,7 +170,7 @@ TEST_F(AudioHandOff, CallOrder) {
          vl2Unpacked,
          {"SetVl2 1", "Initialize " + std::to_string(disk2),
           "InitAmigaMusic " + std::to_string(disk2) + " vl2",
-          "LoadPcSpeakerMusic " + std::to_string(KeptOf(2, 1)), "TakeVl2PcSpeaker 64",
+          "LoadPcSpeakerMusic " + std::to_string(KeptOf(2, 1)),
           "TakeVl2PcSpeaker " + std::to_string(vl2Unpacked)},
          {"PC speaker music loaded from VL.EXE", "PC speaker loops: Vorlance 2's own",
           "vl2pc.zip found but MVL.SND not inside, VL2 AdLib instruments unavailable"}},
@@ -287,6 +290,68 @@ TEST_F(AudioHandOff, ASongLongerThanAnyOfTheGamesIsLeftOutAndTheOthersPlay) {
     EXPECT_EQ(status, 0);
 }
 
+// Songs within every stated limit whose timelines together pass what the player holds: each of
+// the most events, every one an instrument change of the most register writes. The player
+// builds each only as far as the room left, so the ones past it cost that room at most.
+TEST_F(AudioHandOff, SongsPastWhatThePlayerHoldsCostOnlyTheRoomLeft) {
+    Bytes changes(70, 0);
+    changes.insert(changes.end(), {0x00, 0xC0, 0x00});
+    for (std::size_t i = 1; i < vl2mus::kMaxSongEvents; ++i)
+        changes.insert(changes.end(), {0x00, 0x00}); // running status: instrument 0 again
+    const Bytes bank = MakeAdlibBank(GeneratedAdlibPatches());
+    const std::string why = " is left out: it would take the AdLib songs past what their player holds";
+    const struct {
+        const char* name;
+        bool zipped;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"in vl2pc.zip",
+         true,
+         {"AssetManager: MVL24.MUS in vl2pc.zip" + why + "; MVL2.MUS in vl2pc.zip" + why +
+          "; MVL21.MUS in vl2pc.zip" + why}},
+        // Each loose song is a file of its own: one line a file.
+        {"loose",
+         false,
+         {"AssetManager: MVL24.MUS in the game folder" + why,
+          "AssetManager: MVL2.MUS in the game folder" + why,
+          "AssetManager: MVL21.MUS in the game folder" + why}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir("quill-audio-song-room");
+        AddAmiga(dir.path(), 2);
+        if (c.zipped) {
+            ZipWriter zip;
+            zip.Add("MVL.SND", bank);
+            for (const auto& [file, bytes] : GeneratedAdlibSongs())
+                zip.Add(file, changes);
+            zip.WriteTo(dir.path() / "vl2pc.zip");
+        } else {
+            WriteBytes(dir.path() / "MVL.SND", bank);
+            for (const auto& [file, bytes] : GeneratedAdlibSongs())
+                WriteBytes(dir.path() / file, changes);
+        }
+        const int status = RunWithAddressLimit(std::uint64_t{32} << 20, [&] {
+            LogCapture log;
+            AdlibPlayingSink sink;
+            const SinkInstalled installed(&sink);
+            AssetManager assets;
+            assets.Init(dir.path(), false, kGame2, false);
+            std::vector<std::string> warnings;
+            for (const auto& line : log.lines())
+                if (line.priority == SDL_LOG_PRIORITY_WARN && line.text.rfind("ZipExtractToMemory", 0) != 0)
+                    warnings.push_back(line.text);
+            if (warnings != c.warnings) {
+                for (const std::string& line : warnings)
+                    std::fprintf(stderr, "warning: %s\n", line.c_str());
+                return 2;
+            }
+            return sink.music.GetSongCount() == 1 && !sink.music.HasWinPiece() ? 0 : 3;
+        });
+        EXPECT_EQ(status, 0);
+    }
+}
+
 // A song that is all delay, every byte of it read by the song reader.
 Bytes DelaySong(std::size_t size) {
     Bytes song(70, 0);
@@ -308,20 +373,32 @@ TEST_F(AudioHandOff, ASoundMemberItsFileCannotGiveIsLeftOutInTheFilesOneWarning)
     zeros.insert(zeros.end(), {0x00, 0x90, 60, 100});
     zeros.resize(std::size_t{16} << 20, 0);
     const Bytes bank = MakeAdlibBank(GeneratedAdlibPatches());
+    const std::string loadBank = "LoadAdlibBank " + std::to_string(bank.size());
+    // The AdLib members, those in `changed` as given; its other members are added.
     const auto adlibZip = [&](const fs::path& d, const std::map<std::string, Bytes>& changed) {
         ZipWriter zip;
-        zip.Add("MVL.SND", changed.count("MVL.SND") ? changed.at("MVL.SND") : bank);
+        std::map<std::string, Bytes> members = {{"MVL.SND", bank}};
         for (const auto& [file, bytes] : GeneratedAdlibSongs())
-            zip.Add(file, changed.count(file) ? changed.at(file) : bytes);
+            members[file] = bytes;
+        for (const auto& [file, bytes] : changed)
+            members[file] = bytes;
+        for (const auto& [file, bytes] : members)
+            zip.Add(file, bytes);
         zip.WriteTo(d / "vl2pc.zip");
     };
+    // Game 1's executable in vl1pc.zip, beside the AdLib members.
+    const auto vl1Zip = [&](const fs::path& d, const Bytes& exe) {
+        adlibZip(d, {});
+        ZipWriter().Add("VL1/VL.EXE", exe).WriteTo(d / "vl1pc.zip");
+    };
+    const std::vector<std::string> allSongs = {loadBank, "AddAdlibSong Intro", "AddAdlibSong Song 1",
+                                               "AddAdlibSong Song 2", "SetAdlibWinPiece Victory"};
     struct Case {
         const char* name;
         std::function<void(const fs::path&)> layout;
         std::vector<std::string> adlib; // the AdLib calls
         std::string warning;
     };
-    const std::string loadBank = "LoadAdlibBank " + std::to_string(bank.size());
     const Case cases[] = {
         {"songs read to their last byte, past the zip's share for sound",
          [&](const fs::path& d) {
@@ -362,6 +439,25 @@ TEST_F(AudioHandOff, ASoundMemberItsFileCannotGiveIsLeftOutInTheFilesOneWarning)
          },
          {},
          "AssetManager: MVL.SND in vl2pc.zip is left out: it is no AdLib instrument bank"},
+        // The zipped executables are each their own game's: refused, they are damaged.
+        {"vl1pc.zip's executable that does not unpack", [&](const fs::path& d) { vl1Zip(d, Bytes(10, 0)); },
+         allSongs,
+         "AssetManager: VL1/VL.EXE in vl1pc.zip is left out: it does not unpack (EXE too short for header)"},
+        {"vl1pc.zip's executable that game 1's reader refuses",
+         [&](const fs::path& d) { vl1Zip(d, MakeDosExecutable(2)); }, allSongs,
+         "AssetManager: VL1/VL.EXE in vl1pc.zip is left out: it holds none of Vorlance's PC speaker songs"},
+        {"vl2pc.zip's executable that does not unpack",
+         [&](const fs::path& d) {
+             adlibZip(d, {{"VL.EXE", Bytes(10, 0)}});
+         },
+         allSongs,
+         "AssetManager: VL.EXE in vl2pc.zip is left out: it does not unpack (EXE too short for header)"},
+        {"vl2pc.zip's executable that game 2's reader refuses",
+         [&](const fs::path& d) {
+             adlibZip(d, {{"VL.EXE", MakeDosExecutable(1)}});
+         },
+         allSongs,
+         "AssetManager: VL.EXE in vl2pc.zip is left out: it holds none of Vorlance 2's PC speaker loops"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -502,7 +598,7 @@ namespace {
 
 // Beside game 2's loose files the loose VL.EXE is game 2's: the sound and the DOS art take it
 // from one read, as they take vl2pc.zip's. A file too large to be read is tried once, so told
-// once.
+// once; a good one changed between the sound's read and the DOS art's is not read again.
 TEST_F(AudioHandOff, Game2sLooseExecutableIsReadOnceForTheSoundAndTheDosArt) {
     for (const bool tooLarge : {false, true}) {
         SCOPED_TRACE(tooLarge ? "too large" : "the generated one");
@@ -517,6 +613,8 @@ TEST_F(AudioHandOff, Game2sLooseExecutableIsReadOnceForTheSoundAndTheDosArt) {
         LogCapture log;
         AssetManager assets;
         assets.Init(dir.path(), false, kGame2, true);
+        if (!tooLarge)
+            WriteBytes(dir / "VL.EXE", Bytes(10, 0));
         assets.ReadAssets();
         EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "ReadWholeFile: "), tooLarge ? 1 : 0);
         EXPECT_EQ(assets.GetDosExe().size(), tooLarge ? 0 : Unpacked(2));
