@@ -200,12 +200,16 @@ Timeline BuildSongTimeline(const std::vector<MusEvent>& events, const std::vecto
                            int ticksPerSecond, std::size_t maxWrites, bool* tooLong) {
     if (tooLong)
         *tooLong = false;
-    // Grown by hand up to the room given and one event past it: doubling would reach for twice
-    // the room before the writes that pass it are refused.
+    // Room for every event at its most writes, up to the room given and one event past it, is
+    // taken at once: the timeline never grows, so it never holds a doubled copy of itself, and
+    // one past the room is refused before it holds more. (A held timeline is cut to its writes.)
     const std::size_t most =
         maxWrites > SIZE_MAX - kMaxWritesPerEvent ? SIZE_MAX : maxWrites + kMaxWritesPerEvent;
+    const std::size_t needed = events.size() > (SIZE_MAX - 2) / kMaxWritesPerEvent
+                                   ? SIZE_MAX
+                                   : 2 + events.size() * kMaxWritesPerEvent;
     Timeline timeline;
-    timeline.reserve(std::min(2 + events.size() * 4, most));
+    timeline.reserve(std::min(needed, most));
     const double samplesPerTick = ticksPerSecond > 0 ? kChipRate / static_cast<double>(ticksPerSecond) : 0;
     int instrument[16] = {};
     std::uint8_t rhythm = 0x20;
@@ -229,9 +233,6 @@ Timeline BuildSongTimeline(const std::vector<MusEvent>& events, const std::vecto
                 *tooLong = true;
             return {};
         }
-        if (timeline.capacity() - timeline.size() < kMaxWritesPerEvent)
-            timeline.reserve(
-                std::min(std::max(timeline.capacity() * 2, timeline.size() + kMaxWritesPerEvent), most));
         // A song whose delays run past what the sample clock holds ends there, a second of decay
         // still fitting after its last write.
         const double at = std::trunc(event.time * samplesPerTick);
