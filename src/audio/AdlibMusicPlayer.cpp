@@ -93,7 +93,8 @@ bool AdlibMusicPlayer::ParseSong(const std::string& name, const std::uint8_t* by
         vl2mus::BuildSongTimeline(events, patches, 480, kMaxAllSongWrites - held, &refusedForLength);
     if (song.writes.empty() || refusedForLength)
         return false;
-    // A held timeline keeps no room it grew into, so the writes counted are the memory held.
+    // A held timeline keeps none of the room it was built in, so the writes counted are the
+    // memory held.
     song.writes.shrink_to_fit();
     song.length = song.writes.back().time + vl2mus::kChipRate;
     return true;

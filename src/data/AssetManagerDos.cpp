@@ -211,9 +211,9 @@ std::string AssetManager::RefusedExecutable(const std::vector<unsigned char>& of
                                             const std::string& unpackError, GameId game) {
     const std::string unpacks = "it does not unpack (" + unpackError + ")";
     if (game == kGame1) {
-        std::vector<std::vector<VlNote>> segments;
         if (!unpackError.empty())
             return unpacks;
+        std::vector<std::vector<VlNote>> segments;
         return pcspk::ReadVl1SongSegments(offered.data(), offered.size(), segments)
                    ? ""
                    : "it holds none of Vorlance's PC speaker songs";
