@@ -47,6 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (std::size_t i = 1; i < timeline.size(); ++i)
         if (timeline[i].time <= timeline[i - 1].time)
             __builtin_trap();
+    // Given room for one write less, or just enough, the timeline is refused or built the same.
+    for (const std::size_t room : {timeline.size() - (timeline.empty() ? 0 : 1), timeline.size()}) {
+        bool roomTooLong = false;
+        const vl2mus::Timeline bounded = vl2mus::BuildSongTimeline(events, patches, 480, room, &roomTooLong);
+        if (room < timeline.size() ? !bounded.empty() || !roomTooLong : bounded != timeline || roomTooLong)
+            __builtin_trap();
+    }
 
     AdlibMusicPlayer music;
     music.LoadBank(bank, bankSize);

@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         AssetManager assets;
         assets.Init(Folder(), true, game == 2 ? kGame2 : kGame1, false);
         assets.ReadAssets();
-        assets.ReportLeftOutPictures();
+        assets.ReportLeftOut();
         LoadBetTables(assets.GetCurrentDataFile());
     } catch (const std::exception&) {
     }

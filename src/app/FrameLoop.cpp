@@ -138,7 +138,7 @@ void UpdatePass(const FrameLoopState& loop, Scene* scene, bool focused) {
     // A damaged file whose pictures were first refused since the last pass (its update and
     // drawing) gets its one warning, paused or not.
     if (AssetManager* assets = state.GetAssetManager())
-        assets->ReportLeftOutPictures();
+        assets->ReportLeftOut();
     const bool frozen = IsPaused() || loop.quitDialogOpen;
     state.SetFrameDelta(frozen ? 0 : loop.frameDelta);
     if (frozen)

@@ -84,14 +84,17 @@ bool AdlibMusicPlayer::ParseSong(const std::string& name, const std::uint8_t* by
     if (patches.empty() || !vl2mus::ParseSong(bytes, size, events, &refusedForLength))
         return false;
     song.name = name;
-    song.writes = vl2mus::BuildSongTimeline(events, patches, 480);
     std::size_t held = 0;
     for (const Song& other : songs)
         held += other.writes.size();
-    refusedForLength = song.writes.size() > kMaxAllSongWrites - held;
+    // Built only as far as the room left: a song of the most events, each of the most writes,
+    // would otherwise hold twice the room before it is refused.
+    song.writes =
+        vl2mus::BuildSongTimeline(events, patches, 480, kMaxAllSongWrites - held, &refusedForLength);
     if (song.writes.empty() || refusedForLength)
         return false;
-    // A held timeline keeps no room it grew into, so the writes counted are the memory held.
+    // A held timeline keeps none of the room it was built in, so the writes counted are the
+    // memory held.
     song.writes.shrink_to_fit();
     song.length = song.writes.back().time + vl2mus::kChipRate;
     return true;

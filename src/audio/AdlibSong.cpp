@@ -197,9 +197,19 @@ std::size_t SongUsedBytes(const std::uint8_t* bytes, std::size_t length) {
 }
 
 Timeline BuildSongTimeline(const std::vector<MusEvent>& events, const std::vector<Patch>& patches,
-                           int ticksPerSecond) {
+                           int ticksPerSecond, std::size_t maxWrites, bool* tooLong) {
+    if (tooLong)
+        *tooLong = false;
+    // Room for every event at its most writes, up to the room given and one event past it, is
+    // taken at once: the timeline never grows, so it never holds a doubled copy of itself, and
+    // one past the room is refused before it holds more. (A held timeline is cut to its writes.)
+    const std::size_t most =
+        maxWrites > SIZE_MAX - kMaxWritesPerEvent ? SIZE_MAX : maxWrites + kMaxWritesPerEvent;
+    const std::size_t needed = events.size() > (SIZE_MAX - 2) / kMaxWritesPerEvent
+                                   ? SIZE_MAX
+                                   : 2 + events.size() * kMaxWritesPerEvent;
     Timeline timeline;
-    timeline.reserve(2 + events.size() * 4);
+    timeline.reserve(std::min(needed, most));
     const double samplesPerTick = ticksPerSecond > 0 ? kChipRate / static_cast<double>(ticksPerSecond) : 0;
     int instrument[16] = {};
     std::uint8_t rhythm = 0x20;
@@ -218,6 +228,11 @@ Timeline BuildSongTimeline(const std::vector<MusEvent>& events, const std::vecto
     };
 
     for (const MusEvent& event : events) {
+        if (timeline.size() > maxWrites) {
+            if (tooLong)
+                *tooLong = true;
+            return {};
+        }
         // A song whose delays run past what the sample clock holds ends there, a second of decay
         // still fitting after its last write.
         const double at = std::trunc(event.time * samplesPerTick);
@@ -303,6 +318,11 @@ Timeline BuildSongTimeline(const std::vector<MusEvent>& events, const std::vecto
         default:
             break;
         }
+    }
+    if (timeline.size() > maxWrites) {
+        if (tooLong)
+            *tooLong = true;
+        return {};
     }
     return timeline;
 }

@@ -89,8 +89,10 @@ bool ParseSong(const std::uint8_t* bytes, std::size_t length, std::vector<MusEve
 // How many leading bytes ParseSong reads to reach its answer: up to the last event it takes,
 // or the one that makes the song too long. Cut there, a song parses as it did whole.
 std::size_t SongUsedBytes(const std::uint8_t* bytes, std::size_t length);
+// A timeline that would pass `maxWrites` is refused as soon as it does (empty, with `tooLong`
+// set when given), having held no more than `maxWrites` and one event's writes.
 Timeline BuildSongTimeline(const std::vector<MusEvent>& events, const std::vector<Patch>& patches,
-                           int ticksPerSecond);
+                           int ticksPerSecond, std::size_t maxWrites = SIZE_MAX, bool* tooLong = nullptr);
 
 // Effects.
 const Patch* FindPatch(const std::vector<Patch>& patches, const std::string& name);

@@ -71,6 +71,12 @@ std::vector<LoopSong> ReadVl2Loops(const std::uint8_t* bytes, std::size_t size) 
     return loops;
 }
 
+bool HoldsVl2Loops(const std::vector<LoopSong>& loops) {
+    // Loop 4 holding notes is the sign that the executable is game 2's; its first note is the
+    // reader's check, so a loop 4 left out for its length is one too, and costs only itself.
+    return loops.size() > 4 && (!loops[4].notes.empty() || loops[4].tooLong);
+}
+
 bool ReadVl2Songs(const std::uint8_t* bytes, std::size_t size, std::vector<std::vector<VlNote>>& songs) {
     songs.clear();
     if (!bytes || size < 64)

@@ -18,6 +18,8 @@ inline constexpr std::size_t kMaxSongNotes = 262144;
 inline constexpr std::size_t kMaxAllSongNotes = 4 * kMaxSongNotes;
 
 std::vector<LoopSong> ReadVl2Loops(const std::uint8_t* bytes, std::size_t size);
+// Whether loops read by ReadVl2Loops are game 2's own, so that its executable is the one read.
+bool HoldsVl2Loops(const std::vector<LoopSong>& loops);
 // How many leading bytes of game 2's executable its loop and song readers reach: cut there,
 // the loops read as from the whole executable, refused ones included, and so do the songs of
 // an executable whose loops are game 2's (the only one whose songs are read).

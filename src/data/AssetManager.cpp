@@ -117,7 +117,7 @@ void AssetManager::ReadAssets() {
         LoadCarSets();
     } catch (const std::exception& e) {
         // A picture its library refused may be what ends the start (the decal sheet).
-        ReportLeftOutPictures();
+        ReportLeftOut();
         SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Failed to read assets: %s", e.what());
         throw;
     }
@@ -290,7 +290,7 @@ void AssetManager::NoteLeftOut(GameId game, int index, LeftOutReason reason) {
                   static_cast<int>(FindGameData(game).library.entries.size()), index, why);
 }
 
-void AssetManager::ReportLeftOutPictures() {
+void AssetManager::ReportLeftOut() {
     leftOut_.Flush();
 }
 

@@ -106,21 +106,21 @@ class AssetManager {
     // DOS art: pictures of the DOS versions' libraries (ids are library x 1000 + picture).
     // `ramp` and `colors` may be null; `slotA`/`slotB` are the DOS colours the ramp's shades
     // 2 and 6 replace.
-    // Where a DOS library is read from: `file`, the player's file its pictures count against
-    // (a zip for all the libraries read from it, or the loose file), and `name`, the library as
-    // the warnings name it.
-    struct DosSource {
+    // Where a DOS library, data file or sound member is read from: `file`, the player's file
+    // it counts against (a zip for all the members read from it, or the loose file), and
+    // `name`, the member as the warnings name it.
+    struct MemberSource {
         std::string file;
         std::string name;
     };
     // Whether picture `picture` of `index` may join the kept pictures without taking its file
-    // past kMaxDosFilePixels.
+    // past kMaxFileHeldPixels.
     bool DosPictureFits(const DosBitmapLibrary& index, int picture);
     // The file a DOS library index was read from (ReadDosIndex), which its pictures are
     // counted against.
-    const DosSource& DosSourceOf(const DosBitmapLibrary& index) const;
+    const MemberSource& DosSourceOf(const DosBitmapLibrary& index) const;
     // Pixels of the pictures of `file` that callers own now (MakeOwnedDosPicture).
-    const std::shared_ptr<uint64_t>& LiveDosPixels(const std::string& file);
+    const std::shared_ptr<uint64_t>& OwnedPicturePixels(const std::string& file);
     std::unique_ptr<Bitmap> MakeOwnedDosPicture(const std::vector<unsigned char>& bytes,
                                                 const DosBitmapLibrary& index, int picture,
                                                 const Palette12* ramp, int slotA, int slotB,
@@ -244,10 +244,11 @@ class AssetManager {
     Bitmap* GetCarSetSprite(int i, int sprite);
     Bitmap* GetCarSetSpritePainted(int i, int sprite, const Palette12& ramp);
 
-    // One warning for every file that had pictures left out since the last call and was not
-    // reported before (LeftOutReport); the start calls it once its cars and scenes are made,
-    // the frame loop for files that lose pictures later.
-    void ReportLeftOutPictures();
+    // One warning for every file that had pictures or members left out since the last call and
+    // was not reported before (LeftOutReport); the start calls it once its cars and scenes are
+    // made, OpenSound for sound members its players refuse, the frame loop for files that lose
+    // pictures later.
+    void ReportLeftOut();
     const LeftOutReport& GetLeftOutReport() const { return leftOut_; }
 
     // How many pictures the asset cache holds (tests watch it stay flat).
@@ -267,8 +268,15 @@ class AssetManager {
         // Game 2's executables that may hold its own loops, in the order they are tried.
         std::vector<std::vector<unsigned char>> vl2PcSpeaker;
         std::vector<unsigned char> adlibBank;
-        std::vector<std::pair<std::string, std::vector<unsigned char>>> adlibSongs;
-        std::vector<unsigned char> adlibWinPiece;
+        // An AdLib song with its title and the file it was read from, which loses it when the
+        // player refuses it.
+        struct Song {
+            std::string title;
+            std::vector<unsigned char> bytes;
+            MemberSource source;
+        };
+        std::vector<Song> adlibSongs;
+        Song adlibWinPiece;
         std::vector<unsigned char> c64Disk;
         // The C64 disk that is there but does not read: its name and why.
         std::string c64Refused;
@@ -291,10 +299,10 @@ class AssetManager {
     // Whether ReadDosFile looks for `game`'s files loose in the folder before its zip.
     bool DosFilesLoose(GameId game) const;
     // The file ReadGameFile reads `member` from: the loose file when there is one, else the zip.
-    DosSource GameFileSource(const std::filesystem::path& loose, const std::string& zip,
-                             const std::string& member) const;
+    MemberSource GameFileSource(const std::filesystem::path& loose, const std::string& zip,
+                                const std::string& member) const;
     // The file ReadDosFile reads `name` from.
-    DosSource DosFileSource(GameId game, const std::string& name) const;
+    MemberSource DosFileSource(GameId game, const std::string& name) const;
     // Empties `bytes` and gives their memory back (clear() alone keeps it).
     static void ReleaseBytes(std::vector<unsigned char>& bytes);
     // What a kept byte array holds. A picture library keeps only what its index uses, and a
@@ -304,28 +312,41 @@ class AssetManager {
         kData,
         kGame1Library,
         kGame2Library,
+        // The sound members, from here to the end (IsSound).
         kAdlibBank,
         kAdlibSong,
         kGame1Executable,
         kGame2Executable,
         kC64Disk
     };
+    static bool IsSound(KeptKind kind) { return kind >= KeptKind::kAdlibBank; }
     // Cuts `bytes` to what their reader reaches (nothing for plain data).
     static void TrimKeptBytes(std::vector<unsigned char>& bytes, KeptKind kind);
-    // Keeps `bytes`, cut by TrimKeptBytes, in `into` when they fit what is left of their
-    // file's total (FileHeld); else `into` stays empty and the player is told, naming them.
+    // Why the player of a sound member would refuse it whole, as damaged or too long (empty
+    // when it would not, and for every other kind).
+    static std::string RefusedSound(const std::vector<unsigned char>& bytes, KeptKind kind);
+    // Why game `game`'s PC-speaker reader would refuse its executable as offered (game 1's is
+    // offered only unpacked, game 2's as it is when it does not unpack), `unpackError` saying
+    // why it did not unpack; empty when the reader takes it.
+    static std::string RefusedExecutable(const std::vector<unsigned char>& offered,
+                                         const std::string& unpackError, GameId game);
+    // Keeps `bytes`, cut by TrimKeptBytes, in `into` when their player would take them, they
+    // fit what the sound of their file may take (sound members, kMaxFileSoundBytes) and what is
+    // left of their file's total (FileHeld); else `into` stays empty and the member goes into
+    // its file's report (LeftOutReport) with the reason.
     bool KeepFileBytes(std::vector<unsigned char>& into, std::vector<unsigned char> bytes, KeptKind kind,
-                       const DosSource& source);
-    // The account of one player's file, in pixels of kMaxDosFilePixels: everything the loader
+                       const MemberSource& source);
+    // The account of one player's file, in pixels of kMaxFileHeldPixels: everything the loader
     // keeps of `file` between reading and use. Its decoded pictures, those callers own, its
     // kept members and the sound members waiting for OpenSound.
     uint64_t FileHeld(const std::string& file);
-    // The bytes kept from `file`, as pixels of its total.
-    uint64_t KeptDosPixels(const std::string& file) const;
+    // The members kept from `file` (its libraries and data, not its sound), as pixels of its
+    // total.
+    uint64_t KeptMemberPixels(const std::string& file) const;
     // Reads the index of a library from `source`; a library that cannot be read is told once
     // a file, with `instead` saying what the game does without it.
     bool ReadDosIndex(const std::vector<unsigned char>& bytes, bool game2Form, DosBitmapLibrary& index,
-                      const DosSource& source, const char* instead);
+                      const MemberSource& source, const char* instead);
     std::pair<const std::vector<unsigned char>*, const DosBitmapLibrary*>
     SelectDosLibrary(int id, bool fromGame1) const;
     SettingsLinks MakeSettingsLinks();
@@ -364,24 +385,29 @@ class AssetManager {
     // request's answer hangs on the art in use as well.
     std::set<std::tuple<int, int, int, int, int>> missingAssets_;
     std::set<std::pair<bool, PaintVariantKey>> missingLib2Pictures_;
-    // Pixels of the kept pictures (the caches and the decals) decoded from each DOS file
-    // (DosSourceOf), bounded by kMaxDosFilePixels, and the pictures refused for it, each
-    // reported once.
-    std::map<std::string, uint64_t> dosDecodedPixels_;
+    // The account of each player's file (FileHeld), by what it holds. Pixels of the kept
+    // pictures (the caches and the decals) decoded from the file (DosSourceOf), and the
+    // pictures refused for it, each reported once.
+    std::map<std::string, uint64_t> keptPicturePixels_;
     // Shared with the pictures callers own, which give their pixels back when they go.
-    std::map<std::string, std::shared_ptr<uint64_t>> liveDosPixels_;
+    std::map<std::string, std::shared_ptr<uint64_t>> ownedPicturePixels_;
     std::set<std::pair<const DosBitmapLibrary*, int>> refusedDosPictures_;
-    // The file each kept byte array (KeepFileBytes) was read from.
-    std::map<const std::vector<unsigned char>*, std::string> keptFrom_;
+    // The file each kept library or data array (KeepFileBytes) was read from. Each is a member
+    // of this manager or of a car set (carSets_ is sized once, when the manager is made), so
+    // it stays where it is; what it holds is counted as it is now, nothing once released.
+    std::map<const std::vector<unsigned char>*, std::string> keptMemberFiles_;
+    // Bytes of the sound members of each file waiting for OpenSound, which takes them all.
+    std::map<std::string, uint64_t> waitingSoundBytes_;
     std::unique_ptr<AudioManager> audio_;
     // Null when muted, and once OpenSound has run.
     std::unique_ptr<PendingSounds> pendingSounds_;
     Bitmap* decalSource_ = nullptr;
     std::map<int, std::unique_ptr<Bitmap>> icons_;
     std::vector<unsigned char> dosExe_;
-    // Game 2's executable as the sound set-up unpacked it from vl2pc.zip, for the DOS art to
-    // take over rather than reading the member again.
-    std::optional<exepack::UnpackResult> vl2ZipExe_;
+    // Game 2's executable as the sound set-up unpacked it, from where the DOS art reads it
+    // (the loose VL.EXE beside game 2's loose files, else vl2pc.zip's), for the DOS art to take
+    // over rather than reading the file again.
+    std::optional<exepack::UnpackResult> vl2DosExe_;
 
     // DOS art.
     std::vector<unsigned char> decalLibrary_;
@@ -402,7 +428,7 @@ class AssetManager {
     std::map<std::pair<int, int>, std::unique_ptr<Bitmap>> maskedLib2Cache_;
     DosBitmapLibrary decalIndex_;
     // The source of each DOS library index read (ReadDosIndex), and the unusable ones told.
-    std::map<const DosBitmapLibrary*, DosSource> dosSources_;
+    std::map<const DosBitmapLibrary*, MemberSource> dosSources_;
     std::set<std::string> unusableDosLibraries_;
     std::vector<std::unique_ptr<Bitmap>> dosDecals_;
 

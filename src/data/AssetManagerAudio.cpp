@@ -39,6 +39,7 @@ void AssetManager::SetAudioSinkForTesting(AudioSink* sink) {
 
 void AssetManager::ReadSounds(bool muted) {
     TakePendingSounds();
+    vl2DosExe_.reset();
     if (muted) {
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Audio system disabled (muted)");
         return;
@@ -49,14 +50,18 @@ void AssetManager::ReadSounds(bool muted) {
     pendingSounds_ = std::make_unique<PendingSounds>();
     PendingSounds& sounds = *pendingSounds_;
     // Each member waits for OpenSound in its file's account, cut to what its player reads as
-    // soon as it is read: padding past that costs nothing, and a member the file's total cannot
-    // hold is left out as a missing one is.
+    // soon as it is read: padding past that costs nothing. A member its player would refuse, or
+    // that the file's share for sound or its total cannot hold, is left out as a missing one
+    // is, and its file's report says so.
 
     // Game 1's DOS executable (PC-speaker music), in both games.
     std::vector<unsigned char> exe;
     const fs::path looseExe = FindFileNoCase(gameFolder_, "VL.EXE");
     const fs::path zip1 = FindFileNoCase(gameFolder_, "vl1pc.zip");
-    const DosSource exeSource = GameFileSource(gameFolder_ / "VL.EXE", DosZipName(kGame1), "VL1/VL.EXE");
+    const MemberSource exeSource = GameFileSource(gameFolder_ / "VL.EXE", DosZipName(kGame1), "VL1/VL.EXE");
+    // Beside game 2's loose files, the loose VL.EXE is game 2's and its DOS art's, else the DOS
+    // art takes vl2pc.zip's: either is read and unpacked once a start, here.
+    const bool vl2ArtFromLoose = useDosArt_ && game_ == kGame2 && !looseExe.empty() && DosFilesLoose(kGame2);
     if (!looseExe.empty()) {
         exe = ReadWholeFile(looseExe);
     } else if (!zip1.empty()) {
@@ -68,6 +73,8 @@ void AssetManager::ReadSounds(bool muted) {
     // Game 2 offers the same file to its own PC-speaker reader: unpacked when it unpacks.
     std::vector<unsigned char> exeForGame2;
     if (exe.empty()) {
+        if (vl2ArtFromLoose)
+            vl2DosExe_ = exepack::Unpack(exe);
         if (looseExe.empty() && zip1.empty())
             SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "No VL.EXE or vl1pc.zip found, no PC speaker music");
     } else {
@@ -75,17 +82,29 @@ void AssetManager::ReadSounds(bool muted) {
         if (game_ == kGame2) {
             exeForGame2 = ExepackResultOk(result) ? result.bytes : exe;
             TrimKeptBytes(exeForGame2, KeptKind::kGame2Executable);
+            if (vl2ArtFromLoose)
+                vl2DosExe_ = result;
         }
         // A file as large as a game file may be is not held while the others are read.
         ReleaseBytes(exe);
+        // The loose VL.EXE may be either game's, so only vl1pc.zip's is damaged when game 1's
+        // reader refuses it: it is told as that zip's loss.
+        const bool ownZip = looseExe.empty();
         if (ExepackResultOk(result)) {
             // Kept for the DOS art only when it is game 1's: from its zip, or loose beside game
             // 1's own data file (game 2's executable has the same name).
             if (looseExe.empty() || Exists(gameFolder_, "HOT_DATA"))
                 dosExe_ = result.bytes;
-            KeepFileBytes(sounds.pcSpeakerExe, std::move(result.bytes), KeptKind::kGame1Executable,
-                          exeSource);
-            sounds.pcSpeakerExeLoose = !looseExe.empty();
+            const std::string why = ownZip ? RefusedExecutable(result.bytes, {}, kGame1) : std::string();
+            if (why.empty()) {
+                KeepFileBytes(sounds.pcSpeakerExe, std::move(result.bytes), KeptKind::kGame1Executable,
+                              exeSource);
+                sounds.pcSpeakerExeLoose = !looseExe.empty();
+            } else {
+                leftOut_.NoteMember(exeSource.name, why, exeSource.file);
+            }
+        } else if (ownZip) {
+            leftOut_.NoteMember(exeSource.name, RefusedExecutable({}, result.error, kGame1), exeSource.file);
         } else {
             SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "EXEPACK unpack of VL.EXE failed: %s",
                         result.error.c_str());
@@ -95,25 +114,27 @@ void AssetManager::ReadSounds(bool muted) {
     // Game 2's own PC-speaker loops and songs: its zip's executable first, then the loose one.
     if (game_ == kGame2) {
         // Each unpacked when it unpacks.
-        std::vector<std::pair<std::vector<unsigned char>, DosSource>> candidates;
+        std::vector<std::pair<std::vector<unsigned char>, MemberSource>> candidates;
         if (const fs::path zip2 = FindFileNoCase(gameFolder_, "vl2pc.zip"); !zip2.empty()) {
             std::vector<unsigned char> member = ZipExtractToMemory(zip2, "VL.EXE");
             exepack::UnpackResult unpacked = exepack::Unpack(member);
-            // The DOS art takes its executable from the same member: it is read and unpacked
-            // once a start.
-            if (useDosArt_)
-                vl2ZipExe_ = unpacked;
+            if (useDosArt_ && !vl2ArtFromLoose)
+                vl2DosExe_ = unpacked;
+            const MemberSource source{DosZipName(kGame2), std::string("VL.EXE in ") + DosZipName(kGame2)};
+            // Unlike the loose VL.EXE, this one is game 2's alone: refused by its reader, it is
+            // damaged, and told as the zip's loss.
             if (ExepackResultOk(unpacked))
                 member = std::move(unpacked.bytes);
-            TrimKeptBytes(member, KeptKind::kGame2Executable);
-            candidates.emplace_back(
-                std::move(member),
-                DosSource{DosZipName(kGame2), std::string("VL.EXE in ") + DosZipName(kGame2)});
+            const std::string why = member.empty() ? "" : RefusedExecutable(member, unpacked.error, kGame2);
+            if (why.empty()) {
+                TrimKeptBytes(member, KeptKind::kGame2Executable);
+                candidates.emplace_back(std::move(member), source);
+            } else {
+                leftOut_.NoteMember(source.name, why, source.file);
+            }
         }
         if (!exeForGame2.empty())
             candidates.emplace_back(std::move(exeForGame2), exeSource);
-        // Kept in place: the files' accounts know each member by where it lies.
-        sounds.vl2PcSpeaker.reserve(candidates.size());
         for (auto& [candidate, source] : candidates) {
             if (candidate.empty())
                 continue;
@@ -132,15 +153,16 @@ void AssetManager::ReadSounds(bool muted) {
         KeepFileBytes(sounds.adlibBank,
                       ReadGameFile(gameFolder_ / "MVL.SND", zip2, "MVL.SND", "VL2 AdLib instruments"),
                       KeptKind::kAdlibBank, adlibSource("MVL.SND"));
+        const auto keepSong = [&](PendingSounds::Song& song, const char* title, const char* file) {
+            song.title = title;
+            song.source = adlibSource(file);
+            KeepFileBytes(song.bytes, ReadGameFile(gameFolder_ / file, zip2, file, "VL2 AdLib song"),
+                          KeptKind::kAdlibSong, song.source);
+        };
         if (!sounds.adlibBank.empty()) {
-            sounds.adlibSongs.reserve(kAdlibSongs.size());
             for (const AdlibSong& song : kAdlibSongs)
-                KeepFileBytes(sounds.adlibSongs.emplace_back(song.title, std::vector<unsigned char>{}).second,
-                              ReadGameFile(gameFolder_ / song.file, zip2, song.file, "VL2 AdLib song"),
-                              KeptKind::kAdlibSong, adlibSource(song.file));
-            KeepFileBytes(sounds.adlibWinPiece,
-                          ReadGameFile(gameFolder_ / "MVL21.MUS", zip2, "MVL21.MUS", "VL2 AdLib song"),
-                          KeptKind::kAdlibSong, adlibSource("MVL21.MUS"));
+                keepSong(sounds.adlibSongs.emplace_back(), song.title, song.file);
+            keepSong(sounds.adlibWinPiece, "Victory", "MVL21.MUS");
         }
     }
 
@@ -165,17 +187,7 @@ void AssetManager::ReadSounds(bool muted) {
 }
 
 std::unique_ptr<AssetManager::PendingSounds> AssetManager::TakePendingSounds() {
-    if (pendingSounds_) {
-        const PendingSounds& sounds = *pendingSounds_;
-        keptFrom_.erase(&sounds.pcSpeakerExe);
-        for (const std::vector<unsigned char>& bytes : sounds.vl2PcSpeaker)
-            keptFrom_.erase(&bytes);
-        keptFrom_.erase(&sounds.adlibBank);
-        for (const auto& song : sounds.adlibSongs)
-            keptFrom_.erase(&song.second);
-        keptFrom_.erase(&sounds.adlibWinPiece);
-        keptFrom_.erase(&sounds.c64Disk);
-    }
+    waitingSoundBytes_.clear();
     return std::move(pendingSounds_);
 }
 
@@ -188,7 +200,10 @@ std::unique_ptr<AudioManager> AssetManager::OpenSound(bool soundOn) {
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Audio system disabled (muted)");
         return std::move(audio_);
     }
-    if (!HandOverSounds(*sounds))
+    const bool started = HandOverSounds(*sounds);
+    // The songs its player refused, told with what else their files lost.
+    ReportLeftOut();
+    if (!started)
         return std::move(audio_);
     LoadSoundSettings(settings_, MakeSettingsLinks());
     return nullptr;
@@ -227,12 +242,25 @@ bool AssetManager::HandOverSounds(const PendingSounds& sounds) {
     }
 
     if (!sounds.adlibBank.empty() && sink->LoadAdlibBank(sounds.adlibBank.data(), sounds.adlibBank.size())) {
+        // Each song was kept only when its player's reader takes it; what the player may still
+        // refuse is a song that would take all the songs' timelines past what it holds.
+        const auto refused = [&](const PendingSounds::Song& song) {
+            leftOut_.NoteMember(song.source.name,
+                                "it would take the AdLib songs past what their player holds",
+                                song.source.file);
+        };
         int count = 0;
-        for (const auto& [title, bytes] : sounds.adlibSongs)
-            if (!bytes.empty() && sink->AddAdlibSong(title, bytes.data(), bytes.size()))
+        for (const PendingSounds::Song& song : sounds.adlibSongs) {
+            if (song.bytes.empty())
+                continue;
+            if (sink->AddAdlibSong(song.title, song.bytes.data(), song.bytes.size()))
                 ++count;
-        if (!sounds.adlibWinPiece.empty())
-            sink->SetAdlibWinPiece("Victory", sounds.adlibWinPiece.data(), sounds.adlibWinPiece.size());
+            else
+                refused(song);
+        }
+        const PendingSounds::Song& win = sounds.adlibWinPiece;
+        if (!win.bytes.empty() && !sink->SetAdlibWinPiece(win.title, win.bytes.data(), win.bytes.size()))
+            refused(win);
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "AdLib music: %d songs loaded", count);
     }
 

@@ -45,14 +45,14 @@ void AssetManager::LoadCarSets() {
         const fs::path folder = gameFolder_ / def.folder;
         const fs::path looseLibrary = folder / LastComponent(def.picture_library);
         const fs::path looseData = folder / LastComponent(def.data_file);
-        const DosSource source = GameFileSource(looseLibrary, def.zip, def.picture_library);
-        const DosSource dataSource = GameFileSource(looseData, def.zip, def.data_file);
+        const MemberSource source = GameFileSource(looseLibrary, def.zip, def.picture_library);
+        const MemberSource dataSource = GameFileSource(looseData, def.zip, def.data_file);
         if (!decalLibrary_.empty() && DosSourceOf(decalIndex_).name == source.name) {
             // The DOS decals were read from this library: the set takes those bytes over
             // rather than reading the file again.
             set.spriteLibrary = std::move(decalLibrary_);
             ReleaseBytes(decalLibrary_);
-            keptFrom_[&set.spriteLibrary] = source.file;
+            keptMemberFiles_[&set.spriteLibrary] = source.file;
         } else {
             KeepFileBytes(set.spriteLibrary, ReadGameFile(looseLibrary, zip, def.picture_library, def.name),
                           KeptKind::kGame1Library, source);

@@ -116,15 +116,15 @@ bool AssetManager::DosFilesLoose(GameId game) const {
     return !FindFileNoCase(gameFolder_, game == kGame2 ? "VL2_DATA" : "HOT_DATA").empty();
 }
 
-AssetManager::DosSource AssetManager::GameFileSource(const fs::path& loose, const std::string& zip,
-                                                     const std::string& member) const {
+AssetManager::MemberSource AssetManager::GameFileSource(const fs::path& loose, const std::string& zip,
+                                                        const std::string& member) const {
     if (LooseFileThere(loose))
         return {loose.lexically_relative(gameFolder_).generic_string(),
                 loose.lexically_relative(gameFolder_).generic_string() + " in the game folder"};
     return {zip, member + " in " + zip};
 }
 
-AssetManager::DosSource AssetManager::DosFileSource(GameId game, const std::string& name) const {
+AssetManager::MemberSource AssetManager::DosFileSource(GameId game, const std::string& name) const {
     const std::string zip = DosZipName(game);
     const std::string member = game == kGame2 ? name : "VL1/" + name;
     if (DosFilesLoose(game))
@@ -133,7 +133,7 @@ AssetManager::DosSource AssetManager::DosFileSource(GameId game, const std::stri
 }
 
 bool AssetManager::ReadDosIndex(const std::vector<unsigned char>& bytes, bool game2Form,
-                                DosBitmapLibrary& index, const DosSource& source, const char* instead) {
+                                DosBitmapLibrary& index, const MemberSource& source, const char* instead) {
     dosSources_[&index] = source;
     try {
         index = ReadDosBitmapLibrary(bytes, game2Form);
@@ -186,37 +186,86 @@ void AssetManager::TrimKeptBytes(std::vector<unsigned char>& bytes, KeptKind kin
     bytes.shrink_to_fit();
 }
 
+std::string AssetManager::RefusedSound(const std::vector<unsigned char>& bytes, KeptKind kind) {
+    switch (kind) {
+    case KeptKind::kAdlibBank: {
+        std::vector<vl2mus::Patch> patches;
+        return vl2mus::ParseBank(bytes.data(), bytes.size(), patches) ? "" : "it is no AdLib instrument bank";
+    }
+    case KeptKind::kAdlibSong: {
+        std::vector<vl2mus::MusEvent> events;
+        bool tooLong = false;
+        if (vl2mus::ParseSong(bytes.data(), bytes.size(), events, &tooLong))
+            return "";
+        return tooLong ? "it is longer than any of the game's songs" : "it is no AdLib song";
+    }
+    default:
+        // An executable is offered to both games' PC-speaker readers, of which one refuses it
+        // even in an undamaged folder (its own game's zip copy is checked by RefusedExecutable);
+        // a C64 disk tells what it lacks itself when the sound opens.
+        return "";
+    }
+}
+
+std::string AssetManager::RefusedExecutable(const std::vector<unsigned char>& offered,
+                                            const std::string& unpackError, GameId game) {
+    const std::string unpacks = "it does not unpack (" + unpackError + ")";
+    if (game == kGame1) {
+        if (!unpackError.empty())
+            return unpacks;
+        std::vector<std::vector<VlNote>> segments;
+        return pcspk::ReadVl1SongSegments(offered.data(), offered.size(), segments)
+                   ? ""
+                   : "it holds none of Vorlance's PC speaker songs";
+    }
+    if (pcspk::HoldsVl2Loops(pcspk::ReadVl2Loops(offered.data(), offered.size())))
+        return "";
+    return unpackError.empty() ? "it holds none of Vorlance 2's PC speaker loops" : unpacks;
+}
+
 bool AssetManager::KeepFileBytes(std::vector<unsigned char>& into, std::vector<unsigned char> bytes,
-                                 KeptKind kind, const DosSource& source) {
+                                 KeptKind kind, const MemberSource& source) {
     ReleaseBytes(into);
     if (bytes.empty())
         return false;
     TrimKeptBytes(bytes, kind);
     const std::string& file = source.file;
-    const uint64_t pixels = (bytes.size() + kDosBytesPerPixel - 1) / kDosBytesPerPixel;
-    if (FileHeld(file) + pixels > kMaxDosFilePixels) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
-                    "AssetManager: %s is left out: its %zu bytes would take what is kept of %s past %llu "
-                    "bytes",
-                    source.name.c_str(), bytes.size(), file.c_str(),
-                    static_cast<unsigned long long>(kMaxDosFilePixels * kDosBytesPerPixel));
+    const auto size = static_cast<unsigned long long>(bytes.size());
+    const uint64_t pixels = (bytes.size() + kHeldBytesPerPixel - 1) / kHeldBytesPerPixel;
+    // Sound first: a sound member past its share is left out as too long whatever else the file
+    // holds, and is not read by its player's checks.
+    std::string why;
+    if (IsSound(kind) && waitingSoundBytes_[file] + bytes.size() > kMaxFileSoundBytes)
+        why = "its " + std::to_string(size) + " bytes would take the sound members of " + file + " past " +
+              std::to_string(kMaxFileSoundBytes) + " bytes";
+    if (why.empty())
+        why = RefusedSound(bytes, kind);
+    if (why.empty() && FileHeld(file) + pixels > kMaxFileHeldPixels)
+        why = "its " + std::to_string(size) + " bytes would take what is kept of " + file + " past " +
+              std::to_string(kMaxFileHeldPixels * kHeldBytesPerPixel) + " bytes";
+    if (!why.empty()) {
+        leftOut_.NoteMember(source.name, why, file);
         return false;
     }
     into = std::move(bytes);
-    keptFrom_[&into] = file;
+    if (IsSound(kind))
+        waitingSoundBytes_[file] += into.size();
+    else
+        keptMemberFiles_[&into] = file;
     return true;
 }
 
 uint64_t AssetManager::FileHeld(const std::string& file) {
-    return dosDecodedPixels_[file] + *LiveDosPixels(file) + KeptDosPixels(file);
+    const uint64_t sound = (waitingSoundBytes_[file] + kHeldBytesPerPixel - 1) / kHeldBytesPerPixel;
+    return keptPicturePixels_[file] + *OwnedPicturePixels(file) + KeptMemberPixels(file) + sound;
 }
 
-uint64_t AssetManager::KeptDosPixels(const std::string& file) const {
+uint64_t AssetManager::KeptMemberPixels(const std::string& file) const {
     uint64_t bytes = 0;
-    for (const auto& [kept, from] : keptFrom_)
+    for (const auto& [kept, from] : keptMemberFiles_)
         if (from == file)
             bytes += kept->size();
-    return (bytes + kDosBytesPerPixel - 1) / kDosBytesPerPixel;
+    return (bytes + kHeldBytesPerPixel - 1) / kHeldBytesPerPixel;
 }
 
 void AssetManager::ClearDosArt() {
@@ -231,9 +280,9 @@ void AssetManager::ClearDosArt() {
 }
 
 void AssetManager::LoadDosArt() {
-    // Game 2's executable as the sound set-up read it from vl2pc.zip, if it did.
-    std::optional<exepack::UnpackResult> vl2ZipExe = std::move(vl2ZipExe_);
-    vl2ZipExe_.reset();
+    // Game 2's executable as the sound set-up read it, if it did.
+    std::optional<exepack::UnpackResult> vl2Exe = std::move(vl2DosExe_);
+    vl2DosExe_.reset();
     ForgetMissingPictures();
     SetDosArtMode(kAmigaArt);
     SetVl2DosMode(false);
@@ -269,7 +318,17 @@ void AssetManager::LoadDosArt() {
     const bool complete =
         !lib1_.empty() && !lib2_.empty() && !dosDataFile_.empty() && (!g2 || !lib3_.empty());
     if (!complete) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "DOS graphics need %s, using the Amiga art", zipName);
+        // A member its file left out is in that file's one line already: the art it costs goes
+        // there too.
+        std::string leftOutOf;
+        for (const char* name : {"LIB1", "LIB2", "LIB3", g2 ? "VL2_DATA" : "HOT_DATA"})
+            if (leftOut_.MemberLeftOut(DosFileSource(game_, name).name))
+                leftOutOf = DosFileSource(game_, name).file;
+        if (leftOutOf.empty())
+            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "DOS graphics need %s, using the Amiga art", zipName);
+        else
+            leftOut_.NoteMember("the DOS art",
+                                "it needs what " + leftOutOf + " left out; using the Amiga art", leftOutOf);
         ClearDosArt();
         return;
     }
@@ -290,9 +349,8 @@ void AssetManager::LoadDosArt() {
     }
 
     if (g2 || dosExe_.empty()) {
-        const exepack::UnpackResult result = g2 && vl2ZipExe && !DosFilesLoose(kGame2)
-                                                 ? std::move(*vl2ZipExe)
-                                                 : exepack::Unpack(ReadDosFile(game_, "VL.EXE", label));
+        const exepack::UnpackResult result =
+            g2 && vl2Exe ? std::move(*vl2Exe) : exepack::Unpack(ReadDosFile(game_, "VL.EXE", label));
         if (ExepackResultOk(result))
             dosExe_ = result.bytes;
         else if (g2)
@@ -312,8 +370,8 @@ void AssetManager::LoadDosArt() {
                 lib2Index_.count, g2 ? lib3Index_.count : 0);
 }
 
-const AssetManager::DosSource& AssetManager::DosSourceOf(const DosBitmapLibrary& index) const {
-    static const DosSource unknown{"", "A DOS picture library"};
+const AssetManager::MemberSource& AssetManager::DosSourceOf(const DosBitmapLibrary& index) const {
+    static const MemberSource unknown{"", "A DOS picture library"};
     auto it = dosSources_.find(&index);
     return it == dosSources_.end() ? unknown : it->second;
 }
@@ -324,13 +382,13 @@ bool AssetManager::DosPictureFits(const DosBitmapLibrary& index, int picture) {
     const DOSBitmapEntry_t& entry = index.entries[static_cast<std::size_t>(picture)];
     // Each record is small and may claim a picture of its own size for the same few packed
     // bytes: without a total, a damaged library of a few kilobytes would be kept as gigabytes.
-    const DosSource& source = DosSourceOf(index);
+    const MemberSource& source = DosSourceOf(index);
     const std::string& file = source.file;
-    if (FileHeld(file) + uint64_t{entry.width} * entry.height <= kMaxDosFilePixels)
+    if (FileHeld(file) + uint64_t{entry.width} * entry.height <= kMaxFileHeldPixels)
         return true;
     if (refusedDosPictures_.insert({&index, picture}).second)
         leftOut_.Note(source.name, index.count, picture,
-                      "would take the pictures of " + file + " past " + std::to_string(kMaxDosFilePixels) +
+                      "would take the pictures of " + file + " past " + std::to_string(kMaxFileHeldPixels) +
                           " pixels",
                       file);
     return false;
@@ -346,13 +404,13 @@ std::unique_ptr<Bitmap> AssetManager::MakeKeptDosPicture(const std::vector<unsig
         MakeDosPicture(bytes, index, picture, ramp, animated, kPaintSlotA, kPaintSlotB, colors);
     if (result) {
         const DOSBitmapEntry_t& entry = index.entries[static_cast<std::size_t>(picture)];
-        dosDecodedPixels_[DosSourceOf(index).file] += uint64_t{entry.width} * entry.height;
+        keptPicturePixels_[DosSourceOf(index).file] += uint64_t{entry.width} * entry.height;
     }
     return result;
 }
 
-const std::shared_ptr<uint64_t>& AssetManager::LiveDosPixels(const std::string& file) {
-    std::shared_ptr<uint64_t>& live = liveDosPixels_[file];
+const std::shared_ptr<uint64_t>& AssetManager::OwnedPicturePixels(const std::string& file) {
+    std::shared_ptr<uint64_t>& live = ownedPicturePixels_[file];
     if (!live)
         live = std::make_shared<uint64_t>(0);
     return live;
@@ -368,7 +426,7 @@ std::unique_ptr<Bitmap> AssetManager::MakeOwnedDosPicture(const std::vector<unsi
     if (!made)
         return nullptr;
     const DOSBitmapEntry_t& entry = index.entries[static_cast<std::size_t>(picture)];
-    auto owned = std::make_unique<OwnedDosPicture>(LiveDosPixels(DosSourceOf(index).file),
+    auto owned = std::make_unique<OwnedDosPicture>(OwnedPicturePixels(DosSourceOf(index).file),
                                                    uint64_t{entry.width} * entry.height);
     owned->CopyFrom(made.get()); // takes the pixels over, without copying them
     owned->UpdateTexture();
@@ -651,7 +709,7 @@ void AssetManager::LoadDosDecals() {
     dosDecals_.clear();
     ReleaseBytes(decalLibrary_);
     decalIndex_ = {};
-    DosSource source = GameFileSource(gameFolder_ / "VLSE" / "LIB2", "vlsepc.zip", "VLSE/LIB2");
+    MemberSource source = GameFileSource(gameFolder_ / "VLSE" / "LIB2", "vlsepc.zip", "VLSE/LIB2");
     KeepFileBytes(
         decalLibrary_,
         ReadGameFile(gameFolder_ / "VLSE" / "LIB2", gameFolder_ / "vlsepc.zip", "VLSE/LIB2", "SE decals"),

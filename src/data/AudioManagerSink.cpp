@@ -26,10 +26,7 @@ class AudioManagerSink : public AudioSink {
     }
     bool TakeVl2PcSpeaker(const std::uint8_t* exe, std::size_t size) override {
         const std::vector<pcspk::LoopSong> loops = pcspk::ReadVl2Loops(exe, size);
-        // Loop 4 holding notes is the sign that the executable is game 2's; its first note is
-        // the reader's check, so a loop 4 left out for its length is one too, and costs only
-        // itself.
-        if (loops.size() <= 4 || (loops[4].notes.empty() && !loops[4].tooLong))
+        if (!pcspk::HoldsVl2Loops(loops))
             return false;
         audio_.SetPcSpeakerLoops(loops);
         std::vector<std::vector<VlNote>> songs;

@@ -35,14 +35,23 @@ inline constexpr unsigned char kDosPackedStart = 0xBC;
 inline constexpr uint8_t kDosFlagTransparent = 1;
 inline constexpr uint8_t kDosFlagOnePlane = 2;
 
-// What the kept pictures decoded from one DOS file (its caches, the decals, the cars drawn
-// from it) may hold together: 12 of the largest pictures, or more than 190 whole screens. It is
-// below lib.p's total so that a damaged file's pictures at 4 bytes a pixel, and the working
-// copies of the one being decoded, stay within 64 MiB.
-inline constexpr uint64_t kMaxDosFilePixels = uint64_t{12} << 20;
-// The bytes kept from a file (its libraries, data and shapes, and its sound members until the
-// sound takes them) count against the same total, at the 4 bytes a decoded pixel takes.
-inline constexpr uint64_t kDosBytesPerPixel = 4;
+// What the loader may hold of one player's file (a zip, or a loose file) together: the kept
+// pictures decoded from it (its caches, the decals, the cars drawn from it), those callers own,
+// its kept members and its sound members until the sound takes them. 12 of the largest
+// pictures, or more than 190 whole screens. It is below lib.p's total so that a damaged file's
+// pictures at 4 bytes a pixel, and the working copies of the one being decoded, stay within
+// 64 MiB.
+inline constexpr uint64_t kMaxFileHeldPixels = uint64_t{12} << 20;
+// Bytes held from a file count against the same total at the 4 bytes a decoded pixel takes.
+inline constexpr uint64_t kHeldBytesPerPixel = 4;
+// What the sound members of one file (the AdLib bank and songs, an executable as the
+// PC-speaker readers take it, the C64 disk) may take of its total together while they wait for
+// the sound, so that a song read to its last byte never takes the room of the file's pictures:
+// these keep at least 44 of its 48 MiB. The game's own sound members come to some hundreds of
+// kilobytes a file: the PC-speaker readers of either executable stop within 300 KB of its
+// start, a C64 disk image's 40 tracks end at 196,608 bytes, and the bank and songs are a few
+// kilobytes each.
+inline constexpr uint64_t kMaxFileSoundBytes = uint64_t{4} << 20;
 
 // The error of a picture whose packed bytes are not in the library.
 inline constexpr const char* kDosPictureOutsideLibrary =

@@ -8,9 +8,10 @@ void LeftOutReport::Note(const std::string& file, int pictures, int picture, con
                          const std::string& container) {
     auto it = std::find_if(files_.begin(), files_.end(), [&](const File& f) { return f.name == file; });
     if (it == files_.end()) {
-        files_.push_back(File{file, container.empty() ? file : container, pictures, {}, {}, false});
+        files_.push_back(File{file, container.empty() ? file : container, pictures, {}, {}, false, {}});
         it = files_.end() - 1;
     }
+    it->pictures = pictures;
     if (!it->left.insert(picture).second)
         return;
     auto counted = std::find_if(it->reasons.begin(), it->reasons.end(),
@@ -21,25 +22,38 @@ void LeftOutReport::Note(const std::string& file, int pictures, int picture, con
         ++counted->second;
 }
 
+void LeftOutReport::NoteMember(const std::string& member, const std::string& reason,
+                               const std::string& container) {
+    auto it = std::find_if(files_.begin(), files_.end(), [&](const File& f) { return f.name == member; });
+    if (it == files_.end())
+        files_.push_back(File{member, container.empty() ? member : container, 0, {}, {}, false, reason});
+    else if (it->memberReason.empty())
+        it->memberReason = reason;
+}
+
 void LeftOutReport::Flush() {
     for (File& first : files_) {
-        if (first.reported || first.left.empty())
+        if (first.reported || !first.Lost())
             continue;
-        // Every library of the container that lost pictures goes in one line, unless the
-        // container was told about already.
+        // Every library or member of the container that lost something goes in one line, unless
+        // the container was told about already.
         bool told = false;
         for (const File& other : files_)
             told = told || (other.reported && other.container == first.container);
         std::string line;
         for (File& file : files_) {
-            if (file.reported || file.left.empty() || file.container != first.container)
+            if (file.reported || !file.Lost() || file.container != first.container)
                 continue;
             file.reported = true;
+            if (!file.memberReason.empty())
+                line += (line.empty() ? "" : "; ") + file.name + " is left out: " + file.memberReason;
+            if (file.left.empty())
+                continue;
             std::string why;
             for (const auto& [reason, count] : file.reasons)
                 why += (why.empty() ? "" : ", ") + std::to_string(count) + " " + reason;
-            line += (line.empty() ? "" : "; ") + file.name + ": " + std::to_string(file.left.size()) + " of " +
-                    std::to_string(file.pictures) + " pictures left out: " + why;
+            line += (line.empty() ? "" : "; ") + file.name + ": " + std::to_string(file.left.size()) +
+                    " of " + std::to_string(file.pictures) + " pictures left out: " + why;
         }
         if (!told)
             SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "AssetManager: %s", line.c_str());
@@ -49,4 +63,9 @@ void LeftOutReport::Flush() {
 int LeftOutReport::LeftOut(const std::string& file) const {
     auto it = std::find_if(files_.begin(), files_.end(), [&](const File& f) { return f.name == file; });
     return it == files_.end() ? 0 : static_cast<int>(it->left.size());
+}
+
+bool LeftOutReport::MemberLeftOut(const std::string& member) const {
+    auto it = std::find_if(files_.begin(), files_.end(), [&](const File& f) { return f.name == member; });
+    return it != files_.end() && !it->memberReason.empty();
 }

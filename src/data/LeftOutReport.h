@@ -1,7 +1,7 @@
 #pragma once
 // What the damaged files of a player's folder could not give, gathered per file: a library of
-// hundreds of damaged records costs one warning naming the file, how many of its pictures were
-// left out and why, instead of one line per picture.
+// hundreds of damaged records, or a zip whose members are left out whole, costs one warning
+// naming the file and what it lost, instead of one line per picture or member.
 #include <set>
 #include <string>
 #include <utility>
@@ -15,13 +15,20 @@ class LeftOutReport {
     // libraries (a zip): they are told about in one line.
     void Note(const std::string& file, int pictures, int picture, const std::string& reason,
               const std::string& container = {});
-    // Logs one warning for every file (or container) that lost pictures and was not reported
-    // yet: "AssetManager: <file>: N of M pictures left out: n1 <reason 1>, n2 <reason 2>", the
-    // libraries of one container joined by "; ". A file is reported once: pictures it, or
-    // another library of its container, loses afterwards are counted (LeftOut) but add no line.
+    // `member` (a library, a data file or a sound member) of `container` is left out whole for
+    // `reason`, a phrase that follows "is left out: ". A member counts once, under its first
+    // reason.
+    void NoteMember(const std::string& member, const std::string& reason, const std::string& container);
+    // Logs one warning for every file (or container) that lost pictures or members and was not
+    // reported yet: "AssetManager: <file>: N of M pictures left out: n1 <reason 1>, n2 <reason 2>"
+    // or "AssetManager: <member> is left out: <reason>", those of one container joined by "; ".
+    // A container is reported once: what it loses afterwards is counted (LeftOut) but adds no
+    // line.
     void Flush();
     // The pictures of `file` left out so far.
     int LeftOut(const std::string& file) const;
+    // Whether `member` was left out whole.
+    bool MemberLeftOut(const std::string& member) const;
 
   private:
     struct File {
@@ -32,6 +39,8 @@ class LeftOutReport {
         // Each reason with its count, in the order they first came.
         std::vector<std::pair<std::string, int>> reasons;
         bool reported = false;
+        std::string memberReason; // a member left out whole
+        bool Lost() const { return !left.empty() || !memberReason.empty(); }
     };
-    std::vector<File> files_; // in the order their first picture was left out
+    std::vector<File> files_; // in the order each first lost a picture or was left out whole
 };

@@ -2,6 +2,7 @@
 // checks: each record claims the largest picture a record may hold, for the same few packed
 // bytes; or where the members of one zip run on with zeros to the largest file a game has. The
 // start's peak memory is compared with a start on the same folder as generated.
+#include "audio/AdlibTimeline.h"
 #include "support/C64ProgramWriter.h"
 #include "support/D64Writer.h"
 #include "support/DosFolderWriter.h"
@@ -17,7 +18,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,6 +45,13 @@ struct StartCase {
     bool c64 = false; // the C64 disk image beside the game, run on with zeros
     // How many MB the damaged start may take over the good one.
     long limitMb = 64;
+    // Members of game 2's DOS files made for the case (a song read to its last byte): each is
+    // given its name and the generated member, and answers what the damaged zip holds instead.
+    Bytes (*craft)(const std::string& name, const Bytes& bytes) = nullptr;
+    bool loose = false; // game 2's DOS files loose in the game folder rather than in vl2pc.zip
+    // Warnings the damaged start adds (-1: not counted); none of them tells of pictures or of
+    // the DOS art, which shows every picture of the members kept.
+    int warnings = -1;
 };
 
 // Just inside the largest file a game has (16 MiB), as a member may be.
@@ -54,21 +64,76 @@ Bytes Padded(Bytes bytes, bool pad) {
 }
 
 void WriteDosZip(const std::filesystem::path& folder, int game, const char* damaged, bool padded,
-                 const char* sounds) {
+                 const char* sounds, bool loose = false,
+                 Bytes (*craft)(const std::string&, const Bytes&) = nullptr) {
     ZipWriter zip;
     for (auto& [name, bytes] : MakeDosFiles(game)) {
         const bool music = name.ends_with(".MUS") || name.ends_with(".SND");
         const std::string pad = sounds ? sounds : "";
         const bool sound = (music && (pad == "AdLib" || pad == "sound")) ||
                            (name == "VL.EXE" && pad == "sound") || name == pad;
-        zip.Add(
-            game == 2 ? name : "VL1/" + name,
+        Bytes member =
             Padded(damaged && (name == damaged || (std::string(damaged) == "*" && name.starts_with("LIB")))
                        ? ClaimDosPictureSizes(bytes, game == 2, 1024, 1024)
                        : bytes,
-                   (padded && !music) || sound));
+                   (padded && !music) || sound);
+        if (craft)
+            member = craft(name, member);
+        if (loose)
+            std::ofstream(folder / name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(member.data()),
+                       static_cast<std::streamsize>(member.size()));
+        else
+            zip.Add(game == 2 ? name : "VL1/" + name, std::move(member));
     }
-    zip.WriteTo(folder / (game == 2 ? "vl2pc.zip" : "vl1pc.zip"));
+    if (!loose)
+        zip.WriteTo(folder / (game == 2 ? "vl2pc.zip" : "vl1pc.zip"));
+}
+
+// An AdLib song of the member limit that is all delay between its two events: every byte of it
+// is read.
+Bytes DelaySong(std::size_t size = kPaddedMember) {
+    Bytes song(70, 0);
+    song.insert(song.end(), {0x00, 0x90, 60, 100});
+    song.resize(size - 3, 0xF8);
+    song.insert(song.end(), {0x00, 60, 0});
+    return song;
+}
+
+// An AdLib song of the member limit with as many events as a song may hold, spread over it:
+// every byte of it read as well.
+Bytes EventSong(std::size_t size = kPaddedMember) {
+    Bytes song(70, 0);
+    song.insert(song.end(), {0x00, 0x90, 60, 100});
+    const std::size_t gap = (size - song.size()) / (vl2mus::kMaxSongEvents - 1) - 3;
+    for (std::size_t i = 1; i < vl2mus::kMaxSongEvents; ++i) {
+        if (i + 1 == vl2mus::kMaxSongEvents)
+            song.resize(size - 3, 0xF8);
+        else
+            song.insert(song.end(), gap, 0xF8);
+        song.insert(song.end(), {0x00, 60, 100});
+    }
+    return song;
+}
+
+Bytes FourDelaySongs(const std::string& name, const Bytes& bytes) {
+    return name.ends_with(".MUS") ? DelaySong() : bytes;
+}
+Bytes FourEventSongs(const std::string& name, const Bytes& bytes) {
+    return name.ends_with(".MUS") ? EventSong() : bytes;
+}
+// Three songs that together fill what the zip may hold but the executable's and the bank's
+// few hundred kilobytes.
+constexpr std::size_t kFillingSong = (std::size_t{47} << 20) / 3;
+Bytes ThreeDelaySongs(const std::string& name, const Bytes& bytes) {
+    return name.ends_with(".MUS") && name != "MVL21.MUS" ? DelaySong(kFillingSong) : bytes;
+}
+Bytes ThreeEventSongs(const std::string& name, const Bytes& bytes) {
+    return name.ends_with(".MUS") && name != "MVL21.MUS" ? EventSong(kFillingSong) : bytes;
+}
+// A song run on with zeros: refused as longer than any of the game's songs.
+Bytes ZeroPaddedSong(const std::string& name, const Bytes& bytes) {
+    return name == "MVL24.MUS" ? Padded(bytes, true) : bytes;
 }
 
 // The C64 disk image with the game's sound programs, in vl1commodore.zip.
@@ -110,7 +175,8 @@ ProcessResult Start(const StartCase& c, bool damaged) {
     auto isDamaged = [&](int zipOf) { return damaged && c.dosZipOf == zipOf; };
     const char* sounds = damaged ? c.sounds : nullptr;
     if (c.game == 2 && c.dos)
-        WriteDosZip(folder.path(), 2, isDamaged(2) ? c.library : nullptr, isDamaged(2) && c.padded, sounds);
+        WriteDosZip(folder.path(), 2, isDamaged(2) ? c.library : nullptr, isDamaged(2) && c.padded, sounds,
+                    c.loose, damaged ? c.craft : nullptr);
     if (game1Dos)
         WriteDosZip(folder.path(), 1, isDamaged(1) ? c.library : nullptr, isDamaged(1) && c.padded, sounds);
     if (c.dosZipOf == 3)
@@ -130,6 +196,20 @@ ProcessResult Start(const StartCase& c, bool damaged) {
 
 long Lines(const std::string& output) {
     return static_cast<long>(std::count(output.begin(), output.end(), '\n'));
+}
+
+// The lines logged at one level ("WARN: ", "ERROR: ").
+std::vector<std::string> LinesAt(const std::string& output, const char* level) {
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(level, 0) == 0)
+            lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> Warnings(const std::string& output) {
+    return LinesAt(output, "WARN: ");
 }
 
 TEST(PictureMemory, ADamagedLibraryCostsAStartLittleMoreThanAGoodOne) {
@@ -176,6 +256,26 @@ TEST(PictureMemory, ADamagedLibraryCostsAStartLittleMoreThanAGoodOne) {
         // such read may still show in the peak (+13 MB seen, where it is mostly +1 MB).
         {"game 2 DOS art, every sound member of three zips padded", 2, true, 2, nullptr, true, false, "sound",
          true, 24},
+        // Songs read to their last byte, within every limit a song has: the sound members of a
+        // file take at most their share of its total, so the pictures keep theirs, and what the
+        // file loses is one line. Before: +30 to +99 MB, two warnings, or eleven and the Amiga
+        // art when three songs filled the zip's total.
+        {"game 2 DOS art, four songs of one delay each", 2, true, 2, nullptr, false, false, nullptr, false,
+         32, FourDelaySongs, false, 1},
+        {"game 2 DOS art, four songs of the most events", 2, true, 2, nullptr, false, false, nullptr, false,
+         32, FourEventSongs, false, 1},
+        {"game 2 DOS art, three songs fill vl2pc.zip's total", 2, true, 2, nullptr, false, false, nullptr,
+         false, 32, ThreeDelaySongs, false, 1},
+        {"game 2 DOS art, three songs of the most events", 2, true, 2, nullptr, false, false, nullptr, false,
+         32, ThreeEventSongs, false, 1},
+        // Loose, each song is a file of its own: one line a file.
+        {"game 2 DOS art, loose files, four songs of one delay each", 2, true, 2, nullptr, false, false,
+         nullptr, false, 32, FourDelaySongs, true, 4},
+        // Refused as longer than any of the game's songs: before, with an info line only.
+        {"game 2 DOS art, MVL24.MUS run on with zeros", 2, true, 2, nullptr, false, false, nullptr, false, 8,
+         ZeroPaddedSong, false, 1},
+        {"game 2 DOS art, loose MVL24.MUS run on with zeros", 2, true, 2, nullptr, false, false, nullptr,
+         false, 8, ZeroPaddedSong, true, 1},
     };
     for (const StartCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,6 +289,22 @@ TEST(PictureMemory, ADamagedLibraryCostsAStartLittleMoreThanAGoodOne) {
         // The address sanitizer's shadow memory grows with every allocation.
         if (!UnderAddressSanitizer()) {
             EXPECT_LT(damaged - good, c.limitMb * 1024) << "KB more than the start with the good files";
+        }
+        if (c.warnings >= 0) {
+            const std::vector<std::string> before = Warnings(goodRun.output);
+            const std::vector<std::string> after = Warnings(damagedRun.output);
+            EXPECT_EQ(after.size(), before.size() + static_cast<std::size_t>(c.warnings))
+                << ::testing::PrintToString(after);
+            // The DOS art is still shown: lost, it is told on its own or in its zip's line, and
+            // each picture it cannot find is an error.
+            for (const std::string& line : after) {
+                EXPECT_EQ(line.find("pictures"), std::string::npos) << line;
+                EXPECT_EQ(line.find("DOS graphics"), std::string::npos) << line;
+                EXPECT_EQ(line.find("DOS art"), std::string::npos) << line;
+            }
+            const std::vector<std::string> errors = LinesAt(damagedRun.output, "ERROR: ");
+            EXPECT_EQ(errors.size(), LinesAt(goodRun.output, "ERROR: ").size())
+                << ::testing::PrintToString(errors);
         }
     }
 }

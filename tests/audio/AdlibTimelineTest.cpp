@@ -1,6 +1,7 @@
 #include "audio/AdlibTimeline.h"
 
 #include "support/AdlibWriter.h"
+#include "support/MemoryLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -301,6 +302,32 @@ TEST(AdlibSong, TimelineOfDrums) {
          {8290, 0xBD, 0x22}},
     });
     EXPECT_EQ(vl2mus::BuildSongTimeline(events, patches, 480), expected);
+}
+
+TEST(AdlibSong, ATimelinePastTheRoomGivenIsRefusedHoldingNoMoreThanItAndOneEvent) {
+    // Program changes of 11 writes each: 2 + 3 * 11 writes, then 11 more.
+    const std::vector<vl2mus::Patch> patches = {TestPatch()};
+    const std::vector<MusEvent> events(4, MusEvent{0, 0xC0, 0, 0});
+    const Timeline whole = vl2mus::BuildSongTimeline(events, patches, 480);
+    ASSERT_EQ(whole.size(), 2u + 44u);
+    for (const std::size_t room : {std::size_t{0}, std::size_t{35}, std::size_t{45}, std::size_t{46}}) {
+        SCOPED_TRACE(room);
+        bool tooLong = true;
+        const Timeline bounded = vl2mus::BuildSongTimeline(events, patches, 480, room, &tooLong);
+        EXPECT_EQ(tooLong, room < whole.size());
+        EXPECT_EQ(bounded, room < whole.size() ? Timeline{} : whole);
+    }
+    // A song of the most events, all program changes: given room for a third of its writes, it
+    // is refused having taken no more than that room.
+    const std::vector<MusEvent> longest(vl2mus::kMaxSongEvents, MusEvent{0, 0xC0, 0, 0});
+    const std::size_t room = vl2mus::kMaxSongEvents * 11 / 3;
+    const int status =
+        testsupport::RunWithAddressLimit(room * sizeof(vl2mus::RegWrite) + (std::size_t{4} << 20), [&] {
+            bool tooLong = false;
+            return vl2mus::BuildSongTimeline(longest, patches, 480, room, &tooLong).empty() && tooLong ? 0
+                                                                                                       : 1;
+        });
+    EXPECT_EQ(status, 0);
 }
 
 TEST(AdlibSong, TimelineEndsBeforeTimesPastTheSampleClock) {

@@ -4,6 +4,7 @@
 #include "audio/PcSpeakerVl2.h"
 #include "data/AssetManager.h"
 #include "data/AudioSink.h"
+#include "data/DosLibrary.h"
 #include "data/Exepack.h"
 #include "data/Settings.h"
 #include "support/AdlibWriter.h"
@@ -20,8 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <functional>
+#include <map>
 
 namespace fs = std::filesystem;
 using namespace testsupport;
@@ -155,6 +159,8 @@ TEST_F(AudioHandOff, CallOrder) {
         std::vector<std::string> lines; // info lines that must be there
     };
     const Case cases[] = {
+        // The zip's executable is game 2's alone: without loops it is damaged, left out with a
+        // warning (ASoundMemberItsFileCannotGiveIsLeftOutInTheFilesOneWarning), never offered.
         {"game 2 with its executable loose and no loops in the zip",
          2,
          [&](const fs::path& d) {
@@ -164,7 +170,7 @@ TEST_F(AudioHandOff, CallOrder) {
          vl2Unpacked,
          {"SetVl2 1", "Initialize " + std::to_string(disk2),
           "InitAmigaMusic " + std::to_string(disk2) + " vl2",
-          "LoadPcSpeakerMusic " + std::to_string(KeptOf(2, 1)), "TakeVl2PcSpeaker 64",
+          "LoadPcSpeakerMusic " + std::to_string(KeptOf(2, 1)),
           "TakeVl2PcSpeaker " + std::to_string(vl2Unpacked)},
          {"PC speaker music loaded from VL.EXE", "PC speaker loops: Vorlance 2's own",
           "vl2pc.zip found but MVL.SND not inside, VL2 AdLib instruments unavailable"}},
@@ -181,19 +187,17 @@ TEST_F(AudioHandOff, CallOrder) {
          1,
          [&](const fs::path& d) {
              WriteDosFiles(d, 1, false);
-             ZipWriter()
-                 .Add("MVL.SND", Bytes(50, 1))
-                 .Add("MVLBEG.MUS", Bytes(10, 2))
-                 .Add("MVL24.MUS", Bytes(10, 3))
-                 .Add("MVL2.MUS", Bytes(10, 4))
-                 .Add("MVL21.MUS", Bytes(10, 5))
-                 .WriteTo(d / "vl2pc.zip");
+             ZipWriter zip;
+             zip.Add("MVL.SND", testsupport::MakeAdlibBank(testsupport::GeneratedAdlibPatches()));
+             for (const auto& [file, bytes] : GeneratedAdlibSongs())
+                 zip.Add(file, bytes);
+             zip.WriteTo(d / "vl2pc.zip");
              WriteBytes(d / "VORLANC1.D64", Bytes(174848, 0));
          },
          0,
          {"SetVl2 0", "Initialize " + std::to_string(disk1), "InitAmigaMusic " + std::to_string(disk1),
-          "LoadPcSpeakerMusic " + std::to_string(KeptOf(1, 1)), "LoadAdlibBank 6", "AddAdlibSong Intro",
-          "AddAdlibSong Song 1", "AddAdlibSong Song 2", "SetAdlibWinPiece Victory",
+          "LoadPcSpeakerMusic " + std::to_string(KeptOf(1, 1)), "LoadAdlibBank " + std::to_string(adlibBank),
+          "AddAdlibSong Intro", "AddAdlibSong Song 1", "AddAdlibSong Song 2", "SetAdlibWinPiece Victory",
           "LoadC64Music " + std::to_string(D64SectorOffset(18, 1) + 256)},
          {"PC speaker music loaded from vl1pc.zip", "AdLib music: 2 songs loaded"}},
         {"game 1 with a damaged executable",
@@ -286,35 +290,197 @@ TEST_F(AudioHandOff, ASongLongerThanAnyOfTheGamesIsLeftOutAndTheOthersPlay) {
     EXPECT_EQ(status, 0);
 }
 
-TEST_F(AudioHandOff, ASoundMemberPastItsFilesTotalIsLeftOutNamedAndTheGameGoesOnWithout) {
-    // Songs that are all delay, every byte of them read: three fill most of what vl2pc.zip may
-    // keep, and the victory song would take it past.
-    Bytes delays(70, 0);
-    delays.insert(delays.end(), {0x00, 0xC0, 0x00});
-    delays.resize(std::size_t{15} << 20, 0xF8);
-    delays.insert(delays.end(), {0x05, 0x90, 60, 100});
-    TempDir dir("quill-audio-total");
-    AddAmiga(dir.path(), 2);
-    ZipWriter zip;
-    zip.Add("MVL.SND", MakeAdlibBank(GeneratedAdlibPatches()));
-    for (const auto& [file, bytes] : GeneratedAdlibSongs())
-        zip.Add(file, delays);
-    zip.WriteTo(dir.path() / "vl2pc.zip");
-    RecordingSink sink;
-    SinkInstalled installed(&sink);
-    LogCapture log;
-    AssetManager assets;
-    assets.Init(dir.path(), false, kGame2, false);
-    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "left out"), 1);
-    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "AssetManager: MVL21.MUS in vl2pc.zip is left out: its " +
-                                                   std::to_string(delays.size()) +
-                                                   " bytes would take what is kept of vl2pc.zip past"),
-              1);
-    const std::vector<std::string> adlib(sink.calls.end() - 4, sink.calls.end());
-    EXPECT_EQ(adlib, (std::vector<std::string>{
-                         "LoadAdlibBank " + std::to_string(MakeAdlibBank(GeneratedAdlibPatches()).size()),
-                         "AddAdlibSong Intro", "AddAdlibSong Song 1", "AddAdlibSong Song 2"}))
-        << "no victory song, as without the file";
+// Songs within every stated limit whose timelines together pass what the player holds: each of
+// the most events, every one an instrument change of the most register writes. The player
+// builds each only as far as the room left, so the ones past it cost that room at most.
+TEST_F(AudioHandOff, SongsPastWhatThePlayerHoldsCostOnlyTheRoomLeft) {
+    Bytes changes(70, 0);
+    changes.insert(changes.end(), {0x00, 0xC0, 0x00});
+    for (std::size_t i = 1; i < vl2mus::kMaxSongEvents; ++i)
+        changes.insert(changes.end(), {0x00, 0x00}); // running status: instrument 0 again
+    const Bytes bank = MakeAdlibBank(GeneratedAdlibPatches());
+    const std::string why = " is left out: it would take the AdLib songs past what their player holds";
+    const struct {
+        const char* name;
+        bool zipped;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"in vl2pc.zip",
+         true,
+         {"AssetManager: MVL24.MUS in vl2pc.zip" + why + "; MVL2.MUS in vl2pc.zip" + why +
+          "; MVL21.MUS in vl2pc.zip" + why}},
+        // Each loose song is a file of its own: one line a file.
+        {"loose",
+         false,
+         {"AssetManager: MVL24.MUS in the game folder" + why,
+          "AssetManager: MVL2.MUS in the game folder" + why,
+          "AssetManager: MVL21.MUS in the game folder" + why}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir("quill-audio-song-room");
+        AddAmiga(dir.path(), 2);
+        if (c.zipped) {
+            ZipWriter zip;
+            zip.Add("MVL.SND", bank);
+            for (const auto& [file, bytes] : GeneratedAdlibSongs())
+                zip.Add(file, changes);
+            zip.WriteTo(dir.path() / "vl2pc.zip");
+        } else {
+            WriteBytes(dir.path() / "MVL.SND", bank);
+            for (const auto& [file, bytes] : GeneratedAdlibSongs())
+                WriteBytes(dir.path() / file, changes);
+        }
+        const int status = RunWithAddressLimit(std::uint64_t{32} << 20, [&] {
+            LogCapture log;
+            AdlibPlayingSink sink;
+            const SinkInstalled installed(&sink);
+            AssetManager assets;
+            assets.Init(dir.path(), false, kGame2, false);
+            std::vector<std::string> warnings;
+            for (const auto& line : log.lines())
+                if (line.priority == SDL_LOG_PRIORITY_WARN && line.text.rfind("ZipExtractToMemory", 0) != 0)
+                    warnings.push_back(line.text);
+            if (warnings != c.warnings) {
+                for (const std::string& line : warnings)
+                    std::fprintf(stderr, "warning: %s\n", line.c_str());
+                return 2;
+            }
+            return sink.music.GetSongCount() == 1 && !sink.music.HasWinPiece() ? 0 : 3;
+        });
+        EXPECT_EQ(status, 0);
+    }
+}
+
+// A song that is all delay, every byte of it read by the song reader.
+Bytes DelaySong(std::size_t size) {
+    Bytes song(70, 0);
+    song.insert(song.end(), {0x00, 0xC0, 0x00});
+    song.resize(size - 4, 0xF8);
+    song.insert(song.end(), {0x05, 0x90, 60, 100});
+    return song;
+}
+
+TEST_F(AudioHandOff, ASoundMemberItsFileCannotGiveIsLeftOutInTheFilesOneWarning) {
+    // Read to their last byte, one song takes most of what a file's sound members may take
+    // together, and a second would take them past it.
+    const Bytes delays = DelaySong(kMaxFileSoundBytes * 3 / 4);
+    const std::string share =
+        "its " + std::to_string(delays.size()) + " bytes would take the sound members of ";
+    const std::string past = " past " + std::to_string(kMaxFileSoundBytes) + " bytes";
+    // A song run on with zeros after a status that takes data: every two zeros are an event.
+    Bytes zeros(70, 0);
+    zeros.insert(zeros.end(), {0x00, 0x90, 60, 100});
+    zeros.resize(std::size_t{16} << 20, 0);
+    const Bytes bank = MakeAdlibBank(GeneratedAdlibPatches());
+    const std::string loadBank = "LoadAdlibBank " + std::to_string(bank.size());
+    // The AdLib members, those in `changed` as given; its other members are added.
+    const auto adlibZip = [&](const fs::path& d, const std::map<std::string, Bytes>& changed) {
+        ZipWriter zip;
+        std::map<std::string, Bytes> members = {{"MVL.SND", bank}};
+        for (const auto& [file, bytes] : GeneratedAdlibSongs())
+            members[file] = bytes;
+        for (const auto& [file, bytes] : changed)
+            members[file] = bytes;
+        for (const auto& [file, bytes] : members)
+            zip.Add(file, bytes);
+        zip.WriteTo(d / "vl2pc.zip");
+    };
+    // Game 1's executable in vl1pc.zip, beside the AdLib members.
+    const auto vl1Zip = [&](const fs::path& d, const Bytes& exe) {
+        adlibZip(d, {});
+        ZipWriter().Add("VL1/VL.EXE", exe).WriteTo(d / "vl1pc.zip");
+    };
+    const std::vector<std::string> allSongs = {loadBank, "AddAdlibSong Intro", "AddAdlibSong Song 1",
+                                               "AddAdlibSong Song 2", "SetAdlibWinPiece Victory"};
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> layout;
+        std::vector<std::string> adlib; // the AdLib calls
+        std::string warning;
+    };
+    const Case cases[] = {
+        {"songs read to their last byte, past the zip's share for sound",
+         [&](const fs::path& d) {
+             adlibZip(d, {{"MVLBEG.MUS", delays},
+                          {"MVL24.MUS", delays},
+                          {"MVL2.MUS", delays},
+                          {"MVL21.MUS", delays}});
+         },
+         {loadBank, "AddAdlibSong Intro"},
+         "AssetManager: MVL24.MUS in vl2pc.zip is left out: " + share + "vl2pc.zip" + past +
+             "; MVL2.MUS in vl2pc.zip is left out: " + share + "vl2pc.zip" + past +
+             "; MVL21.MUS in vl2pc.zip is left out: " + share + "vl2pc.zip" + past},
+        {"a loose song read to its last byte, past its own share",
+         [&](const fs::path& d) {
+             WriteBytes(d / "MVL.SND", bank);
+             for (const auto& [file, bytes] : GeneratedAdlibSongs())
+                 WriteBytes(d / file, file == "MVL24.MUS" ? DelaySong(kMaxFileSoundBytes + 1) : bytes);
+         },
+         {loadBank, "AddAdlibSong Intro", "AddAdlibSong Song 2", "SetAdlibWinPiece Victory"},
+         "AssetManager: MVL24.MUS in the game folder is left out: its " +
+             std::to_string(kMaxFileSoundBytes + 1) + " bytes would take the sound members of MVL24.MUS" +
+             past},
+        {"a song run on with zeros",
+         [&](const fs::path& d) {
+             adlibZip(d, {{"MVL24.MUS", zeros}});
+         },
+         {loadBank, "AddAdlibSong Intro", "AddAdlibSong Song 2", "SetAdlibWinPiece Victory"},
+         "AssetManager: MVL24.MUS in vl2pc.zip is left out: it is longer than any of the game's songs"},
+        {"a song too short to hold one",
+         [&](const fs::path& d) {
+             adlibZip(d, {{"MVL21.MUS", Bytes(60, 0x90)}});
+         },
+         {loadBank, "AddAdlibSong Intro", "AddAdlibSong Song 1", "AddAdlibSong Song 2"},
+         "AssetManager: MVL21.MUS in vl2pc.zip is left out: it is no AdLib song"},
+        {"a bank that is none",
+         [&](const fs::path& d) {
+             adlibZip(d, {{"MVL.SND", Bytes(50, 1)}});
+         },
+         {},
+         "AssetManager: MVL.SND in vl2pc.zip is left out: it is no AdLib instrument bank"},
+        // The zipped executables are each their own game's: refused, they are damaged.
+        {"vl1pc.zip's executable that does not unpack", [&](const fs::path& d) { vl1Zip(d, Bytes(10, 0)); },
+         allSongs,
+         "AssetManager: VL1/VL.EXE in vl1pc.zip is left out: it does not unpack (EXE too short for header)"},
+        {"vl1pc.zip's executable that game 1's reader refuses",
+         [&](const fs::path& d) { vl1Zip(d, MakeDosExecutable(2)); }, allSongs,
+         "AssetManager: VL1/VL.EXE in vl1pc.zip is left out: it holds none of Vorlance's PC speaker songs"},
+        {"vl2pc.zip's executable that does not unpack",
+         [&](const fs::path& d) {
+             adlibZip(d, {{"VL.EXE", Bytes(10, 0)}});
+         },
+         allSongs,
+         "AssetManager: VL.EXE in vl2pc.zip is left out: it does not unpack (EXE too short for header)"},
+        {"vl2pc.zip's executable that game 2's reader refuses",
+         [&](const fs::path& d) {
+             adlibZip(d, {{"VL.EXE", MakeDosExecutable(1)}});
+         },
+         allSongs,
+         "AssetManager: VL.EXE in vl2pc.zip is left out: it holds none of Vorlance 2's PC speaker loops"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir("quill-audio-share");
+        AddAmiga(dir.path(), 2);
+        c.layout(dir.path());
+        RecordingSink sink;
+        SinkInstalled installed(&sink);
+        LogCapture log;
+        AssetManager assets;
+        assets.Init(dir.path(), false, kGame2, false);
+        std::vector<std::string> warnings;
+        for (const auto& line : log.lines())
+            // (the zip reader's own about the executable these zips lack is not this code's)
+            if (line.priority == SDL_LOG_PRIORITY_WARN && line.text.rfind("ZipExtractToMemory", 0) != 0)
+                warnings.push_back(line.text);
+        EXPECT_EQ(warnings, std::vector<std::string>{c.warning});
+        std::vector<std::string> adlib;
+        for (const std::string& call : sink.calls)
+            if (call.find("Adlib") != std::string::npos)
+                adlib.push_back(call);
+        EXPECT_EQ(adlib, c.adlib) << "the game goes on as without the members left out";
+    }
 }
 
 TEST_F(AudioHandOff, AC64DiskThatDoesNotReadGivesOneWarningWithItsReason) {
@@ -429,6 +595,34 @@ TEST_F(AudioHandOff, TheRealAudioManagerIsCreated) {
 } // namespace
 
 namespace {
+
+// Beside game 2's loose files the loose VL.EXE is game 2's: the sound and the DOS art take it
+// from one read, as they take vl2pc.zip's. A file too large to be read is tried once, so told
+// once; a good one changed between the sound's read and the DOS art's is not read again.
+TEST_F(AudioHandOff, Game2sLooseExecutableIsReadOnceForTheSoundAndTheDosArt) {
+    for (const bool tooLarge : {false, true}) {
+        SCOPED_TRACE(tooLarge ? "too large" : "the generated one");
+        TempDir dir("quill-loosevl2exe");
+        AddAmiga(dir.path(), 2);
+        WriteDosFiles(dir.path(), 2, true);
+        if (tooLarge)
+            fs::resize_file(dir / "VL.EXE", (std::uint64_t{16} << 20) + 1); // sparse
+        RecordingSink sink;
+        sink.takesVl2Of = KeptOf(2, 2);
+        SinkInstalled installed(&sink);
+        LogCapture log;
+        AssetManager assets;
+        assets.Init(dir.path(), false, kGame2, true);
+        if (!tooLarge)
+            WriteBytes(dir / "VL.EXE", Bytes(10, 0));
+        assets.ReadAssets();
+        EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "ReadWholeFile: "), tooLarge ? 1 : 0);
+        EXPECT_EQ(assets.GetDosExe().size(), tooLarge ? 0 : Unpacked(2));
+        EXPECT_EQ(std::count(sink.calls.begin(), sink.calls.end(),
+                             "TakeVl2PcSpeaker " + std::to_string(KeptOf(2, 2))),
+                  tooLarge ? 0 : 1);
+    }
+}
 
 TEST_F(AudioHandOff, OnlyGame1sOwnExecutableIsKeptForTheDosArt) {
     struct Case {

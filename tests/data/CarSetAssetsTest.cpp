@@ -236,6 +236,7 @@ TEST_F(CarSetAssets, APaddedZipKeepsItsSetWithinItsTotal) {
             EXPECT_NE(assets->GetDosDecal(i), nullptr) << i;
         EXPECT_EQ(assets->IsCarSetAvailable(kSeSet), c.available);
         EXPECT_EQ(assets->GetCarSetData(kSeSet).size(), c.available ? padded : 0u);
+        assets->ReportLeftOut();
         EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "VLSE/HOT_DATA in vlsepc.zip is left out"),
                   c.available ? 0 : 1);
         if (c.available) {

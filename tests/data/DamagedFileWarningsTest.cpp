@@ -151,7 +151,7 @@ TEST(DamagedFileWarnings, OneWarningPerFileWithTheCountAndTheReason) {
             assets.Init(dir.path(), true, kGame1, shape.dos);
             assets.ReadAssets();
             shape.ask(assets);
-            assets.ReportLeftOutPictures();
+            assets.ReportLeftOut();
             const int leftOut = assets.GetLeftOutReport().LeftOut(shape.file);
             if (shape.leftOut > 0)
                 EXPECT_EQ(leftOut, shape.leftOut);
@@ -171,7 +171,7 @@ TEST(DamagedFileWarnings, OneWarningPerFileWithTheCountAndTheReason) {
             EXPECT_FALSE(log.Contains("Can't read data"));
             // What the file loses later is counted, not logged again.
             shape.ask(assets);
-            assets.ReportLeftOutPictures();
+            assets.ReportLeftOut();
             EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN), 1);
         }
         SetDosArtMode(kAmigaArt);
@@ -203,7 +203,7 @@ TEST(DamagedFileWarnings, APictureAFileLeftOutIsAskedForQuietly) {
             for (int id : {281, 284, 285})
                 EXPECT_EQ(assets.GetAsset(Asset{kind, 1, id, kGame1}), nullptr) << id;
         EXPECT_EQ(assets.GetLeftOutReport().LeftOut("LIB2 in vl2pc.zip"), before + 3);
-        assets.ReportLeftOutPictures();
+        assets.ReportLeftOut();
         EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "AssetManager: LIB2 in vl2pc.zip: "), 1);
         EXPECT_FALSE(log.Contains("Asset not found"));
 

@@ -248,6 +248,18 @@ TEST_F(DosArt, IncompleteOrDamagedDosFilesKeepTheAmigaArt) {
         if (name == "VL2_DATA")
             paddedData = bytes;
     paddedData.resize(farRecord.size(), 0);
+    // A game-2 library whose one picture's packed bytes lie at the end of the member limit: it
+    // reads, and all of it is kept. Three of them all but fill the zip's total: the padded data
+    // file is left out, and with it the DOS art.
+    Bytes farPicture = MakeDosLibrary(2, 0, 1);
+    const std::size_t header = 2 + kDosRecordGame2;
+    const std::size_t packed = farPicture[header - 2] | farPicture[header - 1] << 8;
+    const Bytes picture(farPicture.end() - static_cast<std::ptrdiff_t>(packed), farPicture.end());
+    farPicture.resize(farRecord.size() - packed, 0);
+    farPicture.insert(farPicture.end(), picture.begin(), picture.end());
+    const std::size_t offset = farPicture.size() - packed - header;
+    for (int i = 0; i < 4; ++i)
+        farPicture[header - 6 + i] = static_cast<unsigned char>(offset >> (8 * i));
     const Case cases[] = {
         {"no LIB3",
          2,
@@ -278,6 +290,20 @@ TEST_F(DosArt, IncompleteOrDamagedDosFilesKeepTheAmigaArt) {
          },
          // Told as itself, not as the members its bytes would have pushed out.
          {"AssetManager: LIB1 in vl2pc.zip is unusable: "}},
+        {"libraries that fill the zip's total",
+         2,
+         [&](const fs::path& d) {
+             WriteDosZip(d, 2,
+                         {{"LIB1", farPicture},
+                          {"LIB2", farPicture},
+                          {"LIB3", farPicture},
+                          {"VL2_DATA", paddedData}});
+         },
+         // One line for the zip: what it left out, and the art that costs.
+         {"AssetManager: VL2_DATA in vl2pc.zip is left out: its 16773120 bytes would take what is kept of "
+          "vl2pc.zip past 50331648 bytes; the DOS art is left out: it needs what vl2pc.zip left out; using "
+          "the "
+          "Amiga art"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -286,6 +312,7 @@ TEST_F(DosArt, IncompleteOrDamagedDosFilesKeepTheAmigaArt) {
         c.layout(dir.path());
         LogCapture log;
         auto assets = Start(dir.path(), c.game == 2 ? kGame2 : kGame1, true);
+        assets->ReportLeftOut();
         EXPECT_EQ(GetDosArtMode(), kAmigaArt);
         EXPECT_FALSE(IsVl2DosMode());
         std::vector<std::string> warnings;
@@ -368,7 +395,7 @@ TEST_F(DosArt, ADamagedLibraryOfLargePicturesIsKeptWithinItsTotal) {
             kept += uint64_t(found->GetSurface()->w) * found->GetSurface()->h;
             ++pictures;
         }
-    EXPECT_LE(kept, kMaxDosFilePixels);
+    EXPECT_LE(kept, kMaxFileHeldPixels);
     EXPECT_GT(pictures, 0) << "pictures within the total are still shown";
     // Asked again, a refused picture is neither decoded nor reported again.
     const std::size_t lines = log.lines().size();
@@ -405,7 +432,7 @@ TEST_F(DosArt, EveryUseOfADamagedLibraryCountsAgainstOneTotal) {
                 kept += uint64_t(found->GetSurface()->w) * found->GetSurface()->h;
                 ++pictures;
             }
-        EXPECT_LE(kept, kMaxDosFilePixels);
+        EXPECT_LE(kept, kMaxFileHeldPixels);
         EXPECT_EQ(pictures, 3) << "what the decals and the zip's own bytes left of the total";
         EXPECT_FALSE(log.Contains("decal index")) << "no decal was left out";
     }
@@ -459,7 +486,7 @@ TEST_F(DosArt, PicturesCallersOwnCountWhileTheyLive) {
         for (int id = 1000; id < 1040; ++id)
             if (auto picture = assets->MakeDosPictureById(id, {}, 12, 3, false))
                 held.push_back(std::move(picture));
-        EXPECT_EQ(held.size(), (kMaxDosFilePixels >> 20) - 1) << "the zip's own bytes take a little";
+        EXPECT_EQ(held.size(), (kMaxFileHeldPixels >> 20) - 1) << "the zip's own bytes take a little";
         EXPECT_EQ(assets->GetDosLib2Picture(50 + round, {}, false), nullptr) << "nor is one kept past it";
         // LIB1 lies in the same zip: its pictures share the zip's total.
         std::vector<std::unique_ptr<Bitmap>> screens;

@@ -247,7 +247,7 @@ TEST(GameLoading, PicturesClaimingHugeSizesAreRefusedOneByOneWithOneWarning) {
             return 2;
         // One warning for the file, however many pictures it lost and however often they are
         // asked for, with each reason's count.
-        assets.ReportLeftOutPictures();
+        assets.ReportLeftOut();
         const std::string line = "AssetManager: lib.p of Vorlance: " + std::to_string(120 - big) +
                                  " of 330 pictures left out: 80 claim more than 1024 x 1024 x 8, " +
                                  std::to_string(40 - big) +
@@ -289,7 +289,7 @@ TEST(GameLoading, PaintedPicturesCountTowardsTheLibraryTotal) {
                 pixels += uint64_t(p->GetSurface()->w) * p->GetSurface()->h;
         if (pixels > kMaxLibraryPixels)
             return 1;
-        assets.ReportLeftOutPictures();
+        assets.ReportLeftOut();
         if (log.Count(SDL_LOG_PRIORITY_WARN, "AssetManager: lib.p of Vorlance: ") != 1)
             return 2;
         return 0;

@@ -20,9 +20,10 @@ TEST(LeftOutReport, TheLibrariesOfOneContainerAreToldInOneLine) {
     report.Note("LIB2 in the game folder", 20, 4, "are too large");
     report.Flush();
     EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN), 2);
-    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "AssetManager: LIB1 in game.zip: 3 of 10 pictures left out: 3 are "
-                                               "too large; LIB2 in game.zip: 1 of 20 pictures left out: 1 are "
-                                               "too large"),
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN,
+                        "AssetManager: LIB1 in game.zip: 3 of 10 pictures left out: 3 are "
+                        "too large; LIB2 in game.zip: 1 of 20 pictures left out: 1 are "
+                        "too large"),
               1);
     EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN,
                         "AssetManager: LIB2 in the game folder: 1 of 20 pictures left out: 1 are too large"),
@@ -35,6 +36,36 @@ TEST(LeftOutReport, TheLibrariesOfOneContainerAreToldInOneLine) {
     EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN), 2);
     EXPECT_EQ(report.LeftOut("LIB1 in game.zip"), 4);
     EXPECT_EQ(report.LeftOut("LIB3 in game.zip"), 1);
+}
+
+// A zip that loses members whole and pictures of its libraries is one line as well, in the
+// order they were lost; a member counts once, under its first reason, and a loose file that is
+// left out has its own line.
+TEST(LeftOutReport, MembersLeftOutWholeJoinTheirContainersLine) {
+    LogCapture log;
+    LeftOutReport report;
+    report.NoteMember("MVL24.MUS in game.zip", "it is longer than any of the game's songs", "game.zip");
+    report.Note("LIB1 in game.zip", 10, 2, "are too large", "game.zip");
+    report.NoteMember("MVL2.MUS in game.zip", "it is no AdLib song", "game.zip");
+    report.NoteMember("MVL24.MUS in game.zip", "it is no AdLib song", "game.zip");
+    report.NoteMember("MVL.SND in the game folder", "it is no AdLib instrument bank", "MVL.SND");
+    report.Flush();
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN), 2);
+    EXPECT_EQ(
+        log.Count(SDL_LOG_PRIORITY_WARN,
+                  "AssetManager: MVL24.MUS in game.zip is left out: it is longer than any of the game's "
+                  "songs; LIB1 in game.zip: 1 of 10 pictures left out: 1 are too large; MVL2.MUS in "
+                  "game.zip is left out: it is no AdLib song"),
+        1);
+    EXPECT_EQ(
+        log.Count(SDL_LOG_PRIORITY_WARN,
+                  "AssetManager: MVL.SND in the game folder is left out: it is no AdLib instrument bank"),
+        1);
+
+    // What a told container loses later adds no line.
+    report.NoteMember("MVLBEG.MUS in game.zip", "it is no AdLib song", "game.zip");
+    report.Flush();
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN), 2);
 }
 
 } // namespace
