@@ -286,7 +286,7 @@ class AssetManager {
     // The waiting sound members, taken out of their files' accounts (null when none wait).
     std::unique_ptr<PendingSounds> TakePendingSounds();
     // False when the AudioManager did not start.
-    bool HandOverSounds(const PendingSounds& sounds);
+    bool HandOverSounds(PendingSounds& sounds);
     // DOS art, decals and cursor pictures (AssetManagerDos.cpp).
     void LoadDosArt();
     void LoadCarDecals();

@@ -209,7 +209,7 @@ std::unique_ptr<AudioManager> AssetManager::OpenSound(bool soundOn) {
     return nullptr;
 }
 
-bool AssetManager::HandOverSounds(const PendingSounds& sounds) {
+bool AssetManager::HandOverSounds(PendingSounds& sounds) {
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Initializing audio system");
     std::unique_ptr<AudioSink> forwarder;
     AudioSink* sink = gTestSink;
@@ -249,18 +249,22 @@ bool AssetManager::HandOverSounds(const PendingSounds& sounds) {
                                 "it would take the AdLib songs past what their player holds",
                                 song.source.file);
         };
+        // The player keeps a song as its timeline, not as its bytes: each song's bytes go as soon
+        // as it is handed over, so the songs still waiting and the timelines built never add up.
         int count = 0;
-        for (const PendingSounds::Song& song : sounds.adlibSongs) {
+        for (PendingSounds::Song& song : sounds.adlibSongs) {
             if (song.bytes.empty())
                 continue;
             if (sink->AddAdlibSong(song.title, song.bytes.data(), song.bytes.size()))
                 ++count;
             else
                 refused(song);
+            ReleaseBytes(song.bytes);
         }
-        const PendingSounds::Song& win = sounds.adlibWinPiece;
+        PendingSounds::Song& win = sounds.adlibWinPiece;
         if (!win.bytes.empty() && !sink->SetAdlibWinPiece(win.title, win.bytes.data(), win.bytes.size()))
             refused(win);
+        ReleaseBytes(win.bytes);
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "AdLib music: %d songs loaded", count);
     }
 

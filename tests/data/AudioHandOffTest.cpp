@@ -298,23 +298,34 @@ TEST_F(AudioHandOff, SongsPastWhatThePlayerHoldsCostOnlyTheRoomLeft) {
     changes.insert(changes.end(), {0x00, 0xC0, 0x00});
     for (std::size_t i = 1; i < vl2mus::kMaxSongEvents; ++i)
         changes.insert(changes.end(), {0x00, 0x00}); // running status: instrument 0 again
+    // The same events after a system-exclusive block that fills the song out to nearly its
+    // file's share: the songs waiting for the player then weigh as much as the timelines.
+    Bytes padded(70, 0);
+    padded.insert(padded.end(), {0x00, 0xF0});
+    padded.resize(kMaxFileSoundBytes - (8 << 10) - (changes.size() - 70) - 1, 0x00);
+    padded.push_back(0xF7);
+    padded.insert(padded.end(), changes.begin() + 70, changes.end());
     const Bytes bank = MakeAdlibBank(GeneratedAdlibPatches());
     const std::string why = " is left out: it would take the AdLib songs past what their player holds";
+    const std::vector<std::string> looseWarnings = {"AssetManager: MVL24.MUS in the game folder" + why,
+                                                    "AssetManager: MVL2.MUS in the game folder" + why,
+                                                    "AssetManager: MVL21.MUS in the game folder" + why};
     const struct {
         const char* name;
         bool zipped;
+        const Bytes& song;
+        std::uint64_t limit;
         std::vector<std::string> warnings;
     } cases[] = {
         {"in vl2pc.zip",
          true,
+         changes,
+         std::uint64_t{24} << 20,
          {"AssetManager: MVL24.MUS in vl2pc.zip" + why + "; MVL2.MUS in vl2pc.zip" + why +
           "; MVL21.MUS in vl2pc.zip" + why}},
         // Each loose song is a file of its own: one line a file.
-        {"loose",
-         false,
-         {"AssetManager: MVL24.MUS in the game folder" + why,
-          "AssetManager: MVL2.MUS in the game folder" + why,
-          "AssetManager: MVL21.MUS in the game folder" + why}},
+        {"loose", false, changes, std::uint64_t{24} << 20, looseWarnings},
+        {"loose, each nearly its file's share", false, padded, std::uint64_t{32} << 20, looseWarnings},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -324,14 +335,14 @@ TEST_F(AudioHandOff, SongsPastWhatThePlayerHoldsCostOnlyTheRoomLeft) {
             ZipWriter zip;
             zip.Add("MVL.SND", bank);
             for (const auto& [file, bytes] : GeneratedAdlibSongs())
-                zip.Add(file, changes);
+                zip.Add(file, c.song);
             zip.WriteTo(dir.path() / "vl2pc.zip");
         } else {
             WriteBytes(dir.path() / "MVL.SND", bank);
             for (const auto& [file, bytes] : GeneratedAdlibSongs())
-                WriteBytes(dir.path() / file, changes);
+                WriteBytes(dir.path() / file, c.song);
         }
-        const int status = RunWithAddressLimit(std::uint64_t{32} << 20, [&] {
+        const int status = RunWithAddressLimit(c.limit, [&] {
             LogCapture log;
             AdlibPlayingSink sink;
             const SinkInstalled installed(&sink);
