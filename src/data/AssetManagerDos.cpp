@@ -322,8 +322,8 @@ void AssetManager::LoadDosArt() {
         // there too.
         std::string leftOutOf;
         for (const char* name : {"LIB1", "LIB2", "LIB3", g2 ? "VL2_DATA" : "HOT_DATA"})
-            if (leftOut_.MemberLeftOut(DosFileSource(game_, name).name))
-                leftOutOf = DosFileSource(game_, name).file;
+            if (const MemberSource source = DosFileSource(game_, name); leftOut_.MemberLeftOut(source.name))
+                leftOutOf = source.file;
         if (leftOutOf.empty())
             SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "DOS graphics need %s, using the Amiga art", zipName);
         else

@@ -34,6 +34,14 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
+// The warnings a start gave, less the zip reader's own about a member a zip lacks (the
+// executables these zips leave out), which are not the asset manager's.
+std::vector<std::string> WarningsOfTheGame(const LogCapture& log) {
+    std::vector<std::string> warnings = log.Texts(SDL_LOG_PRIORITY_WARN);
+    std::erase_if(warnings, [](const std::string& line) { return line.rfind("ZipExtractToMemory", 0) == 0; });
+    return warnings;
+}
+
 // Writes down every call, with the size of what it was handed.
 class RecordingSink : public AudioSink {
   public:
@@ -348,10 +356,7 @@ TEST_F(AudioHandOff, SongsPastWhatThePlayerHoldsCostOnlyTheRoomLeft) {
             const SinkInstalled installed(&sink);
             AssetManager assets;
             assets.Init(dir.path(), false, kGame2, false);
-            std::vector<std::string> warnings;
-            for (const auto& line : log.lines())
-                if (line.priority == SDL_LOG_PRIORITY_WARN && line.text.rfind("ZipExtractToMemory", 0) != 0)
-                    warnings.push_back(line.text);
+            const std::vector<std::string> warnings = WarningsOfTheGame(log);
             if (warnings != c.warnings) {
                 for (const std::string& line : warnings)
                     std::fprintf(stderr, "warning: %s\n", line.c_str());
@@ -480,11 +485,7 @@ TEST_F(AudioHandOff, ASoundMemberItsFileCannotGiveIsLeftOutInTheFilesOneWarning)
         LogCapture log;
         AssetManager assets;
         assets.Init(dir.path(), false, kGame2, false);
-        std::vector<std::string> warnings;
-        for (const auto& line : log.lines())
-            // (the zip reader's own about the executable these zips lack is not this code's)
-            if (line.priority == SDL_LOG_PRIORITY_WARN && line.text.rfind("ZipExtractToMemory", 0) != 0)
-                warnings.push_back(line.text);
+        const std::vector<std::string> warnings = WarningsOfTheGame(log);
         EXPECT_EQ(warnings, std::vector<std::string>{c.warning});
         std::vector<std::string> adlib;
         for (const std::string& call : sink.calls)
@@ -540,11 +541,7 @@ TEST_F(AudioHandOff, AC64DiskThatDoesNotReadGivesOneWarningWithItsReason) {
         audio->SetEngineSource(AudioManager::EngineSource::C64);
         EXPECT_EQ(audio->GetSfxSource(), AudioManager::SfxSource::Amiga);
         EXPECT_EQ(audio->GetEngineSource(), AudioManager::EngineSource::Amiga);
-        std::vector<std::string> warnings;
-        for (const auto& line : log.lines())
-            if (line.priority == SDL_LOG_PRIORITY_WARN)
-                warnings.push_back(line.text);
-        EXPECT_EQ(warnings, std::vector<std::string>{c.line});
+        EXPECT_EQ(log.Texts(SDL_LOG_PRIORITY_WARN), std::vector<std::string>{c.line});
         EXPECT_FALSE(log.Contains("found but VORLANC1.D64 not inside")) << "the disk is there";
     }
 }

@@ -36,6 +36,14 @@ class LogCapture {
             texts.push_back(line.text);
         return texts;
     }
+    // The texts at `priority` alone, in order.
+    std::vector<std::string> Texts(SDL_LogPriority priority) const {
+        std::vector<std::string> texts;
+        for (const Line& line : lines_)
+            if (line.priority == priority)
+                texts.push_back(line.text);
+        return texts;
+    }
     void clear() { lines_.clear(); }
 
     // Lines at `priority` that contain `part`.
