@@ -44,6 +44,11 @@ inline unsigned ReadBE16(const std::vector<unsigned char>& data, std::size_t pos
 inline int ReadBE16Signed(const std::vector<unsigned char>& data, std::size_t pos) {
     return ReadBE16Signed(data.data(), pos);
 }
+// The writing counterpart, for the few files the program writes in that order itself.
+inline void PutBE32(std::vector<unsigned char>& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<unsigned char>(v >> shift));
+}
 
 // The games' program addresses some of its tables by absolute data address; this is where
 // such an address lands in the executable's data.

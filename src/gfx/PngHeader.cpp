@@ -114,14 +114,11 @@ void CutTransparencyToDepth(unsigned char* chunk, std::uint32_t length, int dept
 void AppendPaletteFilledOut(std::vector<unsigned char>& out, const unsigned char* chunk, std::uint32_t length,
                             int depth) {
     const std::uint32_t filled = 3u << depth;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<unsigned char>(filled >> shift));
+    PutBE32(out, filled);
     const std::size_t start = out.size();
     out.insert(out.end(), chunk + 4, chunk + 8 + length);
     out.resize(start + 4 + filled, 0);
-    const auto sum = static_cast<std::uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(4 + filled)));
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<unsigned char>(sum >> shift));
+    PutBE32(out, static_cast<std::uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(4 + filled))));
 }
 
 // A chunk type the decoder reads at all: four letters.

@@ -144,11 +144,6 @@ class RowStarts {
     std::uint64_t next_ = 0;
 };
 
-void PutBE32(std::vector<unsigned char>& out, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<unsigned char>(v >> shift));
-}
-
 } // namespace
 
 PngImageDataCheck CheckPngImageData(const unsigned char* bytes, std::size_t size,
