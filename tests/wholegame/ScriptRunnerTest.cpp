@@ -7,6 +7,7 @@
 #include "support/GameScript.h"
 #include "support/ScriptChecks.h"
 #include "support/TempDir.h"
+#include "support/UnwritableFolder.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -91,6 +93,52 @@ TEST(ScriptRunner, WhatFailsAStrictRun) {
             EXPECT_EQ(out.find("FAIL:"), std::string::npos) << out;
         }
         EXPECT_EQ(After(out, "run.scenes="), "intro") << out;
+    }
+}
+
+// A run ends with its script: after its last line as after "quit", or where the game quits on the
+// script's input; one stopped from outside before its script's end fails, naming the line reached.
+TEST(ScriptRunner, TheRunEndsWithItsScriptAndAnInterruptedOneFails) {
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* what;
+        std::string script;
+        std::optional<std::chrono::milliseconds> terminateAfter;
+        int status;
+        long minFrames; // the frames played at least
+        const char* line; // the runner's last line after "line N of SCRIPT", "" for none
+    };
+    const Case cases[] = {
+        {"no quit: the end of the script ends the run", "wait 3\nprint\n", {}, 0, 4, ""},
+        {"a last wait waited out first", "print\nwait 20\n# the end\n\n", {}, 0, 21, ""},
+        {"the quit dialog's Quit, lines left", "wait 3\nkey Escape\nkey Return\nwait 600\nfail did not quit\n",
+         {}, 0, 4, ""},
+        {"SIGTERM in a long wait", "wait 100000\nquit\n", 1500ms, 3, 0, " (wait 100000, not "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir home("quill-home");
+        const auto script = home.path() / "script.txt";
+        std::ofstream(script) << c.script;
+        testsupport::ProcessOptions options =
+            testsupport::HeadlessGameOptions(home.path().string(), Game1Folder().path().string());
+        options.args = {Game1Folder().path().string(), script.string(), "--vl1"};
+        options.terminateAfter = c.terminateAfter;
+        const auto r = testsupport::RunProcess(std::string(QUILL_BUILD_DIR) + "/run_game_script", options);
+        const std::string& out = r.output;
+        ASSERT_TRUE(r.exited) << out;
+        EXPECT_EQ(r.exitStatus, c.status) << out;
+        EXPECT_NE(After(out, "exit="), "-") << out;
+        EXPECT_EQ(out.find("FAIL:"), std::string::npos) << out;
+        const std::string frames = After(out, "run.frames=");
+        ASSERT_NE(frames, "-") << out;
+        EXPECT_GE(std::stol(frames), c.minFrames) << out;
+        const std::string stopped = "run_game_script: the run did not end with its script: stopped by SIGTERM at line 1 of " +
+                                    script.string() + c.line;
+        if (*c.line)
+            EXPECT_NE(out.find(stopped), std::string::npos) << out;
+        else
+            EXPECT_EQ(out.find("did not end with its script"), std::string::npos) << out;
     }
 }
 
@@ -217,7 +265,7 @@ TEST(ScriptRunner, RefusesAFolderTheProgramWouldNotSimplyPlay) {
         const char* what;
         std::vector<testsupport::GameFolderOptions> games;
         std::vector<std::string> programArgs;
-        const char* why;
+        const char* why; // after the folder's name, or after "run_game_script: " when it starts with '!'
     };
     const Case cases[] = {
         {"both games", {{1, false}, {2, false}}, {}, "holds 2 games or versions and the program would ask"},
@@ -225,6 +273,11 @@ TEST(ScriptRunner, RefusesAFolderTheProgramWouldNotSimplyPlay) {
         {"both games with their DOS files", {{1, false, false}, {2, true, false}}, {"--mute"},
          "holds 3 games or versions and the program would ask"},
         {"no game", {}, {"--vl1"}, "holds no game"},
+        // Options that end the program before the game: no script line would run.
+        {"the setup screen", {{1, false}}, {"--vl1", "-config"}, "!the program option -config opens the setup screen"},
+        {"the save check", {{1, false}}, {"--selftest-save"}, "!the program option --selftest-save checks saving"},
+        {"the program's help", {{1, false}}, {"--vl1", "-h"}, "!the program option --help (or -h) prints"},
+        {"the program's version", {{1, false}}, {"--version", "--vl1"}, "!the program option --version prints"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -241,35 +294,80 @@ TEST(ScriptRunner, RefusesAFolderTheProgramWouldNotSimplyPlay) {
         const auto r = testsupport::RunProcess(std::string(QUILL_BUILD_DIR) + "/run_game_script", options);
         ASSERT_TRUE(r.exited) << r.output;
         EXPECT_EQ(r.exitStatus, 2) << r.output;
-        EXPECT_EQ(r.output.rfind("run_game_script: " + folder.path().string() + " " + c.why, 0), 0u) << r.output;
+        const std::string why = *c.why == '!' ? c.why + 1 : folder.path().string() + " " + c.why;
+        EXPECT_EQ(r.output.rfind("run_game_script: " + why, 0), 0u) << r.output;
         EXPECT_EQ(r.output.find("state.scene="), std::string::npos) << "the program is not started";
         EXPECT_FALSE(std::filesystem::exists(testsupport::SettingsFolderIn(home)));
     }
 }
 
 
-TEST(ScriptRunner, RefusesASettingsFolderItCannotWrite) {
-    // The game folder could not be stored, so the program would search the current folder and
-    // VORLANCE_DATA, which names game 1 here, and play it in place of FOLDER.
-    testsupport::TempDir home("quill-home");
-    testsupport::TempDir folder("quill-game");
-    testsupport::TempDir other("quill-other");
-    testsupport::WriteGameFolder(folder.path(), {2, false});
-    testsupport::WriteGameFolder(other.path(), {1, false});
-    const auto kept = home.path() / "kept";
+// A settings folder the run cannot write in is refused, with why, before the program starts:
+// where the game folder cannot be stored the program would search the current folder and
+// VORLANCE_DATA, which names game 1 here, and play it in place of FOLDER; where it is stored
+// already, what the script saves would be lost while the run passed.
+class UnwritableSettings : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        testsupport::WriteGameFolder(folder_.path(), {2, false});
+        testsupport::WriteGameFolder(other_.path(), {1, false});
+        std::ofstream(home_.path() / "script.txt") << "wait 2\nprint\nquit\n";
+    }
+
+    // The runner with --settings `settings`.
+    testsupport::ProcessResult Run(const std::filesystem::path& settings) const {
+        testsupport::ProcessOptions options =
+            testsupport::HeadlessGameOptions(home_.path().string(), other_.path().string());
+        options.args = {"--settings", settings.string(), folder_.path().string(),
+                        (home_.path() / "script.txt").string()};
+        return testsupport::RunProcess(std::string(QUILL_BUILD_DIR) + "/run_game_script", options);
+    }
+
+    static void ExpectRefused(const testsupport::ProcessResult& r, const std::string& line) {
+        ASSERT_TRUE(r.exited) << r.output;
+        EXPECT_EQ(r.exitStatus, 2) << r.output;
+        EXPECT_NE(r.output.find("run_game_script: " + line), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("state.scene="), std::string::npos) << "the program is not started";
+    }
+
+    testsupport::TempDir home_{"quill-home"};
+    testsupport::TempDir folder_{"quill-game"};
+    testsupport::TempDir other_{"quill-other"};
+};
+
+TEST_F(UnwritableSettings, AFolderThatCannotBeMadeOrTakeTheGameFolderIsRefusedWithWhy) {
+    const auto file = home_.path() / "file";
+    std::ofstream(file) << "x";
+    const auto kept = home_.path() / "kept";
     std::filesystem::create_directories(kept / "config.txt");
-    const auto script = home.path() / "script.txt";
-    std::ofstream(script) << "wait 2\nprint\nquit\n";
-    testsupport::ProcessOptions options =
-        testsupport::HeadlessGameOptions(home.path().string(), other.path().string());
-    options.args = {"--settings", kept.string(), folder.path().string(), script.string()};
-    const auto r = testsupport::RunProcess(std::string(QUILL_BUILD_DIR) + "/run_game_script", options);
-    ASSERT_TRUE(r.exited) << r.output;
-    EXPECT_EQ(r.exitStatus, 2) << r.output;
-    EXPECT_NE(r.output.find("run_game_script: cannot store " + folder.path().string() + " as the game folder"),
-              std::string::npos)
-        << r.output;
-    EXPECT_EQ(r.output.find("state.scene="), std::string::npos) << "the program is not started";
+    const struct {
+        const char* what;
+        std::filesystem::path settings;
+        std::string line;
+    } cases[] = {
+        {"its config.txt a folder", kept,
+         "cannot store " + folder_.path().string() + " as the game folder in " + kept.string()},
+        {"a file", file, "no settings folder for the run: " + file.string() + " is not a folder"},
+        {"under a file", file / "sub",
+         "no settings folder for the run: cannot make " + (file / "sub").string() + " (Not a directory)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectRefused(Run(c.settings), c.line);
+    }
+}
+
+// Read-only (or, for a user who may write anywhere, immutable) while its config.txt already names
+// FOLDER: storing the game folder changes nothing there, yet no setting, saved game or hall of
+// fame of the run could be written.
+TEST_F(UnwritableSettings, AFolderThatCannotBeWrittenIsRefusedWhateverItsConfigHolds) {
+    const auto kept = home_.path() / "kept";
+    std::filesystem::create_directories(kept);
+    std::ofstream(kept / "config.txt") << "game_path=" << folder_.path().string() << "\n";
+    testsupport::UnwritableFolder locked(kept);
+    if (!locked.Locked())
+        GTEST_SKIP() << "no way to make a folder this user cannot write in";
+    ExpectRefused(Run(kept), "no settings folder for the run: cannot write in " + kept.string() + " (");
 }
 
 } // namespace

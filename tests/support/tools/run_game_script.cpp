@@ -100,10 +100,15 @@
 //                        keyboard, so they send no events
 //   quit                 asks the program to quit
 // and the checks and career lines of whole-game scripts (support/ScriptChecks.h): strict,
-// expect, reach, meetking, drive, rep, races, grudgewins, king, kingstage, day, fail. At the end
-// the runner prints the scenes passed, the wall time, the frames a second and the peak memory;
+// expect, reach, meetking, drive, rep, races, grudgewins, king, kingstage, day, fail.
+//
+// Once the script's last line has run (a wait on it over), the run ends as "quit" ends it. At the
+// end the runner prints the scenes passed, the wall time, the frames a second and the peak memory;
 // a failed check exits with status 1 after printing the failure's screenshot and the last log
-// lines.
+// lines. A run that ends before its script does, for a reason the script did not ask for
+// (SIGTERM or SIGINT, the window closed, the program ending before the game), exits with status 3
+// and a line naming the script line it had reached; the game quitting on the script's input (its
+// Quit clicked) is the script's own end.
 #include "app/Display.h"
 #include "app/FrameLoop.h"
 #include "app/PlayClock.h"
@@ -138,18 +143,60 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 std::uint64_t g_now = 1000;
+// The signal that asked the run to stop (SIGTERM, SIGINT), 0 while none has.
+volatile std::sig_atomic_t g_stopSignal = 0;
+// Whether the window was closed from outside.
+std::atomic<bool> g_windowClosed{false};
+
+// SDL would turn the signal into a quit event like any other; the runner takes it first, so that
+// a run stopped from outside is not mistaken for one its script ended. A second signal finds the
+// run not answering and ends the process as the signal does by default.
+extern "C" void OnStopSignal(int signal) {
+    if (g_stopSignal != 0) {
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return;
+    }
+    g_stopSignal = signal;
+}
+
+void CatchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGTERM, SIGINT})
+        sigaction(signal, &action, nullptr);
+}
+
+int WatchWindow(void*, SDL_Event* event) {
+    if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_CLOSE)
+        g_windowClosed = true;
+    return 1;
+}
+
+bool IsBlankOrComment(const std::string& line) {
+    std::istringstream in(line);
+    std::string command;
+    return !(in >> command) || command[0] == '#';
+}
 testsupport::ScriptChecks* g_checks = nullptr;
 
 // A script line the runner cannot carry out: said on stderr, and a failure of a strict run.
@@ -251,7 +298,7 @@ void Route(SDL_Event event, FrameLoopState& loop) {
 
 class Script {
   public:
-    explicit Script(std::vector<std::string> lines) : lines_(std::move(lines)) {
+    Script(std::string name, std::vector<std::string> lines) : name_(std::move(name)), lines_(std::move(lines)) {
         g_checks = &checks_;
         checks_.Prepare(lines_);
     }
@@ -263,10 +310,17 @@ class Script {
 
     // Runs the lines due in this frame.
     void Frame(FrameLoopState& loop) {
+        if (!started_) {
+            started_ = true;
+            // SDL has started by the first frame (and drops its watches when it quits).
+            SDL_AddEventWatch(WatchWindow, nullptr);
+        }
         g_now += 16;
         NoteMusic();
         NameShot();
         HoldKeys();
+        if (StopAsked())
+            return;
         if (!checks_.Frame(loop))
             return;
         if (waitFrames_ > 0) {
@@ -284,6 +338,8 @@ class Script {
             waitingRace_ = false;
         }
         while (next_ < lines_.size()) {
+            if (StopAsked())
+                return;
             std::istringstream in(lines_[next_++]);
             std::string command;
             if (!(in >> command) || command[0] == '#')
@@ -291,9 +347,73 @@ class Script {
             if (!Run(command, in, loop))
                 return;
         }
+        // Every line has run: the run ends as "quit" ends it.
+        Quit();
+    }
+
+    // Why the run ended before the script did, with the line it had reached; empty when the script
+    // ended it: its last line run, its "quit", or the game quitting on its input (its Quit
+    // clicked), which a run that has played its first frame does unless stopped from outside.
+    std::string Interruption(int status) const {
+        if (quitAsked_ || Ended())
+            return {};
+        std::string why;
+        if (g_stopSignal != 0)
+            why = std::string("stopped by ") + (g_stopSignal == SIGINT ? "SIGINT" : "SIGTERM");
+        else if (g_windowClosed)
+            why = "the window was closed";
+        else if (!started_)
+            why = "the program ended before the game (status " + std::to_string(status) + ")";
+        else
+            return {};
+        return why + " " + Reached();
     }
 
   private:
+    // The script waits on the line before `next_`.
+    bool Waiting() const {
+        return waitFrames_ > 0 || waitingReady_ || waitingRace_ || checks_.Waiting();
+    }
+
+    bool Ended() const { return next_ >= lines_.size() && !Waiting(); }
+
+    // "at line N of SCRIPT (TEXT, not finished)": the line waited on, else the next to run.
+    std::string Reached() const {
+        std::size_t line = Waiting() ? next_ - 1 : next_;
+        while (line < lines_.size() && IsBlankOrComment(lines_[line]))
+            ++line;
+        if (line >= lines_.size())
+            return "after the last line of " + name_;
+        return "at line " + std::to_string(line + 1) + " of " + name_ + " (" + lines_[line] + ", " +
+               (Waiting() ? "not finished" : "not started") + ")";
+    }
+
+    // The program asked to quit once, as a "quit" line asks it.
+    void Quit() {
+        if (quitAsked_)
+            return;
+        quitAsked_ = true;
+        PushQuit();
+    }
+
+    static void PushQuit() {
+        SDL_Event e{};
+        e.type = SDL_QUIT;
+        SDL_PushEvent(&e);
+    }
+
+    // A signal stops the run where it is: no line runs after it, and the program quits as SDL
+    // would have made it.
+    bool StopAsked() {
+        if (g_stopSignal == 0)
+            return false;
+        if (!stopPushed_) {
+            stopPushed_ = true;
+            PushQuit();
+        }
+        return true;
+    }
+
     static bool IsReady() {
         Scene* scene = GetState().GetCurrentScene();
         if (!scene)
@@ -382,7 +502,7 @@ class Script {
             std::error_code ec;
             const auto size = std::filesystem::file_size(path, ec);
             const long long held = ec ? 0 : static_cast<long long>(size);
-            if (held >= bytes)
+            if (held >= bytes || g_stopSignal != 0)
                 return;
             if (SDL_GetTicks64() - start >= static_cast<Uint64>(seconds) * 1000) {
                 Complain("the recording of %s holds %lld of %lld bytes after %d s", source.c_str(), held,
@@ -663,7 +783,9 @@ class Script {
             testsupport::PrintState();
             PrintMusicPlayed();
         } else if (command == "sleep" && in >> a) {
-            SDL_Delay(static_cast<Uint32>(std::max(a, 0)));
+            // In steps, so that a signal stops the run within one.
+            for (int left = std::max(a, 0); left > 0 && g_stopSignal == 0; left -= 10)
+                SDL_Delay(static_cast<Uint32>(std::min(left, 10)));
         } else if (command == "recorded") {
             std::string source;
             long long bytes = 0;
@@ -693,9 +815,7 @@ class Script {
             }
             std::fflush(stdout);
         } else if (command == "quit") {
-            SDL_Event e{};
-            e.type = SDL_QUIT;
-            SDL_PushEvent(&e);
+            Quit();
         } else if (checks_.Run(command, in, loop)) {
             return !checks_.Failed() && !checks_.Waiting();
         } else {
@@ -704,8 +824,12 @@ class Script {
         return true;
     }
 
+    std::string name_;
     std::vector<std::string> lines_;
     std::size_t next_ = 0;
+    bool started_ = false;
+    bool quitAsked_ = false;
+    bool stopPushed_ = false;
     int waitFrames_ = 0;
     bool waitingReady_ = false;
     int readyFrames_ = 0;
@@ -728,31 +852,68 @@ constexpr const char* kUsage =
     "  --settings DIR  the settings folder of the run (made when missing, kept after it): its\n"
     "                  config.txt, saved games and hall of fame; its \"game_path\" becomes FOLDER\n"
     "A FOLDER that holds no game, or more than one game or version while the options name none\n"
-    "(--vl1, --vl2), is refused: the program would look elsewhere or wait for a player's pick.\n";
+    "(--vl1, --vl2), is refused: the program would look elsewhere or wait for a player's pick. So\n"
+    "are the program options that end it before the game (-config, --selftest-save, --help,\n"
+    "--version) and a settings folder the runner cannot write in.\n"
+    "The run ends once the script's last line has run, as \"quit\" ends it. Status: 0 when the\n"
+    "script ended the run (the program's own status if it failed), 1 when a check failed, 2 when\n"
+    "refused, 3 when the run ended before its script did for a reason the script did not ask for\n"
+    "(SIGTERM or SIGINT, the window closed, the program ending before the game), with a line\n"
+    "naming the script line it had reached.\n";
 
 int Refuse(const std::string& why) {
     std::fprintf(stderr, "run_game_script: %s\n%s", why.c_str(), kUsage);
     return 2;
 }
 
+// Why nothing can be written in `folder`, or empty when a new file can be made there (and is
+// removed again): what the program writes there (its settings, saved games, the hall of fame)
+// replaces each file through a new one beside it.
+std::string WhyNotWritable(const std::filesystem::path& folder) {
+    std::string probe = (folder / ".run_game_script-XXXXXX").string();
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0)
+        return "cannot write in " + folder.string() + " (" + std::strerror(errno) + ")";
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return {};
+}
+
 // The program's settings folder for one run: the one given, or a new temporary folder that goes
-// with the run.
+// with the run. Either must take what the run writes, whatever its config.txt already holds: a
+// run whose saves are lost would still pass.
 class SettingsFolder {
   public:
     explicit SettingsFolder(const std::string& kept) {
+        namespace fs = std::filesystem;
         std::error_code ec;
         if (!kept.empty()) {
-            path_ = std::filesystem::absolute(kept, ec);
-            std::filesystem::create_directories(path_, ec);
-            if (!std::filesystem::is_directory(path_, ec))
+            path_ = fs::absolute(kept, ec);
+            if (fs::exists(path_, ec) && !fs::is_directory(path_, ec)) {
+                why_ = path_.string() + " is not a folder";
+            } else if (fs::create_directories(path_, ec); ec) {
+                why_ = "cannot make " + path_.string() + " (" + ec.message() + ")";
+            } else {
+                why_ = WhyNotWritable(path_);
+                if (why_.empty() && fs::is_directory(path_ / "saves", ec))
+                    why_ = WhyNotWritable(path_ / "saves");
+            }
+            if (!why_.empty())
                 path_.clear();
             return;
         }
-        std::string pattern = (std::filesystem::temp_directory_path(ec) / "run_game_script-XXXXXX").string();
-        if (!ec && ::mkdtemp(pattern.data())) {
-            path_ = pattern;
-            temporary_ = true;
+        const fs::path temp = fs::temp_directory_path(ec);
+        if (ec) {
+            why_ = "no folder for temporary files (" + ec.message() + ")";
+            return;
         }
+        std::string pattern = (temp / "run_game_script-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) {
+            why_ = "cannot make a folder in " + temp.string() + " (" + std::strerror(errno) + ")";
+            return;
+        }
+        path_ = pattern;
+        temporary_ = true;
     }
     ~SettingsFolder() {
         std::error_code ec;
@@ -762,16 +923,19 @@ class SettingsFolder {
     SettingsFolder(const SettingsFolder&) = delete;
     SettingsFolder& operator=(const SettingsFolder&) = delete;
 
+    // Empty when there is none: `why` says why.
     const std::filesystem::path& path() const { return path_; }
+    const std::string& why() const { return why_; }
 
   private:
     std::filesystem::path path_;
+    std::string why_;
     bool temporary_ = false;
 };
 
-// Why the program would not simply play `folder` with the program options `args`: it holds no
-// game (the program would search other folders) or the game picker would wait for a pick. Empty
-// when it plays.
+// Why the program would not simply play `folder` with the program options `args`: an option ends
+// it before the game, the folder holds no game (the program would search other folders) or the
+// game picker would wait for a pick. Empty when it plays.
 std::string WhyNotPlayed(const std::filesystem::path& folder, const std::vector<std::string>& args) {
     GameAvailability have;
     for (GameId game : {kGame1, kGame2}) {
@@ -780,8 +944,17 @@ std::string WhyNotPlayed(const std::filesystem::path& folder, const std::vector<
     }
     const std::vector<GameChoice> choices = ListGameChoices(have);
     const ParsedCommandLine parsed = ParseCommandLine(args);
-    if (parsed.action != CommandLineAction::Run)
-        return {}; // "--help" or "--version": the program prints and ends
+    // Options that end the program before the game: no script line would run.
+    if (parsed.action == CommandLineAction::PrintHelp)
+        return "the program option --help (or -h) prints the program's usage and ends it before the game";
+    if (parsed.action == CommandLineAction::PrintVersion)
+        return "the program option --version prints the version and ends the program before the game";
+    if (parsed.options.showSetup)
+        return "the program option -config opens the setup screen, and the program ends there before the "
+               "game; FOLDER is the folder played";
+    if (parsed.options.selfTest)
+        return "the program option --selftest-save checks saving and loading and ends the program before "
+               "the game";
     if (!have.amiga[kGame1] && !have.amiga[kGame2])
         return folder.string() + " holds no game (both Amiga disk images of a game)";
     if (ShouldRunPicker(parsed.options, choices))
@@ -839,14 +1012,15 @@ int main(int argc, char** argv) {
     // player's settings never learn of it.
     const SettingsFolder settings(keptSettings);
     if (settings.path().empty()) {
-        std::fprintf(stderr, "run_game_script: no settings folder for the run\n");
+        std::fprintf(stderr, "run_game_script: no settings folder for the run: %s\n", settings.why().c_str());
         return 2;
     }
     SetConfigDirectoryOverride(settings.path());
-    SaveGamePath(folder);
+    ConfigMap config = LoadConfig();
+    config["game_path"] = folder.string();
     // A settings file that cannot be written would leave the search to the current folder and
     // VORLANCE_DATA, and another game would play under FOLDER's name.
-    if (GetSavedGamePath() != folder) {
+    if (!SaveConfig(config) || GetSavedGamePath() != folder) {
         std::fprintf(stderr, "run_game_script: cannot store %s as the game folder in %s\n", folder.c_str(),
                      settings.path().c_str());
         return 2;
@@ -861,7 +1035,7 @@ int main(int argc, char** argv) {
             AudioManager::SetPlayerFactoryForTesting(
                 [] { return testsupport::MakeFakePlayerFactory(sound); });
     }
-    Script script(std::move(lines));
+    Script script(positional[1], std::move(lines));
     SetTickSourceForTesting([] { return g_now; });
     // A recording keeps step with the picture by filling the time a device fell behind with
     // silence; the runner's recordings hold only what the devices played (a clock that stands
@@ -875,6 +1049,8 @@ int main(int argc, char** argv) {
     // The offscreen window never gets the input focus; the clock runs as for a player at it.
     SetWindowFocusForTesting(true);
 
+    CatchStopSignals();
+
     std::vector<char*> args{argv[0]};
     for (std::string& arg : programArgs)
         args.push_back(arg.data());
@@ -884,5 +1060,12 @@ int main(int argc, char** argv) {
     testsupport::PrintState();
     script.Checks().Finish();
     script.Checks().PrintSummary();
-    return script.Checks().Failed() ? 1 : status;
+    if (script.Checks().Failed())
+        return 1;
+    if (const std::string why = script.Interruption(status); !why.empty()) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "run_game_script: the run did not end with its script: %s\n", why.c_str());
+        return 3;
+    }
+    return status;
 }
