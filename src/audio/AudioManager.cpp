@@ -116,8 +116,8 @@ bool AudioManager::HasC64Music() const {
 
 void AudioManager::SetSfxSource(SfxSource source) {
     if (source == SfxSource::Adlib && !EnsureAdlibSfx()) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
-                    "AdLib effects unavailable (no MVL.SND), keeping the current ones");
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "AdLib effects unavailable (%s), keeping the current ones",
+                    adlibRefusal.empty() ? "no MVL.SND" : adlibRefusal.c_str());
         return;
     }
     if (source == SfxSource::C64 && !EnsureC64Sfx()) {

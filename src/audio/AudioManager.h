@@ -68,6 +68,11 @@ class AudioManager {
     void SetPcSpeakerLoops(const std::vector<pcspk::LoopSong>& loops);
     void SetPcSpeakerSongs(std::vector<std::vector<VlNote>> songs, std::vector<std::string> names);
     bool LoadAdlibBank(const std::uint8_t* data, std::size_t size);
+    // The AdLib bank is there but was left out (`where` names its source, "MVL.SND in
+    // vl2pc.zip" or "MVL.SND in the game folder"), its file's warning telling `why`: no line
+    // here, the AdLib effects refused afterwards give that reason.
+    void RefuseAdlibBank(const std::string& where, const std::string& why);
+    bool AdlibBankRefused() const { return !adlibRefusal.empty(); }
     bool AddAdlibSong(const std::string& name, const std::uint8_t* data, std::size_t size);
     bool SetAdlibWinPiece(const std::string& name, const std::uint8_t* data, std::size_t size);
     bool LoadC64Music(const std::vector<std::uint8_t>& diskImage);
@@ -205,6 +210,9 @@ class AudioManager {
     bool isVl2 = false;
     std::unique_ptr<PcSpeakerSfx> pcSpeakerSfx;
     std::vector<vl2mus::Patch> adlibPatches;
+    // Why the AdLib bank was left out, for the line refusing the AdLib effects; empty when there
+    // was no bank to leave out.
+    std::string adlibRefusal;
     std::unique_ptr<AdlibSfx> adlibSfx;
     std::vector<std::uint8_t> c64Program;
     // How the line a failure of its routines gives names it.

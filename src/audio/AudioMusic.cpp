@@ -187,6 +187,10 @@ bool AudioManager::LoadAdlibBank(const std::uint8_t* data, std::size_t size) {
     return true;
 }
 
+void AudioManager::RefuseAdlibBank(const std::string& where, const std::string& why) {
+    adlibRefusal = where + " is left out: " + why;
+}
+
 bool AudioManager::AddAdlibSong(const std::string& name, const std::uint8_t* data, std::size_t size) {
     if (!adlibMusic || !data || size == 0)
         return false;

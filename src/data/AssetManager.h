@@ -268,6 +268,9 @@ class AssetManager {
         // Game 2's executables that may hold its own loops, in the order they are tried.
         std::vector<std::vector<unsigned char>> vl2PcSpeaker;
         std::vector<unsigned char> adlibBank;
+        // The AdLib bank that is there but was left out: its source's name and why.
+        std::string adlibRefused;
+        std::string adlibWhy;
         // An AdLib song with its title and the file it was read from, which loses it when the
         // player refuses it.
         struct Song {
@@ -333,9 +336,9 @@ class AssetManager {
     // Keeps `bytes`, cut by TrimKeptBytes, in `into` when their player would take them, they
     // fit what the sound of their file may take (sound members, kMaxFileSoundBytes) and what is
     // left of their file's total (FileHeld); else `into` stays empty and the member goes into
-    // its file's report (LeftOutReport) with the reason.
+    // its file's report (LeftOutReport) with the reason, which `refusal` gets as well.
     bool KeepFileBytes(std::vector<unsigned char>& into, std::vector<unsigned char> bytes, KeptKind kind,
-                       const MemberSource& source);
+                       const MemberSource& source, std::string* refusal = nullptr);
     // The account of one player's file, in pixels of kMaxFileHeldPixels: everything the loader
     // keeps of `file` between reading and use. Its decoded pictures, those callers own, its
     // kept members and the sound members waiting for OpenSound.

@@ -150,9 +150,12 @@ void AssetManager::ReadSounds(bool muted) {
         return GameFileSource(gameFolder_ / name, DosZipName(kGame2), name);
     };
     if (Exists(gameFolder_, "MVL.SND") || Exists(gameFolder_, "vl2pc.zip")) {
+        const MemberSource bankSource = adlibSource("MVL.SND");
         KeepFileBytes(sounds.adlibBank,
                       ReadGameFile(gameFolder_ / "MVL.SND", zip2, "MVL.SND", "VL2 AdLib instruments"),
-                      KeptKind::kAdlibBank, adlibSource("MVL.SND"));
+                      KeptKind::kAdlibBank, bankSource, &sounds.adlibWhy);
+        if (!sounds.adlibWhy.empty())
+            sounds.adlibRefused = bankSource.name;
         const auto keepSong = [&](PendingSounds::Song& song, const char* title, const char* file) {
             song.title = title;
             song.source = adlibSource(file);
@@ -241,6 +244,8 @@ bool AssetManager::HandOverSounds(PendingSounds& sounds) {
         break;
     }
 
+    if (!sounds.adlibRefused.empty())
+        sink->RefuseAdlibBank(sounds.adlibRefused, sounds.adlibWhy);
     if (!sounds.adlibBank.empty() && sink->LoadAdlibBank(sounds.adlibBank.data(), sounds.adlibBank.size())) {
         // Each song was kept only when its player's reader takes it; what the player may still
         // refuse is a song that would take all the songs' timelines past what it holds.

@@ -224,7 +224,7 @@ std::string AssetManager::RefusedExecutable(const std::vector<unsigned char>& of
 }
 
 bool AssetManager::KeepFileBytes(std::vector<unsigned char>& into, std::vector<unsigned char> bytes,
-                                 KeptKind kind, const MemberSource& source) {
+                                 KeptKind kind, const MemberSource& source, std::string* refusal) {
     ReleaseBytes(into);
     if (bytes.empty())
         return false;
@@ -245,6 +245,8 @@ bool AssetManager::KeepFileBytes(std::vector<unsigned char>& into, std::vector<u
               std::to_string(kMaxFileHeldPixels * kHeldBytesPerPixel) + " bytes";
     if (!why.empty()) {
         leftOut_.NoteMember(source.name, why, file);
+        if (refusal)
+            *refusal = why;
         return false;
     }
     into = std::move(bytes);

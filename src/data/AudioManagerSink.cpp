@@ -45,6 +45,9 @@ class AudioManagerSink : public AudioSink {
     bool LoadAdlibBank(const std::uint8_t* data, std::size_t size) override {
         return audio_.LoadAdlibBank(data, size);
     }
+    void RefuseAdlibBank(const std::string& where, const std::string& why) override {
+        audio_.RefuseAdlibBank(where, why);
+    }
     bool AddAdlibSong(const std::string& title, const std::uint8_t* data, std::size_t size) override {
         return audio_.AddAdlibSong(title, data, size);
     }

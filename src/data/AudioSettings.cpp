@@ -131,5 +131,8 @@ void ApplyAudioSettings(AudioManager& audio, const ConfigMap& config, GameId gam
     const std::string music = GetModeConfigValue(config, game, dos, "music_source");
     audio.SetMusicSource(ParseMusicSource(music, available, game, dos), startMusic);
     audio.SetEngineSource(ParseEngineSource(engine.empty() ? fallback : engine));
-    audio.SetSfxSource(ParseSfxSource(sfx.empty() ? fallback : sfx));
+    const SfxSource sfxSource = ParseSfxSource(sfx.empty() ? fallback : sfx);
+    // The refused bank's file has told why there are no AdLib effects; the current ones stay.
+    if (sfxSource != SfxSource::Adlib || !audio.AdlibBankRefused())
+        audio.SetSfxSource(sfxSource);
 }

@@ -20,6 +20,9 @@ class AudioSink {
     // executable; false, with nothing taken, when its loop 4 holds no notes.
     virtual bool TakeVl2PcSpeaker(const std::uint8_t* exe, std::size_t size) = 0;
     virtual bool LoadAdlibBank(const std::uint8_t* data, std::size_t size) = 0;
+    // The AdLib bank is there but was left out (`where` names its source), its file's report
+    // telling `why`.
+    virtual void RefuseAdlibBank(const std::string& where, const std::string& why) = 0;
     virtual bool AddAdlibSong(const std::string& title, const std::uint8_t* data, std::size_t size) = 0;
     virtual bool SetAdlibWinPiece(const std::string& title, const std::uint8_t* data, std::size_t size) = 0;
     virtual bool LoadC64Music(const std::vector<std::uint8_t>& diskImage) = 0;

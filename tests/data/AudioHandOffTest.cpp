@@ -69,6 +69,9 @@ class RecordingSink : public AudioSink {
         calls.push_back("LoadAdlibBank " + std::to_string(size));
         return true;
     }
+    void RefuseAdlibBank(const std::string& where, const std::string& why) override {
+        calls.push_back("RefuseAdlibBank " + where + ": " + why);
+    }
     bool AddAdlibSong(const std::string& title, const std::uint8_t*, std::size_t) override {
         calls.push_back("AddAdlibSong " + title);
         return title != refusedSong;
@@ -453,7 +456,7 @@ TEST_F(AudioHandOff, ASoundMemberItsFileCannotGiveIsLeftOutInTheFilesOneWarning)
          [&](const fs::path& d) {
              adlibZip(d, {{"MVL.SND", Bytes(50, 1)}});
          },
-         {},
+         {"RefuseAdlibBank MVL.SND in vl2pc.zip: it is no AdLib instrument bank"},
          "AssetManager: MVL.SND in vl2pc.zip is left out: it is no AdLib instrument bank"},
         // The zipped executables are each their own game's: refused, they are damaged.
         {"vl1pc.zip's executable that does not unpack", [&](const fs::path& d) { vl1Zip(d, Bytes(10, 0)); },
@@ -543,6 +546,62 @@ TEST_F(AudioHandOff, AC64DiskThatDoesNotReadGivesOneWarningWithItsReason) {
         EXPECT_EQ(audio->GetEngineSource(), AudioManager::EngineSource::Amiga);
         EXPECT_EQ(log.Texts(SDL_LOG_PRIORITY_WARN), std::vector<std::string>{c.line});
         EXPECT_FALSE(log.Contains("found but VORLANC1.D64 not inside")) << "the disk is there";
+    }
+}
+
+TEST_F(AudioHandOff, ARefusedAdlibBankIsToldByItsFileAloneAtTheStart) {
+    // The stored settings choose the AdLib effects (and the Amiga engine sound, which needs no
+    // DOS file). A bank that is there but refused is told by its file's line alone, and a later
+    // choice of its effects gives that line's reason; with no bank at all each choice says so.
+    TempDir config("quill-adlib-config");
+    std::ofstream(config.path() / "config.txt") << "vl2_dos.sfx_source=adlib\nvl2_dos.engine_source=amiga\n";
+    struct ConfigFolder {
+        explicit ConfigFolder(const fs::path& folder) { SetConfigDirectoryOverride(folder); }
+        ~ConfigFolder() { SetConfigDirectoryOverride(std::nullopt); }
+    } configFolder(config.path());
+    Bytes cut = MakeAdlibBank(GeneratedAdlibPatches());
+    cut.resize(10);
+    const std::string noBank = "AdLib effects unavailable (no MVL.SND), keeping the current ones";
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> layout;
+        std::vector<std::string> start; // the start's warnings
+        std::string later;
+    } cases[] = {
+        {"vl2pc.zip's MVL.SND cut to 10 bytes",
+         [&](const fs::path& d) {
+             ZipWriter zip;
+             zip.Add("MVL.SND", cut);
+             for (const auto& [file, bytes] : GeneratedAdlibSongs())
+                 zip.Add(file, bytes);
+             zip.WriteTo(d / "vl2pc.zip");
+         },
+         {"AssetManager: MVL.SND in vl2pc.zip is left out: it is no AdLib instrument bank"},
+         "AdLib effects unavailable (MVL.SND in vl2pc.zip is left out: it is no AdLib instrument bank), "
+         "keeping the current ones"},
+        {"a loose MVL.SND cut to 10 bytes",
+         [&](const fs::path& d) { WriteBytes(d / "MVL.SND", cut); },
+         {"AssetManager: MVL.SND in the game folder is left out: it is no AdLib instrument bank"},
+         "AdLib effects unavailable (MVL.SND in the game folder is left out: it is no AdLib instrument "
+         "bank), keeping the current ones"},
+        {"no bank at all", [](const fs::path&) {}, {noBank}, noBank},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir("quill-adlib-refused");
+        AddAmiga(dir.path(), 2);
+        c.layout(dir.path());
+        LogCapture log;
+        AssetManager assets;
+        assets.Init(dir.path(), false, kGame2, true);
+        AudioManager* audio = assets.GetAudio();
+        ASSERT_NE(audio, nullptr);
+        EXPECT_EQ(WarningsOfTheGame(log), c.start);
+        EXPECT_EQ(audio->GetSfxSource(), AudioManager::SfxSource::Amiga);
+        log.clear();
+        audio->SetSfxSource(AudioManager::SfxSource::Adlib);
+        EXPECT_EQ(log.Texts(SDL_LOG_PRIORITY_WARN), std::vector<std::string>{c.later});
+        EXPECT_EQ(audio->GetSfxSource(), AudioManager::SfxSource::Amiga);
     }
 }
 
