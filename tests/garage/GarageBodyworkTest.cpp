@@ -126,7 +126,9 @@ TEST_F(Bodywork, PricedJobsChargeOnlyWhatIsDone) {
         if (c.bubble == 4) {
             EXPECT_TRUE(Shown(4));
             const int price = c.job == Job::Roof ? 70 : c.game == 2 ? 15 : 20;
-            EXPECT_TRUE(log.Contains("Not enough money! Need $" + std::to_string(price)));
+            std::string refusal = "Not enough money! Need $";
+            refusal += std::to_string(price);
+            EXPECT_TRUE(log.Contains(refusal));
             EXPECT_TRUE(Slot(c.job)->IsOpen()) << "a refusal keeps the dialog";
             harness->Key(SDLK_ESCAPE);
             EXPECT_FALSE(Shown(4)) << "Forget it hides the money bubble";

@@ -427,7 +427,8 @@ TEST_F(GarageScene, SignShowsAtMost49CharactersCentred) {
     garage->UpdateSign();
     EXPECT_EQ(garage->GetSignText(), std::string(49, 'N'));
 
-    model.name = std::string(33, 'N') + "I"; // 101 pixels
+    model.name.assign(33, 'N');
+    model.name += 'I'; // 101 pixels
 
     auto shorter = std::make_shared<Car>(model);
     state.AddOwnedCar(shorter);
