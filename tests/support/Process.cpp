@@ -17,15 +17,15 @@ namespace testsupport {
 
 namespace {
 
-// Whether the process has its own SIGTERM handler yet (SDL installs one when it starts). A
-// signal sent before that would kill the program instead of asking it to quit, which on a
-// busy machine can happen well after the program was started. Unknown counts as yes.
-bool CatchesSigterm(pid_t pid) {
+// Whether the process has its own handler of `signal` yet (SDL installs one for SIGTERM when it
+// starts). A signal sent before that would kill the program instead of asking it to quit, which
+// on a busy machine can happen well after the program was started. Unknown counts as yes.
+bool Catches(pid_t pid, int signal) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(status, line);) {
         if (line.rfind("SigCgt:", 0) == 0) {
             const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
-            return (caught >> (SIGTERM - 1)) & 1;
+            return (caught >> (signal - 1)) & 1;
         }
     }
     return true;
@@ -103,10 +103,12 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
             break;
         }
         const auto elapsed = Clock::now() - start;
-        if (!signalled && options.terminateAfter && elapsed >= *options.terminateAfter &&
-            CatchesSigterm(pid)) {
+        const bool due = (options.terminateAfter && elapsed >= *options.terminateAfter) ||
+                         (options.terminateOnOutput &&
+                          result.output.find(*options.terminateOnOutput) != std::string::npos);
+        if (!signalled && due && Catches(pid, options.terminateSignal)) {
             result.aliveAtSignal = true;
-            kill(pid, SIGTERM);
+            kill(pid, options.terminateSignal);
             signalled = true;
         }
         if (elapsed >= timeout) {

@@ -1,6 +1,7 @@
 #pragma once
 // Starts the real program in tests and watches it.
 #include <chrono>
+#include <csignal>
 #include <map>
 #include <optional>
 #include <string>
@@ -35,6 +36,10 @@ struct ProcessOptions {
     // Send SIGTERM after this long (when still running, and once the program handles SIGTERM);
     // no signal when empty.
     std::optional<std::chrono::milliseconds> terminateAfter;
+    // Send it once the output holds this text instead (the program has got that far).
+    std::optional<std::string> terminateOnOutput;
+    // The signal sent: SIGTERM, or another the program handles (SIGINT).
+    int terminateSignal = SIGTERM;
     // Killed after this long; four times as long in a build with the address or thread sanitizer.
     std::chrono::milliseconds timeout = kHangLimit;
 };

@@ -13,9 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -99,21 +99,32 @@ TEST(ScriptRunner, WhatFailsAStrictRun) {
 // A run ends with its script: after its last line as after "quit", or where the game quits on the
 // script's input; one stopped from outside before its script's end fails, naming the line reached.
 TEST(ScriptRunner, TheRunEndsWithItsScriptAndAnInterruptedOneFails) {
-    using namespace std::chrono_literals;
     struct Case {
         const char* what;
         std::string script;
-        std::optional<std::chrono::milliseconds> terminateAfter;
+        // A signal sent once the run has printed its first "print" (0: none), which reaches the
+        // runner before or after it has started the line that follows.
+        int signal;
+        const char* videoDriver; // nullptr: the tests' own
         int status;
         long minFrames; // the frames played at least
-        const char* line; // the runner's last line after "line N of SCRIPT", "" for none
+        // The runner's last line: what stopped the run, and what follows the script's name.
+        const char* stoppedBy; // "" when the script ended the run
+        const char* line;
     };
     const Case cases[] = {
-        {"no quit: the end of the script ends the run", "wait 3\nprint\n", {}, 0, 4, ""},
-        {"a last wait waited out first", "print\nwait 20\n# the end\n\n", {}, 0, 21, ""},
+        {"no quit: the end of the script ends the run", "wait 3\nprint\n", 0, nullptr, 0, 4, "", ""},
+        {"a last wait waited out first", "print\nwait 20\n# the end\n\n", 0, nullptr, 0, 21, "", ""},
         {"the quit dialog's Quit, lines left", "wait 3\nkey Escape\nkey Return\nwait 600\nfail did not quit\n",
-         {}, 0, 4, ""},
-        {"SIGTERM in a long wait", "wait 100000\nquit\n", 1500ms, 3, 0, " (wait 100000, not "},
+         0, nullptr, 0, 4, "", ""},
+        {"SIGTERM in a long wait", "print\nwait 100000\nquit\n", SIGTERM, nullptr, 3, 1,
+         "stopped by SIGTERM at line 2 of ", " (wait 100000, not"},
+        {"SIGINT in a sleep", "print\nsleep 600000\nquit\n", SIGINT, nullptr, 3, 1, "stopped by SIGINT at line 2 of ",
+         " (sleep 600000, not"},
+        {"SIGTERM while recording", "record rec\nprint\nwait 100000\nquit\n", SIGTERM, nullptr, 3, 1,
+         "stopped by SIGTERM at line 3 of ", " (wait 100000, not"},
+        {"no window for the game", "# no window\nwait 3\nquit\n", 0, "none-such", 3, 0,
+         "the program ended before the game (status 1) at line 2 of ", " (wait 3, not started)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -123,19 +134,23 @@ TEST(ScriptRunner, TheRunEndsWithItsScriptAndAnInterruptedOneFails) {
         testsupport::ProcessOptions options =
             testsupport::HeadlessGameOptions(home.path().string(), Game1Folder().path().string());
         options.args = {Game1Folder().path().string(), script.string(), "--vl1"};
-        options.terminateAfter = c.terminateAfter;
+        if (c.signal != 0) {
+            options.terminateOnOutput = "state.scene=";
+            options.terminateSignal = c.signal;
+        }
+        if (c.videoDriver)
+            options.env["SDL_VIDEODRIVER"] = c.videoDriver;
         const auto r = testsupport::RunProcess(std::string(QUILL_BUILD_DIR) + "/run_game_script", options);
         const std::string& out = r.output;
         ASSERT_TRUE(r.exited) << out;
         EXPECT_EQ(r.exitStatus, c.status) << out;
-        EXPECT_NE(After(out, "exit="), "-") << out;
         EXPECT_EQ(out.find("FAIL:"), std::string::npos) << out;
         const std::string frames = After(out, "run.frames=");
         ASSERT_NE(frames, "-") << out;
         EXPECT_GE(std::stol(frames), c.minFrames) << out;
-        const std::string stopped = "run_game_script: the run did not end with its script: stopped by SIGTERM at line 1 of " +
-                                    script.string() + c.line;
-        if (*c.line)
+        const std::string stopped = "run_game_script: the run did not end with its script: " +
+                                    std::string(c.stoppedBy) + script.string() + c.line;
+        if (*c.stoppedBy)
             EXPECT_NE(out.find(stopped), std::string::npos) << out;
         else
             EXPECT_EQ(out.find("did not end with its script"), std::string::npos) << out;
@@ -340,6 +355,9 @@ TEST_F(UnwritableSettings, AFolderThatCannotBeMadeOrTakeTheGameFolderIsRefusedWi
     std::ofstream(file) << "x";
     const auto kept = home_.path() / "kept";
     std::filesystem::create_directories(kept / "config.txt");
+    const auto savesFile = home_.path() / "saves-file";
+    std::filesystem::create_directories(savesFile);
+    std::ofstream(savesFile / "saves") << "x";
     const struct {
         const char* what;
         std::filesystem::path settings;
@@ -350,6 +368,8 @@ TEST_F(UnwritableSettings, AFolderThatCannotBeMadeOrTakeTheGameFolderIsRefusedWi
         {"a file", file, "no settings folder for the run: " + file.string() + " is not a folder"},
         {"under a file", file / "sub",
          "no settings folder for the run: cannot make " + (file / "sub").string() + " (Not a directory)"},
+        {"its saves a file", savesFile,
+         "no settings folder for the run: " + (savesFile / "saves").string() + " is not a folder"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

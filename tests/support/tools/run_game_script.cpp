@@ -161,8 +161,10 @@
 namespace {
 
 std::uint64_t g_now = 1000;
-// The signal that asked the run to stop (SIGTERM, SIGINT), 0 while none has.
-volatile std::sig_atomic_t g_stopSignal = 0;
+// The signal that asked the run to stop (SIGTERM, SIGINT), 0 while none has. The program's own
+// threads may take the signal too.
+std::atomic<int> g_stopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
 // Whether the window was closed from outside.
 std::atomic<bool> g_windowClosed{false};
 
@@ -170,20 +172,29 @@ std::atomic<bool> g_windowClosed{false};
 // a run stopped from outside is not mistaken for one its script ended. A second signal finds the
 // run not answering and ends the process as the signal does by default.
 extern "C" void OnStopSignal(int signal) {
-    if (g_stopSignal != 0) {
+    int none = 0;
+    if (!g_stopSignal.compare_exchange_strong(none, signal)) {
         std::signal(signal, SIG_DFL);
         std::raise(signal);
-        return;
     }
-    g_stopSignal = signal;
 }
 
+// Only where the signal has its default action (SDL leaves the runner's alone then): one the
+// caller ignores, as a shell does SIGINT for its background jobs, stays ignored.
 void CatchStopSignals() {
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    for (int signal : {SIGTERM, SIGINT})
+    for (int signal : {SIGTERM, SIGINT}) {
+        struct sigaction action {};
+        if (sigaction(signal, nullptr, &action) != 0 || action.sa_handler != SIG_DFL)
+            continue;
+        action.sa_handler = OnStopSignal;
+        action.sa_flags = 0;
+        sigemptyset(&action.sa_mask);
         sigaction(signal, &action, nullptr);
+    }
+}
+
+const char* SignalName(int signal) {
+    return signal == SIGINT ? "SIGINT" : "SIGTERM";
 }
 
 int WatchWindow(void*, SDL_Event* event) {
@@ -314,12 +325,19 @@ class Script {
             started_ = true;
             // SDL has started by the first frame (and drops its watches when it quits).
             SDL_AddEventWatch(WatchWindow, nullptr);
+            // A quit taken in before the first frame came from outside (the window closed while
+            // the game loaded): nothing of the script has run to ask for it.
+            quitBeforeFirstFrame_ = loop.quitRequested;
         }
         g_now += 16;
         NoteMusic();
         NameShot();
         HoldKeys();
-        if (StopAsked())
+        // The program ends after this frame: no line runs, whoever asked.
+        if (loop.quitRequested)
+            return;
+        // A failing run first leaves its screenshot and last lines.
+        if (!checks_.Failed() && StopAsked())
             return;
         if (!checks_.Frame(loop))
             return;
@@ -353,13 +371,17 @@ class Script {
 
     // Why the run ended before the script did, with the line it had reached; empty when the script
     // ended it: its last line run, its "quit", or the game quitting on its input (its Quit
-    // clicked), which a run that has played its first frame does unless stopped from outside.
+    // clicked), which a run that has played its first frame does unless stopped from outside. A
+    // signal counts once a frame has acted on it, or when no frame came: one that arrives as the
+    // program ends anyway changes nothing.
     std::string Interruption(int status) const {
         if (quitAsked_ || Ended())
             return {};
         std::string why;
-        if (g_stopSignal != 0)
-            why = std::string("stopped by ") + (g_stopSignal == SIGINT ? "SIGINT" : "SIGTERM");
+        if (quitBeforeFirstFrame_)
+            why = "the program was asked to quit from outside before its first frame";
+        else if (stopPushed_ || (!started_ && g_stopSignal != 0))
+            why = std::string("stopped by ") + SignalName(g_stopSignal);
         else if (g_windowClosed)
             why = "the window was closed";
         else if (!started_)
@@ -369,24 +391,26 @@ class Script {
         return why + " " + Reached();
     }
 
+    // "at line N of SCRIPT (TEXT, not finished)": the line waited on (or cut short by a signal),
+    // else the next to run.
+    std::string Reached() const {
+        const bool inLine = Waiting() || cutShort_;
+        std::size_t line = inLine ? next_ - 1 : next_;
+        while (line < lines_.size() && IsBlankOrComment(lines_[line]))
+            ++line;
+        if (line >= lines_.size())
+            return started_ ? "after the last line of " + name_ : "before any line of " + name_ + " ran";
+        return "at line " + std::to_string(line + 1) + " of " + name_ + " (" + lines_[line] + ", " +
+               (inLine ? "not finished" : "not started") + ")";
+    }
+
   private:
     // The script waits on the line before `next_`.
     bool Waiting() const {
         return waitFrames_ > 0 || waitingReady_ || waitingRace_ || checks_.Waiting();
     }
 
-    bool Ended() const { return next_ >= lines_.size() && !Waiting(); }
-
-    // "at line N of SCRIPT (TEXT, not finished)": the line waited on, else the next to run.
-    std::string Reached() const {
-        std::size_t line = Waiting() ? next_ - 1 : next_;
-        while (line < lines_.size() && IsBlankOrComment(lines_[line]))
-            ++line;
-        if (line >= lines_.size())
-            return "after the last line of " + name_;
-        return "at line " + std::to_string(line + 1) + " of " + name_ + " (" + lines_[line] + ", " +
-               (Waiting() ? "not finished" : "not started") + ")";
-    }
+    bool Ended() const { return started_ && next_ >= lines_.size() && !Waiting() && !cutShort_; }
 
     // The program asked to quit once, as a "quit" line asks it.
     void Quit() {
@@ -502,8 +526,12 @@ class Script {
             std::error_code ec;
             const auto size = std::filesystem::file_size(path, ec);
             const long long held = ec ? 0 : static_cast<long long>(size);
-            if (held >= bytes || g_stopSignal != 0)
+            if (held >= bytes)
                 return;
+            if (g_stopSignal != 0) {
+                cutShort_ = true;
+                return;
+            }
             if (SDL_GetTicks64() - start >= static_cast<Uint64>(seconds) * 1000) {
                 Complain("the recording of %s holds %lld of %lld bytes after %d s", source.c_str(), held,
                          bytes, seconds);
@@ -784,8 +812,10 @@ class Script {
             PrintMusicPlayed();
         } else if (command == "sleep" && in >> a) {
             // In steps, so that a signal stops the run within one.
-            for (int left = std::max(a, 0); left > 0 && g_stopSignal == 0; left -= 10)
+            for (int left = std::max(a, 0); left > 0 && !cutShort_; left -= 10) {
                 SDL_Delay(static_cast<Uint32>(std::min(left, 10)));
+                cutShort_ = g_stopSignal != 0;
+            }
         } else if (command == "recorded") {
             std::string source;
             long long bytes = 0;
@@ -828,8 +858,11 @@ class Script {
     std::vector<std::string> lines_;
     std::size_t next_ = 0;
     bool started_ = false;
+    bool quitBeforeFirstFrame_ = false;
     bool quitAsked_ = false;
     bool stopPushed_ = false;
+    // A "sleep" or "recorded" line a signal ended early.
+    bool cutShort_ = false;
     int waitFrames_ = 0;
     bool waitingReady_ = false;
     int readyFrames_ = 0;
@@ -895,8 +928,9 @@ class SettingsFolder {
                 why_ = "cannot make " + path_.string() + " (" + ec.message() + ")";
             } else {
                 why_ = WhyNotWritable(path_);
-                if (why_.empty() && fs::is_directory(path_ / "saves", ec))
-                    why_ = WhyNotWritable(path_ / "saves");
+                const fs::path saves = path_ / "saves";
+                if (why_.empty() && fs::exists(saves, ec))
+                    why_ = fs::is_directory(saves, ec) ? WhyNotWritable(saves) : saves.string() + " is not a folder";
             }
             if (!why_.empty())
                 path_.clear();
@@ -967,6 +1001,8 @@ std::string WhyNotPlayed(const std::filesystem::path& folder, const std::vector<
 } // namespace
 
 int main(int argc, char** argv) {
+    // From the start: a run stopped before the program starts ends as one stopped in it.
+    CatchStopSignals();
     // The runner's options and FOLDER and SCRIPT come first; what follows SCRIPT belongs to the
     // program.
     std::string keptSettings;
@@ -1049,23 +1085,28 @@ int main(int argc, char** argv) {
     // The offscreen window never gets the input focus; the clock runs as for a player at it.
     SetWindowFocusForTesting(true);
 
-    CatchStopSignals();
-
     std::vector<char*> args{argv[0]};
     for (std::string& arg : programArgs)
         args.push_back(arg.data());
-    const int status = RunProgram(static_cast<int>(args.size()), args.data());
+    // A signal before this point: the program is not started.
+    const bool started = g_stopSignal == 0;
+    const int status = started ? RunProgram(static_cast<int>(args.size()), args.data()) : 0;
     SetFrameHookForTesting({});
-    std::printf("exit=%d\n", status);
-    testsupport::PrintState();
-    script.Checks().Finish();
-    script.Checks().PrintSummary();
-    if (script.Checks().Failed())
-        return 1;
-    if (const std::string why = script.Interruption(status); !why.empty()) {
+    // A recording the script did not stop (or could not, stopped first) keeps what it holds.
+    if (pcmdump::IsRecording())
+        pcmdump::Stop();
+    if (started) {
+        std::printf("exit=%d\n", status);
+        testsupport::PrintState();
+        script.Checks().Finish();
+        script.Checks().PrintSummary();
+    }
+    const std::string why = script.Interruption(status);
+    if (!why.empty()) {
         std::fflush(stdout);
         std::fprintf(stderr, "run_game_script: the run did not end with its script: %s\n", why.c_str());
-        return 3;
     }
-    return status;
+    if (script.Checks().Failed())
+        return 1;
+    return why.empty() ? status : 3;
 }
