@@ -511,10 +511,17 @@ bool AssetManager::LooseFileThere(const fs::path& file) {
 }
 
 std::vector<unsigned char> AssetManager::ReadGameFile(const fs::path& file, const fs::path& zip,
-                                                      const std::string& member, const std::string& label) {
+                                                      const std::string& member, const std::string& label,
+                                                      std::string* why) {
     std::error_code ec;
     const fs::path plain = ResolveNoCase(file);
     if (LooseFileThere(file)) {
+        if (why) {
+            std::vector<unsigned char> bytes = ReadWholeFile(plain, why);
+            if (bytes.empty())
+                *why = "it " + *why;
+            return bytes;
+        }
         const std::string where = file.string();
         if (!fs::is_regular_file(plain, ec) || !std::ifstream(plain, std::ios::binary)) {
             SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Failed to open %s at %s", label.c_str(),
@@ -530,13 +537,21 @@ std::vector<unsigned char> AssetManager::ReadGameFile(const fs::path& file, cons
         }
         return bytes;
     }
-    return ReadZipMember(file, zip, member, label);
+    return ReadZipMember(file, zip, member, label, why);
 }
 
 std::vector<unsigned char> AssetManager::ReadZipMember(const fs::path& file, const fs::path& zip,
-                                                       const std::string& member, const std::string& label) {
+                                                       const std::string& member, const std::string& label,
+                                                       std::string* why) {
     std::error_code ec;
     const fs::path archive = ResolveNoCase(zip);
+    // A member that is there but does not read: its reason, for the caller's line.
+    if (why && ZipContains(archive, member)) {
+        std::vector<unsigned char> bytes = ZipExtractToMemory(archive, member, kMaxGameFileBytes, why);
+        if (bytes.empty() && why->empty())
+            *why = "its " + member + " is empty";
+        return bytes;
+    }
     if (fs::exists(archive, ec)) {
         std::vector<unsigned char> bytes = ZipExtractToMemory(archive, member);
         if (bytes.empty())

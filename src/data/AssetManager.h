@@ -209,16 +209,20 @@ class AssetManager {
 
     // An optional data file: the plain file wins over the same member of the zip; either
     // path is looked up without regard to the case of its file name. Empty when neither
-    // holds it; `label` names the data in the log ("DOS art", "SE decals", ...).
+    // holds it; `label` names the data in the log ("DOS art", "SE decals", ...). With `why`, a
+    // file or member that is there but gives no bytes is not logged: `why` gets the reason, a
+    // phrase that follows "is left out: " ("it is empty", "its MVL.SND is damaged (...)").
     static std::vector<unsigned char> ReadGameFile(const std::filesystem::path& file,
                                                    const std::filesystem::path& zip,
-                                                   const std::string& member, const std::string& label);
+                                                   const std::string& member, const std::string& label,
+                                                   std::string* why = nullptr);
     // Whether ReadGameFile takes `file` itself rather than the zip's member.
     static bool LooseFileThere(const std::filesystem::path& file);
     // The zip half of ReadGameFile alone (`file` only names the plain file in the message).
     static std::vector<unsigned char> ReadZipMember(const std::filesystem::path& file,
                                                     const std::filesystem::path& zip,
-                                                    const std::string& member, const std::string& label);
+                                                    const std::string& member, const std::string& label,
+                                                    std::string* why = nullptr);
 
     // Test seam: while set, the sound hand-off at start goes to this sink and no AudioManager
     // is made.

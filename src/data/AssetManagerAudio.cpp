@@ -150,10 +150,16 @@ void AssetManager::ReadSounds(bool muted) {
         return GameFileSource(gameFolder_ / name, DosZipName(kGame2), name);
     };
     if (Exists(gameFolder_, "MVL.SND") || Exists(gameFolder_, "vl2pc.zip")) {
+        // A bank that is there but does not read, or that its player would refuse, is told by
+        // its file's report alone; the AdLib effects refused afterwards give the reason.
         const MemberSource bankSource = adlibSource("MVL.SND");
-        KeepFileBytes(sounds.adlibBank,
-                      ReadGameFile(gameFolder_ / "MVL.SND", zip2, "MVL.SND", "VL2 AdLib instruments"),
-                      KeptKind::kAdlibBank, bankSource, &sounds.adlibWhy);
+        std::vector<unsigned char> bank =
+            ReadGameFile(gameFolder_ / "MVL.SND", zip2, "MVL.SND", "VL2 AdLib instruments", &sounds.adlibWhy);
+        if (sounds.adlibWhy.empty())
+            KeepFileBytes(sounds.adlibBank, std::move(bank), KeptKind::kAdlibBank, bankSource,
+                          &sounds.adlibWhy);
+        else
+            leftOut_.NoteMember(bankSource.name, sounds.adlibWhy, bankSource.file);
         if (!sounds.adlibWhy.empty())
             sounds.adlibRefused = bankSource.name;
         const auto keepSong = [&](PendingSounds::Song& song, const char* title, const char* file) {

@@ -38,7 +38,9 @@ using Bytes = std::vector<unsigned char>;
 // executables these zips leave out), which are not the asset manager's.
 std::vector<std::string> WarningsOfTheGame(const LogCapture& log) {
     std::vector<std::string> warnings = log.Texts(SDL_LOG_PRIORITY_WARN);
-    std::erase_if(warnings, [](const std::string& line) { return line.rfind("ZipExtractToMemory", 0) == 0; });
+    std::erase_if(warnings, [](const std::string& line) {
+        return line.rfind("ZipExtractToMemory", 0) == 0 && line.find("' not found in ") != std::string::npos;
+    });
     return warnings;
 }
 
@@ -551,17 +553,31 @@ TEST_F(AudioHandOff, AC64DiskThatDoesNotReadGivesOneWarningWithItsReason) {
 
 TEST_F(AudioHandOff, ARefusedAdlibBankIsToldByItsFileAloneAtTheStart) {
     // The stored settings choose the AdLib effects (and the Amiga engine sound, which needs no
-    // DOS file). A bank that is there but refused is told by its file's line alone, and a later
-    // choice of its effects gives that line's reason; with no bank at all each choice says so.
+    // DOS file). A bank that is there but does not read or is refused is told by its file's line
+    // alone, and a later choice of its effects gives that line's reason; with no bank at all each
+    // choice says so.
     TempDir config("quill-adlib-config");
     std::ofstream(config.path() / "config.txt") << "vl2_dos.sfx_source=adlib\nvl2_dos.engine_source=amiga\n";
     struct ConfigFolder {
         explicit ConfigFolder(const fs::path& folder) { SetConfigDirectoryOverride(folder); }
         ~ConfigFolder() { SetConfigDirectoryOverride(std::nullopt); }
     } configFolder(config.path());
-    Bytes cut = MakeAdlibBank(GeneratedAdlibPatches());
-    cut.resize(10);
+    const Bytes bank = MakeAdlibBank(GeneratedAdlibPatches());
+    const Bytes cut(bank.begin(), bank.begin() + 10);
+    // vl2pc.zip with its songs and `snd` as its MVL.SND, which `damage` changes one byte of
+    // after the zip is made: it fails its checksum.
+    const auto bankZip = [&](const fs::path& d, const Bytes& snd, bool damage) {
+        ZipWriter zip;
+        zip.Add("MVL.SND", snd, ZipMethod::kStored);
+        for (const auto& [file, bytes] : GeneratedAdlibSongs())
+            zip.Add(file, bytes);
+        Bytes built = zip.Build();
+        if (damage)
+            built[30 + (built[26] | built[27] << 8) + (built[28] | built[29] << 8) + 5] ^= 0xFF;
+        WriteBytes(d / "vl2pc.zip", built);
+    };
     const std::string noBank = "AdLib effects unavailable (no MVL.SND), keeping the current ones";
+    const std::string damaged = "its MVL.SND is damaged (it does not unpack whole with its checksum)";
     const struct {
         const char* name;
         std::function<void(const fs::path&)> layout;
@@ -569,13 +585,7 @@ TEST_F(AudioHandOff, ARefusedAdlibBankIsToldByItsFileAloneAtTheStart) {
         std::string later;
     } cases[] = {
         {"vl2pc.zip's MVL.SND cut to 10 bytes",
-         [&](const fs::path& d) {
-             ZipWriter zip;
-             zip.Add("MVL.SND", cut);
-             for (const auto& [file, bytes] : GeneratedAdlibSongs())
-                 zip.Add(file, bytes);
-             zip.WriteTo(d / "vl2pc.zip");
-         },
+         [&](const fs::path& d) { bankZip(d, cut, false); },
          {"AssetManager: MVL.SND in vl2pc.zip is left out: it is no AdLib instrument bank"},
          "AdLib effects unavailable (MVL.SND in vl2pc.zip is left out: it is no AdLib instrument bank), "
          "keeping the current ones"},
@@ -584,7 +594,26 @@ TEST_F(AudioHandOff, ARefusedAdlibBankIsToldByItsFileAloneAtTheStart) {
          {"AssetManager: MVL.SND in the game folder is left out: it is no AdLib instrument bank"},
          "AdLib effects unavailable (MVL.SND in the game folder is left out: it is no AdLib instrument "
          "bank), keeping the current ones"},
+        {"vl2pc.zip's MVL.SND failing its checksum",
+         [&](const fs::path& d) { bankZip(d, bank, true); },
+         {"AssetManager: MVL.SND in vl2pc.zip is left out: " + damaged},
+         "AdLib effects unavailable (MVL.SND in vl2pc.zip is left out: " + damaged +
+             "), keeping the current ones"},
+        {"an empty MVL.SND in vl2pc.zip",
+         [&](const fs::path& d) { bankZip(d, {}, false); },
+         {"AssetManager: MVL.SND in vl2pc.zip is left out: its MVL.SND is empty"},
+         "AdLib effects unavailable (MVL.SND in vl2pc.zip is left out: its MVL.SND is empty), keeping the "
+         "current ones"},
+        {"an empty loose MVL.SND",
+         [&](const fs::path& d) { WriteBytes(d / "MVL.SND", {}); },
+         {"AssetManager: MVL.SND in the game folder is left out: it is empty"},
+         "AdLib effects unavailable (MVL.SND in the game folder is left out: it is empty), keeping the "
+         "current ones"},
         {"no bank at all", [](const fs::path&) {}, {noBank}, noBank},
+        {"vl2pc.zip without MVL.SND",
+         [&](const fs::path& d) { ZipWriter().Add("MVL24.MUS", cut).WriteTo(d / "vl2pc.zip"); },
+         {noBank},
+         noBank},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
