@@ -545,11 +545,15 @@ std::vector<unsigned char> AssetManager::ReadZipMember(const fs::path& file, con
                                                        std::string* why) {
     std::error_code ec;
     const fs::path archive = ResolveNoCase(zip);
-    // A member that is there but does not read: its reason, for the caller's line.
+    // A member that is there but does not read: its reason, for the caller's line, which names
+    // the member ("its MVL.SND is damaged" becomes "it is damaged").
     if (why && ZipContains(archive, member)) {
         std::vector<unsigned char> bytes = ZipExtractToMemory(archive, member, kMaxGameFileBytes, why);
+        const std::string its = "its " + member + " ";
+        if (why->rfind(its, 0) == 0)
+            *why = "it " + why->substr(its.size());
         if (bytes.empty() && why->empty())
-            *why = "its " + member + " is empty";
+            *why = "it is empty";
         return bytes;
     }
     if (fs::exists(archive, ec)) {

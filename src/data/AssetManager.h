@@ -211,7 +211,7 @@ class AssetManager {
     // path is looked up without regard to the case of its file name. Empty when neither
     // holds it; `label` names the data in the log ("DOS art", "SE decals", ...). With `why`, a
     // file or member that is there but gives no bytes is not logged: `why` gets the reason, a
-    // phrase that follows "is left out: " ("it is empty", "its MVL.SND is damaged (...)").
+    // phrase that follows "is left out: " ("it is empty", "it is damaged (...)").
     static std::vector<unsigned char> ReadGameFile(const std::filesystem::path& file,
                                                    const std::filesystem::path& zip,
                                                    const std::string& member, const std::string& label,

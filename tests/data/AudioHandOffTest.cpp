@@ -577,7 +577,7 @@ TEST_F(AudioHandOff, ARefusedAdlibBankIsToldByItsFileAloneAtTheStart) {
         WriteBytes(d / "vl2pc.zip", built);
     };
     const std::string noBank = "AdLib effects unavailable (no MVL.SND), keeping the current ones";
-    const std::string damaged = "its MVL.SND is damaged (it does not unpack whole with its checksum)";
+    const std::string damaged = "it is damaged (it does not unpack whole with its checksum)";
     const struct {
         const char* name;
         std::function<void(const fs::path&)> layout;
@@ -601,8 +601,8 @@ TEST_F(AudioHandOff, ARefusedAdlibBankIsToldByItsFileAloneAtTheStart) {
              "), keeping the current ones"},
         {"an empty MVL.SND in vl2pc.zip",
          [&](const fs::path& d) { bankZip(d, {}, false); },
-         {"AssetManager: MVL.SND in vl2pc.zip is left out: its MVL.SND is empty"},
-         "AdLib effects unavailable (MVL.SND in vl2pc.zip is left out: its MVL.SND is empty), keeping the "
+         {"AssetManager: MVL.SND in vl2pc.zip is left out: it is empty"},
+         "AdLib effects unavailable (MVL.SND in vl2pc.zip is left out: it is empty), keeping the "
          "current ones"},
         {"an empty loose MVL.SND",
          [&](const fs::path& d) { WriteBytes(d / "MVL.SND", {}); },
