@@ -68,6 +68,10 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
         dup2(pipeFds[1], STDERR_FILENO);
         close(pipeFds[0]);
         close(pipeFds[1]);
+        // A signal the test's own caller ignores (a shell's background job ignores SIGINT) is
+        // the program's to handle.
+        signal(SIGINT, SIG_DFL);
+        signal(SIGTERM, SIG_DFL);
         for (const auto& name : options.unsetEnv)
             unsetenv(name.c_str());
         for (const auto& [k, v] : options.env)

@@ -78,6 +78,7 @@ TEST(ScriptRunner, WhatFailsAStrictRun) {
          "script line not carried out: no key Spcae"},
         {"a held key the keyboard lacks", std::string(kStart) + "wait 3\nhold Upp\nwait 3\nquit\n",
          "script line not carried out: no key Upp"},
+        {"a failure after the script's quit", std::string(kStart) + "wait 3\nquit\nfail boom\n", "boom"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -88,6 +89,7 @@ TEST(ScriptRunner, WhatFailsAStrictRun) {
         if (*c.failure) {
             EXPECT_EQ(result.exitStatus, 1) << out;
             EXPECT_EQ(After(out, "FAIL: ").rfind(c.failure, 0), 0u) << out;
+            EXPECT_NE(After(out, "failure.shot=/"), "-") << "the failure's frame is saved: " << out;
         } else {
             EXPECT_EQ(result.exitStatus, 0) << out;
             EXPECT_EQ(out.find("FAIL:"), std::string::npos) << out;
@@ -121,6 +123,8 @@ TEST(ScriptRunner, TheRunEndsWithItsScriptAndAnInterruptedOneFails) {
          "stopped by SIGTERM at line 2 of ", " (wait 100000, not"},
         {"SIGINT in a sleep", "print\nsleep 600000\nquit\n", SIGINT, nullptr, 3, 1, "stopped by SIGINT at line 2 of ",
          " (sleep 600000, not"},
+        {"SIGTERM in the last line's sleep", "print\nsleep 600000\n", SIGTERM, nullptr, 3, 1,
+         "stopped by SIGTERM at line 2 of ", " (sleep 600000, not"},
         {"SIGTERM while recording", "record rec\nprint\nwait 100000\nquit\n", SIGTERM, nullptr, 3, 1,
          "stopped by SIGTERM at line 3 of ", " (wait 100000, not"},
         {"no window for the game", "# no window\nwait 3\nquit\n", 0, "none-such", 3, 0,

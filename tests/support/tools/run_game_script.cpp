@@ -208,6 +208,13 @@ bool IsBlankOrComment(const std::string& line) {
     std::string command;
     return !(in >> command) || command[0] == '#';
 }
+
+// A "strict" or "expect" line, which at the script's head holds before the program starts.
+bool IsWatchLine(const std::string& line) {
+    std::istringstream in(line);
+    std::string command;
+    return in >> command && (command == "strict" || command == "expect");
+}
 testsupport::ScriptChecks* g_checks = nullptr;
 
 // A script line the runner cannot carry out: said on stderr, and a failure of a strict run.
@@ -333,11 +340,15 @@ class Script {
         NoteMusic();
         NameShot();
         HoldKeys();
+        // A failing run leaves its screenshot and last lines, whatever else ends it.
+        if (checks_.Failed()) {
+            checks_.Frame(loop);
+            return;
+        }
         // The program ends after this frame: no line runs, whoever asked.
         if (loop.quitRequested)
             return;
-        // A failing run first leaves its screenshot and last lines.
-        if (!checks_.Failed() && StopAsked())
+        if (StopAsked())
             return;
         if (!checks_.Frame(loop))
             return;
@@ -365,6 +376,9 @@ class Script {
             if (!Run(command, in, loop))
                 return;
         }
+        // A line cut short by a signal did not run to its end.
+        if (StopAsked())
+            return;
         // Every line has run: the run ends as "quit" ends it.
         Quit();
     }
@@ -375,12 +389,13 @@ class Script {
     // signal counts once a frame has acted on it, or when no frame came: one that arrives as the
     // program ends anyway changes nothing.
     std::string Interruption(int status) const {
-        if (quitAsked_ || Ended())
+        // A line a signal cut short did not end, even after the script's "quit".
+        if (!cutShort_ && (quitAsked_ || Ended()))
             return {};
         std::string why;
         if (quitBeforeFirstFrame_)
             why = "the program was asked to quit from outside before its first frame";
-        else if (stopPushed_ || (!started_ && g_stopSignal != 0))
+        else if (cutShort_ || stopPushed_ || (!started_ && g_stopSignal != 0))
             why = std::string("stopped by ") + SignalName(g_stopSignal);
         else if (g_windowClosed)
             why = "the window was closed";
@@ -395,9 +410,10 @@ class Script {
     // else the next to run.
     std::string Reached() const {
         const bool inLine = Waiting() || cutShort_;
-        std::size_t line = inLine ? next_ - 1 : next_;
-        while (line < lines_.size() && IsBlankOrComment(lines_[line]))
-            ++line;
+        std::size_t line = inLine ? next_ - 1 : NextLine(next_);
+        // Before the first frame the head's "strict" and "expect" lines have taken effect.
+        while (!started_ && line < lines_.size() && IsWatchLine(lines_[line]))
+            line = NextLine(line + 1);
         if (line >= lines_.size())
             return started_ ? "after the last line of " + name_ : "before any line of " + name_ + " ran";
         return "at line " + std::to_string(line + 1) + " of " + name_ + " (" + lines_[line] + ", " +
@@ -410,7 +426,15 @@ class Script {
         return waitFrames_ > 0 || waitingReady_ || waitingRace_ || checks_.Waiting();
     }
 
-    bool Ended() const { return started_ && next_ >= lines_.size() && !Waiting() && !cutShort_; }
+    // No line left but blank lines and comments.
+    bool Ended() const { return started_ && NextLine(next_) >= lines_.size() && !Waiting() && !cutShort_; }
+
+    // The first line from `line` on that is not blank or a comment.
+    std::size_t NextLine(std::size_t line) const {
+        while (line < lines_.size() && IsBlankOrComment(lines_[line]))
+            ++line;
+        return line;
+    }
 
     // The program asked to quit once, as a "quit" line asks it.
     void Quit() {
