@@ -5,22 +5,22 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <string>
+#include <cerrno>
+#include <cstring>
 
 namespace testsupport {
 
-namespace {
-
-// Whether a new file can be made in `folder` (and is removed again).
-bool TakesANewFile(const std::filesystem::path& folder) {
-    std::string probe = (folder / "probe-XXXXXX").string();
+std::string WhyNotWritable(const std::filesystem::path& folder) {
+    std::string probe = (folder / ".quill-probe-XXXXXX").string();
     const int fd = ::mkstemp(probe.data());
     if (fd < 0)
-        return false;
+        return "cannot write in " + folder.string() + " (" + std::strerror(errno) + ")";
     ::close(fd);
     ::unlink(probe.c_str());
-    return true;
+    return {};
 }
+
+namespace {
 
 // Sets or clears the folder's immutable flag; false when the file system or the user cannot.
 bool SetImmutable(const std::filesystem::path& folder, bool on) {
@@ -46,9 +46,9 @@ UnwritableFolder::UnwritableFolder(std::filesystem::path folder) : folder_(std::
     fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                  fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec,
                     ec);
-    if (TakesANewFile(folder_))
+    if (WhyNotWritable(folder_).empty())
         immutable_ = SetImmutable(folder_, true);
-    locked_ = !TakesANewFile(folder_);
+    locked_ = !WhyNotWritable(folder_).empty();
 }
 
 UnwritableFolder::~UnwritableFolder() {

@@ -1,9 +1,16 @@
 #pragma once
-// A folder the running user cannot write in, for as long as the object lives: read-only, and for
-// a user whom permissions do not stop (root) also immutable, where the file system allows it.
+// Folders the running user cannot write in: telling one, and making one for a test.
 #include <filesystem>
+#include <string>
 
 namespace testsupport {
+
+// Why this user cannot write in `folder`, or empty when a new file can be made there (and is
+// removed again): "cannot write in FOLDER (Permission denied)".
+std::string WhyNotWritable(const std::filesystem::path& folder);
+
+// A folder the running user cannot write in, for as long as the object lives: read-only, and for
+// a user whom permissions do not stop (root) also immutable, where the file system allows it.
 
 class UnwritableFolder {
   public:

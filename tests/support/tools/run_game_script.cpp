@@ -138,6 +138,7 @@
 #include "support/ScriptChecks.h"
 #include "support/StatePrints.h"
 #include "support/TextParts.h"
+#include "support/UnwritableFolder.h"
 
 #include <SDL.h>
 
@@ -155,8 +156,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -923,22 +922,11 @@ int Refuse(const std::string& why) {
     return 2;
 }
 
-// Why nothing can be written in `folder`, or empty when a new file can be made there (and is
-// removed again): what the program writes there (its settings, saved games, the hall of fame)
-// replaces each file through a new one beside it.
-std::string WhyNotWritable(const std::filesystem::path& folder) {
-    std::string probe = (folder / ".run_game_script-XXXXXX").string();
-    const int fd = ::mkstemp(probe.data());
-    if (fd < 0)
-        return "cannot write in " + folder.string() + " (" + std::strerror(errno) + ")";
-    ::close(fd);
-    ::unlink(probe.c_str());
-    return {};
-}
-
 // The program's settings folder for one run: the one given, or a new temporary folder that goes
 // with the run. Either must take what the run writes, whatever its config.txt already holds: a
-// run whose saves are lost would still pass.
+// run whose saves are lost would still pass. What the program writes there (its settings, saved
+// games, the hall of fame) replaces each file through a new one beside it, so a new file made
+// there shows it can.
 class SettingsFolder {
   public:
     explicit SettingsFolder(const std::string& kept) {
@@ -951,10 +939,10 @@ class SettingsFolder {
             } else if (fs::create_directories(path_, ec); ec) {
                 why_ = "cannot make " + path_.string() + " (" + ec.message() + ")";
             } else {
-                why_ = WhyNotWritable(path_);
+                why_ = testsupport::WhyNotWritable(path_);
                 const fs::path saves = path_ / "saves";
                 if (why_.empty() && fs::exists(saves, ec))
-                    why_ = fs::is_directory(saves, ec) ? WhyNotWritable(saves) : saves.string() + " is not a folder";
+                    why_ = fs::is_directory(saves, ec) ? testsupport::WhyNotWritable(saves) : saves.string() + " is not a folder";
             }
             if (!why_.empty())
                 path_.clear();
