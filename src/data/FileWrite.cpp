@@ -109,7 +109,12 @@ int CreateTemporaryBeside(const fs::path& path, fs::path& temp) {
     return -1;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
+// The reason the system call just made failed.
+std::error_code LastError() {
+    return {errno, std::generic_category()};
+}
+
+std::error_code WriteAll(int fd, std::string_view bytes) {
     std::size_t limit = bytes.size();
     const bool failing = FailAfter().has_value() && *FailAfter() < limit;
     if (failing)
@@ -120,11 +125,11 @@ bool WriteAll(int fd, std::string_view bytes) {
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            return LastError();
         }
         done += static_cast<std::size_t>(n);
     }
-    return !failing;
+    return failing ? std::make_error_code(std::errc::no_space_on_device) : std::error_code();
 }
 
 } // namespace
@@ -137,29 +142,40 @@ void SetFileWriteBeforeReplaceForTesting(std::function<void()> hook) {
     BeforeReplace() = std::move(hook);
 }
 
-FileWriteResult WriteFileReplacing(const fs::path& path, std::string_view bytes, std::string_view kin) {
-    if (path.empty() || !path.has_filename())
-        return FileWriteResult::kCannotOpen;
+FileWriteResult WriteFileReplacing(const fs::path& path, std::string_view bytes, std::string_view kin,
+                                   std::error_code* why) {
+    std::error_code reason;
+    const auto told = [&](FileWriteResult result) {
+        if (why)
+            *why = reason;
+        return result;
+    };
+    if (path.empty() || !path.has_filename()) {
+        reason = std::make_error_code(std::errc::invalid_argument);
+        return told(FileWriteResult::kCannotOpen);
+    }
     RemoveTemporariesOfGoneWriters(path, kin);
     fs::path temp;
     const int fd = CreateTemporaryBeside(path, temp);
-    if (fd < 0)
-        return FileWriteResult::kCannotOpen;
-    bool ok = WriteAll(fd, bytes);
+    if (fd < 0) {
+        reason = LastError();
+        return told(FileWriteResult::kCannotOpen);
+    }
+    reason = WriteAll(fd, bytes);
     // The bytes must be on disk before the rename makes them the file, or a crash right after
     // could leave an empty file under the old name.
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    std::error_code ec;
-    if (ok && BeforeReplace())
+    if (::fsync(fd) != 0 && !reason)
+        reason = LastError();
+    if (::close(fd) != 0 && !reason)
+        reason = LastError();
+    if (!reason && BeforeReplace())
         BeforeReplace()();
-    if (ok) {
-        fs::rename(temp, path, ec);
-        ok = !ec;
+    if (!reason)
+        fs::rename(temp, path, reason);
+    if (reason) {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        return told(FileWriteResult::kWriteFailed);
     }
-    if (!ok) {
-        fs::remove(temp, ec);
-        return FileWriteResult::kWriteFailed;
-    }
-    return FileWriteResult::kWritten;
+    return told(FileWriteResult::kWritten);
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <system_error>
 
 enum class FileWriteResult {
     kWritten,
@@ -23,8 +24,11 @@ enum class FileWriteResult {
 // under names that change (saved games) names its kin, the ending its siblings share (".toml"):
 // the leftovers of every such file in the folder go too, since a name that was being written
 // for the first time may never be written again.
+//
+// `why`, when given, is set to the system's reason for a failure (a failure made by
+// SetFileWriteFailureForTesting reads as a full disk) and cleared on success.
 FileWriteResult WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes,
-                                   std::string_view kin = {});
+                                   std::string_view kin = {}, std::error_code* why = nullptr);
 
 // Tests make every later write fail once `bytes` bytes have gone to the temporary file, as a
 // full disk would; nullopt writes normally again.

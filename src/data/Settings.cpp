@@ -71,8 +71,12 @@ ConfigMap ParseConfigText(std::string_view text) {
     ConfigMap config;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
+        std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        // Editors on some systems end lines in "\r\n", which those systems' text mode reads as
+        // "\n": that one '\r' goes, any other stays in the line.
+        if (end != std::string_view::npos && line.ends_with('\r'))
+            line.remove_suffix(1);
         const std::size_t eq = line.find('=');
         if (eq == std::string_view::npos)
             continue;

@@ -32,7 +32,9 @@ std::filesystem::path GetConfigFilePath();
 std::filesystem::path GetSavesDirectory();
 
 // The file's format without the file: a line splits at its first '=', nothing is trimmed, lines
-// without '=' are skipped and a later line wins over an earlier one with the same key.
+// without '=' are skipped and a later line wins over an earlier one with the same key. A line
+// may end in "\r\n" as well as in "\n"; the file is always written with "\n", so a value that
+// itself ends in '\r' loses that '\r' when it is read back.
 ConfigMap ParseConfigText(std::string_view text);
 std::string FormatConfigText(const ConfigMap& config);
 

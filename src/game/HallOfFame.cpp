@@ -110,13 +110,20 @@ bool SaveHallDat(const State& state, const std::vector<State::HallEntry>& table)
     const std::vector<fs::path> paths = GetHallDatPaths(state);
     const fs::path path = paths.empty() ? fs::path() : paths.front();
     const std::vector<std::uint8_t> bytes = FormatHallDat(table);
+    // The new row is already on the screen, so a table that is not written is told as the
+    // settings file's is: nothing else would say the row is gone at the next start.
+    if (path.empty()) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
+                    "Hall of fame could not be saved: no settings or game folder");
+        return false;
+    }
     std::error_code ec;
     if (path.has_parent_path())
         fs::create_directories(path.parent_path(), ec);
-    if (path.empty() ||
-        WriteFileReplacing(path, std::string_view(reinterpret_cast<const char*>(bytes.data()),
-                                                  bytes.size())) != FileWriteResult::kWritten) {
-        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "SaveHallDat: failed to write %s", path.string().c_str());
+    if (WriteFileReplacing(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                           {}, &ec) != FileWriteResult::kWritten) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Hall of fame could not be saved to %s (%s)",
+                    path.string().c_str(), ec.message().c_str());
         return false;
     }
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "SaveHallDat: saved %d entries to %s",

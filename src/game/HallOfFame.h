@@ -31,5 +31,5 @@ std::vector<State::HallEntry> ParseHallDat(const std::uint8_t* bytes, std::size_
 // The 232 bytes of a table (the first ten entries; names cut to 16 bytes, scores to 7 digits).
 std::vector<std::uint8_t> FormatHallDat(const std::vector<State::HallEntry>& table);
 // Writes the table to the first candidate path; the old file stays whole until the new one is
-// complete. False, logged, when it cannot be written.
+// complete. False, with a warning, when it cannot be written.
 bool SaveHallDat(const State& state, const std::vector<State::HallEntry>& table);

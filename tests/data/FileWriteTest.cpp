@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -54,18 +55,24 @@ TEST_F(FileWrite, AWriteFailingMidwayKeepsTheOldFile) {
     for (std::size_t after : {std::size_t{0}, std::size_t{3}, std::size_t{9}}) {
         SCOPED_TRACE(after);
         SetFileWriteFailureForTesting(after);
-        EXPECT_EQ(WriteFileReplacing(file, "new contents, longer"), FileWriteResult::kWriteFailed);
+        std::error_code why;
+        EXPECT_EQ(WriteFileReplacing(file, "new contents, longer", {}, &why), FileWriteResult::kWriteFailed);
+        EXPECT_EQ(why, std::errc::no_space_on_device);
         EXPECT_EQ(ReadFile(file), "old contents");
         EXPECT_EQ(CountEntries(dir.path()), 1) << "the temporary file is removed";
     }
     // A limit beyond the text does not get in the way.
     SetFileWriteFailureForTesting(100);
-    EXPECT_EQ(WriteFileReplacing(file, "short"), FileWriteResult::kWritten);
+    std::error_code why = std::make_error_code(std::errc::io_error);
+    EXPECT_EQ(WriteFileReplacing(file, "short", {}, &why), FileWriteResult::kWritten);
+    EXPECT_FALSE(why) << why.message();
     EXPECT_EQ(ReadFile(file), "short");
 }
 
 TEST_F(FileWrite, AMissingFolderOrNoNameCannotBeOpened) {
-    EXPECT_EQ(WriteFileReplacing(dir / "no-such-folder" / "x", "x"), FileWriteResult::kCannotOpen);
+    std::error_code why;
+    EXPECT_EQ(WriteFileReplacing(dir / "no-such-folder" / "x", "x", {}, &why), FileWriteResult::kCannotOpen);
+    EXPECT_EQ(why, std::errc::no_such_file_or_directory);
     EXPECT_EQ(WriteFileReplacing(fs::path(), "x"), FileWriteResult::kCannotOpen);
     EXPECT_EQ(WriteFileReplacing(dir.path() / "", "x"), FileWriteResult::kCannotOpen);
     EXPECT_EQ(CountEntries(dir.path()), 0);
@@ -73,7 +80,9 @@ TEST_F(FileWrite, AMissingFolderOrNoNameCannotBeOpened) {
 
 TEST_F(FileWrite, AFolderInTheWayFailsAndIsLeftAlone) {
     fs::create_directories(dir / "save.toml" / "inside");
-    EXPECT_EQ(WriteFileReplacing(dir / "save.toml", "x"), FileWriteResult::kWriteFailed);
+    std::error_code why;
+    EXPECT_EQ(WriteFileReplacing(dir / "save.toml", "x", {}, &why), FileWriteResult::kWriteFailed);
+    EXPECT_EQ(why, std::errc::is_a_directory);
     EXPECT_TRUE(fs::is_directory(dir / "save.toml" / "inside"));
     EXPECT_EQ(CountEntries(dir.path()), 1);
 }

@@ -75,7 +75,13 @@ TEST(ConfigText, LinesSplitAtTheFirstEqualsSignAndNothingIsTrimmed) {
         {"empty value and empty key", "k=\n=v\n", {{"k", ""}, {"", "v"}}},
         {"the later line wins", "k=1\nj=2\nk=3\n", {{"j", "2"}, {"k", "3"}}},
         {"the last line needs no newline", "a=1\nb=2", {{"a", "1"}, {"b", "2"}}},
-        {"a carriage return stays in the value", "a=1\r\n", {{"a", "1\r"}}},
+        {"lines may end in CR LF",
+         "game_path=/home/player/games\r\nskip_intro=1\r\n\r\n# note\r\nrecord_scale=2\r\n",
+         {{"game_path", "/home/player/games"}, {"record_scale", "2"}, {"skip_intro", "1"}}},
+        {"after CR LF lines the last needs no line end", "a=1\r\nb=2", {{"a", "1"}, {"b", "2"}}},
+        {"only the carriage return before a newline goes",
+         "a=1\r2\r\nb= \r\r\nc=3\r",
+         {{"a", "1\r2"}, {"b", " \r"}, {"c", "3\r"}}},
         {"empty text", "", {}},
     };
     for (const Case& c : cases) {
@@ -177,6 +183,12 @@ TEST_F(SettingsFolder, SavedGamePathOnlyWhileTheFolderExists) {
     SaveGamePath(game.path());
     EXPECT_EQ(GetConfigValue("game_path"), game.path().string());
     EXPECT_EQ(GetSavedGamePath(), game.path());
+
+    // A file whose lines end in CR LF names the folder, and is written back with "\n" alone.
+    WriteConfig("skip_intro=1\r\ngame_path=" + game.path().string() + "\r\n");
+    EXPECT_EQ(GetSavedGamePath(), game.path());
+    SetConfigValue("window_scale", "2");
+    EXPECT_EQ(ReadConfig(), "game_path=" + game.path().string() + "\nskip_intro=1\nwindow_scale=2\n");
 
     SetConfigValue("game_path", (game / "gone").string());
     EXPECT_EQ(GetSavedGamePath(), fs::path());

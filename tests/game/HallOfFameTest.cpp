@@ -8,12 +8,16 @@
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "support/TextParts.h"
+#include "support/UnwritableFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 namespace fs = std::filesystem;
 using Entry = State::HallEntry;
@@ -163,15 +167,47 @@ TEST_F(HallFile, TheSettingsFolderComesFirstThenTheGameFolder) {
     EXPECT_EQ(Parse(ReadBytes(folder / "hall_dat")), (std::vector<Entry>{{"HERE", 1}}));
 }
 
-TEST_F(HallFile, AFailedWriteKeepsTheOldFile) {
+// The player's new row is on the screen by then, so a table that cannot be written is told as a
+// warning with its reason, as the settings file's is.
+TEST_F(HallFile, AFailedWriteKeepsTheOldFileAndSaysSo) {
     const State& state = GetState();
+    const fs::path file = config / "hall_dat";
     ASSERT_TRUE(SaveHallDat(state, {{"KEEP", 3}}));
-    const std::vector<std::uint8_t> old = ReadBytes(config / "hall_dat");
-    SetFileWriteFailureForTesting(100);
-    EXPECT_FALSE(SaveHallDat(state, {{"LOST", 9}}));
-    EXPECT_TRUE(log.Contains("SaveHallDat: failed to write " + (config / "hall_dat").string()));
-    EXPECT_EQ(ReadBytes(config / "hall_dat"), old);
-    EXPECT_EQ(std::distance(fs::directory_iterator(config.path()), fs::directory_iterator()), 1);
+    const std::vector<std::uint8_t> old = ReadBytes(file);
+    const std::string told = "Hall of fame could not be saved to " + file.string();
+    enum class Failure { kDiskFull, kFolderLocked };
+    struct Case {
+        const char* name;
+        Failure failure;
+    };
+    // The locked folder last: where none can be made, the rest of the test is skipped.
+    const Case cases[] = {
+        {"the disk fills up after 100 bytes", Failure::kDiskFull},
+        {"a settings folder this user cannot write in", Failure::kFolderLocked},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<testsupport::UnwritableFolder> locked;
+        std::string reason;
+        if (c.failure == Failure::kDiskFull) {
+            SetFileWriteFailureForTesting(100);
+            reason = " (" + std::string(std::strerror(ENOSPC)) + ")";
+        } else {
+            locked.emplace(config.path());
+            if (!locked->Locked())
+                GTEST_SKIP() << "no way to make a folder this user cannot write in";
+            // " (Permission denied)", or for a user whom permissions do not stop the reason the
+            // immutable folder gives.
+            const std::string why = testsupport::WhyNotWritable(config.path());
+            reason = why.substr(("cannot write in " + config.path().string()).size());
+        }
+        log.clear();
+        EXPECT_FALSE(SaveHallDat(state, {{"LOST", 9}}));
+        SetFileWriteFailureForTesting(std::nullopt);
+        EXPECT_EQ(log.Texts(SDL_LOG_PRIORITY_WARN), std::vector<std::string>{told + reason});
+        EXPECT_EQ(ReadBytes(file), old);
+        EXPECT_EQ(std::distance(fs::directory_iterator(config.path()), fs::directory_iterator()), 1);
+    }
 }
 
 } // namespace
