@@ -621,6 +621,13 @@ TEST_F(AudioHandOff, ARefusedAdlibBankIsToldByItsFileAloneAtTheStart) {
          [&](const fs::path& d) { ZipWriter().Add("MVL24.MUS", cut).WriteTo(d / "vl2pc.zip"); },
          {noBank},
          noBank},
+        // The bank may be in it: the zip's line tells the loss, the later choice its reason.
+        {"a vl2pc.zip that cannot be opened",
+         [&](const fs::path& d) { WriteBytes(d / "vl2pc.zip", Bytes(100, 'x')); },
+         {"vl2pc.zip: the zip cannot be opened; no PC speaker loops of Vorlance 2's own, AdLib music or "
+          "AdLib effects"},
+         "AdLib effects unavailable (vl2pc.zip is left out: the zip cannot be opened), keeping the current "
+         "ones"},
         // The music's player takes the bank: without its device, the effects have none.
         {"a good bank whose AdLib music's device does not open",
          [&](const fs::path& d) { bankZip(d, bank, false); },
