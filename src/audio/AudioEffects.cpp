@@ -383,8 +383,11 @@ AdlibSfx* AudioManager::EnsureAdlibSfx() {
     if (adlibPatches.empty())
         return nullptr;
     std::unique_ptr<AdlibSfx> player = factory->MakeAdlibSfx();
-    if (!player || !player->Init(adlibPatches))
+    SDL_ClearError();
+    if (!player || !player->Init(adlibPatches)) {
+        adlibDeviceFailure = DeviceNotOpened("their sound device");
         return nullptr;
+    }
     player->SetVolume(static_cast<float>(sfxVolume) / 10.0f);
     adlibSfx = std::move(player);
     return adlibSfx.get();

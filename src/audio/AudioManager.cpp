@@ -117,7 +117,7 @@ bool AudioManager::HasC64Music() const {
 void AudioManager::SetSfxSource(SfxSource source) {
     if (source == SfxSource::Adlib && !EnsureAdlibSfx()) {
         SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "AdLib effects unavailable (%s), keeping the current ones",
-                    adlibRefusal.empty() ? "no MVL.SND" : adlibRefusal.c_str());
+                    WhyNoAdlibSfx().c_str());
         return;
     }
     if (source == SfxSource::C64 && !EnsureC64Sfx()) {
@@ -133,6 +133,19 @@ void AudioManager::SetSfxSource(SfxSource source) {
                        : source == SfxSource::C64     ? "c64"
                                                       : "amiga";
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "AudioManager: effects source is %s", name);
+}
+
+std::string AudioManager::DeviceNotOpened(const char* device) {
+    const std::string reason = SDL_GetError();
+    return std::string(device) + " could not be opened" + (reason.empty() ? "" : ": " + reason);
+}
+
+std::string AudioManager::WhyNoAdlibSfx() const {
+    if (!adlibRefusal.empty())
+        return adlibRefusal;
+    if (!adlibDeviceFailure.empty())
+        return adlibDeviceFailure;
+    return adlibPatches.empty() ? "no MVL.SND" : "their sound device could not be opened";
 }
 
 void AudioManager::SetSfxVolume(int v) {

@@ -69,8 +69,9 @@ class AudioManager {
     void SetPcSpeakerSongs(std::vector<std::vector<VlNote>> songs, std::vector<std::string> names);
     bool LoadAdlibBank(const std::uint8_t* data, std::size_t size);
     // The AdLib bank is there but was left out (`where` names its source, "MVL.SND in
-    // vl2pc.zip" or "MVL.SND in the game folder"), its file's warning telling `why`: no line
-    // here, the AdLib effects refused afterwards give that reason.
+    // vl2pc.zip" or "MVL.SND in the game folder", or the zip that cannot be opened, "vl2pc.zip"),
+    // its file's warning telling `why`: no line here, the AdLib effects refused afterwards give
+    // that reason.
     void RefuseAdlibBank(const std::string& where, const std::string& why);
     bool AdlibBankRefused() const { return !adlibRefusal.empty(); }
     bool AddAdlibSong(const std::string& name, const std::uint8_t* data, std::size_t size);
@@ -213,6 +214,13 @@ class AudioManager {
     // Why the AdLib bank was left out, for the line refusing the AdLib effects; empty when there
     // was no bank to leave out.
     std::string adlibRefusal;
+    // Why a sound device of the AdLib sound did not open, for the same line: the music's, which
+    // takes the bank, or the effects' own; empty while none failed.
+    std::string adlibDeviceFailure;
+    // Why the AdLib effects cannot be had, for the line refusing them.
+    std::string WhyNoAdlibSfx() const;
+    // "<device> could not be opened", with SDL's reason when the open left one.
+    static std::string DeviceNotOpened(const char* device);
     std::unique_ptr<AdlibSfx> adlibSfx;
     std::vector<std::uint8_t> c64Program;
     // How the line a failure of its routines gives names it.

@@ -177,7 +177,9 @@ bool AudioManager::LoadAdlibBank(const std::uint8_t* data, std::size_t size) {
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "AdlibMusic: MVL.SND not recognized, no AdLib music");
         return false;
     }
+    SDL_ClearError();
     if (!player->Init()) {
+        adlibDeviceFailure = DeviceNotOpened("the AdLib music's sound device");
         SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "AdlibMusic: audio init failed");
         return false;
     }

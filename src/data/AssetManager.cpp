@@ -540,6 +540,26 @@ std::vector<unsigned char> AssetManager::ReadGameFile(const fs::path& file, cons
     return ReadZipMember(file, zip, member, label, why);
 }
 
+bool AssetManager::ZipLost(const fs::path& zip, const std::vector<std::string>& losses) {
+    const fs::path archive = ResolveNoCase(zip);
+    std::error_code ec;
+    if (!fs::exists(archive, ec) || ZipOpens(archive))
+        return false;
+    leftOut_.NoteUnopened(zip.filename().string(), {});
+    for (const std::string& loss : losses)
+        leftOut_.NoteUnopened(zip.filename().string(), loss);
+    return true;
+}
+
+std::vector<unsigned char> AssetManager::ReadFolderFile(const fs::path& file, const fs::path& zip,
+                                                        const std::string& member, const std::string& label,
+                                                        const std::vector<std::string>& losses,
+                                                        std::string* why) {
+    if (!LooseFileThere(file) && ZipLost(zip, losses))
+        return {};
+    return ReadGameFile(file, zip, member, label, why);
+}
+
 std::vector<unsigned char> AssetManager::ReadZipMember(const fs::path& file, const fs::path& zip,
                                                        const std::string& member, const std::string& label,
                                                        std::string* why) {

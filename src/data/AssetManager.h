@@ -301,8 +301,17 @@ class AssetManager {
     void LoadDosDecals();
     void ClearDosArt();
     static const char* DosZipName(GameId game);
-    std::vector<unsigned char> ReadDosFile(GameId game, const std::string& name,
-                                           const std::string& label) const;
+    // `label` also names what the file gives, for the line of a zip that cannot be opened.
+    std::vector<unsigned char> ReadDosFile(GameId game, const std::string& name, const std::string& label);
+    // Whether `zip` is in the folder but cannot be opened: nothing is asked of it, and `losses`
+    // (what its member would have given, "PC speaker music") go to its one line in the report.
+    bool ZipLost(const std::filesystem::path& zip, const std::vector<std::string>& losses);
+    // ReadGameFile, but a zip that cannot be opened is not asked: ZipLost tells it.
+    std::vector<unsigned char> ReadFolderFile(const std::filesystem::path& file,
+                                              const std::filesystem::path& zip, const std::string& member,
+                                              const std::string& label,
+                                              const std::vector<std::string>& losses,
+                                              std::string* why = nullptr);
     // Whether ReadDosFile looks for `game`'s files loose in the folder before its zip.
     bool DosFilesLoose(GameId game) const;
     // The file ReadGameFile reads `member` from: the loose file when there is one, else the zip.

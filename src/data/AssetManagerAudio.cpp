@@ -64,7 +64,7 @@ void AssetManager::ReadSounds(bool muted) {
     const bool vl2ArtFromLoose = useDosArt_ && game_ == kGame2 && !looseExe.empty() && DosFilesLoose(kGame2);
     if (!looseExe.empty()) {
         exe = ReadWholeFile(looseExe);
-    } else if (!zip1.empty()) {
+    } else if (!zip1.empty() && !ZipLost(gameFolder_ / DosZipName(kGame1), {"PC speaker music"})) {
         exe = ZipExtractToMemory(zip1, "VL1/VL.EXE");
         if (exe.empty())
             SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION,
@@ -115,7 +115,11 @@ void AssetManager::ReadSounds(bool muted) {
     if (game_ == kGame2) {
         // Each unpacked when it unpacks.
         std::vector<std::pair<std::vector<unsigned char>, MemberSource>> candidates;
-        if (const fs::path zip2 = FindFileNoCase(gameFolder_, "vl2pc.zip"); !zip2.empty()) {
+        // The loose VL.EXE, tried after the zip's, may be game 2's own.
+        const std::vector<std::string> loops = {looseExe.empty() ? "PC speaker loops of Vorlance 2's own"
+                                                                 : ""};
+        if (const fs::path zip2 = FindFileNoCase(gameFolder_, "vl2pc.zip");
+            !zip2.empty() && !ZipLost(gameFolder_ / DosZipName(kGame2), loops)) {
             std::vector<unsigned char> member = ZipExtractToMemory(zip2, "VL.EXE");
             exepack::UnpackResult unpacked = exepack::Unpack(member);
             if (useDosArt_ && !vl2ArtFromLoose)
@@ -151,21 +155,28 @@ void AssetManager::ReadSounds(bool muted) {
     };
     if (Exists(gameFolder_, "MVL.SND") || Exists(gameFolder_, "vl2pc.zip")) {
         // A bank that is there but does not read, or that its player would refuse, is told by
-        // its file's report alone; the AdLib effects refused afterwards give the reason.
+        // its file's report alone; the AdLib effects refused afterwards give the reason. So is
+        // the zip that cannot be opened: the bank may be in it.
         const MemberSource bankSource = adlibSource("MVL.SND");
-        std::vector<unsigned char> bank =
-            ReadGameFile(gameFolder_ / "MVL.SND", zip2, "MVL.SND", "VL2 AdLib instruments", &sounds.adlibWhy);
-        if (sounds.adlibWhy.empty())
-            KeepFileBytes(sounds.adlibBank, std::move(bank), KeptKind::kAdlibBank, bankSource,
-                          &sounds.adlibWhy);
-        else
-            leftOut_.NoteMember(bankSource.name, sounds.adlibWhy, bankSource.file);
-        if (!sounds.adlibWhy.empty())
-            sounds.adlibRefused = bankSource.name;
+        if (!LooseFileThere(gameFolder_ / "MVL.SND") && ZipLost(zip2, {"AdLib music", "AdLib effects"})) {
+            sounds.adlibRefused = DosZipName(kGame2);
+            sounds.adlibWhy = "the zip cannot be opened";
+        } else {
+            std::vector<unsigned char> bank = ReadGameFile(gameFolder_ / "MVL.SND", zip2, "MVL.SND",
+                                                           "VL2 AdLib instruments", &sounds.adlibWhy);
+            if (sounds.adlibWhy.empty())
+                KeepFileBytes(sounds.adlibBank, std::move(bank), KeptKind::kAdlibBank, bankSource,
+                              &sounds.adlibWhy);
+            else
+                leftOut_.NoteMember(bankSource.name, sounds.adlibWhy, bankSource.file);
+            if (!sounds.adlibWhy.empty())
+                sounds.adlibRefused = bankSource.name;
+        }
         const auto keepSong = [&](PendingSounds::Song& song, const char* title, const char* file) {
             song.title = title;
             song.source = adlibSource(file);
-            KeepFileBytes(song.bytes, ReadGameFile(gameFolder_ / file, zip2, file, "VL2 AdLib song"),
+            KeepFileBytes(song.bytes,
+                          ReadFolderFile(gameFolder_ / file, zip2, file, "VL2 AdLib song", {"AdLib music"}),
                           KeptKind::kAdlibSong, song.source);
         };
         if (!sounds.adlibBank.empty()) {

@@ -47,6 +47,7 @@ void AssetManager::LoadCarSets() {
         const fs::path looseData = folder / LastComponent(def.data_file);
         const MemberSource source = GameFileSource(looseLibrary, def.zip, def.picture_library);
         const MemberSource dataSource = GameFileSource(looseData, def.zip, def.data_file);
+        const std::string lost = def.name + " car set";
         if (!decalLibrary_.empty() && DosSourceOf(decalIndex_).name == source.name) {
             // The DOS decals were read from this library: the set takes those bytes over
             // rather than reading the file again.
@@ -54,13 +55,14 @@ void AssetManager::LoadCarSets() {
             ReleaseBytes(decalLibrary_);
             keptMemberFiles_[&set.spriteLibrary] = source.file;
         } else {
-            KeepFileBytes(set.spriteLibrary, ReadGameFile(looseLibrary, zip, def.picture_library, def.name),
+            KeepFileBytes(set.spriteLibrary,
+                          ReadFolderFile(looseLibrary, zip, def.picture_library, def.name, {lost}),
                           KeptKind::kGame1Library, source);
         }
         if (set.spriteLibrary.empty())
             continue;
-        KeepFileBytes(set.carData, ReadGameFile(looseData, zip, def.data_file, def.name), KeptKind::kData,
-                      dataSource);
+        KeepFileBytes(set.carData, ReadFolderFile(looseData, zip, def.data_file, def.name, {lost}),
+                      KeptKind::kData, dataSource);
         if (set.carData.empty()) {
             ReleaseBytes(set.spriteLibrary);
             continue;

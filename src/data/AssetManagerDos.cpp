@@ -102,12 +102,15 @@ const char* AssetManager::DosZipName(GameId game) {
 }
 
 std::vector<unsigned char> AssetManager::ReadDosFile(GameId game, const std::string& name,
-                                                     const std::string& label) const {
+                                                     const std::string& label) {
     // Both games' DOS files share their names; a loose one belongs to a game only when that
     // game's DOS data file lies beside it, else the game's own zip is asked.
     const fs::path zip = gameFolder_ / DosZipName(game);
     const std::string member = game == kGame2 ? name : "VL1/" + name;
-    if (DosFilesLoose(game))
+    const bool loose = DosFilesLoose(game);
+    if (!(loose && LooseFileThere(gameFolder_ / name)) && ZipLost(zip, {label}))
+        return {};
+    if (loose)
         return ReadGameFile(gameFolder_ / name, zip, member, label);
     return ReadZipMember(gameFolder_ / name, zip, member, label);
 }
@@ -288,7 +291,12 @@ void AssetManager::LoadDosArt() {
     ForgetMissingPictures();
     SetDosArtMode(kAmigaArt);
     SetVl2DosMode(false);
-    if (!useDosArt_ || (game_ != kGame1 && game_ != kGame2))
+    if (game_ != kGame1 && game_ != kGame2)
+        return;
+    // The game's DOS zip that cannot be opened costs its DOS art, chosen or not.
+    if (!DosFilesLoose(game_))
+        ZipLost(gameFolder_ / DosZipName(game_), {"DOS art"});
+    if (!useDosArt_)
         return;
     const bool g2 = game_ == kGame2;
     const char* zipName = DosZipName(game_);
@@ -321,16 +329,16 @@ void AssetManager::LoadDosArt() {
         !lib1_.empty() && !lib2_.empty() && !dosDataFile_.empty() && (!g2 || !lib3_.empty());
     if (!complete) {
         // A member its file left out is in that file's one line already: the art it costs goes
-        // there too.
+        // there too. A zip that cannot be opened names the DOS art among its losses in its line.
         std::string leftOutOf;
         for (const char* name : {"LIB1", "LIB2", "LIB3", g2 ? "VL2_DATA" : "HOT_DATA"})
             if (const MemberSource source = DosFileSource(game_, name); leftOut_.MemberLeftOut(source.name))
                 leftOutOf = source.file;
-        if (leftOutOf.empty())
-            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "DOS graphics need %s, using the Amiga art", zipName);
-        else
+        if (!leftOutOf.empty())
             leftOut_.NoteMember("the DOS art",
                                 "it needs what " + leftOutOf + " left out; using the Amiga art", leftOutOf);
+        else if (!leftOut_.Unopened(zipName))
+            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "DOS graphics need %s, using the Amiga art", zipName);
         ClearDosArt();
         return;
     }
@@ -348,6 +356,8 @@ void AssetManager::LoadDosArt() {
             !ReadDosIndex(game1Lib2_, false, game1Lib2Index_, DosFileSource(kGame1, "LIB2"),
                           "the Vorlance DOS cars are left out"))
             ReleaseBytes(game1Lib2_);
+    } else if (g2 && HasAmigaGame(gameFolder_, kGame1) && !DosFilesLoose(kGame1)) {
+        ZipLost(gameFolder_ / DosZipName(kGame1), {"Vorlance DOS cars"});
     }
 
     if (g2 || dosExe_.empty()) {
@@ -712,10 +722,10 @@ void AssetManager::LoadDosDecals() {
     ReleaseBytes(decalLibrary_);
     decalIndex_ = {};
     MemberSource source = GameFileSource(gameFolder_ / "VLSE" / "LIB2", "vlsepc.zip", "VLSE/LIB2");
-    KeepFileBytes(
-        decalLibrary_,
-        ReadGameFile(gameFolder_ / "VLSE" / "LIB2", gameFolder_ / "vlsepc.zip", "VLSE/LIB2", "SE decals"),
-        KeptKind::kGame1Library, source);
+    KeepFileBytes(decalLibrary_,
+                  ReadFolderFile(gameFolder_ / "VLSE" / "LIB2", gameFolder_ / "vlsepc.zip", "VLSE/LIB2",
+                                 "SE decals", {"SE decals"}),
+                  KeptKind::kGame1Library, source);
     // Game 1's LIB2 may be kept already (game 1's DOS art, or game 2's borrowed cars): the
     // decals are drawn from those bytes rather than a second copy of the file.
     const std::vector<unsigned char>* library = &decalLibrary_;

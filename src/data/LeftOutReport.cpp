@@ -31,7 +31,33 @@ void LeftOutReport::NoteMember(const std::string& member, const std::string& rea
         it->memberReason = reason;
 }
 
+void LeftOutReport::NoteUnopened(const std::string& zip, const std::string& loss) {
+    auto it =
+        std::find_if(unopened_.begin(), unopened_.end(), [&](const UnopenedZip& z) { return z.name == zip; });
+    if (it == unopened_.end()) {
+        unopened_.push_back(UnopenedZip{zip, {}, false});
+        it = unopened_.end() - 1;
+    }
+    if (!loss.empty() && std::find(it->losses.begin(), it->losses.end(), loss) == it->losses.end())
+        it->losses.push_back(loss);
+}
+
+bool LeftOutReport::Unopened(const std::string& zip) const {
+    return std::any_of(unopened_.begin(), unopened_.end(),
+                       [&](const UnopenedZip& z) { return z.name == zip; });
+}
+
 void LeftOutReport::Flush() {
+    for (UnopenedZip& zip : unopened_) {
+        if (zip.reported)
+            continue;
+        zip.reported = true;
+        std::string lost;
+        for (std::size_t i = 0; i < zip.losses.size(); ++i)
+            lost += (i == 0 ? "; no " : i + 1 == zip.losses.size() ? " or " : ", ") + zip.losses[i];
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "%s: the zip cannot be opened%s", zip.name.c_str(),
+                    lost.c_str());
+    }
     for (File& first : files_) {
         if (first.reported || !first.Lost())
             continue;

@@ -19,11 +19,19 @@ class LeftOutReport {
     // `reason`, a phrase that follows "is left out: ". A member counts once, under its first
     // reason.
     void NoteMember(const std::string& member, const std::string& reason, const std::string& container);
+    // `zip`, a file of the folder, cannot be opened, and so does not give `loss`, a phrase that
+    // follows "no " ("PC speaker music"; empty: nothing the start needs). A loss counts once per
+    // zip.
+    void NoteUnopened(const std::string& zip, const std::string& loss);
+    // Whether `zip` was noted as one that cannot be opened.
+    bool Unopened(const std::string& zip) const;
     // Logs one warning for every file (or container) that lost pictures or members and was not
     // reported yet: "AssetManager: <file>: N of M pictures left out: n1 <reason 1>, n2 <reason 2>"
-    // or "AssetManager: <member> is left out: <reason>", those of one container joined by "; ".
-    // A container is reported once: what it loses afterwards is counted (LeftOut) but adds no
-    // line.
+    // or "AssetManager: <member> is left out: <reason>", those of one container joined by "; ";
+    // and one for every zip that cannot be opened, as the C64 disk's zip is told:
+    // "<zip>: the zip cannot be opened; no <loss 1>, <loss 2> or <loss 3>" (or without what
+    // follows the reason, when it cost nothing). A container is
+    // reported once: what it loses afterwards is counted (LeftOut) but adds no line.
     void Flush();
     // The pictures of `file` left out so far.
     int LeftOut(const std::string& file) const;
@@ -43,4 +51,10 @@ class LeftOutReport {
         bool Lost() const { return !left.empty() || !memberReason.empty(); }
     };
     std::vector<File> files_; // in the order each first lost a picture or was left out whole
+    struct UnopenedZip {
+        std::string name;
+        std::vector<std::string> losses; // in the order they were noted
+        bool reported = false;
+    };
+    std::vector<UnopenedZip> unopened_;
 };

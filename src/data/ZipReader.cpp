@@ -115,6 +115,10 @@ bool ZipContains(const std::filesystem::path& zipPath, const std::string& member
     return zip_name_locate(zip.get(), member.c_str(), ZIP_FL_NOCASE) >= 0;
 }
 
+bool ZipOpens(const std::filesystem::path& zipPath) {
+    return OpenZip(zipPath) != nullptr;
+}
+
 const std::vector<ZipPack>& GetKnownZipPacks() {
     static const std::vector<ZipPack> packs = [] {
         std::vector<ZipPack> list;

@@ -26,4 +26,8 @@ std::vector<unsigned char> ZipExtractToMemory(const std::filesystem::path& zip, 
 // Whether the zip holds the member (same name rule); silent.
 bool ZipContains(const std::filesystem::path& zip, const std::string& member);
 
+// Whether the file opens as a zip: one that is missing, empty or damaged past reading its
+// directory does not; silent.
+bool ZipOpens(const std::filesystem::path& zip);
+
 const std::vector<ZipPack>& GetKnownZipPacks();

@@ -1,9 +1,12 @@
 // The program's start on every path: a game named or picked, the setup screen, a start that
-// fails, a machine without sound. Under the tsan preset the same runs are checked for data races
-// between the main thread and the loading thread (and SDL's sound threads).
+// fails, a machine without sound, a folder with a zip that cannot be opened. Under the tsan
+// preset the same runs are checked for data races between the main thread and the loading
+// thread (and SDL's sound threads).
+#include "support/DosFolderWriter.h"
 #include "support/GameFolderWriter.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
+#include "support/ZipWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +75,25 @@ TEST_F(StartUpProgram, EveryStartPathRunsWithoutADataRace) {
     testsupport::TempDir damaged("quill-game");
     std::ofstream(damaged.path() / "VL1AMIGA_DISK1.adf") << "not a disk";
     std::ofstream(damaged.path() / "VL1AMIGA_DISK2.adf") << "not a disk";
+    // Folders with one zip that cannot be opened: the DOS zips, empty or with their end record
+    // damaged, and the SE car set's.
+    testsupport::TempDir brokenDos1("quill-game");
+    testsupport::WriteGameFolder(brokenDos1.path(), {1, true, false, 300});
+    testsupport::DamageZipEndRecord(brokenDos1 / "vl1pc.zip");
+    testsupport::TempDir brokenDos2("quill-game");
+    testsupport::WriteGameFolder(brokenDos2.path(), {2, true, false, 300});
+    std::ofstream(brokenDos2 / "vl2pc.zip", std::ios::trunc);
+    testsupport::TempDir brokenDos1InGame2("quill-game");
+    testsupport::WriteGameFolder(brokenDos1InGame2.path(), {1, true, false, 300});
+    testsupport::WriteGameFolder(brokenDos1InGame2.path(), {2, true, false, 300});
+    testsupport::DamageZipEndRecord(brokenDos1InGame2 / "vl1pc.zip");
+    testsupport::TempDir brokenSe("quill-game");
+    testsupport::WriteGameFolder(brokenSe.path(), {1, true, false, 300});
+    testsupport::WriteSeFiles(brokenSe.path(), false);
+    testsupport::DamageZipEndRecord(brokenSe / "vlsepc.zip");
+    const auto in = [](const testsupport::TempDir& folder) {
+        return std::map<std::string, std::string>{{"VORLANCE_DATA", folder.path().string()}};
+    };
 
     struct Case {
         const char* name;
@@ -83,6 +105,9 @@ TEST_F(StartUpProgram, EveryStartPathRunsWithoutADataRace) {
         // The game is loaded beside the window, only its sound waiting for it; otherwise it
         // loads after the player's choice, or not at all.
         bool loadsBeside;
+        // A file of the folder that cannot be read, and the one line of the start naming it.
+        std::string damagedFile = {};
+        std::string told = {};
     };
     const Case cases[] = {
         // The window and its accelerated renderer, and the frame loop.
@@ -116,6 +141,53 @@ TEST_F(StartUpProgram, EveryStartPathRunsWithoutADataRace) {
          false,
          0,
          true},
+        // Each zip is told once, with what the start could not take from it.
+        {"game 1 with a vl1pc.zip that cannot be opened",
+         {"--vl1", "--scale", "1", "--selftest-save"},
+         in(brokenDos1),
+         "",
+         false,
+         0,
+         true,
+         "vl1pc.zip",
+         "WARN: vl1pc.zip: the zip cannot be opened; no PC speaker music, DOS art or DOS decals"},
+        {"game 1's DOS version asked for, with a vl1pc.zip that cannot be opened",
+         {"--vl1", "--dos", "--scale", "1", "--selftest-save"},
+         in(brokenDos1),
+         "",
+         false,
+         0,
+         true,
+         "vl1pc.zip",
+         "WARN: vl1pc.zip: the zip cannot be opened; no PC speaker music, DOS art or DOS decals"},
+        {"game 2's DOS version with an empty vl2pc.zip",
+         {"--vl2", "--dos", "--scale", "1", "--selftest-save"},
+         in(brokenDos2),
+         "",
+         false,
+         0,
+         true,
+         "vl2pc.zip",
+         "WARN: vl2pc.zip: the zip cannot be opened; no PC speaker loops of Vorlance 2's own, AdLib music, "
+         "AdLib effects or DOS art"},
+        {"game 2's DOS version with game 1's disks and a vl1pc.zip that cannot be opened",
+         {"--vl2", "--dos", "--scale", "1", "--selftest-save"},
+         in(brokenDos1InGame2),
+         "",
+         false,
+         0,
+         true,
+         "vl1pc.zip",
+         "WARN: vl1pc.zip: the zip cannot be opened; no PC speaker music, Vorlance DOS cars or DOS decals"},
+        {"game 1 with a vlsepc.zip that cannot be opened",
+         {"--vl1", "--scale", "1", "--selftest-save"},
+         in(brokenSe),
+         "",
+         false,
+         0,
+         true,
+         "vlsepc.zip",
+         "WARN: vlsepc.zip: the zip cannot be opened; no SE decals or Vorlance SE car set"},
     };
     // The program's info lines tell where the game was loaded.
     options_.env["LD_PRELOAD"] = QUILL_BUILD_DIR "/libquill_info_log_probe.so";
@@ -140,6 +212,14 @@ TEST_F(StartUpProgram, EveryStartPathRunsWithoutADataRace) {
         EXPECT_EQ(LinesStartingWith(r.output, "INFO: Game loaded beside the window").size(),
                   c.loadsBeside ? 1u : 0u)
             << r.output;
+        if (!c.damagedFile.empty()) {
+            std::vector<std::string> naming;
+            std::istringstream lines(r.output);
+            for (std::string line; std::getline(lines, line);)
+                if (line.find(c.damagedFile) != std::string::npos)
+                    naming.push_back(line);
+            EXPECT_EQ(naming, std::vector<std::string>{c.told}) << r.output;
+        }
     }
 }
 

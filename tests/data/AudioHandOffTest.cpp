@@ -555,7 +555,8 @@ TEST_F(AudioHandOff, ARefusedAdlibBankIsToldByItsFileAloneAtTheStart) {
     // The stored settings choose the AdLib effects (and the Amiga engine sound, which needs no
     // DOS file). A bank that is there but does not read or is refused is told by its file's line
     // alone, and a later choice of its effects gives that line's reason; with no bank at all each
-    // choice says so.
+    // choice says so. A good bank whose AdLib sound device does not open has each choice name
+    // that device and why it did not open.
     TempDir config("quill-adlib-config");
     std::ofstream(config.path() / "config.txt") << "vl2_dos.sfx_source=adlib\nvl2_dos.engine_source=amiga\n";
     struct ConfigFolder {
@@ -578,11 +579,17 @@ TEST_F(AudioHandOff, ARefusedAdlibBankIsToldByItsFileAloneAtTheStart) {
     };
     const std::string noBank = "AdLib effects unavailable (no MVL.SND), keeping the current ones";
     const std::string damaged = "it is damaged (it does not unpack whole with its checksum)";
+    const auto unopened = [](const std::string& device) {
+        return "AdLib effects unavailable (" + device + " could not be opened: " + kRefusedDevice +
+               "), keeping the current ones";
+    };
     const struct {
         const char* name;
         std::function<void(const fs::path&)> layout;
         std::vector<std::string> start; // the start's warnings
         std::string later;
+        // The fake players as the case sets them up; none: the real ones.
+        std::function<void(FakeSoundWorld&)> players = {};
     } cases[] = {
         {"vl2pc.zip's MVL.SND cut to 10 bytes",
          [&](const fs::path& d) { bankZip(d, cut, false); },
@@ -614,12 +621,38 @@ TEST_F(AudioHandOff, ARefusedAdlibBankIsToldByItsFileAloneAtTheStart) {
          [&](const fs::path& d) { ZipWriter().Add("MVL24.MUS", cut).WriteTo(d / "vl2pc.zip"); },
          {noBank},
          noBank},
+        // The bank may be in it: the zip's line tells the loss, the later choice its reason.
+        {"a vl2pc.zip that cannot be opened",
+         [&](const fs::path& d) { WriteBytes(d / "vl2pc.zip", Bytes(100, 'x')); },
+         {"vl2pc.zip: the zip cannot be opened; no PC speaker loops of Vorlance 2's own, AdLib music or "
+          "AdLib effects"},
+         "AdLib effects unavailable (vl2pc.zip is left out: the zip cannot be opened), keeping the current "
+         "ones"},
+        // The music's player takes the bank: without its device, the effects have none.
+        {"a good bank whose AdLib music's device does not open",
+         [&](const fs::path& d) { bankZip(d, bank, false); },
+         {"AdlibMusic: audio init failed", unopened("the AdLib music's sound device")},
+         unopened("the AdLib music's sound device"),
+         [](FakeSoundWorld& world) { world.adlibOpens = false; }},
+        {"a good bank whose AdLib effects' device does not open",
+         [&](const fs::path& d) { bankZip(d, bank, false); },
+         {unopened("their sound device")},
+         unopened("their sound device"),
+         [](FakeSoundWorld& world) { world.adlibEffectsAndEngineOpen = false; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir("quill-adlib-refused");
         AddAmiga(dir.path(), 2);
         c.layout(dir.path());
+        FakeSoundWorld world;
+        if (c.players) {
+            c.players(world);
+            AudioManager::SetPlayerFactoryForTesting([&world] { return MakeFakePlayerFactory(world); });
+        }
+        struct RealPlayersAfter {
+            ~RealPlayersAfter() { AudioManager::SetPlayerFactoryForTesting({}); }
+        } realPlayersAfter;
         LogCapture log;
         AssetManager assets;
         assets.Init(dir.path(), false, kGame2, true);

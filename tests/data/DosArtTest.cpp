@@ -261,6 +261,18 @@ TEST_F(DosArt, IncompleteOrDamagedDosFilesKeepTheAmigaArt) {
     for (int i = 0; i < 4; ++i)
         farPicture[header - 6 + i] = static_cast<unsigned char>(offset >> (8 * i));
     const Case cases[] = {
+        // The zip's own line names the art among its losses, and nothing else tells of the zip.
+        {"an empty vl1pc.zip",
+         1,
+         [](const fs::path& d) { WriteBytes(d / "vl1pc.zip", {}); },
+         {"vl1pc.zip: the zip cannot be opened; no DOS art or DOS decals"}},
+        {"a vl2pc.zip whose end record is damaged",
+         2,
+         [](const fs::path& d) {
+             WriteDosZip(d, 2, {});
+             DamageZipEndRecord(d / "vl2pc.zip");
+         },
+         {"vl2pc.zip: the zip cannot be opened; no DOS art"}},
         {"no LIB3",
          2,
          [](const fs::path& d) {

@@ -68,4 +68,27 @@ TEST(LeftOutReport, MembersLeftOutWholeJoinTheirContainersLine) {
     EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN), 2);
 }
 
+// A zip that cannot be opened is one line naming what its members would have given, each once,
+// in the order asked; what it costs after that line adds none.
+TEST(LeftOutReport, AZipThatCannotBeOpenedIsToldOnceWithWhatItCost) {
+    LogCapture log;
+    LeftOutReport report;
+    report.NoteUnopened("game.zip", "PC speaker music");
+    report.NoteUnopened("game.zip", "DOS art");
+    report.NoteUnopened("game.zip", "DOS art");
+    report.NoteUnopened("game.zip", "DOS decals");
+    report.NoteUnopened("other.zip", "SE decals");
+    EXPECT_TRUE(report.Unopened("game.zip"));
+    EXPECT_FALSE(report.Unopened("MVL.SND"));
+    report.Flush();
+    EXPECT_EQ(log.Texts(SDL_LOG_PRIORITY_WARN),
+              (std::vector<std::string>{
+                  "game.zip: the zip cannot be opened; no PC speaker music, DOS art or DOS decals",
+                  "other.zip: the zip cannot be opened; no SE decals"}));
+
+    report.NoteUnopened("game.zip", "AdLib music");
+    report.Flush();
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN), 2);
+}
+
 } // namespace

@@ -26,6 +26,12 @@ template <typename... Args> std::string Call(const char* name, Args... args) {
     return out.str();
 }
 
+bool Opens(bool agrees) {
+    if (!agrees)
+        SDL_SetError("%s", kRefusedDevice);
+    return agrees;
+}
+
 void Silence(std::uint8_t* buffer, int n) {
     std::memset(buffer, 0, n > 0 ? static_cast<std::size_t>(n) : 0);
 }
@@ -106,9 +112,9 @@ class FakeAdlibMusic final : public AdlibMusic {
     void Render(std::uint8_t* b, int n) override { Silence(b, n); }
     bool LoadBank(const std::uint8_t*, std::size_t size) override {
         w_.calls.push_back(Call("AdlibMusic::LoadBank", size));
-        return w_.adlibOpens;
+        return true;
     }
-    bool Init() override { return w_.adlibOpens; }
+    bool Init() override { return Opens(w_.adlibOpens); }
     bool AddSong(const std::string& name, const std::uint8_t*, std::size_t) override {
         if (Refuses(name))
             return false;
@@ -245,7 +251,7 @@ class FakeAdlibSfx final : public AdlibSfx {
     void Render(std::uint8_t* b, int n) override { Silence(b, n); }
     bool Init(const std::vector<vl2mus::Patch>& patches) override {
         w_.calls.push_back(Call("AdlibSfx::Init", patches.size()));
-        return w_.adlibOpens;
+        return Opens(w_.adlibOpens && w_.adlibEffectsAndEngineOpen);
     }
     SDL_AudioDeviceID GetDevice() const override { return 0; }
     void SetVolume(float v) override { w_.calls.push_back(Call("AdlibSfx::SetVolume", v)); }
@@ -284,7 +290,7 @@ class FakeAdlibEngine final : public AdlibEngine {
   public:
     explicit FakeAdlibEngine(FakeSoundWorld& w) : w_(w) {}
     void Render(std::uint8_t* b, int n) override { Silence(b, n); }
-    bool Init() override { return w_.adlibOpens; }
+    bool Init() override { return Opens(w_.adlibOpens && w_.adlibEffectsAndEngineOpen); }
     SDL_AudioDeviceID GetDevice() const override { return 0; }
     void SetVolume(float v) override { w_.calls.push_back(Call("AdlibEngine::SetVolume", v)); }
     void SetMufflerRemoved(bool m) override { w_.calls.push_back(Call("AdlibEngine::SetMufflerRemoved", m)); }

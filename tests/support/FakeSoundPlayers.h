@@ -11,13 +11,19 @@
 
 namespace testsupport {
 
+// SDL's error after an AdLib player refused to open.
+constexpr const char* kRefusedDevice = "the test refuses this device";
+
 struct FakeSoundWorld {
     std::vector<std::string> calls;
-    // Which players agree to open.
+    // Which players agree to open. An AdLib player that refuses leaves SDL's error as a device
+    // that did not open does.
     bool amigaOpens = true;
     bool pcSpeakerOpens = true;
     bool adlibOpens = true;
     bool c64Opens = true;
+    // False: the AdLib effects and engine players refuse, the AdLib music still opens.
+    bool adlibEffectsAndEngineOpen = true;
     // Music players: the songs they accept and report; end flags the test raises.
     bool adlibHasWinPiece = true;
     bool c64HasWinSong = true;

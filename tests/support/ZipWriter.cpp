@@ -4,6 +4,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -68,6 +69,21 @@ std::vector<unsigned char> ZipWriter::Build() const {
     WriteTo(path);
     std::ifstream in(path, std::ios::binary);
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void DamageZipEndRecord(const std::filesystem::path& path) {
+    std::vector<unsigned char> bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string signature = "PK\x05\x06";
+    const auto end = std::find_end(bytes.begin(), bytes.end(), signature.begin(), signature.end());
+    if (end == bytes.end())
+        throw std::runtime_error("no end record in " + path.string());
+    *end = 'X';
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 } // namespace testsupport

@@ -32,4 +32,8 @@ class ZipWriter {
     std::vector<Member> members_;
 };
 
+// Overwrites the signature of the end record of the zip at `path`, as a damaged copy may have
+// it: the zip's directory is no longer found, so the zip cannot be opened.
+void DamageZipEndRecord(const std::filesystem::path& path);
+
 } // namespace testsupport
