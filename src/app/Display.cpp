@@ -8,8 +8,13 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
-#include <filesystem>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -31,6 +36,76 @@ int WindowDisplay() {
     if (!g_window)
         return 0;
     return std::max(0, SDL_GetWindowDisplayIndex(g_window));
+}
+
+// A stream that keeps what is written to it: the picture is encoded whole before any of it goes
+// to a file.
+std::vector<unsigned char>& StreamBytes(SDL_RWops* stream) {
+    return *static_cast<std::vector<unsigned char>*>(stream->hidden.unknown.data1);
+}
+
+bool EncodePng(SDL_Surface* surface, std::vector<unsigned char>& png) {
+    SDL_RWops* stream = SDL_AllocRW();
+    if (!stream)
+        return false;
+    stream->type = SDL_RWOPS_UNKNOWN;
+    stream->hidden.unknown.data1 = &png;
+    stream->size = [](SDL_RWops* self) -> Sint64 { return static_cast<Sint64>(StreamBytes(self).size()); };
+    stream->seek = [](SDL_RWops* self, Sint64 offset, int whence) -> Sint64 {
+        // Only where the stream stands can be asked: its end.
+        if (offset != 0 || whence == RW_SEEK_SET)
+            return SDL_SetError("screenshot stream: cannot seek");
+        return static_cast<Sint64>(StreamBytes(self).size());
+    };
+    stream->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    stream->write = [](SDL_RWops* self, const void* data, size_t size, size_t count) -> size_t {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        try {
+            StreamBytes(self).insert(StreamBytes(self).end(), bytes, bytes + size * count);
+        } catch (const std::bad_alloc&) {
+            SDL_OutOfMemory();
+            return 0;
+        }
+        return count;
+    };
+    stream->close = [](SDL_RWops* self) -> int {
+        SDL_FreeRW(self);
+        return 0;
+    };
+    return IMG_SavePNG_RW(surface, stream, 1) == 0 && !png.empty();
+}
+
+// Makes the first "screenshot_N.png" from the counter on that is not in the folder: nothing there
+// is written over, nor written through a link of that name. -1, with errno set, when none could
+// be made.
+int CreateNextScreenshot(std::string& name) {
+    for (int n = g_screenshotCounter;; ++n) {
+        name = "screenshot_" + std::to_string(n) + ".png";
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            g_screenshotCounter = n;
+            return fd;
+        }
+    }
+}
+
+// Writes all of `bytes` and closes the file; false, with errno set, when a write or the close
+// failed (a full disk, a file-size limit), however much went in before.
+bool WriteAndClose(int fd, const std::vector<unsigned char>& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : EIO;
+            ::close(fd);
+            errno = error;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return ::close(fd) == 0;
 }
 
 } // namespace
@@ -180,7 +255,7 @@ void ResetScreenshotStateForTesting() {
     g_screenshotCounter = 1;
 }
 
-std::string SaveScreenshot(SDL_Renderer* renderer) {
+Screenshot SaveScreenshot(SDL_Renderer* renderer) {
     const std::uint64_t now = GetRealTicks();
     if (g_tookScreenshot && now - g_lastScreenshot < 500)
         return {};
@@ -196,34 +271,40 @@ std::string SaveScreenshot(SDL_Renderer* renderer) {
 
     SDL_Surface* surface = SDL_CreateRGBSurface(0, w, h, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000);
     if (!surface) {
-        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Failed to create surface for screenshot: %s",
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Failed to create surface for screenshot: %s",
                     SDL_GetError());
-        return {};
+        return {{}, std::string("no surface for the picture (") + SDL_GetError() + ")"};
     }
     if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels, surface->pitch) !=
         0) {
-        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Failed to read pixels for screenshot: %s", SDL_GetError());
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Failed to read pixels for screenshot: %s", SDL_GetError());
         SDL_FreeSurface(surface);
-        return {};
+        return {{}, std::string("the picture's pixels could not be read (") + SDL_GetError() + ")"};
     }
+    std::vector<unsigned char> png;
+    const bool encoded = EncodePng(surface, png);
+    SDL_FreeSurface(surface);
     std::string name;
-    std::error_code ec;
-    for (;;) {
-        name = "screenshot_" + std::to_string(g_screenshotCounter) + ".png";
-        if (!std::filesystem::exists(name, ec))
-            break;
-        ++g_screenshotCounter;
+    std::string failure;
+    if (!encoded) {
+        failure = std::string("the picture could not be encoded (") + SDL_GetError() + ")";
+    } else if (const int fd = CreateNextScreenshot(name); fd < 0) {
+        const int error = errno;
+        failure = name + " could not be created (" + std::strerror(error) + ")";
+    } else if (!WriteAndClose(fd, png)) {
+        const int error = errno;
+        // The file was made here, for this picture: none of it is left.
+        ::unlink(name.c_str());
+        failure = name + " could not be written whole (" + std::strerror(error) + ")";
+    }
+    if (!failure.empty()) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Failed to save screenshot: %s", failure.c_str());
+        return {{}, failure};
     }
     ++g_screenshotCounter;
-    const bool ok = IMG_SavePNG(surface, name.c_str()) == 0;
-    SDL_FreeSurface(surface);
-    if (!ok) {
-        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Failed to save screenshot: %s", SDL_GetError());
-        return {};
-    }
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Screenshot saved: %s", name.c_str());
     ShowToast("Saved " + name);
-    return name;
+    return {name, {}};
 }
 
 void AspectScaler::BeginFrame(SDL_Renderer* renderer) {

@@ -38,10 +38,17 @@ const std::string& GetAspectKey();
 // Maps mouse motion and button coordinates from `rect` into the 320x200 picture.
 void MapMouseToLogical(SDL_Event& event, const SDL_Rect& rect);
 
+// What a screenshot came to: the file it wrote, or why none is there. Both are empty when the
+// 500 ms guard left it out.
+struct Screenshot {
+    std::string file;
+    std::string failure;
+};
+
 // Saves what the renderer's current target shows as "screenshot_N.png" in the current
-// folder, the first free N from 1; at most one every 500 ms. Returns the file name, or
-// empty when nothing was saved.
-std::string SaveScreenshot(SDL_Renderer* renderer);
+// folder, the first free N from 1; at most one every 500 ms. A file that cannot be written
+// whole (a full disk) is not left behind: the failure is logged and no "Saved" message shows.
+Screenshot SaveScreenshot(SDL_Renderer* renderer);
 // Restarts the screenshot counter and the 500 ms guard (tests).
 void ResetScreenshotStateForTesting();
 

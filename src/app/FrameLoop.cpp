@@ -198,9 +198,10 @@ void RunFrameLoop(SDL_Renderer* renderer) {
         else
             GetMouseCursor().Draw(renderer);
 
+        loop.screenshot = {};
         if (loop.screenshotRequested) {
             loop.screenshotRequested = false;
-            SaveScreenshot(renderer);
+            loop.screenshot = SaveScreenshot(renderer);
         }
         UpdateRecording(renderer);
         scaler.EndFrame(renderer);

@@ -1,5 +1,7 @@
 #pragma once
 // The frame loop: events, update, draw, present, about 60 passes a second.
+#include "app/Display.h"
+
 #include <SDL.h>
 
 #include <cstdint>
@@ -14,6 +16,9 @@ struct FrameLoopState {
     bool quitRequested = false;
     bool quitDialogOpen = false;
     bool screenshotRequested = false;
+    // What the screenshot the last pass took came to (nothing when it took none): the file it
+    // wrote for that frame.
+    Screenshot screenshot;
     std::uint64_t previousTick = 0;
     std::uint64_t frameDelta = 0;
 };

@@ -1,7 +1,10 @@
 #include "app/Display.h"
 
 #include "app/PlayClock.h"
+#include "app/Toast.h"
 #include "data/Settings.h"
+#include "support/FileSizeLimit.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include <SDL_image.h>
@@ -201,11 +204,11 @@ class ScreenshotTest : public ::testing::Test {
 
 TEST_F(ScreenshotTest, NumbersFilesAndKeepsThePicture) {
     Draw();
-    EXPECT_EQ(SaveScreenshot(renderer_), "screenshot_1.png");
+    EXPECT_EQ(SaveScreenshot(renderer_).file, "screenshot_1.png");
     now_ += 200;
-    EXPECT_EQ(SaveScreenshot(renderer_), "") << "within 500 ms of the last one";
+    EXPECT_EQ(SaveScreenshot(renderer_).file, "") << "within 500 ms of the last one";
     now_ += 400;
-    EXPECT_EQ(SaveScreenshot(renderer_), "screenshot_2.png");
+    EXPECT_EQ(SaveScreenshot(renderer_).file, "screenshot_2.png");
 
     SDL_Surface* loaded = IMG_Load("screenshot_1.png");
     ASSERT_NE(loaded, nullptr);
@@ -228,8 +231,44 @@ TEST_F(ScreenshotTest, SkipsNamesAlreadyTaken) {
     std::ofstream("screenshot_1.png") << "x";
     std::ofstream("screenshot_2.png") << "x";
     Draw();
-    EXPECT_EQ(SaveScreenshot(renderer_), "screenshot_3.png");
+    EXPECT_EQ(SaveScreenshot(renderer_).file, "screenshot_3.png");
     EXPECT_EQ(std::filesystem::file_size("screenshot_1.png"), 1u) << "an existing file is never overwritten";
+}
+
+// On a full disk a screenshot is not saved, however far its file got: none is left, the failure
+// is a warning (the player sees no "Saved" message) and the next one takes the name again.
+TEST_F(ScreenshotTest, OneThatCannotBeWrittenWholeIsNotKept) {
+    Draw();
+    ResetToastForTesting();
+    ASSERT_EQ(SaveScreenshot(renderer_).file, "screenshot_1.png");
+    EXPECT_EQ(GetToastTextForTesting(), "Saved screenshot_1.png");
+    const std::uintmax_t size = std::filesystem::file_size("screenshot_1.png");
+    ASSERT_GT(size, 8u);
+    std::filesystem::remove("screenshot_1.png");
+    // Files may grow only so far: nothing of it fits, its signature only, half of it, all but
+    // its last byte.
+    for (const std::uintmax_t room : {std::uintmax_t{0}, std::uintmax_t{8}, size / 2, size - 1}) {
+        SCOPED_TRACE(room);
+        ResetScreenshotStateForTesting();
+        ResetToastForTesting();
+        testsupport::LogCapture log;
+        Screenshot shot;
+        {
+            const testsupport::FileSizeLimit full(room);
+            ASSERT_TRUE(full.Set());
+            shot = SaveScreenshot(renderer_);
+        }
+        EXPECT_EQ(shot.file, "");
+        EXPECT_EQ(shot.failure, "screenshot_1.png could not be written whole (File too large)");
+        EXPECT_TRUE(std::filesystem::is_empty(dir_.path())) << "no part of the file is left";
+        EXPECT_EQ(log.Texts(SDL_LOG_PRIORITY_WARN),
+                  std::vector<std::string>{"Failed to save screenshot: " + shot.failure});
+        EXPECT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(GetToastTextForTesting(), "");
+    }
+    ResetScreenshotStateForTesting();
+    EXPECT_EQ(SaveScreenshot(renderer_).file, "screenshot_1.png") << "with room again";
+    EXPECT_EQ(std::filesystem::file_size("screenshot_1.png"), size);
 }
 
 } // namespace

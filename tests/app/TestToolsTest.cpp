@@ -1,12 +1,16 @@
 // The command lines of the test support's tools: "--help" prints the usage and does nothing
 // else, and an option a tool does not know is refused, with a line that names it, before
-// anything is written.
+// anything is written. make_game_folder writes nothing over a file already there: a player's
+// own, in any case (the program reads "VL1AMIGA.ZIP" as vl1amiga.zip), is named and nothing
+// is written.
 #include "support/Process.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +22,8 @@ TEST(TestTools, HelpPrintsTheUsageAndAWrongCommandLineIsRefused) {
         std::vector<std::string> args;
         int status;
         const char* firstLine; // the start of the output's first line
+        // Files in the working folder before the run, a player's own; they stay as they are.
+        std::vector<std::string> there = {};
     };
     const Case cases[] = {
         {"make_game_folder", {"--help"}, 0, "usage: make_game_folder DIR"},
@@ -29,6 +35,21 @@ TEST(TestTools, HelpPrintsTheUsageAndAWrongCommandLineIsRefused) {
         {"make_game_folder", {"--game", "2"}, 2, "make_game_folder: no folder given\n"},
         {"make_game_folder", {"out", "--both", "--loose", "--game", "2", "--dos"}, 2,
          "make_game_folder: --both --dos --loose would write both games' loose DOS files"},
+        {"make_game_folder", {"out"}, 2,
+         "make_game_folder: out/VL1AMIGA.ZIP is already there (the program reads it as vl1amiga.zip); "
+         "nothing was written\n",
+         {"out/VL1AMIGA.ZIP", "out/notes.txt"}},
+        {"make_game_folder", {"out", "--game", "2", "--loose", "--dos", "--c64"}, 2,
+         "make_game_folder: out/vl2amiga_disk2.ADF is already there (the program reads it as "
+         "VL2AMIGA_DISK2.adf); nothing was written\n",
+         {"out/vl2amiga_disk2.ADF", "out/VORLANC1.D64"}},
+        {"make_game_folder", {"out", "--loose", "--dos"}, 2,
+         "make_game_folder: out/hot_data is already there (the program reads it as HOT_DATA); nothing was "
+         "written\n",
+         {"out/hot_data"}},
+        {"make_game_folder", {"out", "--both", "--dos", "--c64"}, 2,
+         "make_game_folder: out/vl2pc.zip is already there; nothing was written\n",
+         {"out/vl1commodore.zip", "out/vl2pc.zip"}},
         {"run_game_script", {"--help"}, 0, "usage: run_game_script [--settings DIR] FOLDER SCRIPT"},
         {"run_game_script", {"--vl2", "out", "script.txt"}, 2, "run_game_script: unknown option --vl2\n"},
         {"run_game_script", {"out"}, 2, "usage: run_game_script [--settings DIR] FOLDER SCRIPT"},
@@ -48,6 +69,14 @@ TEST(TestTools, HelpPrintsTheUsageAndAWrongCommandLineIsRefused) {
         SCOPED_TRACE(line);
         // The working folder is the temporary folder too, so whatever a tool writes lands there.
         testsupport::TempDir work("quill-tool");
+        std::set<std::filesystem::path> held;
+        for (const std::string& name : c.there) {
+            const std::filesystem::path path = work.path() / name;
+            std::filesystem::create_directories(path.parent_path());
+            std::ofstream(path) << "a player's " << name;
+            for (std::filesystem::path p = path; p != work.path(); p = p.parent_path())
+                held.insert(p);
+        }
         testsupport::ProcessOptions options;
         options.args = c.args;
         options.workingDir = work.path().string();
@@ -56,7 +85,16 @@ TEST(TestTools, HelpPrintsTheUsageAndAWrongCommandLineIsRefused) {
         ASSERT_TRUE(r.exited) << r.output;
         EXPECT_EQ(r.exitStatus, c.status) << r.output;
         EXPECT_EQ(r.output.rfind(c.firstLine, 0), 0u) << r.output;
-        EXPECT_TRUE(std::filesystem::is_empty(work.path())) << "nothing is written";
+        std::set<std::filesystem::path> after;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(work.path()))
+            after.insert(entry.path());
+        EXPECT_EQ(after, held) << "nothing is written";
+        for (const std::string& name : c.there) {
+            std::ifstream in(work.path() / name);
+            std::string text;
+            std::getline(in, text);
+            EXPECT_EQ(text, "a player's " + name);
+        }
     }
 }
 

@@ -392,11 +392,15 @@ void WriteC64Disk(
     std::vector<std::uint8_t> image = MakeD64Image(programs);
     std::filesystem::create_directories(folder);
     if (loose) {
-        std::ofstream out(folder / "VORLANC1.D64", std::ios::binary);
+        std::ofstream out(folder / C64DiskFileName(true), std::ios::binary);
         out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
     } else {
-        ZipWriter().Add("VORLANC1.D64", std::move(image)).WriteTo(folder / "vl1commodore.zip");
+        ZipWriter().Add(C64DiskFileName(true), std::move(image)).WriteTo(folder / C64DiskFileName(false));
     }
+}
+
+std::string C64DiskFileName(bool loose) {
+    return loose ? "VORLANC1.D64" : "vl1commodore.zip";
 }
 
 } // namespace testsupport

@@ -110,5 +110,7 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> MakeC64GameProgra
 void WriteC64Disk(
     const std::filesystem::path& folder, bool loose,
     const std::function<void(const std::string& name, std::vector<std::uint8_t>& bytes)>& patch = {});
+// The name of the file WriteC64Disk writes into the folder.
+std::string C64DiskFileName(bool loose);
 
 } // namespace testsupport

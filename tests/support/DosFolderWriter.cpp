@@ -437,7 +437,16 @@ void WriteDosFiles(const std::filesystem::path& folder, int game, bool loose) {
     ZipWriter zip;
     for (auto& [name, bytes] : files)
         zip.Add(game == 2 ? name : "VL1/" + name, std::move(bytes));
-    zip.WriteTo(folder / (game == 2 ? "vl2pc.zip" : "vl1pc.zip"));
+    zip.WriteTo(folder / DosFileNames(game, false).front());
+}
+
+std::vector<std::string> DosFileNames(int game, bool loose) {
+    if (!loose)
+        return {game == 2 ? "vl2pc.zip" : "vl1pc.zip"};
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : MakeDosFiles(game))
+        names.push_back(name);
+    return names;
 }
 
 void WriteSeFiles(const std::filesystem::path& folder, bool loose, bool withCarData, int sprites) {

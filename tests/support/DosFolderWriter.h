@@ -89,6 +89,8 @@ std::pair<int, int> GeneratedDosKnobOffset(int game, int row, int position);
 std::vector<NamedFile> MakeDosFiles(int game);
 // Writes them loose, or as vl1pc.zip (members under "VL1/") or vl2pc.zip.
 void WriteDosFiles(const std::filesystem::path& folder, int game, bool loose);
+// The names of the files WriteDosFiles writes into the folder, in the order written.
+std::vector<std::string> DosFileNames(int game, bool loose);
 
 // The SE car set: "VLSE/LIB2" (`sprites` sprites, 12 unless asked) and "VLSE/HOT_DATA",
 // loose in the folder VLSE or in vlsepc.zip.

@@ -200,6 +200,14 @@ void PutPartAds(std::vector<unsigned char>& exe, int game) {
     std::copy(bytes.begin(), bytes.end(), exe.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
+std::string DiskImageName(int game, int disk) {
+    return std::string(game == 2 ? "VL2" : "VL1") + "AMIGA_DISK" + std::to_string(disk) + ".adf";
+}
+
+std::string AmigaZipName(int game) {
+    return game == 2 ? "vl2amiga.zip" : "vl1amiga.zip";
+}
+
 } // namespace
 
 bool GeneratedVl2BayPictureSize(int id, int& width, int& height) {
@@ -520,24 +528,34 @@ GameDisks MakeGameDisks(const GameFolderOptions& options) {
 
 void WriteGameFolder(const std::filesystem::path& folder, const GameFolderOptions& options) {
     std::filesystem::create_directories(folder);
-    const bool game2 = options.game == 2;
-    const std::string prefix = game2 ? "VL2" : "VL1";
     GameDisks disks = MakeGameDisks(options);
     if (options.looseImages) {
-        for (auto [name, bytes] : {std::pair{prefix + "AMIGA_DISK1.adf", &disks.disk1},
-                                   std::pair{prefix + "AMIGA_DISK2.adf", &disks.disk2}}) {
+        for (auto [name, bytes] : {std::pair{DiskImageName(options.game, 1), &disks.disk1},
+                                   std::pair{DiskImageName(options.game, 2), &disks.disk2}}) {
             std::ofstream out(folder / name, std::ios::binary);
             out.write(reinterpret_cast<const char*>(bytes->data()),
                       static_cast<std::streamsize>(bytes->size()));
         }
     } else {
         ZipWriter()
-            .Add(prefix + "AMIGA_DISK1.adf", std::move(disks.disk1))
-            .Add(prefix + "AMIGA_DISK2.adf", std::move(disks.disk2))
-            .WriteTo(folder / (game2 ? "vl2amiga.zip" : "vl1amiga.zip"));
+            .Add(DiskImageName(options.game, 1), std::move(disks.disk1))
+            .Add(DiskImageName(options.game, 2), std::move(disks.disk2))
+            .WriteTo(folder / AmigaZipName(options.game));
     }
     if (options.dos)
         WriteDosFiles(folder, options.game, options.looseImages);
+}
+
+std::vector<std::string> GameFolderFileNames(const GameFolderOptions& options) {
+    std::vector<std::string> names;
+    if (options.looseImages)
+        names = {DiskImageName(options.game, 1), DiskImageName(options.game, 2)};
+    else
+        names = {AmigaZipName(options.game)};
+    if (options.dos)
+        for (std::string& name : DosFileNames(options.game, options.looseImages))
+            names.push_back(std::move(name));
+    return names;
 }
 
 } // namespace testsupport

@@ -92,6 +92,9 @@ std::vector<unsigned char> MakeLibP(int pictures, int game = 1);
 std::vector<unsigned char> MakeWaveFile(std::size_t size, bool engineTone);
 GameDisks MakeGameDisks(const GameFolderOptions& options);
 void WriteGameFolder(const std::filesystem::path& folder, const GameFolderOptions& options);
+// The names of the files WriteGameFolder writes into the folder, in the order written: the
+// game's zip or its two disk images, then its DOS files.
+std::vector<std::string> GameFolderFileNames(const GameFolderOptions& options);
 
 // Game 2's Rodada Raraz texts: ids 102-113 of the executable's text table (one or two lines,
 // with the patterns the night fills in; empty for the other ids) and the three captions at

@@ -250,15 +250,15 @@ void ScriptChecks::FinishFailure(FrameLoopState& loop) {
     if (::Driving* driving = GetState().GetDriving())
         if (Racing* racing = driving->GetRacing())
             racing->SetKeyboardStateForTesting(nullptr);
+    // The file the program wrote for the failing frame, and no other: the working folder may
+    // hold a player's own screenshots.
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(".", ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("screenshot_", 0) == 0 && entry.path().extension() == ".png") {
-            std::filesystem::rename(entry.path(), "failure.png", ec);
-            break;
-        }
+    bool shot = false;
+    if (!loop.screenshot.file.empty()) {
+        std::filesystem::rename(loop.screenshot.file, "failure.png", ec);
+        shot = !ec;
+        loop.screenshot = {};
     }
-    const bool shot = std::filesystem::exists("failure.png", ec);
     std::printf("failure.shot=%s\n",
                 shot ? std::filesystem::absolute("failure.png", ec).string().c_str() : "");
     PrintLastLines();

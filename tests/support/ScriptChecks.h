@@ -58,6 +58,11 @@ class ScriptChecks {
 
     // A line the runner could not carry out fails a strict run on the next frame.
     void Complain(const std::string& what);
+    // Fails the run, strict or not, and asks for a screenshot of this frame. The next call of
+    // Frame makes the screenshot the last pass took failure.png: the one asked for here, after a
+    // script line; or, called before Frame in the same pass, one the pass before took of the
+    // frame that failed (a "shot" line's that could not take its name).
+    void Fail(const std::string& reason, FrameLoopState& loop);
 
     // "set.bankroll=N" for the runner's own "money" line.
     static void PrintSet(const char* key, int value);
@@ -71,7 +76,6 @@ class ScriptChecks {
   private:
     // Takes a `strict` or `expect` line; false for any other command.
     bool Watching(const std::string& command, std::istringstream& in);
-    void Fail(const std::string& reason, FrameLoopState& loop);
     void FinishFailure(FrameLoopState& loop);
     void PrintLastLines();
     bool Driving(FrameLoopState& loop);

@@ -3,8 +3,11 @@
 // runner cannot carry out; a scene not reached in time, with the failure's screenshot and last
 // log lines.
 #include "app/FrameLoop.h"
+#include "gfx/PngHeader.h"
+#include "support/FileSizeLimit.h"
 #include "support/GameFolderWriter.h"
 #include "support/GameScript.h"
+#include "support/LibpngPicture.h"
 #include "support/ScriptChecks.h"
 #include "support/TempDir.h"
 #include "support/UnwritableFolder.h"
@@ -12,10 +15,14 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,6 +36,17 @@ std::string After(const std::string& output, const std::string& prefix) {
         if (line.rfind(prefix, 0) == 0)
             return line.substr(prefix.size());
     return "-";
+}
+
+std::string FileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A picture of the program's window (320 points wide at a whole scale), not a player's own.
+bool IsProgramFrame(const std::filesystem::path& png) {
+    const PngHeader header = ReadPngHeader(png, 1 << 24);
+    return header.status == PngHeader::kOk && header.width >= 320 && header.width % 320 == 0;
 }
 
 // Lines of a failure's log report.
@@ -63,11 +81,17 @@ testsupport::ProcessResult RunStrict(const testsupport::TempDir& home, const std
 // while it starts up.
 constexpr const char* kStart = "strict\nexpect CreateMask: no mask-coloured pixels\n";
 
+// The working folder of every run holds a player's own screenshots, taken in an earlier game;
+// what the run saves (a "shot", the failure's frame) is the frame the program wrote for it, and
+// the player's files stay as they are. A shot that cannot be saved under its name fails any run.
 TEST(ScriptRunner, WhatFailsAStrictRun) {
     struct Case {
         const char* what;
         std::string script;
-        const char* failure; // "" for a run that passes
+        const char* failure;   // "" for a run that passes
+        const char* shot = ""; // the picture of a frame the run leaves besides the failure's
+        // Files the run writes may grow only so far, as on a full disk (0: no limit).
+        std::uintmax_t room = 0;
     };
     const Case cases[] = {
         {"a warning while the program starts", "strict\nwait 3\nquit\n",
@@ -79,21 +103,70 @@ TEST(ScriptRunner, WhatFailsAStrictRun) {
         {"a held key the keyboard lacks", std::string(kStart) + "wait 3\nhold Upp\nwait 3\nquit\n",
          "script line not carried out: no key Upp"},
         {"a failure after the script's quit", std::string(kStart) + "wait 3\nquit\nfail boom\n", "boom"},
+        {"a shot", std::string(kStart) + "wait 3\nshot mine\nwait 3\nquit\n", "", "mine.png"},
+        {"a shot into a folder that is not there, in a run that is not strict",
+         "wait 3\nshot nosuchdir/x\nwait 3\nquit\n",
+         "shot nosuchdir/x: screenshot_4.png cannot be renamed nosuchdir/x.png (No such file or directory)"},
+        {"a shot on a full disk, in a run that is not strict", "wait 3\nshot mine\nwait 3\nquit\n",
+         "shot mine: the screenshot was not saved: screenshot_4.png could not be written whole (File too "
+         "large)",
+         "", 1024},
     };
+    const int players[] = {1, 2, 3, 5, 8};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testsupport::TempDir home("quill-home");
-        const testsupport::ProcessResult result = RunStrict(home, c.script);
+        std::vector<std::string> own;
+        for (int n : players) {
+            const auto png =
+                testsupport::LibpngWrite(7, 7, {}, std::vector<std::uint16_t>(7 * 7 * 3, 20 * n));
+            own.emplace_back(png.begin(), png.end());
+            std::ofstream(home.path() / ("screenshot_" + std::to_string(n) + ".png"), std::ios::binary)
+                << own.back();
+        }
+        testsupport::ProcessResult result;
+        {
+            std::optional<testsupport::FileSizeLimit> limit;
+            if (c.room)
+                limit.emplace(c.room);
+            result = RunStrict(home, c.script);
+        }
         const std::string& out = result.output;
         ASSERT_TRUE(result.exited) << out;
         if (*c.failure) {
             EXPECT_EQ(result.exitStatus, 1) << out;
             EXPECT_EQ(After(out, "FAIL: ").rfind(c.failure, 0), 0u) << out;
-            EXPECT_NE(After(out, "failure.shot=/"), "-") << "the failure's frame is saved: " << out;
+            if (c.room == 0) {
+                EXPECT_EQ(After(out, "failure.shot="), (home.path() / "failure.png").string()) << out;
+                EXPECT_TRUE(IsProgramFrame(home.path() / "failure.png"))
+                    << "the failure's frame is saved: " << out;
+            } else {
+                EXPECT_EQ(After(out, "failure.shot="), "") << out;
+            }
         } else {
             EXPECT_EQ(result.exitStatus, 0) << out;
             EXPECT_EQ(out.find("FAIL:"), std::string::npos) << out;
         }
+        if (*c.shot) {
+            EXPECT_TRUE(IsProgramFrame(home.path() / c.shot)) << out;
+        }
+        std::vector<std::string> shots;
+        for (const auto& entry : std::filesystem::directory_iterator(home.path()))
+            if (entry.path().extension() == ".png")
+                shots.push_back(entry.path().filename().string());
+        std::sort(shots.begin(), shots.end());
+        std::vector<std::string> left;
+        if (*c.failure && c.room == 0)
+            left.push_back("failure.png");
+        if (*c.shot)
+            left.push_back(c.shot);
+        for (int n : players)
+            left.push_back("screenshot_" + std::to_string(n) + ".png");
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(shots, left) << out;
+        for (std::size_t i = 0; i < own.size(); ++i)
+            EXPECT_EQ(FileText(home.path() / ("screenshot_" + std::to_string(players[i]) + ".png")), own[i])
+                << "a player's screenshot stays as it was";
         EXPECT_EQ(After(out, "run.scenes="), "intro") << out;
     }
 }

@@ -1,14 +1,20 @@
 // Writes a generated game folder: make_game_folder DIR --game 1|2 [--dos] [--c64] [--loose] [--both]
 // (what each option makes: kUsage below). --both writes the other game's files as well, as a
-// player who owns both games keeps them (game 2 borrows some of game 1's pictures).
+// player who owns both games keeps them (game 2 borrows some of game 1's pictures). Nothing in
+// DIR is written over.
+#include "data/GameFiles.h"
 #include "support/C64ProgramWriter.h"
 #include "support/GameFolderWriter.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 
 namespace {
 
@@ -23,11 +29,40 @@ constexpr const char* kUsage =
     "              files and the C64 disk image (VORLANC1.D64)\n"
     "  --both      the other game's files as well (its DOS files too with --dos; not with\n"
     "              --dos --loose: the two games' loose DOS files share their names)\n"
-    "  --help      this text\n";
+    "  --help      this text\n"
+    "A file of one of those names already in DIR, in any case (the program finds game files\n"
+    "without regard to case), is refused before anything is written.\n";
 
 int Refuse(const std::string& why) {
     std::fprintf(stderr, "make_game_folder: %s\n%s", why.c_str(), kUsage);
     return 2;
+}
+
+// Why nothing may be written: the first of `names` the folder already holds in any case, as
+// the program finds game files ("VL1AMIGA.ZIP" is vl1amiga.zip to it), whatever the entry is (a
+// file, a folder, a link that leads nowhere), or a folder that cannot be looked into. Empty when
+// it holds none of them, or is not there yet.
+std::string WhyNotWritten(const std::filesystem::path& folder, const std::vector<std::string>& names) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(folder, ec)))
+        return {};
+    std::vector<fs::path> entries;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        entries.push_back(it->path());
+    if (ec)
+        return "cannot look into " + folder.string() + " (" + ec.message() + ")";
+    // The lowest in byte order among names differing only in case, as the program takes.
+    std::sort(entries.begin(), entries.end());
+    for (const std::string& name : names)
+        for (const fs::path& entry : entries) {
+            const std::string held = entry.filename().string();
+            if (!EqualsNoCase(held, name))
+                continue;
+            return entry.string() + " is already there" +
+                   (held == name ? std::string() : " (the program reads it as " + name + ")");
+        }
+    return {};
 }
 
 } // namespace
@@ -74,13 +109,24 @@ int main(int argc, char** argv) {
     if (both && options.dos && options.looseImages)
         return Refuse("--both --dos --loose would write both games' loose DOS files, which share their "
                       "names, into one folder; leave out --loose (zips) or --both");
+    // What would be written, in order; a file of one of these names already in the folder (a
+    // player's own) is refused before anything is written.
+    testsupport::GameFolderOptions other = options;
+    other.game = options.game == 2 ? 1 : 2;
+    std::vector<std::string> names = testsupport::GameFolderFileNames(options);
+    if (both)
+        for (std::string& name : testsupport::GameFolderFileNames(other))
+            names.push_back(std::move(name));
+    if (c64)
+        names.push_back(testsupport::C64DiskFileName(options.looseImages));
+    if (const std::string why = WhyNotWritten(dir, names); !why.empty()) {
+        std::fprintf(stderr, "make_game_folder: %s; nothing was written\n", why.c_str());
+        return 2;
+    }
     try {
         testsupport::WriteGameFolder(dir, options);
-        if (both) {
-            testsupport::GameFolderOptions other = options;
-            other.game = options.game == 2 ? 1 : 2;
+        if (both)
             testsupport::WriteGameFolder(dir, other);
-        }
         if (c64)
             testsupport::WriteC64Disk(dir, options.looseImages);
     } catch (const std::exception& e) {

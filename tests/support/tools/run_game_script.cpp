@@ -88,7 +88,8 @@
 //   stoprecord           ends the recording (the files stay) and prints
 //                        "record.SOURCE=BYTES" for each file written
 //   shot NAME            saves this frame as NAME.png in the working folder (F5's screenshot,
-//                        its 500 ms guard reset)
+//                        its 500 ms guard reset); a frame not saved under that name (a full
+//                        disk, a folder that is not there) fails the run
 //   jailed N             the player is in jail (1) or free (0)
 //   ticks N              the game clock's elapsed ticks (3600 a day: "ticks 10800" is day 3)
 //   raceover             waits (at most 5000 frames) until the running race is over; at once
@@ -337,7 +338,7 @@ class Script {
         }
         g_now += 16;
         NoteMusic();
-        NameShot();
+        NameShot(loop);
         HoldKeys();
         // A failing run leaves its screenshot and last lines, whatever else ends it.
         if (checks_.Failed()) {
@@ -564,19 +565,31 @@ class Script {
         }
     }
 
-    // The screenshot the last frame took gets the name its "shot" line gave.
-    void NameShot() {
+    // The screenshot the last pass took for a "shot" line gets the name the line gave; the
+    // working folder's other files (a player's own screenshots among them) stay as they are. A
+    // shot not saved, or not under its name, fails the run; a file the program wrote that cannot
+    // take the name becomes the failure's screenshot.
+    void NameShot(FrameLoopState& loop) {
         if (shotName_.empty())
             return;
-        std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator(".", ec)) {
-            const std::string name = entry.path().filename().string();
-            if (name.rfind("screenshot_", 0) == 0 && entry.path().extension() == ".png") {
-                std::filesystem::rename(entry.path(), shotName_ + ".png", ec);
-                break;
-            }
-        }
+        const std::string name = shotName_ + ".png";
+        const std::string line = "shot " + shotName_;
         shotName_.clear();
+        const Screenshot shot = loop.screenshot;
+        if (shot.file.empty()) {
+            checks_.Fail(line + ": the screenshot was not saved: " +
+                             (shot.failure.empty() ? std::string("none was taken") : shot.failure),
+                         loop);
+            return;
+        }
+        std::error_code ec;
+        std::filesystem::rename(shot.file, name, ec);
+        if (ec) {
+            checks_.Fail(line + ": " + shot.file + " cannot be renamed " + name + " (" + ec.message() + ")",
+                         loop);
+            return;
+        }
+        loop.screenshot = {};
     }
 
     // A move to (x, y) and a left click there.
