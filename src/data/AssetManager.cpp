@@ -545,9 +545,11 @@ bool AssetManager::ZipLost(const fs::path& zip, const std::vector<std::string>& 
     std::error_code ec;
     if (!fs::exists(archive, ec) || ZipOpens(archive))
         return false;
-    leftOut_.NoteUnopened(zip.filename().string(), {});
+    // Named as the folder has it: a player looking for "vl1pc.zip" among "VL1PC.ZIP" would not find it.
+    const std::string name = archive.filename().string();
+    leftOut_.NoteUnopened(name, {});
     for (const std::string& loss : losses)
-        leftOut_.NoteUnopened(zip.filename().string(), loss);
+        leftOut_.NoteUnopened(name, loss);
     return true;
 }
 

@@ -293,11 +293,17 @@ void AssetManager::LoadDosArt() {
     SetVl2DosMode(false);
     if (game_ != kGame1 && game_ != kGame2)
         return;
-    // The game's DOS zip that cannot be opened costs its DOS art, chosen or not.
-    if (!DosFilesLoose(game_))
-        ZipLost(gameFolder_ / DosZipName(game_), {"DOS art"});
+    // The game's DOS zip that cannot be opened costs its DOS art, chosen or not; its line says
+    // what the game shows instead when the art was chosen.
+    const bool zipLost = !DosFilesLoose(game_) &&
+                         ZipLost(gameFolder_ / DosZipName(game_),
+                                 {useDosArt_ ? "DOS art (using the Amiga art)" : "DOS art"});
     if (!useDosArt_)
         return;
+    if (zipLost) {
+        ClearDosArt();
+        return;
+    }
     const bool g2 = game_ == kGame2;
     const char* zipName = DosZipName(game_);
     const std::string label = "DOS art";
@@ -329,7 +335,7 @@ void AssetManager::LoadDosArt() {
         !lib1_.empty() && !lib2_.empty() && !dosDataFile_.empty() && (!g2 || !lib3_.empty());
     if (!complete) {
         // A member its file left out is in that file's one line already: the art it costs goes
-        // there too. A zip that cannot be opened names the DOS art among its losses in its line.
+        // there too.
         std::string leftOutOf;
         for (const char* name : {"LIB1", "LIB2", "LIB3", g2 ? "VL2_DATA" : "HOT_DATA"})
             if (const MemberSource source = DosFileSource(game_, name); leftOut_.MemberLeftOut(source.name))
@@ -337,7 +343,7 @@ void AssetManager::LoadDosArt() {
         if (!leftOutOf.empty())
             leftOut_.NoteMember("the DOS art",
                                 "it needs what " + leftOutOf + " left out; using the Amiga art", leftOutOf);
-        else if (!leftOut_.Unopened(zipName))
+        else
             SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "DOS graphics need %s, using the Amiga art", zipName);
         ClearDosArt();
         return;

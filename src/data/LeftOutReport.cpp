@@ -42,11 +42,6 @@ void LeftOutReport::NoteUnopened(const std::string& zip, const std::string& loss
         it->losses.push_back(loss);
 }
 
-bool LeftOutReport::Unopened(const std::string& zip) const {
-    return std::any_of(unopened_.begin(), unopened_.end(),
-                       [&](const UnopenedZip& z) { return z.name == zip; });
-}
-
 void LeftOutReport::Flush() {
     for (UnopenedZip& zip : unopened_) {
         if (zip.reported)

@@ -23,8 +23,6 @@ class LeftOutReport {
     // follows "no " ("PC speaker music"; empty: nothing the start needs). A loss counts once per
     // zip.
     void NoteUnopened(const std::string& zip, const std::string& loss);
-    // Whether `zip` was noted as one that cannot be opened.
-    bool Unopened(const std::string& zip) const;
     // Logs one warning for every file (or container) that lost pictures or members and was not
     // reported yet: "AssetManager: <file>: N of M pictures left out: n1 <reason 1>, n2 <reason 2>"
     // or "AssetManager: <member> is left out: <reason>", those of one container joined by "; ";

@@ -265,14 +265,19 @@ TEST_F(DosArt, IncompleteOrDamagedDosFilesKeepTheAmigaArt) {
         {"an empty vl1pc.zip",
          1,
          [](const fs::path& d) { WriteBytes(d / "vl1pc.zip", {}); },
-         {"vl1pc.zip: the zip cannot be opened; no DOS art or DOS decals"}},
+         {"vl1pc.zip: the zip cannot be opened; no DOS art (using the Amiga art) or DOS decals"}},
         {"a vl2pc.zip whose end record is damaged",
          2,
          [](const fs::path& d) {
              WriteDosZip(d, 2, {});
              DamageZipEndRecord(d / "vl2pc.zip");
          },
-         {"vl2pc.zip: the zip cannot be opened; no DOS art"}},
+         {"vl2pc.zip: the zip cannot be opened; no DOS art (using the Amiga art)"}},
+        // Named as the folder names it.
+        {"an empty VL1PC.ZIP",
+         1,
+         [](const fs::path& d) { WriteBytes(d / "VL1PC.ZIP", {}); },
+         {"VL1PC.ZIP: the zip cannot be opened; no DOS art (using the Amiga art) or DOS decals"}},
         {"no LIB3",
          2,
          [](const fs::path& d) {

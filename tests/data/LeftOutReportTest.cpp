@@ -78,8 +78,6 @@ TEST(LeftOutReport, AZipThatCannotBeOpenedIsToldOnceWithWhatItCost) {
     report.NoteUnopened("game.zip", "DOS art");
     report.NoteUnopened("game.zip", "DOS decals");
     report.NoteUnopened("other.zip", "SE decals");
-    EXPECT_TRUE(report.Unopened("game.zip"));
-    EXPECT_FALSE(report.Unopened("MVL.SND"));
     report.Flush();
     EXPECT_EQ(log.Texts(SDL_LOG_PRIORITY_WARN),
               (std::vector<std::string>{
