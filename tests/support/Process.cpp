@@ -8,7 +8,9 @@
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
+#include <sstream>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -29,6 +31,26 @@ bool Catches(pid_t pid, int signal) {
         }
     }
     return true;
+}
+
+// The write(2) call the process's main thread sleeps in on its standard output or error, as
+// /proc tells it ("NUMBER FD BUFFER COUNT ..."); empty when it is in none.
+std::string SleepingWrite(pid_t pid) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::ifstream call(proc + "/syscall");
+    std::string line;
+    std::getline(call, line);
+    std::istringstream words(line);
+    long number = -1;
+    std::string fd;
+    if (!(words >> number >> fd) || number != SYS_write || (fd != "0x1" && fd != "0x2"))
+        return {};
+    // "PID (NAME) STATE ...", the name in brackets.
+    std::ifstream stat(proc + "/stat");
+    std::string status;
+    std::getline(stat, status);
+    const auto name = status.rfind(')');
+    return name != std::string::npos && status.compare(name, 3, ") S") == 0 ? line : std::string();
 }
 
 bool UnderThreadSanitizer() {
@@ -91,11 +113,14 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
     // there to stop a program that hangs, not to time one that works.
     const auto timeout = options.timeout * (UnderAddressSanitizer() || UnderThreadSanitizer() ? 4 : 1);
     bool signalled = false;
+    std::string sleepingWrite;
     int status = 0;
     for (;;) {
+        // Held back until the signal that waits for a full pipe is sent.
+        const bool holding = options.terminateOnFullPipe && !signalled;
         char buf[4096];
         ssize_t n;
-        while ((n = read(pipeFds[0], buf, sizeof buf)) > 0)
+        while (!holding && (n = read(pipeFds[0], buf, sizeof buf)) > 0)
             result.output.append(buf, static_cast<std::size_t>(n));
         rusage usage{};
         const pid_t done = wait4(pid, &status, WNOHANG, &usage);
@@ -106,10 +131,18 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
                                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
             break;
         }
+        // The same write asleep at two looks one poll apart waits for room in the pipe.
+        bool pipeFull = false;
+        if (holding) {
+            const std::string write = SleepingWrite(pid);
+            pipeFull = !write.empty() && write == sleepingWrite;
+            sleepingWrite = write;
+        }
         const auto elapsed = Clock::now() - start;
         const bool due = (options.terminateAfter && elapsed >= *options.terminateAfter) ||
                          (options.terminateOnOutput &&
-                          result.output.find(*options.terminateOnOutput) != std::string::npos);
+                          result.output.find(*options.terminateOnOutput) != std::string::npos) ||
+                         pipeFull;
         if (!signalled && due && Catches(pid, options.terminateSignal)) {
             result.aliveAtSignal = true;
             kill(pid, options.terminateSignal);
@@ -120,8 +153,12 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
             waitpid(pid, &status, 0);
             break;
         }
-        pollfd pfd{pipeFds[0], POLLIN, 0};
-        poll(&pfd, 1, 20);
+        if (holding) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        } else {
+            pollfd pfd{pipeFds[0], POLLIN, 0};
+            poll(&pfd, 1, 20);
+        }
     }
     char buf[4096];
     ssize_t n;

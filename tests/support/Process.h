@@ -38,6 +38,9 @@ struct ProcessOptions {
     std::optional<std::chrono::milliseconds> terminateAfter;
     // Send it once the output holds this text instead (the program has got that far).
     std::optional<std::string> terminateOnOutput;
+    // Or once the program's main thread waits to write into its output pipe, full: the output is
+    // left unread until then.
+    bool terminateOnFullPipe = false;
     // The signal sent: SIGTERM, or another the program handles (SIGINT).
     int terminateSignal = SIGTERM;
     // Killed after this long; four times as long in a build with the address or thread sanitizer.

@@ -25,7 +25,47 @@ long SecondsToFrames(int seconds) {
     return static_cast<long>(seconds) * 1000 / kFrameMs;
 }
 
+// The seconds of play a wait may give up after, and the career figures a script may set: nine
+// digits, so that what the game adds to two of them stays within its 32-bit fields.
+constexpr long long kMaxPlaySeconds = 3600;
+constexpr long long kMaxFigure = 999'999'999;
+
+// A scene by its number or its name.
+ScriptArgument SceneArgument() {
+    ScriptArgument scene{"SCENE", ScriptArgument::kNumber, 0, SCENE_SFX_DEBUG};
+    for (int id = 0; id <= SCENE_SFX_DEBUG; ++id)
+        if (const std::string name = SceneName(id); name != std::to_string(id))
+            scene.words.push_back(name);
+    scene.wordsAre = "a scene's name";
+    return scene;
+}
+
 } // namespace
+
+std::span<const ScriptCommand> ScriptChecks::Commands() {
+    using Arg = ScriptArgument;
+    const Arg seconds{"S", Arg::kNumber, 0, kMaxPlaySeconds, true};
+    const Arg count{"N", Arg::kNumber, 0, kMaxFigure};
+    static const std::vector<ScriptCommand> commands = {
+        {"strict"},
+        {"expect", {{"TEXT", Arg::kText}}},
+        {"reach", {SceneArgument(), seconds}},
+        {"meetking", {seconds}},
+        {"drive", {seconds}},
+        {"rep",
+         {{"DRAG", Arg::kNumber, -kMaxFigure, kMaxFigure},
+          {"ROAD", Arg::kNumber, -kMaxFigure, kMaxFigure},
+          {"AQUEDUCT", Arg::kNumber, -kMaxFigure, kMaxFigure, true}}},
+        {"races", {count}},
+        {"grudgewins", {count}},
+        {"king", {{"N", Arg::kNumber, 0, 1}}},
+        {"kingstage", {{"N", Arg::kNumber, 0, 2}}},
+        // The hour of day N stays within the clock's ticks, 3600 a day.
+        {"day", {{"N", Arg::kNumber, 0, kMaxFigure / 3600 - 1}}},
+        {"fail", {{"TEXT", Arg::kText}}},
+    };
+    return commands;
+}
 
 ScriptChecks::ScriptChecks() : start_(std::chrono::steady_clock::now()) {
     watch_.Install();

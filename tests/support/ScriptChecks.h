@@ -3,12 +3,14 @@
 // the script did not expect, on a scene not reached in time or a race not finished; driving
 // a race with held keys; the career lines that set what a long career would give, each
 // printing what it set; and the run's figures at the end.
+#include "support/ScriptSyntax.h"
 #include "support/ScriptWatch.h"
 
 #include <SDL.h>
 
 #include <array>
 #include <chrono>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,6 +57,10 @@ class ScriptChecks {
     //   fail TEXT            fails the run (a check the script cannot make otherwise)
     // Every career line prints "set.KEY=VALUE" for what it set.
     bool Run(const std::string& command, std::istringstream& in, FrameLoopState& loop);
+    // The commands above as a script must write them, with the numbers each can use: the play
+    // seconds of a wait up to an hour, career figures that the game's own sums keep within its
+    // 32-bit fields.
+    static std::span<const ScriptCommand> Commands();
 
     // A line the runner could not carry out fails a strict run on the next frame.
     void Complain(const std::string& what);

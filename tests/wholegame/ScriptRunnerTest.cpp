@@ -171,9 +171,32 @@ TEST(ScriptRunner, WhatFailsAStrictRun) {
     }
 }
 
+// Lines of `text` that start with `prefix`.
+int LinesStartingWith(const std::string& text, const std::string& prefix) {
+    std::istringstream in(text);
+    int count = 0;
+    for (std::string line; std::getline(in, line);)
+        count += line.rfind(prefix, 0) == 0 ? 1 : 0;
+    return count;
+}
+
+// The window probe preloaded into the runner closes the program's window on this signal, as a
+// window manager asked to close it would.
+constexpr int kCloseWindow = SIGUSR1;
+
+// When a run's stop from outside comes.
+enum class StopAt {
+    kFirstPrint, // once the run has printed its first "print"
+    kWindowMade, // the moment the program's window is made, before its first frame
+    kFullPipe,   // once the runner waits to write its prints into a full pipe nobody reads yet
+};
+
 // A run ends with its script: after its last line as after "quit", or where the game quits on the
 // script's input; one stopped from outside before its script's end fails, naming the line reached.
 TEST(ScriptRunner, TheRunEndsWithItsScriptAndAnInterruptedOneFails) {
+    std::string prints;
+    for (int i = 0; i < 150; ++i)
+        prints += "print\n";
     struct Case {
         const char* what;
         std::string script;
@@ -186,6 +209,7 @@ TEST(ScriptRunner, TheRunEndsWithItsScriptAndAnInterruptedOneFails) {
         // The runner's last line: what stopped the run, and what follows the script's name.
         const char* stoppedBy; // "" when the script ended the run
         const char* line;
+        StopAt stopAt = StopAt::kFirstPrint;
     };
     const Case cases[] = {
         {"no quit: the end of the script ends the run", "wait 3\nprint\n", 0, nullptr, 0, 4, "", ""},
@@ -202,6 +226,18 @@ TEST(ScriptRunner, TheRunEndsWithItsScriptAndAnInterruptedOneFails) {
          "stopped by SIGTERM at line 3 of ", " (wait 100000, not"},
         {"no window for the game", "# no window\nwait 3\nquit\n", 0, "none-such", 3, 0,
          "the program ended before the game (status 1) at line 2 of ", " (wait 3, not started)"},
+        // Real-time waits hear the window closed as they hear a signal.
+        {"the window closed in the last line's sleep", "print\nsleep 600000\n", kCloseWindow, nullptr, 3, 1,
+         "the window was closed at line 2 of ", " (sleep 600000, not"},
+        {"the window closed while waiting for a recording",
+         "record rec\nprint\nrecorded amiga_music 1000000000 3600\n", kCloseWindow, nullptr, 3, 1,
+         "the window was closed at line 3 of ", " (recorded amiga_music 1000000000 3600, not"},
+        // The head's lines took effect before the program started: the line after them is named.
+        {"SIGTERM before the first frame", std::string(kStart) + "# play\nwait 3\nquit\n", SIGTERM, nullptr,
+         3, 0, "stopped by SIGTERM at line 4 of ", " (wait 3, not started)", StopAt::kWindowMade},
+        // Every print that ran arrives whole, and the stop names the print after them (checked below).
+        {"SIGTERM while a print waits on a full pipe", prints + "sleep 600000\n", SIGTERM, nullptr, 3, 1,
+         "stopped by SIGTERM at line ", " (print, not started)", StopAt::kFullPipe},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -211,8 +247,18 @@ TEST(ScriptRunner, TheRunEndsWithItsScriptAndAnInterruptedOneFails) {
         testsupport::ProcessOptions options =
             testsupport::HeadlessGameOptions(home.path().string(), Game1Folder().path().string());
         options.args = {Game1Folder().path().string(), script.string(), "--vl1"};
-        if (c.signal != 0) {
-            options.terminateOnOutput = "state.scene=";
+        if (c.signal == kCloseWindow || c.stopAt == StopAt::kWindowMade) {
+            options.env["LD_PRELOAD"] = QUILL_BUILD_DIR "/libquill_window_probe.so";
+            // Preloaded, the probe comes before the address sanitizer's runtime, which wants to be first.
+            options.env["ASAN_OPTIONS"] += ":verify_asan_link_order=0";
+        }
+        if (c.signal != 0 && c.stopAt == StopAt::kWindowMade) {
+            options.env["QUILL_SIGNAL_AT_WINDOW"] = std::to_string(c.signal);
+        } else if (c.signal != 0) {
+            if (c.stopAt == StopAt::kFullPipe)
+                options.terminateOnFullPipe = true;
+            else
+                options.terminateOnOutput = "state.scene=";
             options.terminateSignal = c.signal;
         }
         if (c.videoDriver)
@@ -225,8 +271,16 @@ TEST(ScriptRunner, TheRunEndsWithItsScriptAndAnInterruptedOneFails) {
         const std::string frames = After(out, "run.frames=");
         ASSERT_NE(frames, "-") << out;
         EXPECT_GE(std::stol(frames), c.minFrames) << out;
-        const std::string stopped = "run_game_script: the run did not end with its script: " +
-                                    std::string(c.stoppedBy) + script.string() + c.line;
+        std::string stopped =
+            "run_game_script: the run did not end with its script: " + std::string(c.stoppedBy);
+        if (c.stopAt == StopAt::kFullPipe) {
+            const std::string ran = out.substr(0, out.find("\nexit="));
+            const int blocks = LinesStartingWith(ran, "state.scene=");
+            EXPECT_GT(blocks, 0) << out;
+            EXPECT_EQ(LinesStartingWith(ran, "state.music_played="), blocks) << out;
+            stopped += std::to_string(blocks + 1) + " of ";
+        }
+        stopped += script.string() + c.line;
         if (*c.stoppedBy)
             EXPECT_NE(out.find(stopped), std::string::npos) << out;
         else
@@ -351,13 +405,17 @@ TEST(ScriptRunner, PlaysTheFolderGivenAndLeavesThePlayersSettingsAlone) {
 
 // A folder the program would not simply play is refused at once, with a line that says why and
 // a failing status: one with no game (the program would look in other folders) and one with two
-// games or versions and no game option (the program would wait in the picker for a pick).
+// games or versions and no game option (the program would wait in the picker for a pick). So is a
+// script with a line the runner cannot carry out as written, which would play something else.
 TEST(ScriptRunner, RefusesAFolderTheProgramWouldNotSimplyPlay) {
     struct Case {
         const char* what;
         std::vector<testsupport::GameFolderOptions> games;
         std::vector<std::string> programArgs;
-        const char* why; // after the folder's name, or after "run_game_script: " when it starts with '!'
+        // After the folder's name, or after "run_game_script: " when it starts with '!'; SCRIPT
+        // stands for the script's path.
+        const char* why;
+        std::optional<std::string> script = "wait 2\nprint\nquit\n"; // none: SCRIPT is a folder
     };
     const Case cases[] = {
         {"both games", {{1, false}, {2, false}}, {}, "holds 2 games or versions and the program would ask"},
@@ -370,6 +428,25 @@ TEST(ScriptRunner, RefusesAFolderTheProgramWouldNotSimplyPlay) {
         {"the save check", {{1, false}}, {"--selftest-save"}, "!the program option --selftest-save checks saving"},
         {"the program's help", {{1, false}}, {"--vl1", "-h"}, "!the program option --help (or -h) prints"},
         {"the program's version", {{1, false}}, {"--version", "--vl1"}, "!the program option --version prints"},
+        // Scripts the runner cannot read: the program never starts.
+        {"a typo of a command", {{1, false}}, {"--vl1"}, "!cannot read line 3 of SCRIPT: wiat 3 (unknown command)\n",
+         "wait 2\n# then\nwiat 3\nquit\n"},
+        {"a fraction", {{1, false}}, {"--vl1"}, "!cannot read line 1 of SCRIPT: wait 1.5 (N is not a whole number)\n",
+         "wait 1.5\nprint\n"},
+        {"an argument missing", {{1, false}}, {"--vl1"}, "!cannot read line 2 of SCRIPT: shot (NAME is missing)\n",
+         "wait 2\nshot\n"},
+        {"songs past what the runner can give", {{1, false}}, {"--vl1"},
+         "!cannot read line 1 of SCRIPT: songs 2147483647 (N must be from 1 to 100)\n", "songs 2147483647\nprint\n"},
+        {"a recording's wait that never gives up", {{1, false}}, {"--vl1"},
+         "!cannot read line 2 of SCRIPT: recorded music 100 -1 (S must be from 1 to 3600)\n",
+         "record\nrecorded music 100 -1\n"},
+        {"a check's wait past a 32-bit number", {{1, false}}, {"--vl1"},
+         "!cannot read line 1 of SCRIPT: reach 5 2147483648 (S must be from 0 to 3600)\n", "reach 5 2147483648\n"},
+        {"a byte-order mark", {{1, false}}, {"--vl1"},
+         "!cannot read line 1 of SCRIPT: wait 2 (a UTF-8 byte-order mark before it)\n", "\xEF\xBB\xBFwait 2\n"},
+        {"a binary file", {{1, false}}, {"--vl1"}, "!cannot read SCRIPT: a NUL byte on line 2: not a text file\n",
+         std::string("wait 2\n\x01\0\x7f", 10)},
+        {"a folder", {{1, false}}, {"--vl1"}, "!cannot read SCRIPT: it is a folder\n", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -378,7 +455,10 @@ TEST(ScriptRunner, RefusesAFolderTheProgramWouldNotSimplyPlay) {
         for (const testsupport::GameFolderOptions& game : c.games)
             testsupport::WriteGameFolder(folder.path(), game);
         const auto script = home.path() / "script.txt";
-        std::ofstream(script) << "wait 2\nprint\nquit\n";
+        if (c.script)
+            std::ofstream(script, std::ios::binary) << *c.script;
+        else
+            std::filesystem::create_directory(script);
         testsupport::ProcessOptions options =
             testsupport::HeadlessGameOptions(home.path().string(), folder.path().string());
         options.args = {folder.path().string(), script.string()};
@@ -386,7 +466,9 @@ TEST(ScriptRunner, RefusesAFolderTheProgramWouldNotSimplyPlay) {
         const auto r = testsupport::RunProcess(std::string(QUILL_BUILD_DIR) + "/run_game_script", options);
         ASSERT_TRUE(r.exited) << r.output;
         EXPECT_EQ(r.exitStatus, 2) << r.output;
-        const std::string why = *c.why == '!' ? c.why + 1 : folder.path().string() + " " + c.why;
+        std::string why = *c.why == '!' ? c.why + 1 : folder.path().string() + " " + c.why;
+        if (const auto at = why.find("SCRIPT"); at != std::string::npos)
+            why.replace(at, 6, script.string());
         EXPECT_EQ(r.output.rfind("run_game_script: " + why, 0), 0u) << r.output;
         EXPECT_EQ(r.output.find("state.scene="), std::string::npos) << "the program is not started";
         EXPECT_FALSE(std::filesystem::exists(testsupport::SettingsFolderIn(home)));

@@ -3,20 +3,23 @@
 //
 // The play clock runs 16 ms a frame and the game clock runs as for a window that has the
 // focus, so a script plays the same every time. Script lines
-// (blank lines and lines starting with '#' are skipped):
+// (blank lines and lines starting with '#' are skipped; N and the like are whole numbers, and a
+// line the runner cannot read refuses the script, see below):
 //   money N              bankroll
 //   car N                a new car of merged car spec N becomes the current car
 //   complete             the current car gets every part it lacks
 //   fuel N               the current car's fuel in tenths
 //   scene N              switches straight to scene N (no fuel, no cruise)
-//   wait N               lets N frames pass
+//   wait N               lets N frames pass (N from 0)
 //   ready                waits (at most 10 s) until the scene is shown and no car moves
 //   move X Y | click X Y | key NAME | type TEXT
+//                        X Y: a point of the 320x200 picture
 //   clickzone ID         clicks zone ID of the open modal dialog, else of the current scene,
 //                        where no zone before it covers it, as near its middle as that allows
 //   hoverzone ID         moves the mouse there without a click (the zone's text and the bankroll
 //                        come up on the status line)
-//   race TYPE BET        the next race: type (0 drag, 1 road) and bet, no pink slips
+//   race TYPE BET        the next race: type (0 drag, 1 road, 2 aqueduct, 3 grudge) and bet, no
+//                        pink slips
 //   endrace FLAGS        ends the running race with the player's end flags (1: lost), as the
 //                        simulation would
 //   value N              the current car's value
@@ -30,6 +33,7 @@
 //   clickbutton TEXT     clicks the modal dialog's button of that text
 //   songs N              before the program starts: the sound system gets players that open;
 //                        when run: N short PC-speaker songs "Song 1".. become the music played
+//                        (N from 1 to 100)
 //   print                prints the saved fields, one "state.KEY=VALUE" line each (and where
 //                        a car scene's car is, "scene.car_x" and "scene.driving"; with a status
 //                        line, "scene.status_money": the bankroll when the line's pixels show
@@ -76,15 +80,16 @@
 //                        and the window figure are drawn, "x,y,w,h") and their steps
 //                        "scene.diner_walker_step", "scene.diner_window_step", and its opponent
 //                        ("scene.diner_opponent", "scene.diner_king", "scene.diner_text")
-//   sleep MS             lets MS milliseconds of real time pass (the audio devices play on)
+//   sleep MS             lets MS milliseconds of real time pass (the audio devices play on), at
+//                        most an hour
 //   record [NAME]        starts recording every sound source to HOME/NAME.<source>.pcm
 //                        (NAME "recording" when left out); the files hold what the devices
 //                        played and nothing else: no silence stands in for time a device
 //                        fell behind, so what a file holds does not depend on the machine's
 //                        speed
 //   recorded SOURCE N [S]  lets real time pass, as "sleep", until the recording's file of
-//                        SOURCE holds N bytes; after S seconds (60) it gives up, says so on
-//                        stderr and goes on
+//                        SOURCE holds N bytes; after S seconds (60, at most 3600) it gives up,
+//                        says so on stderr and goes on
 //   stoprecord           ends the recording (the files stay) and prints
 //                        "record.SOURCE=BYTES" for each file written
 //   shot NAME            saves this frame as NAME.png in the working folder (F5's screenshot,
@@ -102,6 +107,12 @@
 //   quit                 asks the program to quit
 // and the checks and career lines of whole-game scripts (support/ScriptChecks.h): strict,
 // expect, reach, meetking, drive, rep, races, grudgewins, king, kingstage, day, fail.
+//
+// Every line is read before the program starts. A line the runner cannot read (an unknown
+// command, an argument missing, left over or not of its kind, a number that is not a whole
+// number the command can use: see ScriptCommands below) refuses the script with status 2 and a
+// line naming the file, the line's number, its text and why; so does a SCRIPT that is not a text
+// file (a folder, a file with a NUL byte, a UTF-8 byte-order mark before the first line).
 //
 // Once the script's last line has run (a wait on it over), the run ends as "quit" ends it. At the
 // end the runner prints the scenes passed, the wall time, the frames a second and the peak memory;
@@ -121,6 +132,7 @@
 #include "data/Settings.h"
 #include "game/Car.h"
 #include "game/PartTables.h"
+#include "game/SceneIds.h"
 #include "game/State.h"
 #include "race/CarState.h"
 #include "race/Driving.h"
@@ -137,6 +149,7 @@
 #include "ui/ListDialog.h"
 #include "support/FakeSoundPlayers.h"
 #include "support/ScriptChecks.h"
+#include "support/ScriptSyntax.h"
 #include "support/StatePrints.h"
 #include "support/TextParts.h"
 #include "support/UnwritableFolder.h"
@@ -154,6 +167,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -180,14 +195,16 @@ extern "C" void OnStopSignal(int signal) {
 }
 
 // Only where the signal has its default action (SDL leaves the runner's alone then): one the
-// caller ignores, as a shell does SIGINT for its background jobs, stays ignored.
+// caller ignores, as a shell does SIGINT for its background jobs, stays ignored. A write the
+// signal interrupts (a print blocked on a full pipe) goes on where it was: cut short, its stream
+// would drop what it had not written yet.
 void CatchStopSignals() {
     for (int signal : {SIGTERM, SIGINT}) {
         struct sigaction action {};
         if (sigaction(signal, nullptr, &action) != 0 || action.sa_handler != SIG_DFL)
             continue;
         action.sa_handler = OnStopSignal;
-        action.sa_flags = 0;
+        action.sa_flags = SA_RESTART;
         sigemptyset(&action.sa_mask);
         sigaction(signal, &action, nullptr);
     }
@@ -201,6 +218,20 @@ int WatchWindow(void*, SDL_Event* event) {
     if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_CLOSE)
         g_windowClosed = true;
     return 1;
+}
+
+// A signal or the window closed: the run is to stop where it is.
+bool StoppedFromOutside() {
+    return g_stopSignal != 0 || g_windowClosed;
+}
+
+// One step of a real-time wait, which hears a stop from outside after it. No frame runs while it
+// waits, so it takes in the window system's events itself (on the main thread, where the frames
+// run): a window manager's close request reaches the window's watch then.
+bool WaitStep(Uint32 ms) {
+    SDL_Delay(ms);
+    SDL_PumpEvents();
+    return StoppedFromOutside();
 }
 
 bool IsBlankOrComment(const std::string& line) {
@@ -395,7 +426,7 @@ class Script {
         std::string why;
         if (quitBeforeFirstFrame_)
             why = "the program was asked to quit from outside before its first frame";
-        else if (cutShort_ || stopPushed_ || (!started_ && g_stopSignal != 0))
+        else if (g_stopSignal != 0 && (cutShort_ || stopPushed_ || !started_))
             why = std::string("stopped by ") + SignalName(g_stopSignal);
         else if (g_windowClosed)
             why = "the window was closed";
@@ -410,10 +441,9 @@ class Script {
     // else the next to run.
     std::string Reached() const {
         const bool inLine = Waiting() || cutShort_;
-        std::size_t line = inLine ? next_ - 1 : NextLine(next_);
-        // Before the first frame the head's "strict" and "expect" lines have taken effect.
-        while (!started_ && line < lines_.size() && IsWatchLine(lines_[line]))
-            line = NextLine(line + 1);
+        // The head's "strict" and "expect" lines took effect before the program started, whether or
+        // not a frame has run them again since.
+        const std::size_t line = std::max(inLine ? next_ - 1 : NextLine(next_), HeadEnd());
         if (line >= lines_.size())
             return started_ ? "after the last line of " + name_ : "before any line of " + name_ + " ran";
         return "at line " + std::to_string(line + 1) + " of " + name_ + " (" + lines_[line] + ", " +
@@ -428,6 +458,14 @@ class Script {
 
     // No line left but blank lines and comments.
     bool Ended() const { return started_ && NextLine(next_) >= lines_.size() && !Waiting() && !cutShort_; }
+
+    // The first line after the head's "strict" and "expect" lines.
+    std::size_t HeadEnd() const {
+        std::size_t line = NextLine(0);
+        while (line < lines_.size() && IsWatchLine(lines_[line]))
+            line = NextLine(line + 1);
+        return line;
+    }
 
     // The first line from `line` on that is not blank or a comment.
     std::size_t NextLine(std::size_t line) const {
@@ -450,10 +488,10 @@ class Script {
         SDL_PushEvent(&e);
     }
 
-    // A signal stops the run where it is: no line runs after it, and the program quits as SDL
-    // would have made it.
+    // A signal or the window closed stops the run where it is: no line runs after it, and the
+    // program quits as SDL would have made it.
     bool StopAsked() {
-        if (g_stopSignal == 0)
+        if (!StoppedFromOutside())
             return false;
         if (!stopPushed_) {
             stopPushed_ = true;
@@ -552,16 +590,15 @@ class Script {
             const long long held = ec ? 0 : static_cast<long long>(size);
             if (held >= bytes)
                 return;
-            if (g_stopSignal != 0) {
-                cutShort_ = true;
-                return;
-            }
             if (SDL_GetTicks64() - start >= static_cast<Uint64>(seconds) * 1000) {
                 Complain("the recording of %s holds %lld of %lld bytes after %d s", source.c_str(), held,
                          bytes, seconds);
                 return;
             }
-            SDL_Delay(10);
+            if (WaitStep(10)) {
+                cutShort_ = true;
+                return;
+            }
         }
     }
 
@@ -847,11 +884,9 @@ class Script {
             testsupport::PrintState();
             PrintMusicPlayed();
         } else if (command == "sleep" && in >> a) {
-            // In steps, so that a signal stops the run within one.
-            for (int left = std::max(a, 0); left > 0 && !cutShort_; left -= 10) {
-                SDL_Delay(static_cast<Uint32>(std::min(left, 10)));
-                cutShort_ = g_stopSignal != 0;
-            }
+            // In steps, so that a stop from outside ends the run within one.
+            for (int left = std::max(a, 0); left > 0 && !cutShort_; left -= 10)
+                cutShort_ = WaitStep(static_cast<Uint32>(std::min(left, 10)));
         } else if (command == "recorded") {
             std::string source;
             long long bytes = 0;
@@ -923,12 +958,127 @@ constexpr const char* kUsage =
     "A FOLDER that holds no game, or more than one game or version while the options name none\n"
     "(--vl1, --vl2), is refused: the program would look elsewhere or wait for a player's pick. So\n"
     "are the program options that end it before the game (-config, --selftest-save, --help,\n"
-    "--version) and a settings folder the runner cannot write in.\n"
+    "--version) and a settings folder the runner cannot write in. Every line of SCRIPT is read\n"
+    "before the program starts: a line the runner cannot read (an unknown command, an argument\n"
+    "missing or of the wrong kind, a number that is not a whole number the command can use), or\n"
+    "a SCRIPT that is not a text file, is refused, with a line naming the file, the line's number\n"
+    "and its text.\n"
     "The run ends once the script's last line has run, as \"quit\" ends it. Status: 0 when the\n"
     "script ended the run (the program's own status if it failed), 1 when a check failed, 2 when\n"
     "refused, 3 when the run ended before its script did for a reason the script did not ask for\n"
     "(SIGTERM or SIGINT, the window closed, the program ending before the game), with a line\n"
     "naming the script line it had reached.\n";
+
+// The runner's own lines as a script must write them (the head of this file tells what each does)
+// and the checks' lines, with the numbers each can use: points of the 320x200 picture, real-time
+// waits of at most an hour, up to 100 songs, and game figures of nine digits, so that what the
+// game adds to them stays within its 32-bit fields.
+std::vector<testsupport::ScriptCommand> ScriptCommands() {
+    using Arg = testsupport::ScriptArgument;
+    constexpr long long kFigure = 999'999'999;
+    constexpr long long kMaxSleepMs = 3'600'000;
+    constexpr long long kMaxSongs = 100;
+    const Arg figure{"N", Arg::kNumber, 0, kFigure};
+    const Arg category{"C", Arg::kNumber, kPartEngine, kPartDifferential};
+    const std::vector<Arg> point = {{"X", Arg::kNumber, 0, 319}, {"Y", Arg::kNumber, 0, 199}};
+    std::vector<testsupport::ScriptCommand> commands = {
+        {"money", {{"N", Arg::kNumber, -kFigure, kFigure}}},
+        {"car", {figure}},
+        {"complete"},
+        {"fuel", {figure}},
+        {"scene", {{"N", Arg::kNumber, 0, SCENE_SFX_DEBUG}}},
+        {"wait", {{"N", Arg::kNumber, 0, std::numeric_limits<int>::max()}}},
+        {"ready"},
+        {"move", point},
+        {"click", point},
+        {"key", {{"NAME", Arg::kWord}}},
+        {"type", {{"TEXT", Arg::kText}}},
+        {"clickzone", {{"ID", Arg::kWord}}},
+        {"hoverzone", {{"ID", Arg::kWord}}},
+        {"race", {{"TYPE", Arg::kNumber, RACE_DRAG, RACE_GRUDGE}, {"BET", Arg::kNumber, 0, kFigure}}},
+        {"endrace",
+         {{"FLAGS", Arg::kNumber, 0, std::numeric_limits<decltype(vlrace::CarState::endFlags)>::max()}}},
+        {"value", {figure}},
+        {"spare",
+         {category,
+          {"K", Arg::kNumber, 0, kFigure},
+          {"V", Arg::kNumber, 0, kFigure},
+          {"W", Arg::kNumber, 0, kFigure}}},
+        {"buyad", {figure}},
+        {"buypart", {category, {"K", Arg::kNumber, 0, kFigure, false, true}}},
+        {"clickrow", {{"N", Arg::kNumber, 0, kFigure, false, false, {"car"}, "\"car\""}}},
+        {"clickbutton", {{"TEXT", Arg::kText}}},
+        {"songs", {{"N", Arg::kNumber, 1, kMaxSongs}}},
+        {"print"},
+        {"sleep", {{"MS", Arg::kNumber, 0, kMaxSleepMs}}},
+        {"record", {{"NAME", Arg::kWord, 0, 0, true}}},
+        {"recorded",
+         {{"SOURCE", Arg::kWord},
+          {"N", Arg::kNumber, 0, std::numeric_limits<long long>::max()},
+          {"S", Arg::kNumber, 1, 3600, true}}},
+        {"stoprecord"},
+        {"shot", {{"NAME", Arg::kWord}}},
+        {"jailed", {{"N", Arg::kNumber, 0, 1}}},
+        {"ticks", {figure}},
+        {"raceover"},
+        {"dinerwindow"},
+        {"hold", {{"KEY", Arg::kWord}}},
+        {"release", {{"KEY", Arg::kWord}}},
+        {"quit"},
+    };
+    const auto checks = testsupport::ScriptChecks::Commands();
+    commands.insert(commands.end(), checks.begin(), checks.end());
+    return commands;
+}
+
+// The lines of the script `name`; empty with `why` set when it is not a text file the runner can
+// carry out line by line: a folder, a file with a NUL byte, a line it cannot read (an unknown
+// command, an argument missing or not of its kind, a number the command cannot use, a UTF-8
+// byte-order mark before the first line's command). The first such line is named.
+std::vector<std::string> ReadScript(const std::string& name, std::string& why) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(name, ec)) {
+        why = "cannot read " + name + ": it is a folder";
+        return {};
+    }
+    std::ifstream file(name, std::ios::binary);
+    std::string text;
+    if (file)
+        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (!file) {
+        why = "cannot read " + name;
+        return {};
+    }
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    const std::vector<testsupport::ScriptCommand> commands = ScriptCommands();
+    const std::string bom = "\xEF\xBB\xBF";
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        const std::string number = std::to_string(i + 1);
+        if (line.find('\0') != std::string::npos) {
+            why = "cannot read " + name + ": a NUL byte on line " + number + ": not a text file";
+            return {};
+        }
+        std::string problem;
+        std::string shown = line;
+        if (i == 0 && line.rfind(bom, 0) == 0) {
+            problem = "a UTF-8 byte-order mark before it";
+            shown.erase(0, bom.size());
+        } else {
+            problem = testsupport::WhyUnreadable(line, commands);
+        }
+        if (!problem.empty()) {
+            // Without the line end's blanks, which a carriage return would print over the line.
+            shown.erase(shown.find_last_not_of(" \t\r\n\v\f") + 1);
+            why = "cannot read line " + number + " of " + name + ": " + shown + " (" + problem + ")";
+            return {};
+        }
+    }
+    return lines;
+}
 
 int Refuse(const std::string& why) {
     std::fprintf(stderr, "run_game_script: %s\n%s", why.c_str(), kUsage);
@@ -1056,14 +1206,14 @@ int main(int argc, char** argv) {
     std::vector<std::string> programArgs(argv + next, argv + argc);
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::absolute(positional[0], ec);
-    std::ifstream file(positional[1]);
-    if (!file) {
-        std::fprintf(stderr, "run_game_script: cannot read %s\n", positional[1].c_str());
+    // Every line is read before anything else happens: a script the runner cannot carry out as
+    // written would play something else, and could pass.
+    std::string unreadable;
+    std::vector<std::string> lines = ReadScript(positional[1], unreadable);
+    if (!unreadable.empty()) {
+        std::fprintf(stderr, "run_game_script: %s\n", unreadable.c_str());
         return 2;
     }
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(file, line);)
-        lines.push_back(line);
     if (const std::string why = WhyNotPlayed(folder, programArgs); !why.empty()) {
         std::fprintf(stderr, "run_game_script: %s\n", why.c_str());
         return 2;
