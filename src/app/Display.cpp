@@ -83,7 +83,8 @@ int CreateNextScreenshot(std::string& name) {
         name = "screenshot_" + std::to_string(n) + ".png";
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) {
-            g_screenshotCounter = n;
+            // The name is used up, whatever becomes of the picture.
+            g_screenshotCounter = n + 1;
             return fd;
         }
     }
@@ -271,13 +272,13 @@ Screenshot SaveScreenshot(SDL_Renderer* renderer) {
 
     SDL_Surface* surface = SDL_CreateRGBSurface(0, w, h, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000);
     if (!surface) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Failed to create surface for screenshot: %s",
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Failed to create surface for screenshot: %s",
                     SDL_GetError());
         return {{}, std::string("no surface for the picture (") + SDL_GetError() + ")"};
     }
     if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels, surface->pitch) !=
         0) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Failed to read pixels for screenshot: %s", SDL_GetError());
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Failed to read pixels for screenshot: %s", SDL_GetError());
         SDL_FreeSurface(surface);
         return {{}, std::string("the picture's pixels could not be read (") + SDL_GetError() + ")"};
     }
@@ -298,10 +299,9 @@ Screenshot SaveScreenshot(SDL_Renderer* renderer) {
         failure = name + " could not be written whole (" + std::strerror(error) + ")";
     }
     if (!failure.empty()) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Failed to save screenshot: %s", failure.c_str());
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Failed to save screenshot: %s", failure.c_str());
         return {{}, failure};
     }
-    ++g_screenshotCounter;
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Screenshot saved: %s", name.c_str());
     ShowToast("Saved " + name);
     return {name, {}};

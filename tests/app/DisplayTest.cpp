@@ -236,7 +236,8 @@ TEST_F(ScreenshotTest, SkipsNamesAlreadyTaken) {
 }
 
 // On a full disk a screenshot is not saved, however far its file got: none is left, the failure
-// is a warning (the player sees no "Saved" message) and the next one takes the name again.
+// is logged as a save's lines are, no "Saved" message shows, and its name is used up as a
+// saved one's would be.
 TEST_F(ScreenshotTest, OneThatCannotBeWrittenWholeIsNotKept) {
     Draw();
     ResetToastForTesting();
@@ -247,10 +248,12 @@ TEST_F(ScreenshotTest, OneThatCannotBeWrittenWholeIsNotKept) {
     std::filesystem::remove("screenshot_1.png");
     // Files may grow only so far: nothing of it fits, its signature only, half of it, all but
     // its last byte.
+    int next = 2;
     for (const std::uintmax_t room : {std::uintmax_t{0}, std::uintmax_t{8}, size / 2, size - 1}) {
         SCOPED_TRACE(room);
-        ResetScreenshotStateForTesting();
+        now_ += 600;
         ResetToastForTesting();
+        const std::string name = "screenshot_" + std::to_string(next++) + ".png";
         testsupport::LogCapture log;
         Screenshot shot;
         {
@@ -259,16 +262,16 @@ TEST_F(ScreenshotTest, OneThatCannotBeWrittenWholeIsNotKept) {
             shot = SaveScreenshot(renderer_);
         }
         EXPECT_EQ(shot.file, "");
-        EXPECT_EQ(shot.failure, "screenshot_1.png could not be written whole (File too large)");
+        EXPECT_EQ(shot.failure, name + " could not be written whole (File too large)");
         EXPECT_TRUE(std::filesystem::is_empty(dir_.path())) << "no part of the file is left";
-        EXPECT_EQ(log.Texts(SDL_LOG_PRIORITY_WARN),
+        EXPECT_EQ(log.Texts(SDL_LOG_PRIORITY_INFO),
                   std::vector<std::string>{"Failed to save screenshot: " + shot.failure});
         EXPECT_EQ(log.lines().size(), 1u);
         EXPECT_EQ(GetToastTextForTesting(), "");
     }
-    ResetScreenshotStateForTesting();
-    EXPECT_EQ(SaveScreenshot(renderer_).file, "screenshot_1.png") << "with room again";
-    EXPECT_EQ(std::filesystem::file_size("screenshot_1.png"), size);
+    now_ += 600;
+    EXPECT_EQ(SaveScreenshot(renderer_).file, "screenshot_6.png") << "with room again";
+    EXPECT_EQ(std::filesystem::file_size("screenshot_6.png"), size);
 }
 
 } // namespace

@@ -107,6 +107,8 @@ TEST(ScriptRunner, WhatFailsAStrictRun) {
         {"a shot into a folder that is not there, in a run that is not strict",
          "wait 3\nshot nosuchdir/x\nwait 3\nquit\n",
          "shot nosuchdir/x: screenshot_4.png cannot be renamed nosuchdir/x.png (No such file or directory)"},
+        {"a shot under a name a player's file has", std::string(kStart) + "wait 3\nshot screenshot_2\nwait 3\nquit\n",
+         "shot screenshot_2: screenshot_4.png cannot be renamed screenshot_2.png (File exists)"},
         {"a shot on a full disk, in a run that is not strict", "wait 3\nshot mine\nwait 3\nquit\n",
          "shot mine: the screenshot was not saved: screenshot_4.png could not be written whole (File too "
          "large)",

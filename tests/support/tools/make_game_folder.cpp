@@ -52,16 +52,18 @@ std::string WhyNotWritten(const std::filesystem::path& folder, const std::vector
         entries.push_back(it->path());
     if (ec)
         return "cannot look into " + folder.string() + " (" + ec.message() + ")";
-    // The lowest in byte order among names differing only in case, as the program takes.
+    // The file of exactly that name first, the one the write would land on; else the first in byte
+    // order of those whose names differ only in case, which the program takes for it.
     std::sort(entries.begin(), entries.end());
-    for (const std::string& name : names)
-        for (const fs::path& entry : entries) {
-            const std::string held = entry.filename().string();
-            if (!EqualsNoCase(held, name))
-                continue;
-            return entry.string() + " is already there" +
-                   (held == name ? std::string() : " (the program reads it as " + name + ")");
-        }
+    for (const std::string& name : names) {
+        if (const auto exact = std::find_if(entries.begin(), entries.end(),
+                                            [&](const fs::path& entry) { return entry.filename() == name; });
+            exact != entries.end())
+            return exact->string() + " is already there";
+        for (const fs::path& entry : entries)
+            if (EqualsNoCase(entry.filename().string(), name))
+                return entry.string() + " is already there (the program reads it as " + name + ")";
+    }
     return {};
 }
 

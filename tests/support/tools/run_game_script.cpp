@@ -94,7 +94,8 @@
 //                        "record.SOURCE=BYTES" for each file written
 //   shot NAME            saves this frame as NAME.png in the working folder (F5's screenshot,
 //                        its 500 ms guard reset); a frame not saved under that name (a full
-//                        disk, a folder that is not there) fails the run
+//                        disk, a folder that is not there, a file of that name already there)
+//                        fails the run
 //   jailed N             the player is in jail (1) or free (0)
 //   ticks N              the game clock's elapsed ticks (3600 a day: "ticks 10800" is day 3)
 //   raceover             waits (at most 5000 frames) until the running race is over; at once
@@ -155,6 +156,9 @@
 #include "support/UnwritableFolder.h"
 
 #include <SDL.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -619,14 +623,26 @@ class Script {
                          loop);
             return;
         }
-        std::error_code ec;
-        std::filesystem::rename(shot.file, name, ec);
-        if (ec) {
-            checks_.Fail(line + ": " + shot.file + " cannot be renamed " + name + " (" + ec.message() + ")",
+        if (const int error = RenameNoReplace(shot.file, name); error != 0) {
+            checks_.Fail(line + ": " + shot.file + " cannot be renamed " + name + " (" + std::strerror(error) + ")",
                          loop);
             return;
         }
         loop.screenshot = {};
+    }
+
+    // Renames `from` to `to` unless a file already has that name (a player's own picture stays
+    // as it is): 0, else the reason's errno.
+    static int RenameNoReplace(const std::string& from, const std::string& to) {
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+            return 0;
+        if (errno != EINVAL && errno != ENOSYS)
+            return errno;
+        // A file system without that kind of rename: a new link fails on a name that is taken.
+        if (::link(from.c_str(), to.c_str()) != 0)
+            return errno;
+        ::unlink(from.c_str());
+        return 0;
     }
 
     // A move to (x, y) and a left click there.
