@@ -14,6 +14,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -98,6 +99,8 @@ TEST(ScriptRunner, WhatFailsAStrictRun) {
          "unexpected log line: CreateMask: no mask-coloured pixels"},
         {"the start's warnings expected, and the disk driver's notice",
          std::string(kStart) + "wait 3\nquit\n", ""},
+        {"the same with lines ended by \"\\r\\n\"",
+         "strict\r\nexpect CreateMask: no mask-coloured pixels\r\nwait 3\r\nquit\r\n", ""},
         {"a key the keyboard lacks", std::string(kStart) + "wait 3\nkey Spcae\nwait 3\nquit\n",
          "script line not carried out: no key Spcae"},
         {"a held key the keyboard lacks", std::string(kStart) + "wait 3\nhold Upp\nwait 3\nquit\n",
@@ -418,6 +421,8 @@ TEST(ScriptRunner, RefusesAFolderTheProgramWouldNotSimplyPlay) {
         // stands for the script's path.
         const char* why;
         std::optional<std::string> script = "wait 2\nprint\nquit\n"; // none: SCRIPT is a folder
+        // SCRIPT is a named pipe no one writes to, or a link to an endless device.
+        enum { kFile, kPipe, kDevice } kind = kFile;
     };
     const Case cases[] = {
         {"both games", {{1, false}, {2, false}}, {}, "holds 2 games or versions and the program would ask"},
@@ -449,6 +454,9 @@ TEST(ScriptRunner, RefusesAFolderTheProgramWouldNotSimplyPlay) {
         {"a binary file", {{1, false}}, {"--vl1"}, "!cannot read SCRIPT: a NUL byte on line 2: not a text file\n",
          std::string("wait 2\n\x01\0\x7f", 10)},
         {"a folder", {{1, false}}, {"--vl1"}, "!cannot read SCRIPT: it is a folder\n", std::nullopt},
+        {"a named pipe", {{1, false}}, {"--vl1"}, "!cannot read SCRIPT: not a regular file\n", "", Case::kPipe},
+        {"an endless device", {{1, false}}, {"--vl1"}, "!cannot read SCRIPT: not a regular file\n", "",
+         Case::kDevice},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -457,7 +465,11 @@ TEST(ScriptRunner, RefusesAFolderTheProgramWouldNotSimplyPlay) {
         for (const testsupport::GameFolderOptions& game : c.games)
             testsupport::WriteGameFolder(folder.path(), game);
         const auto script = home.path() / "script.txt";
-        if (c.script)
+        if (c.kind == Case::kPipe)
+            ASSERT_EQ(::mkfifo(script.c_str(), 0600), 0);
+        else if (c.kind == Case::kDevice)
+            std::filesystem::create_symlink("/dev/zero", script);
+        else if (c.script)
             std::ofstream(script, std::ios::binary) << *c.script;
         else
             std::filesystem::create_directory(script);

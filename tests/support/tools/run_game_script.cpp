@@ -1052,9 +1052,20 @@ std::vector<testsupport::ScriptCommand> ScriptCommands() {
 // command, an argument missing or not of its kind, a number the command cannot use, a UTF-8
 // byte-order mark before the first line's command). The first such line is named.
 std::vector<std::string> ReadScript(const std::string& name, std::string& why) {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    if (std::filesystem::is_directory(name, ec)) {
+    const fs::file_status status = fs::status(name, ec);
+    if (fs::is_directory(status)) {
         why = "cannot read " + name + ": it is a folder";
+        return {};
+    }
+    // A pipe or a device (/dev/zero) is not read at all: it may never end, or never open.
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        why = "cannot read " + name + ": not a regular file";
+        return {};
+    }
+    if (constexpr std::uintmax_t kLargest = 16u << 20; fs::exists(status) && fs::file_size(name, ec) > kLargest && !ec) {
+        why = "cannot read " + name + ": larger than 16 MB, no script";
         return {};
     }
     std::ifstream file(name, std::ios::binary);
@@ -1067,8 +1078,13 @@ std::vector<std::string> ReadScript(const std::string& name, std::string& why) {
     }
     std::vector<std::string> lines;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
+    for (std::string line; std::getline(in, line);) {
+        // A line ended by "\r\n", as some editors write them, reads as one ended by "\n": the
+        // texts "type", "expect" and the like take to the line's end would keep the '\r'.
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         lines.push_back(line);
+    }
     const std::vector<testsupport::ScriptCommand> commands = ScriptCommands();
     const std::string bom = "\xEF\xBB\xBF";
     for (std::size_t i = 0; i < lines.size(); ++i) {
