@@ -411,7 +411,7 @@ class Script {
             if (!Run(command, in, loop))
                 return;
         }
-        // A line cut short by a signal did not run to its end.
+        // A line cut short by a signal or the window closed did not run to its end.
         if (StopAsked())
             return;
         // Every line has run: the run ends as "quit" ends it.
@@ -424,7 +424,7 @@ class Script {
     // signal counts once a frame has acted on it, or when no frame came: one that arrives as the
     // program ends anyway changes nothing.
     std::string Interruption(int status) const {
-        // A line a signal cut short did not end, even after the script's "quit".
+        // A line a stop from outside cut short did not end, even after the script's "quit".
         if (!cutShort_ && (quitAsked_ || Ended()))
             return {};
         std::string why;
@@ -441,8 +441,8 @@ class Script {
         return why + " " + Reached();
     }
 
-    // "at line N of SCRIPT (TEXT, not finished)": the line waited on (or cut short by a signal),
-    // else the next to run.
+    // "at line N of SCRIPT (TEXT, not finished)": the line waited on (or cut short by a signal or
+    // the window closed), else the next to run.
     std::string Reached() const {
         const bool inLine = Waiting() || cutShort_;
         // The head's "strict" and "expect" lines took effect before the program started, whether or
@@ -948,7 +948,7 @@ class Script {
     bool quitBeforeFirstFrame_ = false;
     bool quitAsked_ = false;
     bool stopPushed_ = false;
-    // A "sleep" or "recorded" line a signal ended early.
+    // A "sleep" or "recorded" line a signal or the window closed ended early.
     bool cutShort_ = false;
     int waitFrames_ = 0;
     bool waitingReady_ = false;
