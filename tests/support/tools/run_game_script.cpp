@@ -272,7 +272,7 @@ bool g_holding = false;
 void GiveSongs(int count) {
     AssetManager* assets = GetState().GetAssetManager();
     AudioManager* audio = assets ? assets->GetAudio() : nullptr;
-    if (!audio || count <= 0) {
+    if (!audio) {
         Complain("no sound system for songs");
         return;
     }
@@ -744,10 +744,8 @@ class Script {
                 car->SetValue(a);
         } else if (command == "spare") {
             int category = 0, kind = 0, vendor = 0, wear = 0;
-            if (in >> category >> kind >> vendor >> wear && category >= kPartEngine && category <= kPartDifferential)
-                AddSpare(state, category, kind, vendor, wear);
-            else
-                Complain("cannot read line %zu", next_);
+            in >> category >> kind >> vendor >> wear;
+            AddSpare(state, category, kind, vendor, wear);
         } else if (command == "buyad" && in >> a) {
             BuyPartAd(a, loop);
         } else if (command == "buypart" && in >> a) {
@@ -906,14 +904,11 @@ class Script {
         } else if (command == "recorded") {
             std::string source;
             long long bytes = 0;
-            if (in >> source >> bytes) {
-                int seconds = 60;
-                if (int given = 0; in >> given)
-                    seconds = given;
-                WaitForRecording(source, bytes, seconds);
-            } else {
-                Complain("cannot read line %zu", next_);
-            }
+            in >> source >> bytes;
+            int seconds = 60;
+            if (int given = 0; in >> given)
+                seconds = given;
+            WaitForRecording(source, bytes, seconds);
         } else if (command == "record") {
             std::string name = "recording";
             in >> name;
@@ -936,7 +931,9 @@ class Script {
         } else if (checks_.Run(command, in, loop)) {
             return !checks_.Failed() && !checks_.Waiting();
         } else {
-            Complain("cannot read line %zu", next_);
+            // The script was read against the command table: only a command put in the table and
+            // not here comes this far.
+            Complain("line %zu: a command the runner does not carry out", next_);
         }
         return true;
     }
@@ -1064,7 +1061,8 @@ std::vector<std::string> ReadScript(const std::string& name, std::string& why) {
         why = "cannot read " + name + ": not a regular file";
         return {};
     }
-    if (constexpr std::uintmax_t kLargest = 16u << 20; fs::exists(status) && fs::file_size(name, ec) > kLargest && !ec) {
+    constexpr std::uintmax_t kLargest = 16u << 20;
+    if (fs::exists(status) && fs::file_size(name, ec) > kLargest && !ec) {
         why = "cannot read " + name + ": larger than 16 MB, no script";
         return {};
     }
