@@ -39,6 +39,9 @@ TEST(TestTools, HelpPrintsTheUsageAndAWrongCommandLineIsRefused) {
          "make_game_folder: out/VL1AMIGA.ZIP is already there (the program reads it as vl1amiga.zip); "
          "nothing was written\n",
          {"out/VL1AMIGA.ZIP", "out/notes.txt"}},
+        // The file the write would land on comes first.
+        {"make_game_folder", {"out"}, 2, "make_game_folder: out/vl1amiga.zip is already there; nothing was written\n",
+         {"out/VL1AMIGA.ZIP", "out/vl1amiga.zip"}},
         {"make_game_folder", {"out", "--game", "2", "--loose", "--dos", "--c64"}, 2,
          "make_game_folder: out/vl2amiga_disk2.ADF is already there (the program reads it as "
          "VL2AMIGA_DISK2.adf); nothing was written\n",
