@@ -1,5 +1,5 @@
 // The settings file (config.txt): parsed, written back and parsed again, which must give
-// the same settings, and the same file with "\r\n" line ends must read the same.
+// the same settings, and the same file with "\r\n" or "\r" line ends must read the same.
 #include "FuzzSupport.h"
 
 #include "data/Settings.h"
@@ -11,22 +11,25 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const ConfigMap config = ParseConfigText(text);
-    // The file is written with "\n" line ends, so a value that ends in '\r' (a last line without
-    // a line end, or one ended by "\r\r\n") comes back without that '\r'; nothing else changes.
-    ConfigMap reread = config;
-    for (auto& entry : reread)
-        if (entry.second.ends_with('\r'))
-            entry.second.pop_back();
-    if (ParseConfigText(FormatConfigText(config)) != reread)
+    // Every line end ("\n", "\r\n" or a lone "\r") ends a line, so no value holds one: the file
+    // written with "\n" line ends, or with either of the others, reads back the same.
+    for (const auto& entry : config)
+        if (entry.first.find_first_of("\r\n") != std::string::npos ||
+            entry.second.find_first_of("\r\n") != std::string::npos)
+            std::abort();
+    if (ParseConfigText(FormatConfigText(config)) != config)
         std::abort();
-    std::string crlf;
-    for (const char c : FormatConfigText(reread)) {
-        if (c == '\n')
-            crlf += '\r';
-        crlf += c;
+    for (const std::string_view end : {std::string_view("\r\n"), std::string_view("\r")}) {
+        std::string other;
+        for (const char c : FormatConfigText(config)) {
+            if (c == '\n')
+                other += end;
+            else
+                other += c;
+        }
+        if (ParseConfigText(other) != config)
+            std::abort();
     }
-    if (ParseConfigText(crlf) != reread)
-        std::abort();
     ParseConfigInt(text);
     return 0;
 }

@@ -70,13 +70,15 @@ fs::path GetSavesDirectory() {
 ConfigMap ParseConfigText(std::string_view text) {
     ConfigMap config;
     while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        // Editors on some systems end lines in "\r\n", which those systems' text mode reads as
-        // "\n": that one '\r' goes, any other stays in the line.
-        if (end != std::string_view::npos && line.ends_with('\r'))
-            line.remove_suffix(1);
+        // A line ends in "\n", in "\r\n" (as editors on some systems end it) or in a lone "\r"
+        // (as older systems and some editors still do): read as one line, such a file would lose
+        // every setting but the first.
+        const std::size_t end = text.find_first_of("\r\n");
+        const std::string_view line = text.substr(0, end);
+        std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+        if (end != std::string_view::npos && text[end] == '\r' && next < text.size() && text[next] == '\n')
+            ++next;
+        text.remove_prefix(next);
         const std::size_t eq = line.find('=');
         if (eq == std::string_view::npos)
             continue;
@@ -113,8 +115,10 @@ bool SaveConfig(const ConfigMap& config) {
     if (path.empty())
         return false;
     // A crash or a full disk halfway through must not cost the player every setting.
-    if (WriteFileReplacing(path, FormatConfigText(config)) != FileWriteResult::kWritten) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Config could not be saved to %s", path.string().c_str());
+    std::error_code why;
+    if (WriteFileReplacing(path, FormatConfigText(config), {}, &why) != FileWriteResult::kWritten) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Config could not be saved to %s (%s)", path.string().c_str(),
+                    why.message().c_str());
         return false;
     }
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Config saved to %s", path.string().c_str());

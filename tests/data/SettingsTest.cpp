@@ -79,9 +79,11 @@ TEST(ConfigText, LinesSplitAtTheFirstEqualsSignAndNothingIsTrimmed) {
          "game_path=/home/player/games\r\nskip_intro=1\r\n\r\n# note\r\nrecord_scale=2\r\n",
          {{"game_path", "/home/player/games"}, {"record_scale", "2"}, {"skip_intro", "1"}}},
         {"after CR LF lines the last needs no line end", "a=1\r\nb=2", {{"a", "1"}, {"b", "2"}}},
-        {"only the carriage return before a newline goes",
-         "a=1\r2\r\nb= \r\r\nc=3\r",
-         {{"a", "1\r2"}, {"b", " \r"}, {"c", "3\r"}}},
+        {"a lone CR ends a line as LF and CR LF do",
+         "game_path=/home/player/games\rmusic_volume=3\r\r# note\rskip_intro=1\r",
+         {{"game_path", "/home/player/games"}, {"music_volume", "3"}, {"skip_intro", "1"}}},
+        {"line ends of every kind mixed", "a=1\r2=x\r\nb= \r\r\nc=3\n\rd=4\r",
+         {{"a", "1"}, {"2", "x"}, {"b", " "}, {"c", "3"}, {"d", "4"}}},
         {"empty text", "", {}},
     };
     for (const Case& c : cases) {
@@ -184,11 +186,16 @@ TEST_F(SettingsFolder, SavedGamePathOnlyWhileTheFolderExists) {
     EXPECT_EQ(GetConfigValue("game_path"), game.path().string());
     EXPECT_EQ(GetSavedGamePath(), game.path());
 
-    // A file whose lines end in CR LF names the folder, and is written back with "\n" alone.
-    WriteConfig("skip_intro=1\r\ngame_path=" + game.path().string() + "\r\n");
-    EXPECT_EQ(GetSavedGamePath(), game.path());
-    SetConfigValue("window_scale", "2");
-    EXPECT_EQ(ReadConfig(), "game_path=" + game.path().string() + "\nskip_intro=1\nwindow_scale=2\n");
+    // A file whose lines end in CR LF or in CR alone names the folder, and is written back with
+    // "\n" alone, every setting kept.
+    for (const std::string end : {"\r\n", "\r"}) {
+        SCOPED_TRACE(end == "\r" ? "CR" : "CR LF");
+        WriteConfig("skip_intro=1" + end + "game_path=" + game.path().string() + end + "music_volume=3" + end);
+        EXPECT_EQ(GetSavedGamePath(), game.path());
+        SetConfigValue("window_scale", "2");
+        EXPECT_EQ(ReadConfig(),
+                  "game_path=" + game.path().string() + "\nmusic_volume=3\nskip_intro=1\nwindow_scale=2\n");
+    }
 
     SetConfigValue("game_path", (game / "gone").string());
     EXPECT_EQ(GetSavedGamePath(), fs::path());
@@ -205,7 +212,7 @@ TEST_F(SettingsFolder, AFailedWriteKeepsTheOldFileAndSaysSo) {
     EXPECT_FALSE(SaveConfig({{"a", "new"}}));
     EXPECT_EQ(ReadConfig(), "a=old\n");
     EXPECT_FALSE(log.Contains("Config saved to"));
-    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "config.txt"), 1);
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "config.txt (No space left on device)"), 1);
 
     log.clear();
     SetConfigValue("a", "newer");
@@ -223,6 +230,7 @@ TEST_F(SettingsFolder, AFolderThatIsAFileCannotBeWritten) {
     EXPECT_FALSE(SaveConfig({{"a", "1"}}));
     EXPECT_TRUE(LoadConfig().empty());
     EXPECT_FALSE(log.Contains("Config saved to"));
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "config.txt (Not a directory)"), 1);
     EXPECT_EQ(ReadFile(dir / "not-a-folder"), "x");
 }
 
