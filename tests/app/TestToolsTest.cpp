@@ -2,14 +2,19 @@
 // else, and an option a tool does not know is refused, with a line that names it, before
 // anything is written. make_game_folder writes nothing over a file already there: a player's
 // own, in any case (the program reads "VL1AMIGA.ZIP" as vl1amiga.zip), is named and nothing
-// is written.
+// is written. A file it cannot write whole, on a full disk or in a folder it may not write in,
+// ends it with that file's name and the reason, and leaves no file cut short.
+#include "support/FileSizeLimit.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
+#include "support/UnwritableFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,6 +29,12 @@ TEST(TestTools, HelpPrintsTheUsageAndAWrongCommandLineIsRefused) {
         const char* firstLine; // the start of the output's first line
         // Files in the working folder before the run, a player's own; they stay as they are.
         std::vector<std::string> there = {};
+        // No file the tool writes may grow past this many bytes, as on a full disk (0: no limit).
+        std::uintmax_t room = 0;
+        // The folder "out" cannot be written in: the reason it gives and "\n" end the line.
+        bool locked = false;
+        // The output is that line alone.
+        bool alone = false;
     };
     const Case cases[] = {
         {"make_game_folder", {"--help"}, 0, "usage: make_game_folder DIR"},
@@ -53,6 +64,17 @@ TEST(TestTools, HelpPrintsTheUsageAndAWrongCommandLineIsRefused) {
         {"make_game_folder", {"out", "--both", "--dos", "--c64"}, 2,
          "make_game_folder: out/vl2pc.zip is already there; nothing was written\n",
          {"out/vl1commodore.zip", "out/vl2pc.zip"}},
+        // The first disk image, cut at the size the disk had room for, is not left behind.
+        {"make_game_folder", {"out", "--loose"}, 1,
+         "make_game_folder: cannot write out/VL1AMIGA_DISK1.adf (File too large)\n", {"out/notes.txt"}, 65536,
+         false, true},
+        {"make_game_folder", {"out", "--game", "2", "--dos"}, 1,
+         "make_game_folder: cannot write out/vl2amiga.zip (File too large)\n", {"out/notes.txt"}, 4096, false,
+         true},
+        {"make_game_folder", {"out", "--loose"}, 1, "make_game_folder: cannot write out/VL1AMIGA_DISK1.adf",
+         {"out/notes.txt"}, 0, true, true},
+        {"make_game_folder", {"out", "--c64"}, 1, "make_game_folder: cannot write out/vl1amiga.zip",
+         {"out/notes.txt"}, 0, true, true},
         {"run_game_script", {"--help"}, 0, "usage: run_game_script [--settings DIR] FOLDER SCRIPT"},
         {"run_game_script", {"--vl2", "out", "script.txt"}, 2, "run_game_script: unknown option --vl2\n"},
         {"run_game_script", {"out"}, 2, "usage: run_game_script [--settings DIR] FOLDER SCRIPT"},
@@ -65,6 +87,7 @@ TEST(TestTools, HelpPrintsTheUsageAndAWrongCommandLineIsRefused) {
         {"time_first_frame", {"--scale", "0"}, 2, "time_first_frame: --scale takes a number"},
         {"time_first_frame", {"out"}, 2, "time_first_frame: unexpected argument out\n"},
     };
+    std::vector<std::string> notMade;
     for (const Case& c : cases) {
         std::string line = c.tool;
         for (const std::string& arg : c.args)
@@ -80,14 +103,38 @@ TEST(TestTools, HelpPrintsTheUsageAndAWrongCommandLineIsRefused) {
             for (std::filesystem::path p = path; p != work.path(); p = p.parent_path())
                 held.insert(p);
         }
+        std::string expected = c.firstLine;
+        std::optional<testsupport::UnwritableFolder> locked;
+        if (c.locked) {
+            const std::filesystem::path out = work.path() / "out";
+            locked.emplace(out);
+            if (!locked->Locked()) {
+                notMade.push_back(line);
+                continue;
+            }
+            // " (Permission denied)", or for a user whom permissions do not stop the reason the
+            // immutable folder gives.
+            const std::string why = testsupport::WhyNotWritable(out);
+            expected += why.substr(("cannot write in " + out.string()).size()) + "\n";
+        }
         testsupport::ProcessOptions options;
         options.args = c.args;
         options.workingDir = work.path().string();
         options.env["TMPDIR"] = work.path().string();
-        const auto r = testsupport::RunProcess(std::string(QUILL_BUILD_DIR) + "/" + c.tool, options);
+        testsupport::ProcessResult r;
+        {
+            std::optional<testsupport::FileSizeLimit> full;
+            if (c.room)
+                full.emplace(c.room);
+            ASSERT_TRUE(!full || full->Set());
+            r = testsupport::RunProcess(std::string(QUILL_BUILD_DIR) + "/" + c.tool, options);
+        }
         ASSERT_TRUE(r.exited) << r.output;
         EXPECT_EQ(r.exitStatus, c.status) << r.output;
-        EXPECT_EQ(r.output.rfind(c.firstLine, 0), 0u) << r.output;
+        if (c.alone)
+            EXPECT_EQ(r.output, expected);
+        else
+            EXPECT_EQ(r.output.rfind(expected, 0), 0u) << r.output;
         std::set<std::filesystem::path> after;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(work.path()))
             after.insert(entry.path());
@@ -99,6 +146,8 @@ TEST(TestTools, HelpPrintsTheUsageAndAWrongCommandLineIsRefused) {
             EXPECT_EQ(text, "a player's " + name);
         }
     }
+    if (!notMade.empty())
+        GTEST_SKIP() << "no way to make a folder this user cannot write in, for " << notMade.front();
 }
 
 } // namespace

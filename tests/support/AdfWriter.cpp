@@ -1,8 +1,9 @@
 #include "support/AdfWriter.h"
 
+#include "support/WholeFile.h"
+
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <set>
 #include <stdexcept>
 
@@ -228,11 +229,7 @@ std::vector<unsigned char> AdfWriter::Build() {
 }
 
 void AdfWriter::WriteTo(const std::filesystem::path& path) {
-    const std::vector<unsigned char> image = Build();
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-    if (!out)
-        throw std::runtime_error("AdfWriter: cannot write " + path.string());
+    WriteWholeFile(path, Build());
 }
 
 } // namespace testsupport

@@ -31,7 +31,8 @@ class AdfWriter {
     AdfWriter& AddDirectory(std::string name);
 
     std::vector<unsigned char> Build();
-    // Build and write the image to `path`.
+    // Build and write the image to `path`; throws std::runtime_error naming the file and the
+    // reason when it cannot be written whole (WholeFile.h).
     void WriteTo(const std::filesystem::path& path);
 
     // Where Build put each entry, for tests that damage the image on purpose.

@@ -1,11 +1,11 @@
 #include "support/C64ProgramWriter.h"
 
 #include "support/D64Writer.h"
+#include "support/WholeFile.h"
 #include "support/ZipWriter.h"
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <stdexcept>
 
 namespace testsupport {
@@ -392,8 +392,7 @@ void WriteC64Disk(
     std::vector<std::uint8_t> image = MakeD64Image(programs);
     std::filesystem::create_directories(folder);
     if (loose) {
-        std::ofstream out(folder / C64DiskFileName(true), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+        WriteWholeFile(folder / C64DiskFileName(true), image);
     } else {
         ZipWriter().Add(C64DiskFileName(true), std::move(image)).WriteTo(folder / C64DiskFileName(false));
     }

@@ -6,6 +6,7 @@
 #include "GameFolderWriter.h"
 #include "LibraryWriter.h"
 #include "PcSpeakerExeWriter.h"
+#include "WholeFile.h"
 #include "ZipWriter.h"
 
 #include "gfx/EmbeddedImages.h"
@@ -15,7 +16,6 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <tuple>
@@ -216,8 +216,7 @@ std::size_t CockpitBlocksEnd(int game) {
 
 void WriteFile(const std::filesystem::path& path, const std::vector<unsigned char>& bytes) {
     std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    WriteWholeFile(path, bytes);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "PictureSizeTable.h"
 #include "RaceExeWriter.h"
 #include "RaceScenery.h"
+#include "WholeFile.h"
 #include "ZipWriter.h"
 
 #include "gfx/EmbeddedImages.h"
@@ -20,7 +21,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -530,12 +530,8 @@ void WriteGameFolder(const std::filesystem::path& folder, const GameFolderOption
     std::filesystem::create_directories(folder);
     GameDisks disks = MakeGameDisks(options);
     if (options.looseImages) {
-        for (auto [name, bytes] : {std::pair{DiskImageName(options.game, 1), &disks.disk1},
-                                   std::pair{DiskImageName(options.game, 2), &disks.disk2}}) {
-            std::ofstream out(folder / name, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(bytes->data()),
-                      static_cast<std::streamsize>(bytes->size()));
-        }
+        WriteWholeFile(folder / DiskImageName(options.game, 1), disks.disk1);
+        WriteWholeFile(folder / DiskImageName(options.game, 2), disks.disk2);
     } else {
         ZipWriter()
             .Add(DiskImageName(options.game, 1), std::move(disks.disk1))

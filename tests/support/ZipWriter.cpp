@@ -1,10 +1,12 @@
 #include "support/ZipWriter.h"
 
 #include "support/TempDir.h"
+#include "support/WholeFile.h"
 
 #include <zip.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -12,8 +14,17 @@
 namespace testsupport {
 
 namespace {
+
 constexpr time_t kFixedDate = 631152000; // 1990-01-01
+
+// The system's reason where libzip has one ("No space left on device"), else libzip's own.
+std::string Reason(zip_error_t* error) {
+    if (zip_error_system_type(error) == ZIP_ET_SYS)
+        return std::strerror(zip_error_code_system(error));
+    return zip_error_strerror(error);
 }
+
+} // namespace
 
 ZipWriter& ZipWriter::Add(std::string name, std::vector<unsigned char> bytes, ZipMethod method) {
     members_.push_back({std::move(name), std::move(bytes), method});
@@ -27,17 +38,19 @@ ZipWriter& ZipWriter::Add(std::string name, std::string_view text, ZipMethod met
 void ZipWriter::WriteTo(const std::filesystem::path& path) const {
     if (members_.empty()) {
         // libzip writes no file at all for an archive without members; write the bare end record.
-        std::ofstream out(path, std::ios::binary);
-        const char end[22] = {'P', 'K', 5, 6};
-        out.write(end, sizeof end);
-        if (!out)
-            throw std::runtime_error("ZipWriter: cannot create " + path.string());
+        const unsigned char end[22] = {'P', 'K', 5, 6};
+        WriteWholeFile(path, end);
         return;
     }
-    int error = 0;
-    zip_t* zip = zip_open(path.string().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (zip == nullptr)
-        throw std::runtime_error("ZipWriter: cannot create " + path.string());
+    int code = 0;
+    zip_t* zip = zip_open(path.string().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (zip == nullptr) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        const std::string why = Reason(&error);
+        zip_error_fini(&error);
+        throw std::runtime_error(CannotWriteLine(path, why));
+    }
     auto fail = [&](const std::string& what) {
         const std::string text = "ZipWriter: " + what + ": " + zip_strerror(zip);
         zip_discard(zip);
@@ -59,8 +72,13 @@ void ZipWriter::WriteTo(const std::filesystem::path& path) const {
             zip_file_set_mtime(zip, i, kFixedDate, 0) != 0)
             fail("setting up " + m.name);
     }
-    if (zip_close(zip) != 0)
-        fail("writing " + path.string());
+    // libzip writes the archive under a name of its own and gives it the zip's name only when it
+    // is whole: a zip that fails here leaves nothing behind.
+    if (zip_close(zip) != 0) {
+        const std::string why = Reason(zip_get_error(zip));
+        zip_discard(zip);
+        throw std::runtime_error(CannotWriteLine(path, why));
+    }
 }
 
 std::vector<unsigned char> ZipWriter::Build() const {
@@ -82,8 +100,7 @@ void DamageZipEndRecord(const std::filesystem::path& path) {
     if (end == bytes.end())
         throw std::runtime_error("no end record in " + path.string());
     *end = 'X';
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    WriteWholeFile(path, bytes);
 }
 
 } // namespace testsupport

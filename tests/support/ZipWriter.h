@@ -19,7 +19,8 @@ class ZipWriter {
                    ZipMethod method = ZipMethod::kDeflated);
     ZipWriter& Add(std::string name, std::string_view text, ZipMethod method = ZipMethod::kDeflated);
 
-    // Throws std::runtime_error when libzip cannot write the archive.
+    // Throws std::runtime_error when the archive cannot be written whole: "cannot write PATH (WHY)"
+    // where the file system or the user refuses it (WholeFile.h).
     void WriteTo(const std::filesystem::path& path) const;
     std::vector<unsigned char> Build() const;
 

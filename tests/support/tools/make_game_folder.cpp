@@ -1,7 +1,9 @@
 // Writes a generated game folder: make_game_folder DIR --game 1|2 [--dos] [--c64] [--loose] [--both]
 // (what each option makes: kUsage below). --both writes the other game's files as well, as a
 // player who owns both games keeps them (game 2 borrows some of game 1's pictures). Nothing in
-// DIR is written over.
+// DIR is written over. A file it cannot write whole (a full disk, a folder it may not write in)
+// ends it with status 1 and a line naming the file and the system's reason; no file is left cut
+// short under a game file's name.
 #include "data/GameFiles.h"
 #include "support/C64ProgramWriter.h"
 #include "support/GameFolderWriter.h"
