@@ -33,8 +33,8 @@ std::filesystem::path GetSavesDirectory();
 
 // The file's format without the file: a line splits at its first '=', nothing is trimmed, lines
 // without '=' are skipped and a later line wins over an earlier one with the same key. A line
-// may end in "\r\n" as well as in "\n"; the file is always written with "\n", so a value that
-// itself ends in '\r' loses that '\r' when it is read back.
+// ends in "\n", "\r\n" or a lone "\r"; the file is always written with "\n", so a value that
+// holds a '\r' or a '\n' does not read back as itself.
 ConfigMap ParseConfigText(std::string_view text);
 std::string FormatConfigText(const ConfigMap& config);
 

@@ -71,7 +71,13 @@ TEST(TestTools, HelpPrintsTheUsageAndAWrongCommandLineIsRefused) {
         {"make_game_folder", {"out", "--game", "2", "--dos"}, 1,
          "make_game_folder: cannot write out/vl2amiga.zip (File too large)\n", {"out/notes.txt"}, 4096, false,
          true},
+        // The files written whole before the one that fails go as well: half a game is no folder.
+        {"make_game_folder", {"out", "--both"}, 1,
+         "make_game_folder: cannot write out/vl2amiga.zip (File too large)\n", {"out/notes.txt"}, 20000, false,
+         true},
         {"make_game_folder", {"out", "--loose"}, 1, "make_game_folder: cannot write out/VL1AMIGA_DISK1.adf",
+         {"out/notes.txt"}, 0, true, true},
+        {"make_game_folder", {"out/new", "--loose"}, 1, "make_game_folder: cannot make folder out/new",
          {"out/notes.txt"}, 0, true, true},
         {"make_game_folder", {"out", "--c64"}, 1, "make_game_folder: cannot write out/vl1amiga.zip",
          {"out/notes.txt"}, 0, true, true},

@@ -390,7 +390,7 @@ void WriteC64Disk(
             patch(name, bytes);
     }
     std::vector<std::uint8_t> image = MakeD64Image(programs);
-    std::filesystem::create_directories(folder);
+    MakeFolder(folder);
     if (loose) {
         WriteWholeFile(folder / C64DiskFileName(true), image);
     } else {

@@ -215,7 +215,7 @@ std::size_t CockpitBlocksEnd(int game) {
 }
 
 void WriteFile(const std::filesystem::path& path, const std::vector<unsigned char>& bytes) {
-    std::filesystem::create_directories(path.parent_path());
+    MakeFolder(path.parent_path());
     WriteWholeFile(path, bytes);
 }
 

@@ -527,7 +527,7 @@ GameDisks MakeGameDisks(const GameFolderOptions& options) {
 }
 
 void WriteGameFolder(const std::filesystem::path& folder, const GameFolderOptions& options) {
-    std::filesystem::create_directories(folder);
+    MakeFolder(folder);
     GameDisks disks = MakeGameDisks(options);
     if (options.looseImages) {
         WriteWholeFile(folder / DiskImageName(options.game, 1), disks.disk1);

@@ -3,11 +3,12 @@
 // reading back what its "print" lines said.
 #include "support/Process.h"
 #include "support/TempDir.h"
+#include "support/WholeFile.h"
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <map>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,7 +57,8 @@ inline ProcessResult RunGameScript(const TempDir& home, const TempDir& folder, i
                                    const std::string& script, std::chrono::milliseconds timeout = kHangLimit,
                                    bool diskAudio = false) {
     const auto path = home.path() / "script.txt";
-    std::ofstream(path) << script;
+    // A script cut short by a full disk would run its first lines and could pass.
+    WriteWholeFile(path, std::span(reinterpret_cast<const unsigned char*>(script.data()), script.size()));
     ProcessOptions options = HeadlessGameOptions(home.path().string(), folder.path().string());
     if (diskAudio) {
         options.env["SDL_AUDIODRIVER"] = "disk";

@@ -75,6 +75,7 @@ class GoldenFile {
         out << header_;
         for (const auto& [name, value] : entries_)
             out << name << ' ' << value << '\n';
+        out.close();
         ASSERT_TRUE(out.good()) << "could not write " << path_;
         std::printf("rewrote %s\n", path_.c_str());
     }

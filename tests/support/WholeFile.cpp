@@ -6,11 +6,19 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <system_error>
 
 namespace testsupport {
 
 std::string CannotWriteLine(const std::filesystem::path& path, const std::string& why) {
     return "cannot write " + path.string() + " (" + why + ")";
+}
+
+void MakeFolder(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec)
+        throw std::runtime_error("cannot make folder " + folder.string() + " (" + ec.message() + ")");
 }
 
 void WriteWholeFile(const std::filesystem::path& path, std::span<const unsigned char> bytes) {

@@ -13,6 +13,10 @@ namespace testsupport {
 // closed; a file cut short is removed, so nothing is left under its name.
 void WriteWholeFile(const std::filesystem::path& path, std::span<const unsigned char> bytes);
 
+// Makes `folder` and the folders above it where missing. Throws std::runtime_error with "cannot
+// make folder FOLDER (WHY)" when it cannot.
+void MakeFolder(const std::filesystem::path& folder);
+
 // "cannot write PATH (WHY)": the line for a file that could not be written, `why` the system's
 // reason.
 std::string CannotWriteLine(const std::filesystem::path& path, const std::string& why);

@@ -2,8 +2,8 @@
 // (what each option makes: kUsage below). --both writes the other game's files as well, as a
 // player who owns both games keeps them (game 2 borrows some of game 1's pictures). Nothing in
 // DIR is written over. A file it cannot write whole (a full disk, a folder it may not write in)
-// ends it with status 1 and a line naming the file and the system's reason; no file is left cut
-// short under a game file's name.
+// ends it with status 1 and a line naming the file and the system's reason, and takes back the
+// files it wrote before: it writes the whole folder or none of it.
 #include "data/GameFiles.h"
 #include "support/C64ProgramWriter.h"
 #include "support/GameFolderWriter.h"
@@ -134,6 +134,13 @@ int main(int argc, char** argv) {
         if (c64)
             testsupport::WriteC64Disk(dir, options.looseImages);
     } catch (const std::exception& e) {
+        // None of these names was there before (checked above), so whatever holds one now is
+        // this run's: a folder left with half a game (one disk image, or a game's DOS zip without
+        // its disks) is no game folder, and would only refuse the next run.
+        for (const std::string& name : names) {
+            std::error_code ec;
+            std::filesystem::remove(std::filesystem::path(dir) / name, ec);
+        }
         std::fprintf(stderr, "make_game_folder: %s\n", e.what());
         return 1;
     }
