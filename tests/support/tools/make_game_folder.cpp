@@ -33,7 +33,8 @@ constexpr const char* kUsage =
     "              --dos --loose: the two games' loose DOS files share their names)\n"
     "  --help      this text\n"
     "A file of one of those names already in DIR, in any case (the program finds game files\n"
-    "without regard to case), is refused before anything is written.\n";
+    "without regard to case), is refused before anything is written. A file that cannot be\n"
+    "written whole ends it with status 1, and the files written before it are taken back.\n";
 
 int Refuse(const std::string& why) {
     std::fprintf(stderr, "make_game_folder: %s\n%s", why.c_str(), kUsage);
