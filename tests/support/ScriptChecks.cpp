@@ -100,13 +100,10 @@ void ScriptChecks::Prepare(const std::vector<std::string>& lines) {
 void ScriptChecks::Finish() {
     if (failed_)
         return;
-    std::string reason;
-    if (std::string line; watch_.TakeUnexpected(line))
-        reason = "unexpected log line at exit: " + line;
-    else if (!complaint_.empty())
-        reason = "script line not carried out: " + complaint_;
-    else
+    std::string line;
+    if (!watch_.TakeUnexpected(line))
         return;
+    const std::string reason = "unexpected log line at exit: " + line;
     failed_ = true;
     std::printf("FAIL: %s (%.1f s of play)\nfailure.shot=\n", reason.c_str(),
                 static_cast<double>(frames_ * kFrameMs) / 1000);
@@ -135,10 +132,6 @@ bool ScriptChecks::Frame(FrameLoopState& loop) {
     if (watch_.NoteScene(scene)) {
         std::printf("passed=%s t=%.1f\n", SceneName(scene).c_str(), static_cast<double>(frames_ * kFrameMs) / 1000);
         std::fflush(stdout);
-    }
-    if (!complaint_.empty()) {
-        Fail("script line not carried out: " + complaint_, loop);
-        return false;
     }
     std::string line;
     if (watch_.TakeUnexpected(line)) {
@@ -264,11 +257,6 @@ bool ScriptChecks::Run(const std::string& command, std::istringstream& in, Frame
         return false;
     }
     return true;
-}
-
-void ScriptChecks::Complain(const std::string& what) {
-    if (watch_.IsStrict() && complaint_.empty())
-        complaint_ = what;
 }
 
 void ScriptChecks::Fail(const std::string& reason, FrameLoopState& loop) {

@@ -28,8 +28,8 @@ class ScriptChecks {
     // (before any other line) hold from the start, so a warning while the program starts up
     // fails a strict run too.
     void Prepare(const std::vector<std::string>& lines);
-    // After the program has ended: a warning or error line since the last frame, or a line
-    // not carried out, fails the run as one in play does (without a screenshot).
+    // After the program has ended: a warning or error line since the last frame fails the run as
+    // one in play does (without a screenshot).
     void Finish();
 
     // Runs once a frame before the script's lines; false while the script waits (a scene to
@@ -62,8 +62,6 @@ class ScriptChecks {
     // 32-bit fields.
     static std::span<const ScriptCommand> Commands();
 
-    // A line the runner could not carry out fails a strict run on the next frame.
-    void Complain(const std::string& what);
     // Fails the run, strict or not, and asks for a screenshot of this frame. The next call of
     // Frame makes the screenshot the last pass took failure.png: the one asked for here, after a
     // script line; or, called before Frame in the same pass, one the pass before took of the
@@ -101,7 +99,6 @@ class ScriptChecks {
     long driveUntil_ = 0;
     int driveFrame_ = 0;
     std::array<Uint8, SDL_NUM_SCANCODES> keys_{};
-    std::string complaint_;
     bool failed_ = false;
     int failureFrames_ = 0;
 };

@@ -33,6 +33,8 @@ std::string_view NextWord(std::string_view& rest) {
 
 // Why `word` is not a value of `argument`; empty when it is.
 std::string WhyNot(const ScriptArgument& argument, std::string_view word) {
+    if (argument.kind == ScriptArgument::kWord && argument.isWord && !argument.isWord(word))
+        return Cat(argument.name, " is not ", argument.wordsAre ? argument.wordsAre : "a word it takes");
     if (argument.kind != ScriptArgument::kNumber ||
         std::find(argument.words.begin(), argument.words.end(), word) != argument.words.end())
         return {};
@@ -54,7 +56,81 @@ std::string WhyNot(const ScriptArgument& argument, std::string_view word) {
     return {};
 }
 
+// The bytes of the UTF-8 character `text` starts with; 0 when its first byte starts none: a byte
+// that is not UTF-8, a sequence cut short, too long for its character, or of no character (a
+// surrogate, past U+10FFFF).
+std::size_t CharacterBytes(std::string_view text) {
+    const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    std::size_t size = 0;
+    char32_t code = 0;
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        size = 2;
+        code = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        size = 3;
+        code = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        size = 4;
+        code = lead & 0x07u;
+    } else {
+        return 0;
+    }
+    if (text.size() < size)
+        return 0;
+    for (std::size_t i = 1; i < size; ++i) {
+        if ((byte(i) & 0xC0u) != 0x80u)
+            return 0;
+        code = (code << 6) | (byte(i) & 0x3Fu);
+    }
+    const char32_t least = size == 3 ? 0x800 : size == 4 ? 0x10000 : 0x80;
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return size;
+}
+
+// Each byte of `bytes` as "\xNN".
+void AppendEscaped(std::string& shown, std::string_view bytes) {
+    constexpr char kDigits[] = "0123456789abcdef";
+    for (const char c : bytes) {
+        const auto value = static_cast<unsigned char>(c);
+        shown += "\\x";
+        shown += kDigits[value >> 4];
+        shown += kDigits[value & 0x0Fu];
+    }
+}
+
 } // namespace
+
+std::string ShownScriptText(std::string_view text, std::size_t limit) {
+    std::string shown;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::string_view rest = text.substr(at);
+        const std::size_t size = CharacterBytes(rest);
+        const std::size_t taken = size == 0 ? 1 : size;
+        if (at + taken > limit)
+            break;
+        const auto lead = static_cast<unsigned char>(rest[0]);
+        if (size == 0)
+            AppendEscaped(shown, rest.substr(0, 1));
+        else if (lead == '\r')
+            shown += "\\r";
+        else if (lead == '\t')
+            shown += "\\t";
+        // Control characters: C0, DEL, and C1, which some terminals take as commands in UTF-8 too.
+        else if (lead < 0x20 || lead == 0x7F || (lead == 0xC2 && static_cast<unsigned char>(rest[1]) < 0xA0))
+            AppendEscaped(shown, rest.substr(0, size));
+        else
+            shown += rest.substr(0, size);
+        at += taken;
+    }
+    if (at < text.size())
+        shown += Cat("... (", std::to_string(text.size() - at), " more bytes)");
+    return shown;
+}
 
 std::string WhyUnreadable(std::string_view line, std::span<const ScriptCommand> commands) {
     std::string_view rest = line;
@@ -80,7 +156,7 @@ std::string WhyUnreadable(std::string_view line, std::span<const ScriptCommand> 
                 return why;
     }
     if (const std::string_view extra = NextWord(rest); !extra.empty())
-        return Cat("more than ", name, " takes: ", extra);
+        return Cat("more than ", name, " takes: ", ShownScriptText(extra));
     return {};
 }
 

@@ -84,12 +84,13 @@ constexpr const char* kStart = "strict\nexpect CreateMask: no mask-coloured pixe
 
 // The working folder of every run holds a player's own screenshots, taken in an earlier game;
 // what the run saves (a "shot", the failure's frame) is the frame the program wrote for it, and
-// the player's files stay as they are. A shot that cannot be saved under its name fails any run.
+// the player's files stay as they are. A shot that cannot be saved under its name, and any other
+// line the runner could not carry out, fails any run.
 TEST(ScriptRunner, WhatFailsAStrictRun) {
     struct Case {
         const char* what;
         std::string script;
-        const char* failure;   // "" for a run that passes
+        const char* failure;   // "" for a run that passes; SCRIPT stands for the script's path
         const char* shot = ""; // the picture of a frame the run leaves besides the failure's
         // Files the run writes may grow only so far, as on a full disk (0: no limit).
         std::uintmax_t room = 0;
@@ -101,15 +102,23 @@ TEST(ScriptRunner, WhatFailsAStrictRun) {
          std::string(kStart) + "wait 3\nquit\n", ""},
         {"the same with lines ended by \"\\r\\n\"",
          "strict\r\nexpect CreateMask: no mask-coloured pixels\r\nwait 3\r\nquit\r\n", ""},
-        {"a key the keyboard lacks", std::string(kStart) + "wait 3\nkey Spcae\nwait 3\nquit\n",
-         "script line not carried out: no key Spcae"},
-        {"a held key the keyboard lacks", std::string(kStart) + "wait 3\nhold Upp\nwait 3\nquit\n",
-         "script line not carried out: no key Upp"},
+        {"a button the dialog lacks", std::string(kStart) + "wait 3\nclickbutton Nope\nwait 3\nquit\n",
+         "script line not carried out: line 4 of SCRIPT (clickbutton Nope): no button Nope"},
+        // No line runs after it.
+        {"the same in a run that is not strict", "wait 3\nclickbutton Nope\nfail a line after it ran\n",
+         "script line not carried out: line 2 of SCRIPT (clickbutton Nope): no button Nope"},
+        {"a zone the scene lacks, in a run that is not strict", "wait 3\nclickzone nozone\nwait 3\nquit\n",
+         "script line not carried out: line 2 of SCRIPT (clickzone nozone): no zone nozone in scene 12"},
+        {"a list row with no list, in a run that is not strict", "wait 3\nclickrow 99\nwait 3\nquit\n",
+         "script line not carried out: line 2 of SCRIPT (clickrow 99): no list row 99 to click"},
         {"a failure after the script's quit", std::string(kStart) + "wait 3\nquit\nfail boom\n", "boom"},
         {"a shot", std::string(kStart) + "wait 3\nshot mine\nwait 3\nquit\n", "", "mine.png"},
         {"a shot into a folder that is not there, in a run that is not strict",
          "wait 3\nshot nosuchdir/x\nwait 3\nquit\n",
          "shot nosuchdir/x: screenshot_4.png cannot be renamed nosuchdir/x.png (No such file or directory)"},
+        // The program names that frame's file as the line does: it is the shot.
+        {"a shot under the name of the program's file of that frame",
+         std::string(kStart) + "wait 3\nshot screenshot_4\nwait 3\nquit\n", "", "screenshot_4.png"},
         {"a shot under a name a player's file has", std::string(kStart) + "wait 3\nshot screenshot_2\nwait 3\nquit\n",
          "shot screenshot_2: screenshot_4.png cannot be renamed screenshot_2.png (File exists)"},
         {"a shot on a full disk, in a run that is not strict", "wait 3\nshot mine\nwait 3\nquit\n",
@@ -140,7 +149,10 @@ TEST(ScriptRunner, WhatFailsAStrictRun) {
         ASSERT_TRUE(result.exited) << out;
         if (*c.failure) {
             EXPECT_EQ(result.exitStatus, 1) << out;
-            EXPECT_EQ(After(out, "FAIL: ").rfind(c.failure, 0), 0u) << out;
+            std::string failure = c.failure;
+            if (const auto at = failure.find("SCRIPT"); at != std::string::npos)
+                failure.replace(at, 6, (home.path() / "script.txt").string());
+            EXPECT_EQ(After(out, "FAIL: ").rfind(failure, 0), 0u) << out;
             if (c.room == 0) {
                 EXPECT_EQ(After(out, "failure.shot="), (home.path() / "failure.png").string()) << out;
                 EXPECT_TRUE(IsProgramFrame(home.path() / "failure.png"))
@@ -240,6 +252,11 @@ TEST(ScriptRunner, TheRunEndsWithItsScriptAndAnInterruptedOneFails) {
         // The head's lines took effect before the program started: the line after them is named.
         {"SIGTERM before the first frame", std::string(kStart) + "# play\nwait 3\nquit\n", SIGTERM, nullptr,
          3, 0, "stopped by SIGTERM at line 4 of ", " (wait 3, not started)", StopAt::kWindowMade},
+        // A script with no command to run is stopped all the same.
+        {"SIGTERM before the first frame of a script of comments", "# nothing\n\n# to play\n", SIGTERM, nullptr,
+         3, 0, "stopped by SIGTERM after the last line of ", "", StopAt::kWindowMade},
+        {"SIGTERM before the first frame of an empty script", "", SIGTERM, nullptr, 3, 0,
+         "stopped by SIGTERM after the last line of ", "", StopAt::kWindowMade},
         // Every print that ran arrives whole, and the stop names the print after them (checked below).
         {"SIGTERM while a print waits on a full pipe", prints + "sleep 600000\n", SIGTERM, nullptr, 3, 1,
          "stopped by SIGTERM at line ", " (print, not started)", StopAt::kFullPipe},
@@ -419,7 +436,7 @@ TEST(ScriptRunner, RefusesAFolderTheProgramWouldNotSimplyPlay) {
         std::vector<std::string> programArgs;
         // After the folder's name, or after "run_game_script: " when it starts with '!'; SCRIPT
         // stands for the script's path.
-        const char* why;
+        std::string why;
         std::optional<std::string> script = "wait 2\nprint\nquit\n"; // none: SCRIPT is a folder
         // SCRIPT is a named pipe no one writes to, or a link to an endless device.
         enum { kFile, kPipe, kDevice } kind = kFile;
@@ -449,6 +466,22 @@ TEST(ScriptRunner, RefusesAFolderTheProgramWouldNotSimplyPlay) {
          "record\nrecorded music 100 -1\n"},
         {"a check's wait past a 32-bit number", {{1, false}}, {"--vl1"},
          "!cannot read line 1 of SCRIPT: reach 5 2147483648 (S must be from 0 to 3600)\n", "reach 5 2147483648\n"},
+        {"a key the keyboard lacks", {{1, false}}, {"--vl1"},
+         "!cannot read line 2 of SCRIPT: key Spcae (NAME is not a key's name)\n", "wait 2\nkey Spcae\nquit\n"},
+        {"a held key the keyboard lacks", {{1, false}}, {"--vl1"},
+         "!cannot read line 2 of SCRIPT: hold Upp (KEY is not a key's name)\n", "wait 2\nhold Upp\nquit\n"},
+        {"a key to release the keyboard lacks", {{1, false}}, {"--vl1"},
+         "!cannot read line 1 of SCRIPT: release Nope (KEY is not a key's name)\n", "release Nope\n"},
+        // What would act on the terminal is shown escaped; other characters as they are.
+        {"control bytes and bytes that are not UTF-8", {{1, false}}, {"--vl1"},
+         "!cannot read line 1 of SCRIPT: wiat \\x1b[2J\\r\\t\\xff\\xc2\\x9b é (unknown command)\n",
+         "wiat \x1b[2J\r\t\xff\xc2\x9b \xc3\xa9\n"},
+        {"the same in what is left over", {{1, false}}, {"--vl1"},
+         "!cannot read line 1 of SCRIPT: quit \\x1b[31m (more than quit takes: \\x1b[31m)\n", "quit \x1b[31m\n"},
+        // Cut at 200 bytes, before a character that would not fit whole.
+        {"a long line", {{1, false}}, {"--vl1"},
+         "!cannot read line 1 of SCRIPT: wiat " + std::string(194, 'x') + "... (802 more bytes) (unknown command)\n",
+         "wiat " + std::string(194, 'x') + "\xc3\xa9" + std::string(800, 'y') + "\n"},
         {"a byte-order mark", {{1, false}}, {"--vl1"},
          "!cannot read line 1 of SCRIPT: wait 2 (a UTF-8 byte-order mark before it)\n", "\xEF\xBB\xBFwait 2\n"},
         {"a binary file", {{1, false}}, {"--vl1"}, "!cannot read SCRIPT: a NUL byte on line 2: not a text file\n",
@@ -480,7 +513,7 @@ TEST(ScriptRunner, RefusesAFolderTheProgramWouldNotSimplyPlay) {
         const auto r = testsupport::RunProcess(std::string(QUILL_BUILD_DIR) + "/run_game_script", options);
         ASSERT_TRUE(r.exited) << r.output;
         EXPECT_EQ(r.exitStatus, 2) << r.output;
-        std::string why = *c.why == '!' ? c.why + 1 : folder.path().string() + " " + c.why;
+        std::string why = c.why[0] == '!' ? c.why.substr(1) : folder.path().string() + " " + c.why;
         if (const auto at = why.find("SCRIPT"); at != std::string::npos)
             why.replace(at, 6, script.string());
         EXPECT_EQ(r.output.rfind("run_game_script: " + why, 0), 0u) << r.output;

@@ -13,7 +13,8 @@
 //   wait N               lets N frames pass (N from 0)
 //   ready                waits (at most 10 s) until the scene is shown and no car moves
 //   move X Y | click X Y | key NAME | type TEXT
-//                        X Y: a point of the 320x200 picture
+//                        X Y: a point of the 320x200 picture; NAME: an SDL key name (Escape,
+//                        Return, F5...) or the one character its key types
 //   clickzone ID         clicks zone ID of the open modal dialog, else of the current scene,
 //                        where no zone before it covers it, as near its middle as that allows
 //   hoverzone ID         moves the mouse there without a click (the zone's text and the bankroll
@@ -88,14 +89,15 @@
 //                        fell behind, so what a file holds does not depend on the machine's
 //                        speed
 //   recorded SOURCE N [S]  lets real time pass, as "sleep", until the recording's file of
-//                        SOURCE holds N bytes; after S seconds (60, at most 3600) it gives up,
-//                        says so on stderr and goes on
+//                        SOURCE holds N bytes; after S seconds (60, at most 3600) it gives up
+//                        and the run fails
 //   stoprecord           ends the recording (the files stay) and prints
 //                        "record.SOURCE=BYTES" for each file written
 //   shot NAME            saves this frame as NAME.png in the working folder (F5's screenshot,
 //                        its 500 ms guard reset); a frame not saved under that name (a full
 //                        disk, a folder that is not there, a file of that name already there)
-//                        fails the run
+//                        fails the run; a NAME the program gave that frame's own file
+//                        ("shot screenshot_1" where no screenshot was taken before) keeps it
 //   jailed N             the player is in jail (1) or free (0)
 //   ticks N              the game clock's elapsed ticks (3600 a day: "ticks 10800" is day 3)
 //   raceover             waits (at most 5000 frames) until the running race is over; at once
@@ -111,17 +113,22 @@
 //
 // Every line is read before the program starts. A line the runner cannot read (an unknown
 // command, an argument missing, left over or not of its kind, a number that is not a whole
-// number the command can use: see ScriptCommands below) refuses the script with status 2 and a
-// line naming the file, the line's number, its text and why; so does a SCRIPT that is not a text
-// file (a folder, a file with a NUL byte, a UTF-8 byte-order mark before the first line).
+// number the command can use, a key name the keyboard lacks: see ScriptCommands below) refuses
+// the script with status 2 and a line naming the file, the line's number, its text (its control
+// bytes and bytes that are not UTF-8 escaped, a long line cut) and why; so does a SCRIPT that is
+// not a text file (a folder, a file with a NUL byte, a UTF-8 byte-order mark before the first
+// line).
 //
 // Once the script's last line has run (a wait on it over), the run ends as "quit" ends it. At the
 // end the runner prints the scenes passed, the wall time, the frames a second and the peak memory;
 // a failed check exits with status 1 after printing the failure's screenshot and the last log
-// lines. A run that ends before its script does, for a reason the script did not ask for
-// (SIGTERM or SIGINT, the window closed, the program ending before the game), exits with status 3
-// and a line naming the script line it had reached; the game quitting on the script's input (its
-// Quit clicked) is the script's own end.
+// lines. So does a line the runner could not carry out where it ran (no button, zone or list row
+// of that name in the game, a recording that did not grow in time), strict or not, its failure
+// naming the line. A run that ends before its script does, for a reason the script did not ask
+// for (SIGTERM or SIGINT, the window closed, the program ending before the game), exits with
+// status 3 and a line naming the script line it had reached: a stop heard before the script's end
+// is one whatever the script holds, a script of comments or of nothing among them. The game
+// quitting on the script's input (its Quit clicked) is the script's own end.
 #include "app/Display.h"
 #include "app/FrameLoop.h"
 #include "app/PlayClock.h"
@@ -175,6 +182,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -250,9 +258,11 @@ bool IsWatchLine(const std::string& line) {
     std::string command;
     return in >> command && (command == "strict" || command == "expect");
 }
-testsupport::ScriptChecks* g_checks = nullptr;
+// What the script line being run could not do, empty while it could: the run fails on it once
+// the line has run.
+std::string g_complaint;
 
-// A script line the runner cannot carry out: said on stderr, and a failure of a strict run.
+// A script line the runner cannot carry out: said on stderr, and the run's failure.
 [[gnu::format(printf, 1, 2)]] void Complain(const char* format, ...) {
     char text[512];
     va_list args;
@@ -260,8 +270,8 @@ testsupport::ScriptChecks* g_checks = nullptr;
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     std::fprintf(stderr, "run_game_script: %s\n", text);
-    if (g_checks)
-        g_checks->Complain(text);
+    if (g_complaint.empty())
+        g_complaint = text;
 }
 Uint32 g_eventTime = 1000;
 // The race's keyboard while a script holds keys ("hold", "release").
@@ -352,10 +362,8 @@ void Route(SDL_Event event, FrameLoopState& loop) {
 class Script {
   public:
     Script(std::string name, std::vector<std::string> lines) : name_(std::move(name)), lines_(std::move(lines)) {
-        g_checks = &checks_;
         checks_.Prepare(lines_);
     }
-    ~Script() { g_checks = nullptr; }
     Script(const Script&) = delete;
     Script& operator=(const Script&) = delete;
 
@@ -408,7 +416,17 @@ class Script {
             std::string command;
             if (!(in >> command) || command[0] == '#')
                 continue;
-            if (!Run(command, in, loop))
+            const bool goOn = Run(command, in, loop);
+            // A line that could not do its job fails the run, strict or not, before a later line
+            // plays on from where it left the game.
+            if (!g_complaint.empty()) {
+                checks_.Fail("script line not carried out: line " + std::to_string(next_) + " of " + name_ + " (" +
+                                 testsupport::ShownScriptText(lines_[next_ - 1]) + "): " + g_complaint,
+                             loop);
+                g_complaint.clear();
+                return;
+            }
+            if (!goOn)
                 return;
         }
         // A line cut short by a signal or the window closed did not run to its end.
@@ -424,8 +442,10 @@ class Script {
     // signal counts once a frame has acted on it, or when no frame came: one that arrives as the
     // program ends anyway changes nothing.
     std::string Interruption(int status) const {
-        // A line a stop from outside cut short did not end, even after the script's "quit".
-        if (!cutShort_ && (quitAsked_ || Ended()))
+        // A line a stop from outside cut short did not end, even after the script's "quit"; and a
+        // stop a frame acted on before the script asked to quit ended the run, even where no line
+        // was left to run (a script of comments or none).
+        if (!cutShort_ && (quitAsked_ || (Ended() && !stopPushed_)))
             return {};
         std::string why;
         if (quitBeforeFirstFrame_)
@@ -623,12 +643,25 @@ class Script {
                          loop);
             return;
         }
+        // The name the program gave the frame's file is the name asked for: it is saved under it.
+        if (IsSameFile(shot.file, name)) {
+            loop.screenshot = {};
+            return;
+        }
         if (const int error = RenameNoReplace(shot.file, name); error != 0) {
             checks_.Fail(line + ": " + shot.file + " cannot be renamed " + name + " (" + std::strerror(error) + ")",
                          loop);
             return;
         }
         loop.screenshot = {};
+    }
+
+    // `name` is the program's file `file` itself, by another spelling of its path: not a link to
+    // it, which is another file of that name.
+    static bool IsSameFile(const std::string& file, const std::string& name) {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        return fs::is_regular_file(fs::symlink_status(name, ec)) && fs::equivalent(file, name, ec) && !ec;
     }
 
     // Renames `from` to `to` unless a file already has that name (a player's own picture stays
@@ -765,14 +798,16 @@ class Script {
                 Complain("no part ad of category %d for the car", a);
         } else if (command == "clickrow" && ReadRow(in, a)) {
             auto* list = dynamic_cast<ListDialog*>(ModalDialog());
+            SDL_Rect r{};
             if (list && a >= 0) {
                 list->SetSelection(a);
-                const SDL_Rect r = list->GetRowRect(a);
-                if (r.w > 0)
-                    Click(r.x + r.w / 2, r.y + r.h / 2, loop);
-            } else {
-                Complain("no list row %d to click", a);
+                r = list->GetRowRect(a);
             }
+            // No list, or none with that row (the selection scrolls to a row it has).
+            if (r.w > 0)
+                Click(r.x + r.w / 2, r.y + r.h / 2, loop);
+            else
+                Complain("no list row %d to click", a);
         } else if (command == "clickbutton") {
             std::string text;
             std::getline(in >> std::ws, text);
@@ -876,7 +911,7 @@ class Script {
             if (auto* diner = dynamic_cast<Diner*>(state.GetCurrentScene()))
                 diner->StartWindowAnimation();
             else
-                Complain("no diner for line %zu", next_);
+                Complain("no diner");
         } else if (command == "ticks" && in >> a) {
             state.SetElapsedTicks(a);
         } else if (command == "hold" || command == "release") {
@@ -973,14 +1008,27 @@ constexpr const char* kUsage =
     "are the program options that end it before the game (-config, --selftest-save, --help,\n"
     "--version) and a settings folder the runner cannot write in. Every line of SCRIPT is read\n"
     "before the program starts: a line the runner cannot read (an unknown command, an argument\n"
-    "missing or of the wrong kind, a number that is not a whole number the command can use), or\n"
-    "a SCRIPT that is not a text file, is refused, with a line naming the file, the line's number\n"
-    "and its text.\n"
+    "missing or of the wrong kind, a number that is not a whole number the command can use, a key\n"
+    "name the keyboard lacks), or a SCRIPT that is not a text file, is refused, with a line naming\n"
+    "the file, the line's number and its text.\n"
     "The run ends once the script's last line has run, as \"quit\" ends it. Status: 0 when the\n"
-    "script ended the run (the program's own status if it failed), 1 when a check failed, 2 when\n"
-    "refused, 3 when the run ended before its script did for a reason the script did not ask for\n"
-    "(SIGTERM or SIGINT, the window closed, the program ending before the game), with a line\n"
-    "naming the script line it had reached.\n";
+    "script ended the run (the program's own status if it failed), 1 when a check failed or a\n"
+    "line could not be carried out where it ran (no button, zone or list row of that name), strict\n"
+    "or not, with a line naming it, 2 when refused, 3 when the run ended before its script did for\n"
+    "a reason the script did not ask for (SIGTERM or SIGINT, the window closed, the program ending\n"
+    "before the game), whatever the script holds, with a line naming the script line it had\n"
+    "reached.\n";
+
+// A name "key" can press: an SDL key name, or the one character the key types. SDL reads both
+// from its own tables, the same before the program starts as in play.
+bool IsKeyName(std::string_view word) {
+    return SDL_GetKeyFromName(std::string(word).c_str()) != SDLK_UNKNOWN;
+}
+
+// A name of a key of the keyboard "hold" and "release" hold down for the race.
+bool IsKeyboardKeyName(std::string_view word) {
+    return SDL_GetScancodeFromName(std::string(word).c_str()) != SDL_SCANCODE_UNKNOWN;
+}
 
 // The runner's own lines as a script must write them (the head of this file tells what each does)
 // and the checks' lines, with the numbers each can use: points of the 320x200 picture, real-time
@@ -994,6 +1042,7 @@ std::vector<testsupport::ScriptCommand> ScriptCommands() {
     const Arg figure{"N", Arg::kNumber, 0, kFigure};
     const Arg category{"C", Arg::kNumber, kPartEngine, kPartDifferential};
     const std::vector<Arg> point = {{"X", Arg::kNumber, 0, 319}, {"Y", Arg::kNumber, 0, 199}};
+    const Arg heldKey{"KEY", Arg::kWord, 0, 0, false, false, {}, "a key's name", IsKeyboardKeyName};
     std::vector<testsupport::ScriptCommand> commands = {
         {"money", {{"N", Arg::kNumber, -kFigure, kFigure}}},
         {"car", {figure}},
@@ -1004,7 +1053,7 @@ std::vector<testsupport::ScriptCommand> ScriptCommands() {
         {"ready"},
         {"move", point},
         {"click", point},
-        {"key", {{"NAME", Arg::kWord}}},
+        {"key", {{"NAME", Arg::kWord, 0, 0, false, false, {}, "a key's name", IsKeyName}}},
         {"type", {{"TEXT", Arg::kText}}},
         {"clickzone", {{"ID", Arg::kWord}}},
         {"hoverzone", {{"ID", Arg::kWord}}},
@@ -1035,8 +1084,8 @@ std::vector<testsupport::ScriptCommand> ScriptCommands() {
         {"ticks", {figure}},
         {"raceover"},
         {"dinerwindow"},
-        {"hold", {{"KEY", Arg::kWord}}},
-        {"release", {{"KEY", Arg::kWord}}},
+        {"hold", {heldKey}},
+        {"release", {heldKey}},
         {"quit"},
     };
     const auto checks = testsupport::ScriptChecks::Commands();
@@ -1101,9 +1150,10 @@ std::vector<std::string> ReadScript(const std::string& name, std::string& why) {
             problem = testsupport::WhyUnreadable(line, commands);
         }
         if (!problem.empty()) {
-            // Without the line end's blanks, which a carriage return would print over the line.
+            // Without the line end's blanks, which say nothing.
             shown.erase(shown.find_last_not_of(" \t\r\n\v\f") + 1);
-            why = "cannot read line " + number + " of " + name + ": " + shown + " (" + problem + ")";
+            why = "cannot read line " + number + " of " + name + ": " + testsupport::ShownScriptText(shown) + " (" +
+                  problem + ")";
             return {};
         }
     }
