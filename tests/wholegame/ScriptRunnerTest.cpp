@@ -206,6 +206,7 @@ enum class StopAt {
     kFirstPrint, // once the run has printed its first "print"
     kWindowMade, // the moment the program's window is made, before its first frame
     kFullPipe,   // once the runner waits to write its prints into a full pipe nobody reads yet
+    kWindowGone, // the moment the program takes its window down, as it ends
 };
 
 // A run ends with its script: after its last line as after "quit", or where the game quits on the
@@ -257,6 +258,11 @@ TEST(ScriptRunner, TheRunEndsWithItsScriptAndAnInterruptedOneFails) {
          3, 0, "stopped by SIGTERM after the last line of ", "", StopAt::kWindowMade},
         {"SIGTERM before the first frame of an empty script", "", SIGTERM, nullptr, 3, 0,
          "stopped by SIGTERM after the last line of ", "", StopAt::kWindowMade},
+        // Heard as the program ends after the script's own end, a stop still is one.
+        {"SIGTERM as the program ends after a script of comments", "# nothing\n", SIGTERM, nullptr, 3, 1,
+         "stopped by SIGTERM after the last line of ", "", StopAt::kWindowGone},
+        {"SIGINT as the program ends after its quit", "wait 3\nquit\n", SIGINT, nullptr, 3, 4,
+         "stopped by SIGINT after the last line of ", "", StopAt::kWindowGone},
         // Every print that ran arrives whole, and the stop names the print after them (checked below).
         {"SIGTERM while a print waits on a full pipe", prints + "sleep 600000\n", SIGTERM, nullptr, 3, 1,
          "stopped by SIGTERM at line ", " (print, not started)", StopAt::kFullPipe},
@@ -269,13 +275,15 @@ TEST(ScriptRunner, TheRunEndsWithItsScriptAndAnInterruptedOneFails) {
         testsupport::ProcessOptions options =
             testsupport::HeadlessGameOptions(home.path().string(), Game1Folder().path().string());
         options.args = {Game1Folder().path().string(), script.string(), "--vl1"};
-        if (c.signal == kCloseWindow || c.stopAt == StopAt::kWindowMade) {
+        if (c.signal == kCloseWindow || c.stopAt == StopAt::kWindowMade || c.stopAt == StopAt::kWindowGone) {
             options.env["LD_PRELOAD"] = QUILL_BUILD_DIR "/libquill_window_probe.so";
             // Preloaded, the probe comes before the address sanitizer's runtime, which wants to be first.
             options.env["ASAN_OPTIONS"] += ":verify_asan_link_order=0";
         }
         if (c.signal != 0 && c.stopAt == StopAt::kWindowMade) {
             options.env["QUILL_SIGNAL_AT_WINDOW"] = std::to_string(c.signal);
+        } else if (c.signal != 0 && c.stopAt == StopAt::kWindowGone) {
+            options.env["QUILL_SIGNAL_AT_WINDOW_GONE"] = std::to_string(c.signal);
         } else if (c.signal != 0) {
             if (c.stopAt == StopAt::kFullPipe)
                 options.terminateOnFullPipe = true;

@@ -3,7 +3,8 @@
 // Like a real one it waits in the window system until the program looks at its events (pumps
 // them, or polls one), and then arrives as SDL hands it on: SDL_WINDOWEVENT_CLOSE, then the quit
 // SDL adds when the last window closes. With QUILL_SIGNAL_AT_WINDOW=N the program gets signal N
-// the moment its window is made, before its first frame.
+// the moment its window is made, before its first frame; with QUILL_SIGNAL_AT_WINDOW_GONE=N the
+// moment it takes its window down, as it ends.
 #define _GNU_SOURCE
 #include <SDL.h>
 #include <dlfcn.h>
@@ -13,6 +14,7 @@
 #include <string.h>
 
 typedef SDL_Window* (*CreateWindowFunction)(const char*, int, int, int, int, Uint32);
+typedef void (*DestroyWindowFunction)(SDL_Window*);
 typedef void (*PumpEventsFunction)(void);
 typedef int (*PollEventFunction)(SDL_Event*);
 
@@ -86,4 +88,15 @@ SDL_Window* SDL_CreateWindow(const char* title, int x, int y, int w, int h, Uint
             raise(atoi(signal));
     }
     return window;
+}
+
+void SDL_DestroyWindow(SDL_Window* window) {
+    const char* signal = getenv("QUILL_SIGNAL_AT_WINDOW_GONE");
+    if (signal && window)
+        raise(atoi(signal));
+    DestroyWindowFunction destroy;
+    void* symbol = Next("SDL_DestroyWindow");
+    memcpy(&destroy, &symbol, sizeof destroy);
+    if (destroy)
+        destroy(window);
 }

@@ -438,19 +438,17 @@ class Script {
 
     // Why the run ended before the script did, with the line it had reached; empty when the script
     // ended it: its last line run, its "quit", or the game quitting on its input (its Quit
-    // clicked), which a run that has played its first frame does unless stopped from outside. A
-    // signal counts once a frame has acted on it, or when no frame came: one that arrives as the
-    // program ends anyway changes nothing.
+    // clicked), which a run that has played its first frame does unless stopped from outside.
+    // Every stop from outside the runner hears before it ends counts, whatever the script holds:
+    // a caller that stops a run is never told it passed, even where the stop came as the program
+    // was ending anyway.
     std::string Interruption(int status) const {
-        // A line a stop from outside cut short did not end, even after the script's "quit"; and a
-        // stop a frame acted on before the script asked to quit ended the run, even where no line
-        // was left to run (a script of comments or none).
-        if (!cutShort_ && (quitAsked_ || (Ended() && !stopPushed_)))
+        if (!StoppedFromOutside() && !cutShort_ && (quitAsked_ || (Ended() && !stopPushed_)))
             return {};
         std::string why;
         if (quitBeforeFirstFrame_)
             why = "the program was asked to quit from outside before its first frame";
-        else if (g_stopSignal != 0 && (cutShort_ || stopPushed_ || !started_))
+        else if (g_stopSignal != 0)
             why = std::string("stopped by ") + SignalName(g_stopSignal);
         else if (g_windowClosed)
             why = "the window was closed";
@@ -1015,9 +1013,9 @@ constexpr const char* kUsage =
     "script ended the run (the program's own status if it failed), 1 when a check failed or a\n"
     "line could not be carried out where it ran (no button, zone or list row of that name), strict\n"
     "or not, with a line naming it, 2 when refused, 3 when the run ended before its script did for\n"
-    "a reason the script did not ask for (SIGTERM or SIGINT, the window closed, the program ending\n"
-    "before the game), whatever the script holds, with a line naming the script line it had\n"
-    "reached.\n";
+    "a reason the script did not ask for (the program ending before the game) or was stopped from\n"
+    "outside (SIGTERM or SIGINT, the window closed), even as it was ending, whatever the script\n"
+    "holds, with a line naming the script line it had reached.\n";
 
 // A name "key" can press: an SDL key name, or the one character the key types. SDL reads both
 // from its own tables, the same before the program starts as in play.
