@@ -115,6 +115,11 @@ void AssetManager::ReadAssets() {
         LoadIconStrips();
         LoadDosDecals();
         LoadCarSets();
+        // The other game's zip is told even where this start takes nothing from it: it is why
+        // that game is not offered.
+        for (GameId other : {kGame1, kGame2})
+            if (other != game_ && !IsGameLoaded(other))
+                AmigaZipLost(other, {});
     } catch (const std::exception& e) {
         // A picture its library refused may be what ends the start (the decal sheet).
         ReportLeftOut();
@@ -464,6 +469,11 @@ bool AssetManager::LoadGameData(GameId game, std::string* error) {
                     gameFolder_.string().c_str());
         data.disk1Image = ReadWholeFile(image1);
         data.disk2Image = ReadWholeFile(image2);
+    } else if (ZipLost(zip, {})) {
+        // The zip's one line in the report tells it, with what the start could not take from it.
+        if (error)
+            *error = std::string(entry.title) + ": " + zip.filename().string() + " cannot be opened";
+        return false;
     } else if (fs::exists(zip, ec)) {
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Loading %s from %s in %s", entry.title, entry.zipName,
                     gameFolder_.string().c_str());
@@ -551,6 +561,15 @@ bool AssetManager::ZipLost(const fs::path& zip, const std::vector<std::string>& 
     for (const std::string& loss : losses)
         leftOut_.NoteUnopened(name, loss);
     return true;
+}
+
+bool AssetManager::AmigaZipLost(GameId game, const std::vector<std::string>& losses) {
+    const GameTableEntry& entry = GetGameTableEntry(game);
+    std::error_code ec;
+    if (fs::exists(ResolveNoCase(gameFolder_ / GetDiskImageName(entry.disk1Image)), ec) &&
+        fs::exists(ResolveNoCase(gameFolder_ / GetDiskImageName(entry.disk2Image)), ec))
+        return false;
+    return ZipLost(gameFolder_ / entry.zipName, losses);
 }
 
 std::vector<unsigned char> AssetManager::ReadFolderFile(const fs::path& file, const fs::path& zip,

@@ -306,6 +306,9 @@ class AssetManager {
     // Whether `zip` is in the folder but cannot be opened: nothing is asked of it, and `losses`
     // (what its member would have given, "PC speaker music") go to its one line in the report.
     bool ZipLost(const std::filesystem::path& zip, const std::vector<std::string>& losses);
+    // ZipLost for `game`'s Amiga zip, where its two disk images are not loose in the folder
+    // (LoadGameData reads those first).
+    bool AmigaZipLost(GameId game, const std::vector<std::string>& losses);
     // ReadGameFile, but a zip that cannot be opened is not asked: ZipLost tells it.
     std::vector<unsigned char> ReadFolderFile(const std::filesystem::path& file,
                                               const std::filesystem::path& zip, const std::string& member,

@@ -3,6 +3,7 @@
 #include "data/AssetManager.h"
 
 #include "data/DosArtMode.h"
+#include "data/GameFolder.h"
 #include "game/CarSets.h"
 #include "gfx/Bitmap.h"
 
@@ -35,10 +36,15 @@ void AssetManager::LoadCarSets() {
         if (!CarSetUsableInGame(def, game_))
             continue;
         if (def.zip.empty()) {
-            if (IsBuiltInCarSetOf(def, game_))
+            if (IsBuiltInCarSetOf(def, game_)) {
                 set.enabled = true;
-            else
-                LoadGameData(def.game, nullptr);
+                continue;
+            }
+            // Another game's cars come from its Amiga disks; its zip that cannot be opened costs
+            // the set where this art would offer it (game 2's DOS art with game 1's DOS cars).
+            if (!IsGame2DosArt() || HasDosFiles(gameFolder_, def.game))
+                AmigaZipLost(def.game, {def.name + " car set"});
+            LoadGameData(def.game, nullptr);
             continue;
         }
         const fs::path zip = gameFolder_ / def.zip;

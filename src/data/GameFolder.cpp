@@ -9,6 +9,8 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <mutex>
+#include <set>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -67,6 +69,31 @@ std::optional<std::string> DataVariable() {
     if (!value)
         return std::nullopt;
     return std::string(value);
+}
+
+// Tells, once a run, each Amiga zip of `folder` that cannot be opened, by the name the folder
+// gives it: the folder holds no game the search can take, and without this line the zip the
+// player sees there would seem to count for nothing. The search checks the same folder more than
+// once (the saved folder is a candidate too, the setup screen checks the chosen one again).
+void TellUnopenedAmigaZips(const fs::path& folder) {
+    static std::mutex mutex;
+    static std::set<fs::path> told;
+    if (folder.empty())
+        return;
+    for (GameId game : {kGame1, kGame2}) {
+        const fs::path zip = FindFileNoCase(folder, NamesOf(game)->amigaZip);
+        if (zip.empty() || ZipOpens(zip))
+            continue;
+        // Candidates name one folder in several ways ("a/b/.." and "a").
+        std::error_code ec;
+        fs::path key = fs::weakly_canonical(zip, ec);
+        if (ec)
+            key = zip.lexically_normal();
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (told.insert(key).second)
+            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "%s: the zip cannot be opened; %s cannot be played",
+                        zip.filename().string().c_str(), GetGameTableEntry(game).title);
+    }
 }
 
 } // namespace
@@ -134,6 +161,7 @@ FoundGameDirectory LocateGameDirectory(const std::vector<GameSearchPath>& candid
 bool ValidateGamePath(const fs::path& folder) {
     if (HasAmigaGame(folder, kGame1) || HasAmigaGame(folder, kGame2))
         return true;
+    TellUnopenedAmigaZips(folder);
     SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "ValidateGamePath: no valid game files in %s",
                  folder.string().c_str());
     return false;
@@ -152,9 +180,13 @@ bool HasAmigaGame(const fs::path& folder, GameId game) {
 }
 
 bool HasDosGame(const fs::path& folder, GameId game) {
-    if (!HasAmigaGame(folder, game))
-        return false;
+    return HasAmigaGame(folder, game) && HasDosFiles(folder, game);
+}
+
+bool HasDosFiles(const fs::path& folder, GameId game) {
     const GameFolderNames* names = NamesOf(game);
+    if (!names || folder.empty())
+        return false;
     if (Has(folder, "LIB1") && Has(folder, names->dosDataFile))
         return true;
     const fs::path zip = FindFileNoCase(folder, names->dosZip);

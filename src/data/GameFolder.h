@@ -40,9 +40,12 @@ struct FoundGameDirectory {
 FoundGameDirectory LocateGameDirectory();
 FoundGameDirectory LocateGameDirectory(const std::vector<GameSearchPath>& candidates);
 
-// True when the folder holds the Amiga data of game 1 or of game 2 (logs an error when not).
+// True when the folder holds the Amiga data of game 1 or of game 2. When not, it logs an error,
+// after a warning for each Amiga zip there that cannot be opened (once a run for each zip).
 bool ValidateGamePath(const std::filesystem::path& folder);
 // Both Amiga disk images of the game, loose or in the game's zip. Only their presence counts.
 bool HasAmigaGame(const std::filesystem::path& folder, GameId game);
 // The game's Amiga data and its DOS data ("LIB1" and the data file, or the DOS zip).
 bool HasDosGame(const std::filesystem::path& folder, GameId game);
+// The game's DOS data alone, whether its Amiga data is there or not.
+bool HasDosFiles(const std::filesystem::path& folder, GameId game);

@@ -91,6 +91,21 @@ TEST_F(StartUpProgram, EveryStartPathRunsWithoutADataRace) {
     testsupport::WriteGameFolder(brokenSe.path(), {1, true, false, 300});
     testsupport::WriteSeFiles(brokenSe.path(), false);
     testsupport::DamageZipEndRecord(brokenSe / "vlsepc.zip");
+    // An Amiga zip that cannot be opened, named as the folder names it, beside the other game
+    // and alone.
+    testsupport::TempDir brokenAmiga1InGame2("quill-game");
+    testsupport::WriteGameFolder(brokenAmiga1InGame2.path(), {1, false, false, 300});
+    testsupport::WriteGameFolder(brokenAmiga1InGame2.path(), {2, false, false, 300});
+    std::filesystem::rename(brokenAmiga1InGame2 / "vl1amiga.zip", brokenAmiga1InGame2 / "VL1AMIGA.ZIP");
+    testsupport::DamageZipEndRecord(brokenAmiga1InGame2 / "VL1AMIGA.ZIP");
+    testsupport::TempDir brokenAmiga2InGame1("quill-game");
+    testsupport::WriteGameFolder(brokenAmiga2InGame1.path(), {1, false, false, 300});
+    testsupport::WriteGameFolder(brokenAmiga2InGame1.path(), {2, false, false, 300});
+    testsupport::DamageZipEndRecord(brokenAmiga2InGame1 / "vl2amiga.zip");
+    testsupport::TempDir brokenAmigaAlone("quill-game");
+    testsupport::WriteGameFolder(brokenAmigaAlone.path(), {1, false, false, 300});
+    std::filesystem::rename(brokenAmigaAlone / "vl1amiga.zip", brokenAmigaAlone / "VL1AMIGA.ZIP");
+    testsupport::DamageZipEndRecord(brokenAmigaAlone / "VL1AMIGA.ZIP");
     const auto in = [](const testsupport::TempDir& folder) {
         return std::map<std::string, std::string>{{"VORLANCE_DATA", folder.path().string()}};
     };
@@ -188,6 +203,34 @@ TEST_F(StartUpProgram, EveryStartPathRunsWithoutADataRace) {
          true,
          "vlsepc.zip",
          "WARN: vlsepc.zip: the zip cannot be opened; no SE decals or Vorlance SE car set"},
+        {"game 2 with a VL1AMIGA.ZIP that cannot be opened",
+         {"--vl2", "--scale", "1", "--selftest-save"},
+         in(brokenAmiga1InGame2),
+         "",
+         false,
+         0,
+         true,
+         "VL1AMIGA.ZIP",
+         "WARN: VL1AMIGA.ZIP: the zip cannot be opened; no Vorlance car set"},
+        // Game 2 asked for: the zip is why game 1 starts, though that start takes nothing from it.
+        {"game 1 with a vl2amiga.zip that cannot be opened",
+         {"--vl2", "--scale", "1", "--selftest-save"},
+         in(brokenAmiga2InGame1),
+         "",
+         false,
+         0,
+         true,
+         "vl2amiga.zip",
+         "WARN: vl2amiga.zip: the zip cannot be opened"},
+        {"the setup screen for a folder whose only game is in a VL1AMIGA.ZIP that cannot be opened",
+         {"--scale", "1"},
+         in(brokenAmigaAlone),
+         "",
+         true,
+         0,
+         false,
+         "VL1AMIGA.ZIP",
+         "WARN: VL1AMIGA.ZIP: the zip cannot be opened; Vorlance cannot be played"},
     };
     // The program's info lines tell where the game was loaded.
     options_.env["LD_PRELOAD"] = QUILL_BUILD_DIR "/libquill_info_log_probe.so";
