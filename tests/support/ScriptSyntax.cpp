@@ -116,6 +116,8 @@ std::string ShownScriptText(std::string_view text, std::size_t limit) {
         const auto lead = static_cast<unsigned char>(rest[0]);
         if (size == 0)
             AppendEscaped(shown, rest.substr(0, 1));
+        else if (lead == '\\')
+            shown += "\\\\"; // so that a written "\x1b" does not read as the byte it names
         else if (lead == '\r')
             shown += "\\r";
         else if (lead == '\t')

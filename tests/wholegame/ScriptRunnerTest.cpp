@@ -94,6 +94,7 @@ TEST(ScriptRunner, WhatFailsAStrictRun) {
         const char* shot = ""; // the picture of a frame the run leaves besides the failure's
         // Files the run writes may grow only so far, as on a full disk (0: no limit).
         std::uintmax_t room = 0;
+        const char* scenes = "intro"; // the scenes the run passed
     };
     const Case cases[] = {
         {"a warning while the program starts", "strict\nwait 3\nquit\n",
@@ -111,6 +112,17 @@ TEST(ScriptRunner, WhatFailsAStrictRun) {
          "script line not carried out: line 2 of SCRIPT (clickzone nozone): no zone nozone in scene 12"},
         {"a list row with no list, in a run that is not strict", "wait 3\nclickrow 99\nwait 3\nquit\n",
          "script line not carried out: line 2 of SCRIPT (clickrow 99): no list row 99 to click"},
+        {"a row an open list lacks", "car 0\nscene 0\nwait 2\nready\nclickzone select_car\nwait 1\nclickrow 99\n",
+         "script line not carried out: line 7 of SCRIPT (clickrow 99): no list row 99 to click", "", 0,
+         "intro,garage"},
+        // The script's words show in the failure as in the line, escaped.
+        {"a button named with a terminal's escape", "wait 3\nclickbutton \x1b[31mNope\\\n",
+         "script line not carried out: line 2 of SCRIPT (clickbutton \\x1b[31mNope\\\\): no button "
+         "\\x1b[31mNope\\\\"},
+        {"a race ended with none running", "wait 3\nendrace 1\nwait 3\nquit\n",
+         "script line not carried out: line 2 of SCRIPT (endrace 1): no race"},
+        {"a recording stopped with none running", "wait 3\nstoprecord\nwait 3\nquit\n",
+         "script line not carried out: line 2 of SCRIPT (stoprecord): no recording"},
         {"a failure after the script's quit", std::string(kStart) + "wait 3\nquit\nfail boom\n", "boom"},
         {"a shot", std::string(kStart) + "wait 3\nshot mine\nwait 3\nquit\n", "", "mine.png"},
         {"a shot into a folder that is not there, in a run that is not strict",
@@ -184,7 +196,7 @@ TEST(ScriptRunner, WhatFailsAStrictRun) {
         for (std::size_t i = 0; i < own.size(); ++i)
             EXPECT_EQ(FileText(home.path() / ("screenshot_" + std::to_string(players[i]) + ".png")), own[i])
                 << "a player's screenshot stays as it was";
-        EXPECT_EQ(After(out, "run.scenes="), "intro") << out;
+        EXPECT_EQ(After(out, "run.scenes="), c.scenes) << out;
     }
 }
 
@@ -258,6 +270,9 @@ TEST(ScriptRunner, TheRunEndsWithItsScriptAndAnInterruptedOneFails) {
          3, 0, "stopped by SIGTERM after the last line of ", "", StopAt::kWindowMade},
         {"SIGTERM before the first frame of an empty script", "", SIGTERM, nullptr, 3, 0,
          "stopped by SIGTERM after the last line of ", "", StopAt::kWindowMade},
+        {"the window closed before the first frame of a script of comments", "# nothing\n", kCloseWindow,
+         nullptr, 3, 0, "the program was asked to quit from outside before its first frame after the last line of ",
+         "", StopAt::kWindowMade},
         // Heard as the program ends after the script's own end, a stop still is one.
         {"SIGTERM as the program ends after a script of comments", "# nothing\n", SIGTERM, nullptr, 3, 1,
          "stopped by SIGTERM after the last line of ", "", StopAt::kWindowGone},

@@ -14,7 +14,8 @@
 //   ready                waits (at most 10 s) until the scene is shown and no car moves
 //   move X Y | click X Y | key NAME | type TEXT
 //                        X Y: a point of the 320x200 picture; NAME: an SDL key name (Escape,
-//                        Return, F5...) or the one character its key types
+//                        Return, F5...) of one word or the one character its key types (a
+//                        name with a blank, "Left Shift", is not one a line can give)
 //   clickzone ID         clicks zone ID of the open modal dialog, else of the current scene,
 //                        where no zone before it covers it, as near its middle as that allows
 //   hoverzone ID         moves the mouse there without a click (the zone's text and the bankroll
@@ -104,9 +105,9 @@
 //                        when no race runs
 //   dinerwindow          at the diner: the figure behind the window starts its script now
 //   hold KEY | release KEY
-//                        the race reads KEY (an SDL key name: Up, Down, Left, Right, Space)
-//                        as held down from now on, or no longer; the keys are the race's own
-//                        keyboard, so they send no events
+//                        the race reads KEY (an SDL key name of one word: Up, Down, Left,
+//                        Right, Space) as held down from now on, or no longer; the keys are
+//                        the race's own keyboard, so they send no events
 //   quit                 asks the program to quit
 // and the checks and career lines of whole-game scripts (support/ScriptChecks.h): strict,
 // expect, reach, meetking, drive, rep, races, grudgewins, king, kingstage, day, fail.
@@ -122,9 +123,10 @@
 // Once the script's last line has run (a wait on it over), the run ends as "quit" ends it. At the
 // end the runner prints the scenes passed, the wall time, the frames a second and the peak memory;
 // a failed check exits with status 1 after printing the failure's screenshot and the last log
-// lines. So does a line the runner could not carry out where it ran (no button, zone or list row
-// of that name in the game, a recording that did not grow in time), strict or not, its failure
-// naming the line. A run that ends before its script does, for a reason the script did not ask
+// lines. So does a line the runner could not carry out where it ran (no button, zone, list row,
+// part ad or car of that name or number, no current car, race or recording, a recording that did
+// not grow in time or was not written whole, a shot not saved under its name), strict or not, its
+// failure naming the line. A run that ends before its script does, for a reason the script did not ask
 // for (SIGTERM or SIGINT, the window closed, the program ending before the game), exits with
 // status 3 and a line naming the script line it had reached: a stop heard before the script's end
 // is one whatever the script holds, a script of comments or of nothing among them. The game
@@ -222,6 +224,15 @@ void CatchStopSignals() {
     }
 }
 
+// The signals CatchStopSignals took have their default action again.
+void StopCatchingSignals() {
+    for (int signal : {SIGTERM, SIGINT}) {
+        struct sigaction action {};
+        if (sigaction(signal, nullptr, &action) == 0 && action.sa_handler == OnStopSignal)
+            std::signal(signal, SIG_DFL);
+    }
+}
+
 const char* SignalName(int signal) {
     return signal == SIGINT ? "SIGINT" : "SIGTERM";
 }
@@ -269,9 +280,11 @@ std::string g_complaint;
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    std::fprintf(stderr, "run_game_script: %s\n", text);
+    // The words it names come from the script, and show as its lines do.
+    const std::string shown = testsupport::ShownScriptText(text);
+    std::fprintf(stderr, "run_game_script: %s\n", shown.c_str());
     if (g_complaint.empty())
-        g_complaint = text;
+        g_complaint = shown;
 }
 Uint32 g_eventTime = 1000;
 // The race's keyboard while a script holds keys ("hold", "release").
@@ -443,7 +456,8 @@ class Script {
     // a caller that stops a run is never told it passed, even where the stop came as the program
     // was ending anyway.
     std::string Interruption(int status) const {
-        if (!StoppedFromOutside() && !cutShort_ && (quitAsked_ || (Ended() && !stopPushed_)))
+        if (!StoppedFromOutside() && !quitBeforeFirstFrame_ && !cutShort_ &&
+            (quitAsked_ || (Ended() && !stopPushed_)))
             return {};
         std::string why;
         if (quitBeforeFirstFrame_)
@@ -468,7 +482,8 @@ class Script {
         const std::size_t line = std::max(inLine ? next_ - 1 : NextLine(next_), HeadEnd());
         if (line >= lines_.size())
             return started_ ? "after the last line of " + name_ : "before any line of " + name_ + " ran";
-        return "at line " + std::to_string(line + 1) + " of " + name_ + " (" + lines_[line] + ", " +
+        return "at line " + std::to_string(line + 1) + " of " + name_ + " (" +
+               testsupport::ShownScriptText(lines_[line]) + ", " +
                (inLine ? "not finished" : "not started") + ")";
     }
 
@@ -632,7 +647,7 @@ class Script {
         if (shotName_.empty())
             return;
         const std::string name = shotName_ + ".png";
-        const std::string line = "shot " + shotName_;
+        const std::string line = "shot " + testsupport::ShownScriptText(shotName_);
         shotName_.clear();
         const Screenshot shot = loop.screenshot;
         if (shot.file.empty()) {
@@ -647,7 +662,8 @@ class Script {
             return;
         }
         if (const int error = RenameNoReplace(shot.file, name); error != 0) {
-            checks_.Fail(line + ": " + shot.file + " cannot be renamed " + name + " (" + std::strerror(error) + ")",
+            checks_.Fail(line + ": " + shot.file + " cannot be renamed " + testsupport::ShownScriptText(name) + " (" +
+                             std::strerror(error) + ")",
                          loop);
             return;
         }
@@ -767,12 +783,18 @@ class Script {
         } else if (command == "complete") {
             if (Car* car = state.GetCurrentCar())
                 MakeComplete(*car);
+            else
+                Complain("no car");
         } else if (command == "fuel" && in >> a) {
             if (Car* car = state.GetCurrentCar())
                 car->SetFuelTenths(a);
+            else
+                Complain("no car");
         } else if (command == "value" && in >> a) {
             if (Car* car = state.GetCurrentCar())
                 car->SetValue(a);
+            else
+                Complain("no car");
         } else if (command == "spare") {
             int category = 0, kind = 0, vendor = 0, wear = 0;
             in >> category >> kind >> vendor >> wear;
@@ -871,11 +893,14 @@ class Script {
         } else if (command == "race" && in >> a >> b) {
             state.SetPendingRace(a, b, false);
         } else if (command == "endrace" && in >> a) {
+            // The race on the screen: a race object left from an earlier race is no race.
             Driving* driving = state.GetDriving();
-            if (driving && driving->GetRacing()) {
+            if (driving && state.GetCurrentScene() == driving && driving->GetRacing()) {
                 vlrace::CarState& player = driving->GetRacing()->GetMutableSim().MutablePlayer();
                 player.endFlags = static_cast<decltype(player.endFlags)>(a);
                 player.speed = 0;
+            } else {
+                Complain("no race");
             }
         } else if (command == "key") {
             std::string name;
@@ -949,6 +974,8 @@ class Script {
             recordBase_ = std::string(home ? home : ".") + "/" + name;
             pcmdump::Start(recordBase_);
         } else if (command == "stoprecord") {
+            if (!pcmdump::IsRecording())
+                Complain("no recording");
             for (const pcmdump::Stream& stream : pcmdump::Stop()) {
                 // "<base>.<source>.pcm": the source is what lies between the last two dots.
                 const std::string& path = stream.path;
@@ -957,6 +984,8 @@ class Script {
                 const std::string source =
                     start == std::string::npos ? path : path.substr(start + 1, end - start - 1);
                 std::printf("record.%s=%lld\n", source.c_str(), static_cast<long long>(stream.bytesWritten));
+                if (stream.failed)
+                    Complain("the recording %s could not be written whole", path.c_str());
             }
             std::fflush(stdout);
         } else if (command == "quit") {
@@ -1011,11 +1040,13 @@ constexpr const char* kUsage =
     "the file, the line's number and its text.\n"
     "The run ends once the script's last line has run, as \"quit\" ends it. Status: 0 when the\n"
     "script ended the run (the program's own status if it failed), 1 when a check failed or a\n"
-    "line could not be carried out where it ran (no button, zone or list row of that name), strict\n"
-    "or not, with a line naming it, 2 when refused, 3 when the run ended before its script did for\n"
-    "a reason the script did not ask for (the program ending before the game) or was stopped from\n"
-    "outside (SIGTERM or SIGINT, the window closed), even as it was ending, whatever the script\n"
-    "holds, with a line naming the script line it had reached.\n";
+    "line could not be carried out where it ran (no button, zone, list row, part ad or car of that\n"
+    "name or number, no current car, race or recording, a recording that did not grow in time or\n"
+    "was not written whole, a shot not saved under its name), strict or not, with a line naming\n"
+    "it, 2 when refused, 3 when the run ended before its script did for a reason the script did\n"
+    "not ask for (the program ending before the game) or was stopped from outside (SIGTERM or\n"
+    "SIGINT, the window closed), even as it was ending, whatever the script holds, with a line\n"
+    "naming the script line it had reached.\n";
 
 // A name "key" can press: an SDL key name, or the one character the key types. SDL reads both
 // from its own tables, the same before the program starts as in play.
@@ -1354,7 +1385,13 @@ int main(int argc, char** argv) {
         script.Checks().Finish();
         script.Checks().PrintSummary();
     }
-    const std::string why = script.Interruption(status);
+    std::string why = script.Interruption(status);
+    // The verdict is taken: a stop from here on ends the process as it does by default (the
+    // temporary settings folder and the program's last objects are let go after this), never
+    // with a status that calls the run a pass. One heard just before counts as any other.
+    StopCatchingSignals();
+    if (why.empty())
+        why = script.Interruption(status);
     if (!why.empty()) {
         std::fflush(stdout);
         std::fprintf(stderr, "run_game_script: the run did not end with its script: %s\n", why.c_str());
