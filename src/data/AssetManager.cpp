@@ -119,7 +119,7 @@ void AssetManager::ReadAssets() {
         // that game is not offered.
         for (GameId other : {kGame1, kGame2})
             if (other != game_ && !IsGameLoaded(other))
-                AmigaZipLost(other, {});
+                AmigaZipLost(other, {std::string(GetGameTableEntry(other).title) + " to play"});
     } catch (const std::exception& e) {
         // A picture its library refused may be what ends the start (the decal sheet).
         ReportLeftOut();

@@ -71,31 +71,6 @@ std::optional<std::string> DataVariable() {
     return std::string(value);
 }
 
-// Tells, once a run, each Amiga zip of `folder` that cannot be opened, by the name the folder
-// gives it: the folder holds no game the search can take, and without this line the zip the
-// player sees there would seem to count for nothing. The search checks the same folder more than
-// once (the saved folder is a candidate too, the setup screen checks the chosen one again).
-void TellUnopenedAmigaZips(const fs::path& folder) {
-    static std::mutex mutex;
-    static std::set<fs::path> told;
-    if (folder.empty())
-        return;
-    for (GameId game : {kGame1, kGame2}) {
-        const fs::path zip = FindFileNoCase(folder, NamesOf(game)->amigaZip);
-        if (zip.empty() || ZipOpens(zip))
-            continue;
-        // Candidates name one folder in several ways ("a/b/.." and "a").
-        std::error_code ec;
-        fs::path key = fs::weakly_canonical(zip, ec);
-        if (ec)
-            key = zip.lexically_normal();
-        const std::lock_guard<std::mutex> lock(mutex);
-        if (told.insert(key).second)
-            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "%s: the zip cannot be opened; %s cannot be played",
-                        zip.filename().string().c_str(), GetGameTableEntry(game).title);
-    }
-}
-
 } // namespace
 
 std::vector<GameSearchPath> BuildGameSearchPaths(const std::optional<fs::path>& currentFolder,
@@ -150,6 +125,10 @@ FoundGameDirectory LocateGameDirectory(const std::vector<GameSearchPath>& candid
             return {candidate.path, true};
         }
     }
+    // No folder holds a game: an Amiga zip the player sees in one of them is why.
+    TellUnopenedAmigaZips(saved);
+    for (const GameSearchPath& candidate : candidates)
+        TellUnopenedAmigaZips(candidate.path);
     SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "No valid game directory found in search paths:");
     for (const GameSearchPath& candidate : candidates)
         SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "  checked %s: %s", candidate.label,
@@ -161,7 +140,6 @@ FoundGameDirectory LocateGameDirectory(const std::vector<GameSearchPath>& candid
 bool ValidateGamePath(const fs::path& folder) {
     if (HasAmigaGame(folder, kGame1) || HasAmigaGame(folder, kGame2))
         return true;
-    TellUnopenedAmigaZips(folder);
     SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "ValidateGamePath: no valid game files in %s",
                  folder.string().c_str());
     return false;
@@ -177,6 +155,28 @@ bool HasAmigaGame(const fs::path& folder, GameId game) {
     if (zip.empty())
         return false;
     return ZipContains(zip, names->disk1) && ZipContains(zip, names->disk2);
+}
+
+void TellUnopenedAmigaZips(const fs::path& folder) {
+    static std::mutex mutex;
+    static std::set<fs::path> told;
+    if (folder.empty() || HasAmigaGame(folder, kGame1) || HasAmigaGame(folder, kGame2))
+        return;
+    for (GameId game : {kGame1, kGame2}) {
+        const fs::path zip = FindFileNoCase(folder, NamesOf(game)->amigaZip);
+        if (zip.empty() || ZipOpens(zip))
+            continue;
+        // One folder is named in several ways ("a/b/.." and "a"), and the search and the setup
+        // screen check the same folders.
+        std::error_code ec;
+        fs::path key = fs::weakly_canonical(zip, ec);
+        if (ec)
+            key = zip.lexically_normal();
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (told.insert(key).second)
+            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "%s: the zip cannot be opened; no %s to play",
+                        zip.filename().string().c_str(), GetGameTableEntry(game).title);
+    }
 }
 
 bool HasDosGame(const fs::path& folder, GameId game) {

@@ -40,8 +40,7 @@ struct FoundGameDirectory {
 FoundGameDirectory LocateGameDirectory();
 FoundGameDirectory LocateGameDirectory(const std::vector<GameSearchPath>& candidates);
 
-// True when the folder holds the Amiga data of game 1 or of game 2. When not, it logs an error,
-// after a warning for each Amiga zip there that cannot be opened (once a run for each zip).
+// True when the folder holds the Amiga data of game 1 or of game 2 (logs an error when not).
 bool ValidateGamePath(const std::filesystem::path& folder);
 // Both Amiga disk images of the game, loose or in the game's zip. Only their presence counts.
 bool HasAmigaGame(const std::filesystem::path& folder, GameId game);
@@ -49,3 +48,7 @@ bool HasAmigaGame(const std::filesystem::path& folder, GameId game);
 bool HasDosGame(const std::filesystem::path& folder, GameId game);
 // The game's DOS data alone, whether its Amiga data is there or not.
 bool HasDosFiles(const std::filesystem::path& folder, GameId game);
+// Where the folder holds no game, a warning for each Amiga zip there that cannot be opened, by
+// the name the folder gives it and the game lost with it: without it the zip the player sees
+// there would seem to count for nothing. Once a run for each zip, however often it is called.
+void TellUnopenedAmigaZips(const std::filesystem::path& folder);

@@ -129,6 +129,7 @@ SetupScreen::SetupScreen(SFont_Font* bee, SFont_Font* small, const std::vector<f
         std::error_code ec;
         state_.chosenFolder = fs::current_path(ec);
         state_.chosenPacks = ScanFolderForPacks(state_.chosenFolder);
+        TellUnopenedAmigaZips(state_.chosenFolder);
     }
     shownValid_ = state_.valid;
     BuildButtons();
@@ -187,6 +188,8 @@ void SetupScreen::Quit() {
 }
 
 void SetupScreen::UseFolder(const fs::path& folder) {
+    // The zip marked missing beside its name is told with its reason.
+    TellUnopenedAmigaZips(folder);
     state_.chosenPacks = ScanFolderForPacks(folder);
     state_.chosenFolder = folder;
     state_.valid = AnyGameReady(state_.chosenPacks);

@@ -106,6 +106,17 @@ TEST_F(StartUpProgram, EveryStartPathRunsWithoutADataRace) {
     testsupport::WriteGameFolder(brokenAmigaAlone.path(), {1, false, false, 300});
     std::filesystem::rename(brokenAmigaAlone / "vl1amiga.zip", brokenAmigaAlone / "VL1AMIGA.ZIP");
     testsupport::DamageZipEndRecord(brokenAmigaAlone / "VL1AMIGA.ZIP");
+    // Game 1's disks loose beside its zip that cannot be opened: the disks are what is read.
+    testsupport::TempDir looseAmiga1InGame2("quill-game");
+    testsupport::WriteGameFolder(looseAmiga1InGame2.path(), {1, false, false, 300});
+    testsupport::DamageZipEndRecord(looseAmiga1InGame2 / "vl1amiga.zip");
+    testsupport::WriteGameFolder(looseAmiga1InGame2.path(), {1, false, true, 300});
+    testsupport::WriteGameFolder(looseAmiga1InGame2.path(), {2, false, false, 300});
+    // Game 2's DOS files without game 1's: that art offers no car set of game 1.
+    testsupport::TempDir brokenAmiga1InDosGame2("quill-game");
+    testsupport::WriteGameFolder(brokenAmiga1InDosGame2.path(), {1, false, false, 300});
+    testsupport::DamageZipEndRecord(brokenAmiga1InDosGame2 / "vl1amiga.zip");
+    testsupport::WriteGameFolder(brokenAmiga1InDosGame2.path(), {2, true, false, 300});
     const auto in = [](const testsupport::TempDir& folder) {
         return std::map<std::string, std::string>{{"VORLANCE_DATA", folder.path().string()}};
     };
@@ -120,7 +131,8 @@ TEST_F(StartUpProgram, EveryStartPathRunsWithoutADataRace) {
         // The game is loaded beside the window, only its sound waiting for it; otherwise it
         // loads after the player's choice, or not at all.
         bool loadsBeside;
-        // A file of the folder that cannot be read, and the one line of the start naming it.
+        // A file of the folder that cannot be read, and the one line of the start naming it
+        // (none where empty).
         std::string damagedFile = {};
         std::string told = {};
     };
@@ -211,7 +223,7 @@ TEST_F(StartUpProgram, EveryStartPathRunsWithoutADataRace) {
          0,
          true,
          "VL1AMIGA.ZIP",
-         "WARN: VL1AMIGA.ZIP: the zip cannot be opened; no Vorlance car set"},
+         "WARN: VL1AMIGA.ZIP: the zip cannot be opened; no Vorlance car set or Vorlance to play"},
         // Game 2 asked for: the zip is why game 1 starts, though that start takes nothing from it.
         {"game 1 with a vl2amiga.zip that cannot be opened",
          {"--vl2", "--scale", "1", "--selftest-save"},
@@ -221,7 +233,7 @@ TEST_F(StartUpProgram, EveryStartPathRunsWithoutADataRace) {
          0,
          true,
          "vl2amiga.zip",
-         "WARN: vl2amiga.zip: the zip cannot be opened"},
+         "WARN: vl2amiga.zip: the zip cannot be opened; no Vorlance 2 to play"},
         {"the setup screen for a folder whose only game is in a VL1AMIGA.ZIP that cannot be opened",
          {"--scale", "1"},
          in(brokenAmigaAlone),
@@ -230,7 +242,25 @@ TEST_F(StartUpProgram, EveryStartPathRunsWithoutADataRace) {
          0,
          false,
          "VL1AMIGA.ZIP",
-         "WARN: VL1AMIGA.ZIP: the zip cannot be opened; Vorlance cannot be played"},
+         "WARN: VL1AMIGA.ZIP: the zip cannot be opened; no Vorlance to play"},
+        {"game 2 beside game 1's loose disks and its zip that cannot be opened",
+         {"--vl2", "--scale", "1", "--selftest-save"},
+         in(looseAmiga1InGame2),
+         "",
+         false,
+         0,
+         true,
+         "vl1amiga.zip",
+         ""},
+        {"game 2's DOS art with a vl1amiga.zip that cannot be opened",
+         {"--vl2", "--dos", "--scale", "1", "--selftest-save"},
+         in(brokenAmiga1InDosGame2),
+         "",
+         false,
+         0,
+         true,
+         "vl1amiga.zip",
+         "WARN: vl1amiga.zip: the zip cannot be opened; no Vorlance to play"},
     };
     // The program's info lines tell where the game was loaded.
     options_.env["LD_PRELOAD"] = QUILL_BUILD_DIR "/libquill_info_log_probe.so";
@@ -261,7 +291,8 @@ TEST_F(StartUpProgram, EveryStartPathRunsWithoutADataRace) {
             for (std::string line; std::getline(lines, line);)
                 if (line.find(c.damagedFile) != std::string::npos)
                     naming.push_back(line);
-            EXPECT_EQ(naming, std::vector<std::string>{c.told}) << r.output;
+            EXPECT_EQ(naming, c.told.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.told})
+                << r.output;
         }
     }
 }

@@ -266,21 +266,28 @@ TEST_F(GameSearch, NoValidFolderListsTheCandidatesAndThrows) {
     EXPECT_EQ(GetConfigValue("game_path"), "");
 }
 
-// A folder whose Amiga zip cannot be opened holds no game: the zip is told by the name the folder
-// gives it, once however often the folder is checked. One that holds a game leaves its zip to the
-// start that plays it.
+// A folder whose Amiga zip cannot be opened holds no game: where the search finds none, the zip
+// is told by the name the folder gives it, once however often the folder is checked. A search
+// that finds a game elsewhere, or beside it, leaves the zip to the start that plays it.
 TEST_F(GameSearch, AnAmigaZipThatCannotBeOpenedIsToldOnce) {
     DiskZip(other / "VL1AMIGA.ZIP", {"VL1AMIGA_DISK1.adf", "VL1AMIGA_DISK2.adf"});
     testsupport::DamageZipEndRecord(other / "VL1AMIGA.ZIP");
-    Game2Disks(valid.path());
-    DiskZip(valid / "vl1amiga.zip", {"VL1AMIGA_DISK1.adf", "VL1AMIGA_DISK2.adf"});
-    testsupport::DamageZipEndRecord(valid / "vl1amiga.zip");
+    Game1Disks(valid.path());
+    DiskZip(valid / "vl2amiga.zip", {"VL2AMIGA_DISK1.adf", "VL2AMIGA_DISK2.adf"});
+    testsupport::DamageZipEndRecord(valid / "vl2amiga.zip");
     SaveGamePath(other.path());
     LogCapture log;
     EXPECT_EQ(FindGameDirectory({{other.path(), "first"}, {valid.path(), "second"}}), valid.path());
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN), 0) << "the game found is played";
+
+    SaveGamePath(other.path());
+    const std::vector<GameSearchPath> none = {{other.path(), "first"},
+                                              {other / ".." / other.path().filename(), "second"}};
+    EXPECT_THROW(FindGameDirectory(none), AssetLoadError);
+    EXPECT_THROW(FindGameDirectory(none), AssetLoadError);
     EXPECT_FALSE(ValidateGamePath(other.path()));
     EXPECT_EQ(log.Texts(SDL_LOG_PRIORITY_WARN),
-              std::vector<std::string>{"VL1AMIGA.ZIP: the zip cannot be opened; Vorlance cannot be played"});
+              std::vector<std::string>{"VL1AMIGA.ZIP: the zip cannot be opened; no Vorlance to play"});
 }
 
 TEST_F(GameSearch, TheVariableIsTheLastCandidate) {

@@ -3,6 +3,7 @@
 #include "gfx/SFont/SFont.h"
 #include "support/DrawFixtures.h"
 #include "support/Events.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "support/TextParts.h"
 #include "support/ZipWriter.h"
@@ -302,6 +303,21 @@ TEST_F(SetupScreenTest, DroppedZipOrFolderBecomesTheChoice) {
 
     Send(*screen, Drop("relative.zip"));
     EXPECT_EQ(screen->State().chosenFolder, fs::canonical(games / "plain")) << "no folder: nothing changes";
+
+    // A zip marked missing though it is there is told with its reason, once however often the
+    // folder is chosen.
+    fs::create_directory(games / "damaged");
+    ZipWriter()
+        .Add("VL1AMIGA_DISK1.adf", "one")
+        .Add("VL1AMIGA_DISK2.adf", "two")
+        .WriteTo(games / "damaged" / "VL1AMIGA.ZIP");
+    testsupport::DamageZipEndRecord(games / "damaged" / "VL1AMIGA.ZIP");
+    testsupport::LogCapture log;
+    Send(*screen, Drop(games / "damaged"));
+    Send(*screen, Drop(games / "damaged" / "VL1AMIGA.ZIP"));
+    EXPECT_FALSE(screen->State().valid);
+    EXPECT_EQ(log.Texts(SDL_LOG_PRIORITY_WARN),
+              std::vector<std::string>{"VL1AMIGA.ZIP: the zip cannot be opened; no Vorlance to play"});
 }
 
 TEST_F(SetupScreenTest, DroppedStringsAreFreedWhateverTheyHold) {
