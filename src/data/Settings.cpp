@@ -117,8 +117,8 @@ bool SaveConfig(const ConfigMap& config) {
     // A crash or a full disk halfway through must not cost the player every setting.
     std::error_code why;
     if (WriteFileReplacing(path, FormatConfigText(config), {}, &why) != FileWriteResult::kWritten) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Config could not be saved to %s (%s)", path.string().c_str(),
-                    why.message().c_str());
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Config could not be saved to %s (%s)",
+                    path.string().c_str(), why.message().c_str());
         return false;
     }
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Config saved to %s", path.string().c_str());

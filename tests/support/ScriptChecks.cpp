@@ -9,6 +9,7 @@
 #include "race/RaceSim.h"
 #include "race/Racing.h"
 #include "support/RaceDriver.h"
+#include "support/ScriptSyntax.h"
 #include "support/TextParts.h"
 
 #include <cstdio>
@@ -252,7 +253,8 @@ bool ScriptChecks::Run(const std::string& command, std::istringstream& in, Frame
     } else if (command == "fail") {
         std::string reason;
         std::getline(in >> std::ws, reason);
-        Fail(reason, loop);
+        // The script's words show as its lines do in the runner's other lines.
+        Fail(ShownScriptText(reason), loop);
     } else {
         return false;
     }

@@ -124,13 +124,14 @@
 // end the runner prints the scenes passed, the wall time, the frames a second and the peak memory;
 // a failed check exits with status 1 after printing the failure's screenshot and the last log
 // lines. So does a line the runner could not carry out where it ran (no button, zone, list row,
-// part ad or car of that name or number, no current car, race or recording, a recording that did
-// not grow in time or was not written whole, a shot not saved under its name), strict or not, its
-// failure naming the line. A run that ends before its script does, for a reason the script did not ask
-// for (SIGTERM or SIGINT, the window closed, the program ending before the game), exits with
-// status 3 and a line naming the script line it had reached: a stop heard before the script's end
-// is one whatever the script holds, a script of comments or of nothing among them. The game
-// quitting on the script's input (its Quit clicked) is the script's own end.
+// part ad or car of that name or number, no current car, race, recording, diner or sound system, a
+// recording that did not grow in time or was not written whole, a shot not saved under its name),
+// strict or not, its failure naming the line. A run that ends before its script does, for a
+// reason the script did not ask for (the program ending before the game), or that is stopped from
+// outside (SIGTERM or SIGINT, the window closed), even as it was ending, exits with status 3 and a
+// line naming the script line it had reached, whatever the script holds (a script of comments or
+// of nothing too); a signal that comes once the runner has its result ends it as the signal does
+// by default. The game quitting on the script's input (its Quit clicked) is the script's own end.
 #include "app/Display.h"
 #include "app/FrameLoop.h"
 #include "app/PlayClock.h"
@@ -281,7 +282,7 @@ std::string g_complaint;
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     // The words it names come from the script, and show as its lines do.
-    const std::string shown = testsupport::ShownScriptText(text);
+    const std::string shown = testsupport::ShownScriptText(text, sizeof text);
     std::fprintf(stderr, "run_game_script: %s\n", shown.c_str());
     if (g_complaint.empty())
         g_complaint = shown;
@@ -893,9 +894,11 @@ class Script {
         } else if (command == "race" && in >> a >> b) {
             state.SetPendingRace(a, b, false);
         } else if (command == "endrace" && in >> a) {
-            // The race on the screen: a race object left from an earlier race is no race.
+            // A race running on the screen: a cruise, a race that is over or one left from an
+            // earlier race is none.
             Driving* driving = state.GetDriving();
-            if (driving && state.GetCurrentScene() == driving && driving->GetRacing()) {
+            if (driving && state.GetCurrentScene() == driving && driving->GetRacing() && !driving->IsCruising() &&
+                !driving->IsRaceOver()) {
                 vlrace::CarState& player = driving->GetRacing()->GetMutableSim().MutablePlayer();
                 player.endFlags = static_cast<decltype(player.endFlags)>(a);
                 player.speed = 0;
@@ -1041,12 +1044,13 @@ constexpr const char* kUsage =
     "The run ends once the script's last line has run, as \"quit\" ends it. Status: 0 when the\n"
     "script ended the run (the program's own status if it failed), 1 when a check failed or a\n"
     "line could not be carried out where it ran (no button, zone, list row, part ad or car of that\n"
-    "name or number, no current car, race or recording, a recording that did not grow in time or\n"
-    "was not written whole, a shot not saved under its name), strict or not, with a line naming\n"
-    "it, 2 when refused, 3 when the run ended before its script did for a reason the script did\n"
-    "not ask for (the program ending before the game) or was stopped from outside (SIGTERM or\n"
-    "SIGINT, the window closed), even as it was ending, whatever the script holds, with a line\n"
-    "naming the script line it had reached.\n";
+    "name or number, no current car, race, recording, diner or sound system, a recording that did\n"
+    "not grow in time or was not written whole, a shot not saved under its name), strict or not,\n"
+    "with a line naming it, 2 when refused, 3 when the run ended before its script did for a\n"
+    "reason the script did not ask for (the program ending before the game) or was stopped from\n"
+    "outside (SIGTERM or SIGINT, the window closed), even as it was ending, whatever the script\n"
+    "holds, with a line naming the script line it had reached. A signal that comes once the\n"
+    "runner has its result ends it as the signal does by default.\n";
 
 // A name "key" can press: an SDL key name, or the one character the key types. SDL reads both
 // from its own tables, the same before the program starts as in play.
