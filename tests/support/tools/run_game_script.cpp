@@ -375,7 +375,8 @@ void Route(SDL_Event event, FrameLoopState& loop) {
 
 class Script {
   public:
-    Script(std::string name, std::vector<std::string> lines) : name_(std::move(name)), lines_(std::move(lines)) {
+    Script(std::string name, std::vector<std::string> lines)
+        : name_(std::move(name)), lines_(std::move(lines)) {
         checks_.Prepare(lines_);
     }
     Script(const Script&) = delete;
@@ -434,8 +435,8 @@ class Script {
             // A line that could not do its job fails the run, strict or not, before a later line
             // plays on from where it left the game.
             if (!g_complaint.empty()) {
-                checks_.Fail("script line not carried out: line " + std::to_string(next_) + " of " + name_ + " (" +
-                                 testsupport::ShownScriptText(lines_[next_ - 1]) + "): " + g_complaint,
+                checks_.Fail("script line not carried out: line " + std::to_string(next_) + " of " + name_ +
+                                 " (" + testsupport::ShownScriptText(lines_[next_ - 1]) + "): " + g_complaint,
                              loop);
                 g_complaint.clear();
                 return;
@@ -484,8 +485,8 @@ class Script {
         if (line >= lines_.size())
             return started_ ? "after the last line of " + name_ : "before any line of " + name_ + " ran";
         return "at line " + std::to_string(line + 1) + " of " + name_ + " (" +
-               testsupport::ShownScriptText(lines_[line]) + ", " +
-               (inLine ? "not finished" : "not started") + ")";
+               testsupport::ShownScriptText(lines_[line]) + ", " + (inLine ? "not finished" : "not started") +
+               ")";
     }
 
   private:
@@ -663,8 +664,8 @@ class Script {
             return;
         }
         if (const int error = RenameNoReplace(shot.file, name); error != 0) {
-            checks_.Fail(line + ": " + shot.file + " cannot be renamed " + testsupport::ShownScriptText(name) + " (" +
-                             std::strerror(error) + ")",
+            checks_.Fail(line + ": " + shot.file + " cannot be renamed " +
+                             testsupport::ShownScriptText(name) + " (" + std::strerror(error) + ")",
                          loop);
             return;
         }
@@ -897,8 +898,8 @@ class Script {
             // A race running on the screen: a cruise, a race that is over or one left from an
             // earlier race is none.
             Driving* driving = state.GetDriving();
-            if (driving && state.GetCurrentScene() == driving && driving->GetRacing() && !driving->IsCruising() &&
-                !driving->IsRaceOver()) {
+            if (driving && state.GetCurrentScene() == driving && driving->GetRacing() &&
+                !driving->IsCruising() && !driving->IsRaceOver()) {
                 vlrace::CarState& player = driving->GetRacing()->GetMutableSim().MutablePlayer();
                 player.endFlags = static_cast<decltype(player.endFlags)>(a);
                 player.speed = 0;
@@ -1185,8 +1186,8 @@ std::vector<std::string> ReadScript(const std::string& name, std::string& why) {
         if (!problem.empty()) {
             // Without the line end's blanks, which say nothing.
             shown.erase(shown.find_last_not_of(" \t\r\n\v\f") + 1);
-            why = "cannot read line " + number + " of " + name + ": " + testsupport::ShownScriptText(shown) + " (" +
-                  problem + ")";
+            why = "cannot read line " + number + " of " + name + ": " + testsupport::ShownScriptText(shown) +
+                  " (" + problem + ")";
             return {};
         }
     }
