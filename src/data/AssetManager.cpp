@@ -565,9 +565,8 @@ bool AssetManager::ZipLost(const fs::path& zip, const std::vector<std::string>& 
 
 bool AssetManager::AmigaZipLost(GameId game, const std::vector<std::string>& losses) {
     const GameTableEntry& entry = GetGameTableEntry(game);
-    std::error_code ec;
-    if (fs::exists(ResolveNoCase(gameFolder_ / GetDiskImageName(entry.disk1Image)), ec) &&
-        fs::exists(ResolveNoCase(gameFolder_ / GetDiskImageName(entry.disk2Image)), ec))
+    if (LooseFileThere(gameFolder_ / GetDiskImageName(entry.disk1Image)) &&
+        LooseFileThere(gameFolder_ / GetDiskImageName(entry.disk2Image)))
         return false;
     return ZipLost(gameFolder_ / entry.zipName, losses);
 }

@@ -97,11 +97,6 @@ void ScriptWatch::SetStrict(bool strict) {
     strict_ = strict;
 }
 
-bool ScriptWatch::IsStrict() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return strict_;
-}
-
 void ScriptWatch::Output(void* self, int category, SDL_LogPriority priority, const char* message) {
     static_cast<ScriptWatch*>(self)->OnLine(category, priority, message);
 }

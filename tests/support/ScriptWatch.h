@@ -38,7 +38,6 @@ class ScriptWatch {
     void Expect(const std::string& part);
     // From now on an unexpected warning or error line fails the run.
     void SetStrict(bool strict);
-    bool IsStrict();
 
     // The first unexpected warning or error line since the last call, if any.
     bool TakeUnexpected(std::string& line);

@@ -907,11 +907,10 @@ class Script {
                 Complain("no race");
             }
         } else if (command == "key") {
+            // A name SDL does not know was refused when the script was read (IsKeyName).
             std::string name;
             in >> name;
             const SDL_Keycode key = SDL_GetKeyFromName(name.c_str());
-            if (key == SDLK_UNKNOWN)
-                Complain("no key %s", name.c_str());
             for (Uint32 type : {Uint32{SDL_KEYDOWN}, Uint32{SDL_KEYUP}}) {
                 SDL_Event e{};
                 e.type = type;
@@ -942,16 +941,12 @@ class Script {
         } else if (command == "ticks" && in >> a) {
             state.SetElapsedTicks(a);
         } else if (command == "hold" || command == "release") {
+            // A name SDL does not know was refused when the script was read (IsKeyboardKeyName).
             std::string name;
             in >> name;
-            const SDL_Scancode code = SDL_GetScancodeFromName(name.c_str());
-            if (code == SDL_SCANCODE_UNKNOWN) {
-                Complain("no key %s", name.c_str());
-            } else {
-                g_heldKeys[code] = command == "hold" ? 1 : 0;
-                g_holding = true;
-                HoldKeys();
-            }
+            g_heldKeys[SDL_GetScancodeFromName(name.c_str())] = command == "hold" ? 1 : 0;
+            g_holding = true;
+            HoldKeys();
         } else if (command == "jailed" && in >> a) {
             state.SetJailed(a != 0);
         } else if (command == "songs" && in >> a) {
