@@ -8,7 +8,7 @@ void LeftOutReport::Note(const std::string& file, int pictures, int picture, con
                          const std::string& container) {
     auto it = std::find_if(files_.begin(), files_.end(), [&](const File& f) { return f.name == file; });
     if (it == files_.end()) {
-        files_.push_back(File{file, container.empty() ? file : container, pictures, {}, {}, false, {}});
+        files_.push_back(File{file, container.empty() ? file : container, pictures, {}, {}, false, {}, {}});
         it = files_.end() - 1;
     }
     it->pictures = pictures;
@@ -22,13 +22,30 @@ void LeftOutReport::Note(const std::string& file, int pictures, int picture, con
         ++counted->second;
 }
 
+namespace {
+
+// "; no A", "; no A or B", "; no A, B or C"; nothing for no loss.
+std::string LossList(const std::vector<std::string>& losses) {
+    std::string lost;
+    for (std::size_t i = 0; i < losses.size(); ++i)
+        lost += (i == 0 ? "; no " : i + 1 == losses.size() ? " or " : ", ") + losses[i];
+    return lost;
+}
+
+} // namespace
+
 void LeftOutReport::NoteMember(const std::string& member, const std::string& reason,
-                               const std::string& container) {
+                               const std::string& container, const std::string& loss) {
     auto it = std::find_if(files_.begin(), files_.end(), [&](const File& f) { return f.name == member; });
-    if (it == files_.end())
-        files_.push_back(File{member, container.empty() ? member : container, 0, {}, {}, false, reason});
-    else if (it->memberReason.empty())
+    if (it == files_.end()) {
+        files_.push_back(File{member, container.empty() ? member : container, 0, {}, {}, false, reason, {}});
+        it = files_.end() - 1;
+    } else if (it->memberReason.empty()) {
         it->memberReason = reason;
+    }
+    if (!loss.empty() &&
+        std::find(it->memberLosses.begin(), it->memberLosses.end(), loss) == it->memberLosses.end())
+        it->memberLosses.push_back(loss);
 }
 
 void LeftOutReport::NoteUnopened(const std::string& zip, const std::string& loss) {
@@ -47,11 +64,8 @@ void LeftOutReport::Flush() {
         if (zip.reported)
             continue;
         zip.reported = true;
-        std::string lost;
-        for (std::size_t i = 0; i < zip.losses.size(); ++i)
-            lost += (i == 0 ? "; no " : i + 1 == zip.losses.size() ? " or " : ", ") + zip.losses[i];
         SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "%s: the zip cannot be opened%s", zip.name.c_str(),
-                    lost.c_str());
+                    LossList(zip.losses).c_str());
     }
     for (File& first : files_) {
         if (first.reported || !first.Lost())
@@ -67,7 +81,8 @@ void LeftOutReport::Flush() {
                 continue;
             file.reported = true;
             if (!file.memberReason.empty())
-                line += (line.empty() ? "" : "; ") + file.name + " is left out: " + file.memberReason;
+                line += (line.empty() ? "" : "; ") + file.name + " is left out: " + file.memberReason +
+                        LossList(file.memberLosses);
             if (file.left.empty())
                 continue;
             std::string why;

@@ -17,15 +17,19 @@ class LeftOutReport {
               const std::string& container = {});
     // `member` (a library, a data file or a sound member) of `container` is left out whole for
     // `reason`, a phrase that follows "is left out: ". A member counts once, under its first
-    // reason.
-    void NoteMember(const std::string& member, const std::string& reason, const std::string& container);
+    // reason. `loss`, when given, is what the game plays without because of it, a phrase that
+    // follows "no " ("PC speaker music", "DOS font (using the Amiga font)"); each use of the
+    // member that finds it left out adds its own, once.
+    void NoteMember(const std::string& member, const std::string& reason, const std::string& container,
+                    const std::string& loss = {});
     // `zip`, a file of the folder, cannot be opened, and so does not give `loss`, a phrase that
     // follows "no " ("PC speaker music"; empty: nothing the start needs). A loss counts once per
     // zip.
     void NoteUnopened(const std::string& zip, const std::string& loss);
     // Logs one warning for every file (or container) that lost pictures or members and was not
     // reported yet: "AssetManager: <file>: N of M pictures left out: n1 <reason 1>, n2 <reason 2>"
-    // or "AssetManager: <member> is left out: <reason>", those of one container joined by "; ";
+    // or "AssetManager: <member> is left out: <reason>" (followed by "; no <loss 1>, <loss 2> or
+    // <loss 3>" when it cost something), those of one container joined by "; ";
     // and one for every zip that cannot be opened, as the C64 disk's zip is told:
     // "<zip>: the zip cannot be opened; no <loss 1>, <loss 2> or <loss 3>" (or without what
     // follows the reason, when it cost nothing). A container is
@@ -45,7 +49,8 @@ class LeftOutReport {
         // Each reason with its count, in the order they first came.
         std::vector<std::pair<std::string, int>> reasons;
         bool reported = false;
-        std::string memberReason; // a member left out whole
+        std::string memberReason;              // a member left out whole
+        std::vector<std::string> memberLosses; // what the game plays without, in the order noted
         bool Lost() const { return !left.empty() || !memberReason.empty(); }
     };
     std::vector<File> files_; // in the order each first lost a picture or was left out whole

@@ -49,8 +49,17 @@ TEST(LeftOutReport, MembersLeftOutWholeJoinTheirContainersLine) {
     report.NoteMember("MVL2.MUS in game.zip", "it is no AdLib song", "game.zip");
     report.NoteMember("MVL24.MUS in game.zip", "it is no AdLib song", "game.zip");
     report.NoteMember("MVL.SND in the game folder", "it is no AdLib instrument bank", "MVL.SND");
+    // Each use that finds a member left out adds what the game plays without, once.
+    report.NoteMember("VL.EXE in the game folder", "it is empty", "VL.EXE", "PC speaker music");
+    report.NoteMember("VL.EXE in the game folder", "it does not unpack", "VL.EXE", "PC speaker music");
+    report.NoteMember("VL.EXE in the game folder", "it is empty", "VL.EXE",
+                      "DOS font (using the Amiga font)");
     report.Flush();
-    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN), 2);
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN), 3);
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN,
+                        "AssetManager: VL.EXE in the game folder is left out: it is "
+                        "empty; no PC speaker music or DOS font (using the Amiga font)"),
+              1);
     EXPECT_EQ(
         log.Count(SDL_LOG_PRIORITY_WARN,
                   "AssetManager: MVL24.MUS in game.zip is left out: it is longer than any of the game's "
@@ -64,8 +73,9 @@ TEST(LeftOutReport, MembersLeftOutWholeJoinTheirContainersLine) {
 
     // What a told container loses later adds no line.
     report.NoteMember("MVLBEG.MUS in game.zip", "it is no AdLib song", "game.zip");
+    report.NoteMember("VL.EXE in the game folder", "it is empty", "VL.EXE", "Vorlance 2's PC speaker loops");
     report.Flush();
-    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN), 2);
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN), 3);
 }
 
 // A zip that cannot be opened is one line naming what its members would have given, each once,
