@@ -12,7 +12,12 @@
 #include "support/ScriptSyntax.h"
 #include "support/TextParts.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 namespace testsupport {
@@ -282,17 +287,33 @@ void ScriptChecks::FinishFailure(FrameLoopState& loop) {
             racing->SetKeyboardStateForTesting(nullptr);
     // The file the program wrote for the failing frame, and no other: the working folder may
     // hold a player's own screenshots.
-    std::error_code ec;
-    bool shot = false;
+    std::string saved;
     if (!loop.screenshot.file.empty()) {
-        std::filesystem::rename(loop.screenshot.file, "failure.png", ec);
-        shot = !ec;
+        saved = SaveFailureShot(loop.screenshot.file);
         loop.screenshot = {};
     }
+    std::error_code ec;
     std::printf("failure.shot=%s\n",
-                shot ? std::filesystem::absolute("failure.png", ec).string().c_str() : "");
+                saved.empty() ? "" : std::filesystem::absolute(saved, ec).string().c_str());
     PrintLastLines();
     loop.quitRequested = true;
+}
+
+// The program's file `file` becomes failure.png, or failure_N.png for the first N from 1 whose
+// name no file has: a player's file of that name stays as it is, also one made while the names
+// are tried. Empty, with a line saying why, when none could be taken.
+std::string ScriptChecks::SaveFailureShot(const std::string& file) {
+    for (int n = 0;; ++n) {
+        const std::string name = n == 0 ? "failure.png" : "failure_" + std::to_string(n) + ".png";
+        const int error = RenameNoReplace(file, name);
+        if (error == 0)
+            return name;
+        if (error != EEXIST) {
+            std::printf("failure.shot: %s cannot be renamed %s (%s)\n", file.c_str(), name.c_str(),
+                        std::strerror(error));
+            return {};
+        }
+    }
 }
 
 void ScriptChecks::PrintLastLines() {
@@ -313,6 +334,18 @@ void ScriptChecks::PrintSummary() const {
                 scenes.c_str(), wall, frames_, static_cast<double>(frames_ * kFrameMs) / 1000,
                 wall > 0 ? static_cast<double>(frames_) / wall : 0.0, static_cast<double>(PeakResidentKb()) / 1024);
     std::fflush(stdout);
+}
+
+int RenameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without that kind of rename: a new link fails on a name that is taken.
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return errno;
+    ::unlink(from.c_str());
+    return 0;
 }
 
 } // namespace testsupport

@@ -63,9 +63,10 @@ class ScriptChecks {
     static std::span<const ScriptCommand> Commands();
 
     // Fails the run, strict or not, and asks for a screenshot of this frame. The next call of
-    // Frame makes the screenshot the last pass took failure.png: the one asked for here, after a
-    // script line; or, called before Frame in the same pass, one the pass before took of the
-    // frame that failed (a "shot" line's that could not take its name).
+    // Frame saves the screenshot the last pass took as failure.png, or as the first free
+    // failure_N.png (N from 1) where a file has that name: the one asked for here, after a script
+    // line; or, called before Frame in the same pass, one the pass before took of the frame that
+    // failed (a "shot" line's that could not take its name).
     void Fail(const std::string& reason, FrameLoopState& loop);
 
     // "set.bankroll=N" for the runner's own "money" line.
@@ -81,6 +82,7 @@ class ScriptChecks {
     // Takes a `strict` or `expect` line; false for any other command.
     bool Watching(const std::string& command, std::istringstream& in);
     void FinishFailure(FrameLoopState& loop);
+    static std::string SaveFailureShot(const std::string& file);
     void PrintLastLines();
     bool Driving(FrameLoopState& loop);
     bool KingStands(FrameLoopState& loop);
@@ -102,5 +104,9 @@ class ScriptChecks {
     bool failed_ = false;
     int failureFrames_ = 0;
 };
+
+// Renames `from` to `to` unless a file already has that name (a player's own picture stays as it
+// is): 0, else the reason's errno (EEXIST for a name that is taken).
+int RenameNoReplace(const std::string& from, const std::string& to);
 
 } // namespace testsupport

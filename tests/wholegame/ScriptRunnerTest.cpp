@@ -95,6 +95,9 @@ TEST(ScriptRunner, WhatFailsAStrictRun) {
         // Files the run writes may grow only so far, as on a full disk (0: no limit).
         std::uintmax_t room = 0;
         const char* scenes = "intro"; // the scenes the run passed
+        // A player's own files of the names a failure's frame takes, and the name it takes then.
+        std::vector<std::string> ownFailures = {};
+        const char* saved = "failure.png";
     };
     const Case cases[] = {
         {"a warning while the program starts", "strict\nwait 3\nquit\n",
@@ -141,6 +144,12 @@ TEST(ScriptRunner, WhatFailsAStrictRun) {
          "shot mine: the screenshot was not saved: screenshot_4.png could not be written whole (File too "
          "large)",
          "", 1024},
+        // The failure's frame takes the first name no file has, and the player's files stay.
+        {"a failure where a player's failure.png is", "wait 3\nfail boom\n", "boom", "", 0, "intro",
+         {"failure.png"}, "failure_1.png"},
+        {"a failure where a player's failure.png, failure_1.png and failure_3.png are",
+         "wait 3\nfail boom\n", "boom", "", 0, "intro", {"failure.png", "failure_1.png", "failure_3.png"},
+         "failure_2.png"},
     };
     const int players[] = {1, 2, 3, 5, 8};
     for (const Case& c : cases) {
@@ -153,6 +162,13 @@ TEST(ScriptRunner, WhatFailsAStrictRun) {
             own.emplace_back(png.begin(), png.end());
             std::ofstream(home.path() / ("screenshot_" + std::to_string(n) + ".png"), std::ios::binary)
                 << own.back();
+        }
+        std::vector<std::string> ownFailures;
+        for (std::size_t i = 0; i < c.ownFailures.size(); ++i) {
+            const auto png = testsupport::LibpngWrite(
+                5, 5, {}, std::vector<std::uint16_t>(5 * 5 * 3, static_cast<std::uint16_t>(7 + 60 * i)));
+            ownFailures.emplace_back(png.begin(), png.end());
+            std::ofstream(home.path() / c.ownFailures[i], std::ios::binary) << ownFailures.back();
         }
         testsupport::ProcessResult result;
         {
@@ -170,9 +186,8 @@ TEST(ScriptRunner, WhatFailsAStrictRun) {
                 failure.replace(at, 6, (home.path() / "script.txt").string());
             EXPECT_EQ(After(out, "FAIL: ").rfind(failure, 0), 0u) << out;
             if (c.room == 0) {
-                EXPECT_EQ(After(out, "failure.shot="), (home.path() / "failure.png").string()) << out;
-                EXPECT_TRUE(IsProgramFrame(home.path() / "failure.png"))
-                    << "the failure's frame is saved: " << out;
+                EXPECT_EQ(After(out, "failure.shot="), (home.path() / c.saved).string()) << out;
+                EXPECT_TRUE(IsProgramFrame(home.path() / c.saved)) << "the failure's frame is saved: " << out;
             } else {
                 EXPECT_EQ(After(out, "failure.shot="), "") << out;
             }
@@ -190,7 +205,8 @@ TEST(ScriptRunner, WhatFailsAStrictRun) {
         std::sort(shots.begin(), shots.end());
         std::vector<std::string> left;
         if (*c.failure && c.room == 0)
-            left.push_back("failure.png");
+            left.push_back(c.saved);
+        left.insert(left.end(), c.ownFailures.begin(), c.ownFailures.end());
         if (*c.shot)
             left.push_back(c.shot);
         for (int n : players)
@@ -200,6 +216,9 @@ TEST(ScriptRunner, WhatFailsAStrictRun) {
         for (std::size_t i = 0; i < own.size(); ++i)
             EXPECT_EQ(FileText(home.path() / ("screenshot_" + std::to_string(players[i]) + ".png")), own[i])
                 << "a player's screenshot stays as it was";
+        for (std::size_t i = 0; i < ownFailures.size(); ++i)
+            EXPECT_EQ(FileText(home.path() / c.ownFailures[i]), ownFailures[i])
+                << "a player's " << c.ownFailures[i] << " stays as it was";
         EXPECT_EQ(After(out, "run.scenes="), c.scenes) << out;
     }
 }

@@ -122,16 +122,18 @@
 //
 // Once the script's last line has run (a wait on it over), the run ends as "quit" ends it. At the
 // end the runner prints the scenes passed, the wall time, the frames a second and the peak memory;
-// a failed check exits with status 1 after printing the failure's screenshot and the last log
-// lines. So does a line the runner could not carry out where it ran (no button, zone, list row,
-// part ad or car of that name or number, no current car, race, recording, diner or sound system, a
-// recording that did not grow in time or was not written whole, a shot not saved under its name),
-// strict or not, its failure naming the line. A run that ends before its script does, for a
-// reason the script did not ask for (the program ending before the game), or that is stopped from
-// outside (SIGTERM or SIGINT, the window closed), even as it was ending, exits with status 3 and a
-// line naming the script line it had reached, whatever the script holds (a script of comments or
-// of nothing too); a signal that comes once the runner has its result ends it as the signal does
-// by default. The game quitting on the script's input (its Quit clicked) is the script's own end.
+// a failed check exits with status 1 after printing the failure's screenshot and the last log lines
+// (the frame is saved in the working folder as failure.png, or as failure_N.png, the first free N
+// from 1, where a file has that name: no file is replaced). So does a line the runner could not
+// carry out where it ran (no button, zone, list row, part ad or car of that name or number, no
+// current car, race, recording, diner or sound system, a recording that did not grow in time or was
+// not written whole, a shot not saved under its name), strict or not, its failure naming the line.
+// A run that ends before its script does, for a reason the script did not ask for (the program
+// ending before the game), or that is stopped from outside (SIGTERM or SIGINT, the window closed),
+// even as it was ending, exits with status 3 and a line naming the script line it had reached,
+// whatever the script holds (a script of comments or of nothing too); a signal that comes once the
+// runner has its result ends it as the signal does by default. The game quitting on the script's
+// input (its Quit clicked) is the script's own end.
 #include "app/Display.h"
 #include "app/FrameLoop.h"
 #include "app/PlayClock.h"
@@ -166,9 +168,6 @@
 #include "support/UnwritableFolder.h"
 
 #include <SDL.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -663,7 +662,7 @@ class Script {
             loop.screenshot = {};
             return;
         }
-        if (const int error = RenameNoReplace(shot.file, name); error != 0) {
+        if (const int error = testsupport::RenameNoReplace(shot.file, name); error != 0) {
             checks_.Fail(line + ": " + shot.file + " cannot be renamed " +
                              testsupport::ShownScriptText(name) + " (" + std::strerror(error) + ")",
                          loop);
@@ -678,20 +677,6 @@ class Script {
         namespace fs = std::filesystem;
         std::error_code ec;
         return fs::is_regular_file(fs::symlink_status(name, ec)) && fs::equivalent(file, name, ec) && !ec;
-    }
-
-    // Renames `from` to `to` unless a file already has that name (a player's own picture stays
-    // as it is): 0, else the reason's errno.
-    static int RenameNoReplace(const std::string& from, const std::string& to) {
-        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-            return 0;
-        if (errno != EINVAL && errno != ENOSYS)
-            return errno;
-        // A file system without that kind of rename: a new link fails on a name that is taken.
-        if (::link(from.c_str(), to.c_str()) != 0)
-            return errno;
-        ::unlink(from.c_str());
-        return 0;
     }
 
     // A move to (x, y) and a left click there.
@@ -1046,7 +1031,10 @@ constexpr const char* kUsage =
     "reason the script did not ask for (the program ending before the game) or was stopped from\n"
     "outside (SIGTERM or SIGINT, the window closed), even as it was ending, whatever the script\n"
     "holds, with a line naming the script line it had reached. A signal that comes once the\n"
-    "runner has its result ends it as the signal does by default.\n";
+    "runner has its result ends it as the signal does by default.\n"
+    "A failed run saves its frame in the working folder as failure.png, or as failure_N.png (the\n"
+    "first free N from 1) where a file has that name, and names it on its \"failure.shot=\" line:\n"
+    "no file is replaced.\n";
 
 // A name "key" can press: an SDL key name, or the one character the key types. SDL reads both
 // from its own tables, the same before the program starts as in play.
