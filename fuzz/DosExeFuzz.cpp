@@ -100,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::size_t cut = std::min(split, shapes.size());
         ReadDosShapes(shapes.subspan(cut), shapes.first(cut));
         ReadDosShapeSets(shapes.subspan(cut), shapes.first(cut));
+        DosShapesShortfall(shapes.subspan(cut), shapes.first(cut));
         return 0;
     }
     exepack::ParseMz(input);

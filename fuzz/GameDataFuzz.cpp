@@ -39,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (auto* reader : {&ReadCarMetadata, &ReadVl2CarMetadata, &ReadCarRecords, &ReadVl2CarRecords})
             (*reader)(bytes);
         ReadClassifiedAds(bytes, game2 ? kGame2 : kGame1);
+        DosCarDataShortfall(bytes, game2 ? kGame2 : kGame1);
     } catch (const std::exception&) {
     }
     LoadBetTables(file);

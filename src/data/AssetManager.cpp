@@ -111,6 +111,7 @@ void AssetManager::ReadAssets() {
         for (int i = 0; i < static_cast<int>(data.library.entries.size()); ++i)
             UpdateAssetUnpainted(data.libP, i, game_);
         LoadDosArt();
+        CheckDosShapes();
         LoadCarDecals();
         LoadIconStrips();
         LoadDosDecals();
@@ -577,7 +578,20 @@ std::vector<unsigned char> AssetManager::ReadFolderFile(const fs::path& file, co
                                                         std::string* why) {
     if (!LooseFileThere(file) && ZipLost(zip, losses))
         return {};
-    return ReadGameFile(file, zip, member, label, why);
+    std::string reason;
+    std::vector<unsigned char> bytes = ReadGameFile(file, zip, member, label, &reason);
+    if (why)
+        *why = reason;
+    else if (!reason.empty())
+        NoteUnread(GameFileSource(file, zip.filename().string(), member), reason, losses);
+    return bytes;
+}
+
+void AssetManager::NoteUnread(const MemberSource& source, const std::string& why,
+                              const std::vector<std::string>& losses) {
+    leftOut_.NoteMember(source.name, why, source.file);
+    for (const std::string& loss : losses)
+        leftOut_.NoteMember(source.name, why, source.file, loss);
 }
 
 std::vector<unsigned char> AssetManager::ReadZipMember(const fs::path& file, const fs::path& zip,

@@ -301,20 +301,29 @@ class AssetManager {
     void LoadDosDecals();
     void ClearDosArt();
     static const char* DosZipName(GameId game);
-    // `label` also names what the file gives, for the line of a zip that cannot be opened.
-    std::vector<unsigned char> ReadDosFile(GameId game, const std::string& name, const std::string& label);
+    // `label` also names what the file gives, for the line of a zip that cannot be opened, and
+    // for that of a file or member that is there but gives no bytes (empty, unreadable, damaged),
+    // which goes into the report (NoteUnread) unless `why` takes its reason.
+    std::vector<unsigned char> ReadDosFile(GameId game, const std::string& name, const std::string& label,
+                                           std::string* why = nullptr);
     // Whether `zip` is in the folder but cannot be opened: nothing is asked of it, and `losses`
     // (what its member would have given, "PC speaker music") go to its one line in the report.
     bool ZipLost(const std::filesystem::path& zip, const std::vector<std::string>& losses);
     // ZipLost for `game`'s Amiga zip, where its two disk images are not loose in the folder
     // (LoadGameData reads those first).
     bool AmigaZipLost(GameId game, const std::vector<std::string>& losses);
-    // ReadGameFile, but a zip that cannot be opened is not asked: ZipLost tells it.
+    // ReadGameFile, but a zip that cannot be opened is not asked: ZipLost tells it. A file or
+    // member that is there but gives no bytes goes into the report with `losses` (NoteUnread),
+    // unless `why` takes its reason.
     std::vector<unsigned char> ReadFolderFile(const std::filesystem::path& file,
                                               const std::filesystem::path& zip, const std::string& member,
                                               const std::string& label,
                                               const std::vector<std::string>& losses,
                                               std::string* why = nullptr);
+    // `source` gave no bytes for `why` (a phrase that follows "is left out: "): its file's
+    // report tells it once, with each of `losses`.
+    void NoteUnread(const MemberSource& source, const std::string& why,
+                    const std::vector<std::string>& losses);
     // Whether ReadDosFile looks for `game`'s files loose in the folder before its zip.
     bool DosFilesLoose(GameId game) const;
     // The file ReadGameFile reads `member` from: the loose file when there is one, else the zip.
@@ -352,9 +361,18 @@ class AssetManager {
     // Keeps `bytes`, cut by TrimKeptBytes, in `into` when their player would take them, they
     // fit what the sound of their file may take (sound members, kMaxFileSoundBytes) and what is
     // left of their file's total (FileHeld); else `into` stays empty and the member goes into
-    // its file's report (LeftOutReport) with the reason, which `refusal` gets as well.
+    // its file's report (LeftOutReport) with the reason, which `refusal` gets as well, and with
+    // `loss`, what the game plays without.
     bool KeepFileBytes(std::vector<unsigned char>& into, std::vector<unsigned char> bytes, KeptKind kind,
-                       const MemberSource& source, std::string* refusal = nullptr);
+                       const MemberSource& source, std::string* refusal = nullptr,
+                       const std::string& loss = {});
+    // Leaves out `data`, a DOS data file of `form`'s layout, when it is too short for the cars'
+    // readers (DosCarDataShortfall): its file's report tells it with `loss`. True when it did.
+    bool LeaveOutShortCarData(std::vector<unsigned char>& data, const MemberSource& source, GameId form,
+                              const std::string& loss);
+    // Leaves out game 2's shapes file when the executable's shape directory names shapes it
+    // does not hold whole (DosShapesShortfall), once both are read.
+    void CheckDosShapes();
     // The account of one player's file, in pixels of kMaxFileHeldPixels: everything the loader
     // keeps of `file` between reading and use. Its decoded pictures, those callers own, its
     // kept members and the sound members waiting for OpenSound.

@@ -31,6 +31,11 @@ bool Exists(const fs::path& folder, const char* name) {
     return !FindFileNoCase(folder, name).empty();
 }
 
+// What the music plays without when a song is left out: the others play on.
+std::string AdlibSongLoss(const std::string& title) {
+    return "AdLib song '" + title + "'";
+}
+
 } // namespace
 
 void AssetManager::SetAudioSinkForTesting(AudioSink* sink) {
@@ -175,9 +180,14 @@ void AssetManager::ReadSounds(bool muted) {
         const auto keepSong = [&](PendingSounds::Song& song, const char* title, const char* file) {
             song.title = title;
             song.source = adlibSource(file);
-            KeepFileBytes(song.bytes,
-                          ReadFolderFile(gameFolder_ / file, zip2, file, "VL2 AdLib song", {"AdLib music"}),
-                          KeptKind::kAdlibSong, song.source);
+            std::string why;
+            std::vector<unsigned char> bytes =
+                ReadFolderFile(gameFolder_ / file, zip2, file, "VL2 AdLib song", {"AdLib music"}, &why);
+            if (why.empty())
+                KeepFileBytes(song.bytes, std::move(bytes), KeptKind::kAdlibSong, song.source, nullptr,
+                              AdlibSongLoss(title));
+            else
+                leftOut_.NoteMember(song.source.name, why, song.source.file, AdlibSongLoss(title));
         };
         if (!sounds.adlibBank.empty()) {
             for (const AdlibSong& song : kAdlibSongs)
@@ -269,7 +279,7 @@ bool AssetManager::HandOverSounds(PendingSounds& sounds) {
         const auto refused = [&](const PendingSounds::Song& song) {
             leftOut_.NoteMember(song.source.name,
                                 "it would take the AdLib songs past what their player holds",
-                                song.source.file);
+                                song.source.file, AdlibSongLoss(song.title));
         };
         // The player keeps a song as its timeline, not as its bytes: each song's bytes go as soon
         // as it is handed over, so the songs still waiting and the timelines built never add up.

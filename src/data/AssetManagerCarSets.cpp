@@ -63,12 +63,14 @@ void AssetManager::LoadCarSets() {
         } else {
             KeepFileBytes(set.spriteLibrary,
                           ReadFolderFile(looseLibrary, zip, def.picture_library, def.name, {lost}),
-                          KeptKind::kGame1Library, source);
+                          KeptKind::kGame1Library, source, nullptr, lost);
         }
         if (set.spriteLibrary.empty())
             continue;
         KeepFileBytes(set.carData, ReadFolderFile(looseData, zip, def.data_file, def.name, {lost}),
-                      KeptKind::kData, dataSource);
+                      KeptKind::kData, dataSource, nullptr, lost);
+        // The set's cars are read in game 1's DOS layout.
+        LeaveOutShortCarData(set.carData, dataSource, kGame1, lost);
         if (set.carData.empty()) {
             ReleaseBytes(set.spriteLibrary);
             continue;

@@ -12,10 +12,12 @@
 #include "data/BitmapLibrary.h"
 #include "data/DosArtMode.h"
 #include "data/DosLibrary.h"
+#include "data/DosShapes.h"
 #include "data/ExeBlock.h"
 #include "data/ExeFont.h"
 #include "data/ExeIcon.h"
 #include "data/Exepack.h"
+#include "data/GameDataFile.h"
 #include "data/GameFiles.h"
 #include "data/GameFolder.h"
 #include "data/LibPRules.h"
@@ -102,7 +104,7 @@ const char* AssetManager::DosZipName(GameId game) {
 }
 
 std::vector<unsigned char> AssetManager::ReadDosFile(GameId game, const std::string& name,
-                                                     const std::string& label) {
+                                                     const std::string& label, std::string* why) {
     // Both games' DOS files share their names; a loose one belongs to a game only when that
     // game's DOS data file lies beside it, else the game's own zip is asked.
     const fs::path zip = gameFolder_ / DosZipName(game);
@@ -110,9 +112,14 @@ std::vector<unsigned char> AssetManager::ReadDosFile(GameId game, const std::str
     const bool loose = DosFilesLoose(game);
     if (!(loose && LooseFileThere(gameFolder_ / name)) && ZipLost(zip, {label}))
         return {};
-    if (loose)
-        return ReadGameFile(gameFolder_ / name, zip, member, label);
-    return ReadZipMember(gameFolder_ / name, zip, member, label);
+    std::string reason;
+    std::vector<unsigned char> bytes = loose ? ReadGameFile(gameFolder_ / name, zip, member, label, &reason)
+                                             : ReadZipMember(gameFolder_ / name, zip, member, label, &reason);
+    if (why)
+        *why = reason;
+    else if (!reason.empty())
+        NoteUnread(DosFileSource(game, name), reason, {label});
+    return bytes;
 }
 
 bool AssetManager::DosFilesLoose(GameId game) const {
@@ -227,7 +234,8 @@ std::string AssetManager::RefusedExecutable(const std::vector<unsigned char>& of
 }
 
 bool AssetManager::KeepFileBytes(std::vector<unsigned char>& into, std::vector<unsigned char> bytes,
-                                 KeptKind kind, const MemberSource& source, std::string* refusal) {
+                                 KeptKind kind, const MemberSource& source, std::string* refusal,
+                                 const std::string& loss) {
     ReleaseBytes(into);
     if (bytes.empty())
         return false;
@@ -247,7 +255,7 @@ bool AssetManager::KeepFileBytes(std::vector<unsigned char>& into, std::vector<u
         why = "its " + std::to_string(size) + " bytes would take what is kept of " + file + " past " +
               std::to_string(kMaxFileHeldPixels * kHeldBytesPerPixel) + " bytes";
     if (!why.empty()) {
-        leftOut_.NoteMember(source.name, why, file);
+        leftOut_.NoteMember(source.name, why, file, loss);
         if (refusal)
             *refusal = why;
         return false;
@@ -258,6 +266,34 @@ bool AssetManager::KeepFileBytes(std::vector<unsigned char>& into, std::vector<u
     else
         keptMemberFiles_[&into] = file;
     return true;
+}
+
+bool AssetManager::LeaveOutShortCarData(std::vector<unsigned char>& data, const MemberSource& source,
+                                        GameId form, const std::string& loss) {
+    if (data.empty())
+        return false;
+    const std::string why = DosCarDataShortfall(data, form);
+    if (why.empty())
+        return false;
+    leftOut_.NoteMember(source.name, why, source.file, loss);
+    ReleaseBytes(data);
+    return true;
+}
+
+void AssetManager::CheckDosShapes() {
+    if (vl2Shp_.empty() || !IsGame2DosArt())
+        return;
+    const std::vector<unsigned char> directory =
+        GetDosExeData(kVl2ShapeDirectorySegment, kVl2ShapeDirectoryOffset, kVl2ShapeDirectoryBytes);
+    // Without the executable's directory no shape is read, whatever the shapes file holds.
+    if (directory.size() < kVl2ShapeDirectoryBytes)
+        return;
+    const std::string why = DosShapesShortfall(vl2Shp_, directory);
+    if (why.empty())
+        return;
+    const MemberSource source = DosFileSource(kGame2, "VL2_SHP");
+    leftOut_.NoteMember(source.name, why, source.file, "roadside shapes");
+    ReleaseBytes(vl2Shp_);
 }
 
 uint64_t AssetManager::FileHeld(const std::string& file) {
@@ -312,11 +348,15 @@ void AssetManager::LoadDosArt() {
     // limit costs its bytes only while it is trimmed. A library is read at once: one that does
     // not read is told as itself, before what it keeps takes the file's total from the rest.
     const char* amiga = "using the Amiga art";
-    auto keep = [&](std::vector<unsigned char>& into, const char* name, KeptKind kind) {
-        KeepFileBytes(into, ReadDosFile(game_, name, label), kind, DosFileSource(game_, name));
+    // What a file that is there but gives nothing costs, in its line of the report (an empty
+    // file is told as itself, not as the zip the folder may not hold).
+    const std::string noArt = "DOS art (using the Amiga art)";
+    auto keep = [&](std::vector<unsigned char>& into, const char* name, KeptKind kind,
+                    const std::string& loss) {
+        KeepFileBytes(into, ReadDosFile(game_, name, loss), kind, DosFileSource(game_, name), nullptr, loss);
     };
     auto keepLibrary = [&](std::vector<unsigned char>& into, DosBitmapLibrary& index, const char* name) {
-        keep(into, name, library);
+        keep(into, name, library, noArt);
         return into.empty() || ReadDosIndex(into, g2, index, DosFileSource(game_, name), amiga);
     };
     ReleaseBytes(lib3_);
@@ -326,24 +366,29 @@ void AssetManager::LoadDosArt() {
         ClearDosArt();
         return;
     }
-    keep(dosDataFile_, g2 ? "VL2_DATA" : "HOT_DATA", KeptKind::kData);
+    const char* dataName = g2 ? "VL2_DATA" : "HOT_DATA";
+    keep(dosDataFile_, dataName, KeptKind::kData, noArt);
+    // A data file too short for the cars' readers is as good as none to them: told now, not
+    // when a car or a race first asks, and the art goes on without the DOS cars as it would.
+    const bool dataTooShort = LeaveOutShortCarData(dosDataFile_, DosFileSource(game_, dataName),
+                                                   g2 ? kGame2 : kGame1, "DOS car pictures");
     ReleaseBytes(vl2Shp_);
     if (g2)
-        keep(vl2Shp_, "VL2_SHP", KeptKind::kData);
+        keep(vl2Shp_, "VL2_SHP", KeptKind::kData, "roadside shapes");
 
-    const bool complete =
-        !lib1_.empty() && !lib2_.empty() && !dosDataFile_.empty() && (!g2 || !lib3_.empty());
+    const bool complete = !lib1_.empty() && !lib2_.empty() && (!g2 || !lib3_.empty()) &&
+                          (!dosDataFile_.empty() || dataTooShort);
     if (!complete) {
         // A member its file left out is in that file's one line already: the art it costs goes
         // there too.
-        std::string leftOutOf;
-        for (const char* name : {"LIB1", "LIB2", "LIB3", g2 ? "VL2_DATA" : "HOT_DATA"})
-            if (const MemberSource source = DosFileSource(game_, name); leftOut_.MemberLeftOut(source.name))
-                leftOutOf = source.file;
-        if (!leftOutOf.empty())
-            leftOut_.NoteMember("the DOS art",
-                                "it needs what " + leftOutOf + " left out; using the Amiga art", leftOutOf);
-        else
+        bool told = false;
+        for (const char* name : {"LIB1", "LIB2", "LIB3", dataTooShort ? "" : dataName})
+            if (const MemberSource source = DosFileSource(game_, name);
+                *name && leftOut_.MemberLeftOut(source.name)) {
+                leftOut_.NoteMember(source.name, {}, source.file, noArt);
+                told = true;
+            }
+        if (!told)
             SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "DOS graphics need %s, using the Amiga art", zipName);
         ClearDosArt();
         return;
@@ -355,9 +400,10 @@ void AssetManager::LoadDosArt() {
     if (g2 && HasDosGame(gameFolder_, kGame1)) {
         const std::string cars = "Vorlance DOS cars";
         KeepFileBytes(game1Lib2_, ReadDosFile(kGame1, "LIB2", cars), KeptKind::kGame1Library,
-                      DosFileSource(kGame1, "LIB2"));
+                      DosFileSource(kGame1, "LIB2"), nullptr, cars);
         KeepFileBytes(game1HotData_, ReadDosFile(kGame1, "HOT_DATA", cars), KeptKind::kData,
-                      DosFileSource(kGame1, "HOT_DATA"));
+                      DosFileSource(kGame1, "HOT_DATA"), nullptr, cars);
+        LeaveOutShortCarData(game1HotData_, DosFileSource(kGame1, "HOT_DATA"), kGame1, cars);
         if (!game1Lib2_.empty() &&
             !ReadDosIndex(game1Lib2_, false, game1Lib2Index_, DosFileSource(kGame1, "LIB2"),
                           "the Vorlance DOS cars are left out"))

@@ -2,6 +2,8 @@
 
 #include "data/ExeBlock.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint32_t kGame1ShapeSegment = 16022;
@@ -146,4 +148,38 @@ std::vector<DosShapeSet> ReadDosShapeSets(std::span<const unsigned char> shapeFi
         }
     }
     return sets;
+}
+
+std::string DosShapesShortfall(std::span<const unsigned char> shapeFile,
+                               std::span<const unsigned char> directory) {
+    const std::size_t entries = std::min(directory.size() / kDirectoryEntrySize, kShapeSetEnd);
+    // Only the entries the readers take: a shape of more than five bytes, a set of eight or more.
+    auto read = [&](std::size_t k) {
+        const uint64_t size = EntryAt(directory, k).size;
+        return k < kGame2ShapeCount ? size > 5 : k >= kFirstShapeSet && size >= 8;
+    };
+    uint64_t needed = 0;
+    for (std::size_t k = 0; k < entries; ++k)
+        if (read(k))
+            needed = std::max(needed, EntryAt(directory, k).offset + EntryAt(directory, k).size);
+    const std::string size = std::to_string(shapeFile.size()) + " bytes";
+    if (shapeFile.size() < needed)
+        return "it is too short for the roadside shapes (" + size + ", " + std::to_string(needed) +
+               " needed)";
+    for (std::size_t k = 0; k < entries; ++k) {
+        if (!read(k))
+            continue;
+        const std::span<const unsigned char> block = BlockOf(shapeFile, EntryAt(directory, k));
+        uint64_t headers = 0;
+        if (k < kGame2ShapeCount) {
+            headers = 6 + kShapeHeaderSize * ReadExeU16LE(block, 0);
+        } else {
+            const uint64_t frames = ReadExeU16LE(block, 0);
+            headers = 8 + 4 * frames + kShapeHeaderSize * frames * ReadExeU16LE(block, 2);
+        }
+        if (headers > block.size())
+            return "its roadside shape " + std::to_string(k) + " claims " + std::to_string(headers) +
+                   " bytes of headers in its " + std::to_string(block.size());
+    }
+    return {};
 }

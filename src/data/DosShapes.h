@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 // One line of a vector shape of the DOS road hazards: three data bytes, drawn by the race
@@ -28,6 +29,18 @@ std::vector<DosShape> ReadGame1DosShapes(std::span<const unsigned char> exe);
 // short or outside the shape file, give empty shapes so the numbering holds.
 std::vector<DosShape> ReadDosShapes(std::span<const unsigned char> shapeFile,
                                     std::span<const unsigned char> directory);
+
+// Game 2's shape directory in its unpacked DOS executable: 26 entries of 8 bytes.
+inline constexpr uint32_t kVl2ShapeDirectorySegment = 15880;
+inline constexpr uint32_t kVl2ShapeDirectoryOffset = 32930;
+inline constexpr uint32_t kVl2ShapeDirectoryBytes = 208;
+
+// Why ReadDosShapes or ReadDosShapeSets would leave a shape of `directory` empty or cut: its
+// block is not wholly inside `shapeFile`, or its header table is not inside its block. A phrase
+// that follows "is left out: " ("it is too short for the roadside shapes (100 bytes, 5000
+// needed)"); empty when every shape they read is whole.
+std::string DosShapesShortfall(std::span<const unsigned char> shapeFile,
+                               std::span<const unsigned char> directory);
 
 // Game 2: the shape sets of directory entries 23 to 25 (as many as the directory holds).
 std::vector<DosShapeSet> ReadDosShapeSets(std::span<const unsigned char> shapeFile,

@@ -364,6 +364,25 @@ std::vector<CarMetadata_t> ReadCarRecords(ByteSpan data) {
     return records;
 }
 
+std::string DosCarDataShortfall(ByteSpan data, GameId game) {
+    const std::size_t need = game == kGame2 ? kVl2DosDataBytes : kDosAdsOffset;
+    const std::string size = std::to_string(data.size()) + " bytes";
+    if (data.size() < need)
+        return std::string(game == kGame2 ? "it is too short for the cars' records and race pictures ("
+                                          : "it is too short for the cars' records (") +
+               size + ", " + std::to_string(need) + " needed)";
+    if (game == kGame2 || !ReadCarRecords(data).empty())
+        return {};
+    // Each car's ad starts where its record says; one of them starts past the end, or runs to it.
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < kGame1CarCount; ++i)
+        last = std::max<std::size_t>(last, kDosAdsOffset + Le16(data, 402 + 10 * i));
+    if (last >= data.size())
+        return "it is too short for the cars' ads (" + size + ", an ad starts at byte " +
+               std::to_string(last) + ")";
+    return "it is too short for the cars' ads (" + size + ", an ad runs past its end)";
+}
+
 std::vector<CarMetadata_t> ReadVl2CarRecords(ByteSpan data) {
     if (data.size() < 1760) {
         return {};

@@ -21,11 +21,19 @@ inline constexpr std::size_t kGame1AdsOffset = 2132;
 inline constexpr std::size_t kGame2AdsOffset = 2268;
 inline constexpr std::size_t kDosAdsOffset = 1904;
 inline constexpr std::size_t kMaxDriverName = 32;
+// Game 2's DOS data file: the opponents' DOS pictures are read from bytes up to here.
+inline constexpr std::size_t kVl2DosDataBytes = 2330;
 
 // Car specs: game 1 as stored, game 2 and the DOS files converted to game 1's form.
 std::vector<VlCarSpecEntry> ReadCarSpecs(std::span<const unsigned char> data);
 std::vector<VlCarSpecEntry> ReadVl2CarSpecs(std::span<const unsigned char> data);
 std::vector<VlCarSpecEntry> ReadPackedCarSpecs(std::span<const unsigned char> data);
+
+// Why the DOS art's readers would take nothing from a DOS data file of `game`'s form (the SE
+// set's is game 1's): the records and the ads they need do not fit its bytes. A phrase that
+// follows "is left out: " ("it is too short for the cars' records (100 bytes, 1904 needed)");
+// empty when they take it.
+std::string DosCarDataShortfall(std::span<const unsigned char> data, GameId game);
 
 std::vector<VlDriverData> ReadDriverData(std::span<const unsigned char> data);
 std::vector<std::string> ReadDriverNames(std::span<const unsigned char> data);

@@ -258,7 +258,7 @@ void Racing::LoadGame2DosOpponentSprites() {
     if (!assets)
         return;
     const std::vector<unsigned char>& data = assets->GetDosDataFile();
-    if (data.size() <= 2329)
+    if (data.size() < kVl2DosDataBytes)
         return;
     const int i = ClampInt(opponentVariant, 0, 4);
     const std::size_t base = 2246 + 14 * static_cast<std::size_t>(i);

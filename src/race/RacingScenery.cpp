@@ -34,7 +34,8 @@ void Racing::BuildDosSpanShapes() {
     if (!assets)
         return;
     if (IsGame2DosArt()) {
-        const std::vector<unsigned char> dir = assets->GetDosExeData(15880, 32930, 208);
+        const std::vector<unsigned char> dir = assets->GetDosExeData(
+            kVl2ShapeDirectorySegment, kVl2ShapeDirectoryOffset, kVl2ShapeDirectoryBytes);
         dosShapeSets = ReadDosShapeSets(assets->GetVl2Shp(), dir);
         dosSpanShapes = ReadDosShapes(assets->GetVl2Shp(), dir);
     } else if (IsGame1DosArt()) {

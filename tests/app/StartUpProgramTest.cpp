@@ -117,6 +117,15 @@ TEST_F(StartUpProgram, EveryStartPathRunsWithoutADataRace) {
     testsupport::WriteGameFolder(brokenAmiga1InDosGame2.path(), {1, false, false, 300});
     testsupport::DamageZipEndRecord(brokenAmiga1InDosGame2 / "vl1amiga.zip");
     testsupport::WriteGameFolder(brokenAmiga1InDosGame2.path(), {2, true, false, 300});
+    // Game 2's loose DOS files with the shapes file cut short, and game 1's zip with a member
+    // whose checksum fails: each told once, at the start, with what the game plays without.
+    testsupport::TempDir shortShapes("quill-game");
+    testsupport::WriteGameFolder(shortShapes.path(), {2, true, true, 300});
+    const std::uintmax_t shapesSize = std::filesystem::file_size(shortShapes / "VL2_SHP");
+    std::filesystem::resize_file(shortShapes / "VL2_SHP", 100);
+    testsupport::TempDir damagedMember("quill-game");
+    testsupport::WriteGameFolder(damagedMember.path(), {1, true, false, 300});
+    testsupport::DamageZipMember(damagedMember / "vl1pc.zip", "VL1/HOT_DATA");
     const auto in = [](const testsupport::TempDir& folder) {
         return std::map<std::string, std::string>{{"VORLANCE_DATA", folder.path().string()}};
     };
@@ -261,6 +270,28 @@ TEST_F(StartUpProgram, EveryStartPathRunsWithoutADataRace) {
          true,
          "vl1amiga.zip",
          "WARN: vl1amiga.zip: the zip cannot be opened; no Vorlance to play"},
+        {"game 2's DOS version with a VL2_SHP cut short",
+         {"--vl2", "--dos", "--scale", "1", "--selftest-save"},
+         in(shortShapes),
+         "",
+         false,
+         0,
+         true,
+         "VL2_SHP",
+         "WARN: AssetManager: VL2_SHP in the game folder is left out: it is too short for the roadside "
+         "shapes "
+         "(100 bytes, " +
+             std::to_string(shapesSize) + " needed); no roadside shapes"},
+        {"game 1's DOS version with a vl1pc.zip whose HOT_DATA fails its checksum",
+         {"--vl1", "--dos", "--scale", "1", "--selftest-save"},
+         in(damagedMember),
+         "",
+         false,
+         0,
+         true,
+         "HOT_DATA",
+         "WARN: AssetManager: VL1/HOT_DATA in vl1pc.zip is left out: it is damaged (it does not unpack whole "
+         "with its checksum); no DOS art (using the Amiga art)"},
     };
     // The program's info lines tell where the game was loaded.
     options_.env["LD_PRELOAD"] = QUILL_BUILD_DIR "/libquill_info_log_probe.so";

@@ -319,10 +319,12 @@ TEST_F(AudioHandOff, SongsPastWhatThePlayerHoldsCostOnlyTheRoomLeft) {
     padded.push_back(0xF7);
     padded.insert(padded.end(), changes.begin() + 70, changes.end());
     const Bytes bank = MakeAdlibBank(GeneratedAdlibPatches());
-    const std::string why = " is left out: it would take the AdLib songs past what their player holds";
-    const std::vector<std::string> looseWarnings = {"AssetManager: MVL24.MUS in the game folder" + why,
-                                                    "AssetManager: MVL2.MUS in the game folder" + why,
-                                                    "AssetManager: MVL21.MUS in the game folder" + why};
+    const std::string why = " is left out: it would take the AdLib songs past what their player holds; no "
+                            "AdLib song ";
+    const std::vector<std::string> looseWarnings = {
+        "AssetManager: MVL24.MUS in the game folder" + why + "'Song 1'",
+        "AssetManager: MVL2.MUS in the game folder" + why + "'Song 2'",
+        "AssetManager: MVL21.MUS in the game folder" + why + "'Victory'"};
     const struct {
         const char* name;
         bool zipped;
@@ -334,8 +336,8 @@ TEST_F(AudioHandOff, SongsPastWhatThePlayerHoldsCostOnlyTheRoomLeft) {
          true,
          changes,
          std::uint64_t{24} << 20,
-         {"AssetManager: MVL24.MUS in vl2pc.zip" + why + "; MVL2.MUS in vl2pc.zip" + why +
-          "; MVL21.MUS in vl2pc.zip" + why}},
+         {"AssetManager: MVL24.MUS in vl2pc.zip" + why + "'Song 1'; MVL2.MUS in vl2pc.zip" + why +
+          "'Song 2'; MVL21.MUS in vl2pc.zip" + why + "'Victory'"}},
         // Each loose song is a file of its own: one line a file.
         {"loose", false, changes, std::uint64_t{24} << 20, looseWarnings},
         {"loose, each nearly its file's share", false, padded, std::uint64_t{32} << 20, looseWarnings},
@@ -430,8 +432,9 @@ TEST_F(AudioHandOff, ASoundMemberItsFileCannotGiveIsLeftOutInTheFilesOneWarning)
          },
          {loadBank, "AddAdlibSong Intro"},
          "AssetManager: MVL24.MUS in vl2pc.zip is left out: " + share + "vl2pc.zip" + past +
-             "; MVL2.MUS in vl2pc.zip is left out: " + share + "vl2pc.zip" + past +
-             "; MVL21.MUS in vl2pc.zip is left out: " + share + "vl2pc.zip" + past},
+             "; no AdLib song 'Song 1'; MVL2.MUS in vl2pc.zip is left out: " + share + "vl2pc.zip" + past +
+             "; no AdLib song 'Song 2'; MVL21.MUS in vl2pc.zip is left out: " + share + "vl2pc.zip" + past +
+             "; no AdLib song 'Victory'"},
         {"a loose song read to its last byte, past its own share",
          [&](const fs::path& d) {
              WriteBytes(d / "MVL.SND", bank);
@@ -441,19 +444,37 @@ TEST_F(AudioHandOff, ASoundMemberItsFileCannotGiveIsLeftOutInTheFilesOneWarning)
          {loadBank, "AddAdlibSong Intro", "AddAdlibSong Song 2", "SetAdlibWinPiece Victory"},
          "AssetManager: MVL24.MUS in the game folder is left out: its " +
              std::to_string(kMaxFileSoundBytes + 1) + " bytes would take the sound members of MVL24.MUS" +
-             past},
+             past + "; no AdLib song 'Song 1'"},
         {"a song run on with zeros",
          [&](const fs::path& d) {
              adlibZip(d, {{"MVL24.MUS", zeros}});
          },
          {loadBank, "AddAdlibSong Intro", "AddAdlibSong Song 2", "SetAdlibWinPiece Victory"},
-         "AssetManager: MVL24.MUS in vl2pc.zip is left out: it is longer than any of the game's songs"},
+         "AssetManager: MVL24.MUS in vl2pc.zip is left out: it is longer than any of the game's songs; no "
+         "AdLib song 'Song 1'"},
         {"a song too short to hold one",
          [&](const fs::path& d) {
              adlibZip(d, {{"MVL21.MUS", Bytes(60, 0x90)}});
          },
          {loadBank, "AddAdlibSong Intro", "AddAdlibSong Song 1", "AddAdlibSong Song 2"},
-         "AssetManager: MVL21.MUS in vl2pc.zip is left out: it is no AdLib song"},
+         "AssetManager: MVL21.MUS in vl2pc.zip is left out: it is no AdLib song; no AdLib song 'Victory'"},
+        // Told once, by the file's report, with no line of the zip reader's.
+        {"a song whose checksum fails",
+         [&](const fs::path& d) {
+             adlibZip(d, {});
+             DamageZipMember(d / "vl2pc.zip", "MVL2.MUS");
+         },
+         {loadBank, "AddAdlibSong Intro", "AddAdlibSong Song 1", "SetAdlibWinPiece Victory"},
+         "AssetManager: MVL2.MUS in vl2pc.zip is left out: it is damaged (it does not unpack whole with its "
+         "checksum); no AdLib song 'Song 2'"},
+        {"an empty loose song",
+         [&](const fs::path& d) {
+             WriteBytes(d / "MVL.SND", bank);
+             for (const auto& [file, bytes] : GeneratedAdlibSongs())
+                 WriteBytes(d / file, file == "MVLBEG.MUS" ? Bytes{} : bytes);
+         },
+         {loadBank, "AddAdlibSong Song 1", "AddAdlibSong Song 2", "SetAdlibWinPiece Victory"},
+         "AssetManager: MVLBEG.MUS in the game folder is left out: it is empty; no AdLib song 'Intro'"},
         {"a bank that is none",
          [&](const fs::path& d) {
              adlibZip(d, {{"MVL.SND", Bytes(50, 1)}});

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 namespace fs = std::filesystem;
 using namespace testsupport;
@@ -205,6 +206,57 @@ TEST_F(CarSetAssets, SettingsKeepTheChoiceAndADamagedLibraryIsLeftOut) {
     EXPECT_FALSE(assets->IsCarSetAvailable(kSeSet));
     EXPECT_FALSE(assets->IsCarSetEnabled(kSeSet));
     EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "AssetManager: VLSE/LIB2 in the game folder is unusable"), 1);
+}
+
+TEST_F(CarSetAssets, ASetFileThatGivesNothingIsToldOnceWithWhatItCosts) {
+    // Whether the set is chosen or not: the start tells it, not the first car list that asks.
+    const auto write = [](const fs::path& d, const std::string& name,
+                          const std::vector<unsigned char>& bytes) {
+        fs::create_directories(d / "VLSE");
+        std::ofstream(d / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> layout;
+        std::string warning;
+    } cases[] = {
+        {"a VLSE/HOT_DATA cut to 100 bytes",
+         [&](const fs::path& d) {
+             WriteSeFiles(d, true);
+             write(d, "VLSE/HOT_DATA", std::vector<unsigned char>(100, 0));
+         },
+         "AssetManager: VLSE/HOT_DATA in the game folder is left out: it is too short for the cars' records "
+         "(100 "
+         "bytes, 1904 needed); no Vorlance SE car set"},
+        {"a VLSE/HOT_DATA whose checksum fails",
+         [](const fs::path& d) {
+             WriteSeFiles(d, false);
+             DamageZipMember(d / "vlsepc.zip", "VLSE/HOT_DATA");
+         },
+         "AssetManager: VLSE/HOT_DATA in vlsepc.zip is left out: it is damaged (it does not unpack whole "
+         "with "
+         "its checksum); no Vorlance SE car set"},
+        {"an empty VLSE/LIB2",
+         [&](const fs::path& d) {
+             WriteSeFiles(d, true);
+             write(d, "VLSE/LIB2", {});
+         },
+         "AssetManager: VLSE/LIB2 in the game folder is left out: it is empty; no SE decals or Vorlance SE "
+         "car "
+         "set"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir("quill-sets-short");
+        AddAmiga(dir.path(), 1);
+        c.layout(dir.path());
+        LogCapture log;
+        auto assets = Start(dir.path(), kGame1, false);
+        assets->ReportLeftOut();
+        EXPECT_FALSE(assets->IsCarSetAvailable(kSeSet));
+        EXPECT_EQ(log.Texts(SDL_LOG_PRIORITY_WARN), std::vector<std::string>{c.warning});
+    }
 }
 
 TEST_F(CarSetAssets, APaddedZipKeepsItsSetWithinItsTotal) {

@@ -7,6 +7,7 @@
 #include "race/RaceSettings.h"
 #include "support/AdfWriter.h"
 #include "support/DosFolderWriter.h"
+#include "support/DosSceneryWriter.h"
 #include "support/GameFolderWriter.h"
 #include "support/LibraryWriter.h"
 #include "support/LogCapture.h"
@@ -318,9 +319,34 @@ TEST_F(DosArt, IncompleteOrDamagedDosFilesKeepTheAmigaArt) {
          },
          // One line for the zip: what it left out, and the art that costs.
          {"AssetManager: VL2_DATA in vl2pc.zip is left out: its 16773120 bytes would take what is kept of "
-          "vl2pc.zip past 50331648 bytes; the DOS art is left out: it needs what vl2pc.zip left out; using "
-          "the "
-          "Amiga art"}},
+          "vl2pc.zip past 50331648 bytes; no DOS art (using the Amiga art)"}},
+        // A file that is there but gives nothing is told as itself, not as a zip the folder lacks.
+        {"an empty loose LIB1",
+         1,
+         [](const fs::path& d) {
+             WriteDosFiles(d, 1, true);
+             WriteBytes(d / "LIB1", {});
+         },
+         {"AssetManager: LIB1 in the game folder is left out: it is empty; no DOS art (using the Amiga "
+          "art)"}},
+        {"an empty VL2_DATA in vl2pc.zip",
+         2,
+         [](const fs::path& d) {
+             ZipWriter zip;
+             for (auto& [name, bytes] : MakeDosFiles(2))
+                 zip.Add(name, name == "VL2_DATA" ? Bytes{} : bytes);
+             zip.WriteTo(d / "vl2pc.zip");
+         },
+         {"AssetManager: VL2_DATA in vl2pc.zip is left out: it is empty; no DOS art (using the Amiga art)"}},
+        // Told once, with what it costs, and no line of the zip reader's.
+        {"a LIB3 whose checksum fails",
+         2,
+         [](const fs::path& d) {
+             WriteDosFiles(d, 2, false);
+             DamageZipMember(d / "vl2pc.zip", "LIB3");
+         },
+         {"AssetManager: LIB3 in vl2pc.zip is left out: it is damaged (it does not unpack whole with its "
+          "checksum); no DOS art (using the Amiga art)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -335,13 +361,94 @@ TEST_F(DosArt, IncompleteOrDamagedDosFilesKeepTheAmigaArt) {
         std::vector<std::string> warnings;
         for (const auto& line : log.lines())
             // (the zip reader's own warning about a missing member is not this code's)
-            if (line.priority == SDL_LOG_PRIORITY_WARN && line.text.rfind("ZipExtractToMemory", 0) != 0)
+            if (line.priority == SDL_LOG_PRIORITY_WARN &&
+                (line.text.rfind("ZipExtractToMemory", 0) != 0 ||
+                 line.text.find("' not found in ") == std::string::npos))
                 warnings.push_back(line.text);
         ASSERT_EQ(warnings.size(), c.warnings.size()) << ::testing::PrintToString(warnings);
         for (std::size_t i = 0; i < warnings.size(); ++i)
             EXPECT_NE(warnings[i].find(c.warnings[i]), std::string::npos) << warnings[i];
         EXPECT_NE(assets->GetMainFont()->space_width, kGeneratedDosFontSpace) << "the Amiga font stays";
         EXPECT_EQ(assets->GetAsset(Picture(0, c.game == 2 ? kGame2 : kGame1))->GetSurface()->w, 320);
+    }
+}
+
+TEST_F(DosArt, AFileTheDosArtPlaysWithoutIsToldOnceAtTheStart) {
+    // Each is too short for what the race or the cars take from it, or does not read: the DOS art
+    // goes on without it, and its one line says so before any race or car asks for it.
+    const Bytes shapes = MakeVl2Shapes();
+    Bytes cutShapes = shapes;
+    cutShapes.resize(100);
+    Bytes manyHeaders = shapes;
+    manyHeaders[16] = manyHeaders[17] = 0x55; // the first shape's header count; it starts at 16
+    Bytes cutData = MakeVl2Data();
+    cutData.resize(100);
+    Bytes farAd(4096, 0);
+    farAd[402 + 10 * 3] = 0xB8; // car 3's ad at 1904 + 3000
+    farAd[403 + 10 * 3] = 0x0B;
+    const struct {
+        const char* name;
+        int game;
+        std::function<void(const fs::path&)> layout;
+        std::string warning;
+        bool dataLeftOut; // else VL2_SHP is what is left out
+    } cases[] = {
+        {"a VL2_SHP cut to 100 bytes", 2,
+         [&](const fs::path& d) {
+             WriteDosFiles(d, 2, true);
+             WriteBytes(d / "VL2_SHP", cutShapes);
+         },
+         "AssetManager: VL2_SHP in the game folder is left out: it is too short for the roadside shapes (100 "
+         "bytes, " +
+             std::to_string(shapes.size()) + " needed); no roadside shapes",
+         false},
+        {"a VL2_SHP whose first shape claims more headers than it holds", 2,
+         [&](const fs::path& d) {
+             WriteDosFiles(d, 2, true);
+             WriteBytes(d / "VL2_SHP", manyHeaders);
+         },
+         "AssetManager: VL2_SHP in the game folder is left out: its roadside shape 0 claims 349526 bytes of "
+         "headers in its ",
+         false},
+        {"a VL2_SHP whose checksum fails", 2,
+         [](const fs::path& d) {
+             WriteDosFiles(d, 2, false);
+             DamageZipMember(d / "vl2pc.zip", "VL2_SHP");
+         },
+         "AssetManager: VL2_SHP in vl2pc.zip is left out: it is damaged (it does not unpack whole with its "
+         "checksum); no roadside shapes",
+         false},
+        {"a VL2_DATA cut to 100 bytes", 2,
+         [&](const fs::path& d) {
+             WriteDosZip(d, 2, {{"VL2_DATA", cutData}});
+         },
+         "AssetManager: VL2_DATA in vl2pc.zip is left out: it is too short for the cars' records and race "
+         "pictures (100 bytes, 2330 needed); no DOS car pictures",
+         true},
+        {"a HOT_DATA whose car ad starts past its end", 1,
+         [&](const fs::path& d) {
+             WriteDosFiles(d, 1, true);
+             WriteBytes(d / "HOT_DATA", farAd);
+         },
+         "AssetManager: HOT_DATA in the game folder is left out: it is too short for the cars' ads (4096 "
+         "bytes, "
+         "an ad starts at byte 4904); no DOS car pictures",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir("quill-dosshort");
+        AddAmiga(dir.path(), {c.game});
+        c.layout(dir.path());
+        LogCapture log;
+        auto assets = Start(dir.path(), c.game == 2 ? kGame2 : kGame1, true);
+        assets->ReportLeftOut();
+        EXPECT_EQ(GetDosArtMode(), c.game == 2 ? kGame2DosArt : kGame1DosArt);
+        const std::vector<std::string> warnings = log.Texts(SDL_LOG_PRIORITY_WARN);
+        ASSERT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
+        EXPECT_EQ(warnings[0].rfind(c.warning, 0), 0u) << warnings[0];
+        EXPECT_EQ(assets->GetVl2Shp().empty(), c.game == 1 || !c.dataLeftOut);
+        EXPECT_EQ(assets->GetDosDataFile().empty(), c.dataLeftOut) << "what is left out is not kept";
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "data/DosShapes.h"
@@ -143,6 +144,42 @@ TEST(DosShapes, Game2ShapesFromTheDirectory) {
     for (std::size_t k : {2, 3, 4, 23})
         EXPECT_TRUE(shapes[k].empty()) << k;
     EXPECT_EQ(shapes[22], expected0);
+}
+
+TEST(DosShapes, Game2ShortfallNamesTheFirstShapeTheReadersWouldCut) {
+    Bytes file = {0xDE, 0xAD, 0xBE, 0xEF};
+    const Bytes block = ShapeBlock({{{7, 2}}}, 3 * 2);
+    file.insert(file.end(), block.begin(), block.end());
+    Bytes set;
+    PutLE16(set, 0, 1); // one frame of one part: 8 + 4 bytes, then its header
+    PutLE16(set, 2, 1);
+    set.resize(8 + 4 + 16, 0);
+    const std::size_t setAt = file.size();
+    file.insert(file.end(), set.begin(), set.end());
+    Bytes dir;
+    auto entry = [&](std::size_t k, uint32_t offset, uint16_t size) {
+        PutLE32(dir, 8 * k, offset);
+        PutLE16(dir, 8 * k + 4, size);
+    };
+    for (std::size_t k = 0; k < 26; ++k)
+        entry(k, 0, 0);
+    entry(0, 4, static_cast<uint16_t>(block.size()));
+    entry(1, 0xFFFFFFF0u, 5); // too small to be read: not asked for
+    entry(23, static_cast<uint32_t>(setAt), static_cast<uint16_t>(set.size()));
+    entry(24, 0xFFFFFFF0u, 7); // likewise
+    EXPECT_EQ(DosShapesShortfall(file, dir), "");
+    for (std::size_t cut = 0; cut < file.size(); ++cut)
+        EXPECT_EQ(
+            DosShapesShortfall(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut)), dir),
+            "it is too short for the roadside shapes (" + std::to_string(cut) + " bytes, " +
+                std::to_string(file.size()) + " needed)");
+    Bytes headers = file;
+    headers[4] = 2; // two headers of 16 bytes do not fit in the shape's 28
+    EXPECT_EQ(DosShapesShortfall(headers, dir), "its roadside shape 0 claims 38 bytes of headers in its 28");
+    headers = file;
+    headers[setAt] = 2; // two frames
+    EXPECT_EQ(DosShapesShortfall(headers, dir), "its roadside shape 23 claims 48 bytes of headers in its 28");
+    EXPECT_EQ(DosShapesShortfall(file, Bytes(dir.begin(), dir.begin() + 8)), "") << "one entry, whole";
 }
 
 TEST(DosShapes, Game2ShapeSetsHoldFramesOfParts) {

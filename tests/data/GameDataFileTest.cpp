@@ -152,6 +152,16 @@ TEST(GameDataFileTest, EachReaderAtItsSizeThreshold) {
     EXPECT_TRUE(ReadCarMetadata(Truncated(game1, 2131)).empty());
     EXPECT_EQ(ReadCarRecords(dos1).size(), 25u);
     EXPECT_TRUE(ReadCarRecords(Truncated(dos1, 1904)).empty());
+    // What the start tells of a DOS data file the readers would take nothing from.
+    EXPECT_EQ(DosCarDataShortfall(dos1, kGame1), "");
+    EXPECT_EQ(DosCarDataShortfall(Truncated(dos1, 1903), kGame1),
+              "it is too short for the cars' records (1903 bytes, 1904 needed)");
+    EXPECT_EQ(DosCarDataShortfall(Truncated(dos1, 1904), kGame1)
+                  .rfind("it is too short for the cars' ads (1904 bytes, ", 0),
+              0u);
+    EXPECT_EQ(DosCarDataShortfall(dos2, kGame2), "");
+    EXPECT_EQ(DosCarDataShortfall(Truncated(dos2, kVl2DosDataBytes - 1), kGame2),
+              "it is too short for the cars' records and race pictures (2329 bytes, 2330 needed)");
     // The last ad cut off fails the whole file.
     const std::size_t adsEnd = FindClassifiedsEnd(game1);
     EXPECT_EQ(ReadCarMetadata(Truncated(game1, adsEnd)).size(), 25u);

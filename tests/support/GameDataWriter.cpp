@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "data/GameDataFile.h"
 #include "game/Part.h"
 #include "game/PartTables.h"
 #include "support/TextParts.h"
@@ -289,7 +290,7 @@ std::vector<unsigned char> MakeDosGame1Data(const std::vector<int>& bodies) {
 std::vector<unsigned char> MakeDosGame2Data(const std::vector<int>& bodies) {
     if (bodies.size() > 22)
         throw std::runtime_error("generated DOS data: at most 22 cars");
-    std::vector<unsigned char> out(1760, 0);
+    std::vector<unsigned char> out(kVl2DosDataBytes, 0);
     for (std::size_t i = 0; i < bodies.size(); ++i) {
         const int body = bodies[i];
         Le16(out, 412 + 20 * i, static_cast<unsigned>(body + 1000));

@@ -27,7 +27,8 @@ bool IsGeneratedBodyPicture(int id);
 // "VL_Data" (game 1) and "VL2_data" (game 2).
 std::vector<unsigned char> MakeAmigaGameData(int game);
 // The DOS data files: "HOT_DATA" of game 1 or the SE set (bodies are DOS picture numbers of
-// its LIB2, one per car, at most 25), "VL2_DATA" of game 2 (22 bodies).
+// its LIB2, one per car, at most 25), "VL2_DATA" of game 2 (22 bodies, as long as the start asks
+// of it: kVl2DosDataBytes).
 std::vector<unsigned char> MakeDosGame1Data(const std::vector<int>& bodies);
 std::vector<unsigned char> MakeDosGame2Data(const std::vector<int>& bodies);
 
