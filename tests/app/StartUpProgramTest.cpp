@@ -117,6 +117,10 @@ TEST_F(StartUpProgram, EveryStartPathRunsWithoutADataRace) {
     testsupport::WriteGameFolder(brokenAmiga1InDosGame2.path(), {1, false, false, 300});
     testsupport::DamageZipEndRecord(brokenAmiga1InDosGame2 / "vl1amiga.zip");
     testsupport::WriteGameFolder(brokenAmiga1InDosGame2.path(), {2, true, false, 300});
+    // Game 1's loose DOS files with VL.EXE cut short.
+    testsupport::TempDir cutExe1("quill-game");
+    testsupport::WriteGameFolder(cutExe1.path(), {1, true, true, 300});
+    std::filesystem::resize_file(cutExe1 / "VL.EXE", 1000);
     const auto in = [](const testsupport::TempDir& folder) {
         return std::map<std::string, std::string>{{"VORLANCE_DATA", folder.path().string()}};
     };
@@ -261,6 +265,22 @@ TEST_F(StartUpProgram, EveryStartPathRunsWithoutADataRace) {
          true,
          "vl1amiga.zip",
          "WARN: vl1amiga.zip: the zip cannot be opened; no Vorlance to play"},
+        // A damaged file of the folder is told once, with all it costs.
+        {"game 1's DOS version with its loose VL.EXE cut short",
+         {"--vl1", "--dos", "--scale", "1", "--selftest-save"},
+         in(cutExe1),
+         "",
+         false,
+         0,
+         true,
+         "VL.EXE",
+         "WARN: AssetManager: VL.EXE in the game folder is left out: it does not unpack (unexpected EOF "
+         "reading "
+         "EXE body); no PC speaker music, DOS font (using the Amiga font), DOS race gauges, DOS steering "
+         "marker "
+         "and shifter, DOS roadside shapes, DOS intro colours or DOS hall of fame background (using the "
+         "Amiga "
+         "one)"},
     };
     // The program's info lines tell where the game was loaded.
     options_.env["LD_PRELOAD"] = QUILL_BUILD_DIR "/libquill_info_log_probe.so";

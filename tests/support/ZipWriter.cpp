@@ -103,4 +103,33 @@ void DamageZipEndRecord(const std::filesystem::path& path) {
     WriteWholeFile(path, bytes);
 }
 
+void DamageZipMemberData(const std::filesystem::path& path, const std::string& member) {
+    std::vector<unsigned char> bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const auto word = [&](std::size_t at) {
+        return std::size_t{bytes[at]} | std::size_t{bytes[at + 1]} << 8;
+    };
+    // The local headers, one after the other from the start (the writer knows each size, so no
+    // data descriptor follows the data).
+    for (std::size_t at = 0; at + 30 <= bytes.size() && std::memcmp(&bytes[at], "PK\x03\x04", 4) == 0;) {
+        const std::size_t packed = word(at + 18) | word(at + 20) << 16;
+        const std::size_t name = word(at + 26);
+        const std::size_t data = at + 30 + name + word(at + 28);
+        if (data + packed > bytes.size())
+            break;
+        if (packed > 0 &&
+            std::string(bytes.begin() + static_cast<std::ptrdiff_t>(at + 30),
+                        bytes.begin() + static_cast<std::ptrdiff_t>(at + 30 + name)) == member) {
+            bytes[data + packed / 2] ^= 0xFF;
+            WriteWholeFile(path, bytes);
+            return;
+        }
+        at = data + packed;
+    }
+    throw std::runtime_error("no data of " + member + " in " + path.string());
+}
+
 } // namespace testsupport
