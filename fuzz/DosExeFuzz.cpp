@@ -1,14 +1,15 @@
 // DOS executables, packed or not: the unpacker, then what is read out of the unpacked image
-// (game 1's road-hazard shapes, the DOS font, both games' PC-speaker songs and loops). The
-// second half of the input, when the first byte asks for it, is read as game 2's shape file
-// and its directory. A first byte of 0x80 or 0x82 patches the generated PC-speaker data of
-// game 1 or 2 instead, so the readers get past their checks (0x84 or 0x86: run on with zeros
-// first).
+// (game 1's road-hazard shapes, the DOS font, the blocks the DOS art checks at the start, both
+// games' PC-speaker songs and loops). The second half of the input, when the first byte asks
+// for it, is read as game 2's shape file and its directory. A first byte of 0x80 or 0x82
+// patches the generated PC-speaker data of game 1 or 2 instead, so the readers get past their
+// checks (0x84 or 0x86: run on with zeros first).
 #include "FuzzSupport.h"
 
 #include "audio/PcSpeakerData.h"
 #include "audio/PcSpeakerVl2.h"
 
+#include "data/DosExeBlocks.h"
 #include "data/DosShapes.h"
 #include "data/ExeFont.h"
 #include "data/Exepack.h"
@@ -109,6 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         unpacked.bytes.empty() ? input : std::span<const unsigned char>(unpacked.bytes);
     ReadGame1DosShapes(image);
     SFont_FreeFont(LoadDosExeFont(image, data[0] >> 1, 0x20));
+    DosArtPartsMissing(image, (data[0] & 2) != 0);
     ReadPcSpeakerData(image);
     return 0;
 }

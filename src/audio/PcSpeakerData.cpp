@@ -131,7 +131,7 @@ bool AssembleVl1Songs(const std::vector<std::vector<VlNote>>& segments,
 
 std::vector<LoopSong> ReadVl1Loops(const std::uint8_t* bytes, std::size_t size) {
     std::vector<LoopSong> loops(6);
-    if (!bytes || size < 64 || size < HeaderBytes(bytes) + kLoopDataEnd)
+    if (!Vl1HoldsLoopData(bytes, size))
         return loops;
     const std::uint64_t h = HeaderBytes(bytes);
     for (std::size_t i = 0; i < 5; ++i) {
@@ -147,6 +147,10 @@ std::vector<LoopSong> ReadVl1Loops(const std::uint8_t* bytes, std::size_t size) 
             loop.offsets[j] = static_cast<std::int16_t>(ReadWord(bytes, offsets + 2 * j));
     }
     return loops;
+}
+
+bool Vl1HoldsLoopData(const std::uint8_t* bytes, std::size_t size) {
+    return bytes && size >= 64 && size >= HeaderBytes(bytes) + kLoopDataEnd;
 }
 
 std::uint64_t Vl1UsedBytes(const std::uint8_t* bytes, std::size_t size) {

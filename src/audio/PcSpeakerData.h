@@ -50,6 +50,9 @@ int LoopSpeedOffset(int speed);
 bool ReadVl1SongSegments(const std::uint8_t* bytes, std::size_t size,
                          std::vector<std::vector<VlNote>>& segments);
 std::vector<LoopSong> ReadVl1Loops(const std::uint8_t* bytes, std::size_t size);
+// Whether game 1's executable reaches the end of its loop data: without it ReadVl1Loops gives
+// no loop.
+bool Vl1HoldsLoopData(const std::uint8_t* bytes, std::size_t size);
 bool AssembleVl1Songs(const std::vector<std::vector<VlNote>>& segments,
                       std::vector<std::vector<VlNote>>& songs);
 // How many leading bytes of game 1's executable its song and loop readers reach: cut there,

@@ -77,14 +77,16 @@ bool HoldsVl2Loops(const std::vector<LoopSong>& loops) {
     return loops.size() > 4 && (!loops[4].notes.empty() || loops[4].tooLong);
 }
 
+bool HoldsVl2SongTable(const std::uint8_t* bytes, std::size_t size) {
+    return bytes && size >= 64 && size >= DataSegment(bytes) + kTracksEnd;
+}
+
 bool ReadVl2Songs(const std::uint8_t* bytes, std::size_t size, std::vector<std::vector<VlNote>>& songs) {
     songs.clear();
-    if (!bytes || size < 64)
+    if (!HoldsVl2SongTable(bytes, size))
         return false;
     const std::uint64_t b = DataSegment(bytes);
     const std::uint64_t end = b + kTracksEnd;
-    if (size < end)
-        return false;
     std::vector<std::vector<VlNote>> tracks(1);
     for (std::uint64_t p = b + kTracksAt; p + 4 <= end; p += 4) {
         const VlNote note{ReadWord(bytes, p), ReadWord(bytes, p + 2)};

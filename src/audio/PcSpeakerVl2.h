@@ -24,6 +24,8 @@ bool HoldsVl2Loops(const std::vector<LoopSong>& loops);
 // the loops read as from the whole executable, refused ones included, and so do the songs of
 // an executable whose loops are game 2's (the only one whose songs are read).
 std::uint64_t Vl2UsedBytes(const std::uint8_t* bytes, std::size_t size);
+// Whether the executable reaches the end of the song table ReadVl2Songs reads.
+bool HoldsVl2SongTable(const std::uint8_t* bytes, std::size_t size);
 // False, the songs left empty, when there is no song table or its songs together pass
 // kMaxAllSongNotes.
 bool ReadVl2Songs(const std::uint8_t* bytes, std::size_t size, std::vector<std::vector<VlNote>>& songs);

@@ -27,6 +27,7 @@
 class AudioManager;
 class AudioSink;
 class Bitmap;
+struct DosExeBlock;
 struct SFont_Font;
 
 // The key of every cache of painted pictures.
@@ -146,6 +147,7 @@ class AssetManager {
     Bitmap* GetMaskedLib2Picture(int picture, int maskPicture);
     std::vector<bool> GetLib2Mask(int picture) const;
     std::vector<unsigned char> GetDosExeData(uint32_t segment, uint32_t offset, uint32_t length) const;
+    std::vector<unsigned char> GetDosExeData(const DosExeBlock& block) const;
     Bitmap* GetDosDecal(int i) const;
     bool HasDosDecals() const { return !dosDecals_.empty(); }
     const std::map<int, std::unique_ptr<Bitmap>>& GetIcons() const { return icons_; }
@@ -358,6 +360,21 @@ class AssetManager {
     // why it did not unpack; empty when the reader takes it.
     static std::string RefusedExecutable(const std::vector<unsigned char>& offered,
                                          const std::string& unpackError, GameId game);
+    // Why an executable whose unpacked image (`bytes` long) its game's readers take is short of
+    // a block one of them reads, a phrase that follows "is left out: ".
+    static std::string ShortExecutable(std::size_t bytes);
+    // Whether game 2's PC-speaker reader takes `offered`, game 2's executable (RefusedExecutable);
+    // else, or when its song table is cut off, `source`'s report tells it with what game 2 plays
+    // without.
+    bool TakesGame2Executable(const std::vector<unsigned char>& offered, const std::string& unpackError,
+                              const MemberSource& source);
+    // The game whose loose VL.EXE is in the folder, as the DOS art takes it: the one whose DOS
+    // data file lies beside it (the started game's when both do); none when neither does, as
+    // it may then be either game's.
+    std::optional<GameId> LooseExeGame() const;
+    // `game`'s VL.EXE where its DOS art reads it (ReadDosFile). A file that is there but gives
+    // no bytes gets its reason in `why`; the lines of one that is not there are ReadDosFile's.
+    std::vector<unsigned char> ReadDosExe(GameId game, std::string& why);
     // Keeps `bytes`, cut by TrimKeptBytes, in `into` when their player would take them, they
     // fit what the sound of their file may take (sound members, kMaxFileSoundBytes) and what is
     // left of their file's total (FileHeld); else `into` stays empty and the member goes into
@@ -443,8 +460,13 @@ class AssetManager {
     std::vector<unsigned char> dosExe_;
     // Game 2's executable as the sound set-up unpacked it, from where the DOS art reads it
     // (the loose VL.EXE beside game 2's loose files, else vl2pc.zip's), for the DOS art to take
-    // over rather than reading the file again.
-    std::optional<exepack::UnpackResult> vl2DosExe_;
+    // over rather than reading the file again; `there` when the file was there, whether it
+    // gave bytes or not.
+    struct ReadExecutable {
+        exepack::UnpackResult unpacked;
+        bool there = false;
+    };
+    std::optional<ReadExecutable> vl2DosExe_;
 
     // DOS art.
     std::vector<unsigned char> decalLibrary_;

@@ -4,6 +4,8 @@
 #include "data/AssetManager.h"
 
 #include "audio/AudioManager.h"
+#include "audio/PcSpeakerData.h"
+#include "audio/PcSpeakerVl2.h"
 #include "data/AudioSink.h"
 #include "data/Exepack.h"
 #include "data/GameFiles.h"
@@ -26,6 +28,10 @@ struct AdlibSong {
 };
 constexpr std::array<AdlibSong, 3> kAdlibSongs = {
     {{"MVLBEG.MUS", "Intro"}, {"MVL24.MUS", "Song 1"}, {"MVL2.MUS", "Song 2"}}};
+
+// What the game plays without when the DOS executables do not give it.
+const std::string kPcSpeakerMusic = "PC speaker music";
+const std::string kVl2PcSpeakerLoops = "PC speaker loops of Vorlance 2's own";
 
 bool Exists(const fs::path& folder, const char* name) {
     return !FindFileNoCase(folder, name).empty();
@@ -59,58 +65,88 @@ void AssetManager::ReadSounds(bool muted) {
     // that the file's share for sound or its total cannot hold, is left out as a missing one
     // is, and its file's report says so.
 
-    // Game 1's DOS executable (PC-speaker music), in both games.
-    std::vector<unsigned char> exe;
+    // Game 1's DOS executable (PC-speaker music), in both games: the loose VL.EXE, else
+    // vl1pc.zip's.
     const fs::path looseExe = FindFileNoCase(gameFolder_, "VL.EXE");
     const fs::path zip1 = FindFileNoCase(gameFolder_, "vl1pc.zip");
     const MemberSource exeSource = GameFileSource(gameFolder_ / "VL.EXE", DosZipName(kGame1), "VL1/VL.EXE");
+    // vl1pc.zip's is game 1's. The loose one is the game's whose DOS data file lies beside it,
+    // as the DOS art takes it, or may be either game's: only its own game's reader refusing it
+    // makes it damaged. What it costs then: game 1's music, unless it is game 2's, and in game 2
+    // its own loops, unless it is game 1's.
+    const std::optional<GameId> exeGame = looseExe.empty() ? std::optional<GameId>(kGame1) : LooseExeGame();
+    std::vector<std::string> exeLosses;
+    if (exeGame != kGame2)
+        exeLosses.push_back(kPcSpeakerMusic);
+    if (game_ == kGame2 && !looseExe.empty() && exeGame != kGame1)
+        exeLosses.push_back(kVl2PcSpeakerLoops);
+    const auto leaveOutExe = [&](const std::string& why) {
+        leftOut_.NoteMember(exeSource.name, why, exeSource.file);
+        for (const std::string& loss : exeLosses)
+            leftOut_.NoteMember(exeSource.name, why, exeSource.file, loss);
+    };
     // Beside game 2's loose files, the loose VL.EXE is game 2's and its DOS art's, else the DOS
     // art takes vl2pc.zip's: either is read and unpacked once a start, here.
     const bool vl2ArtFromLoose = useDosArt_ && game_ == kGame2 && !looseExe.empty() && DosFilesLoose(kGame2);
+    // A file that is there but gives no bytes is damaged whoever's it is.
+    std::string unreadable;
+    std::vector<unsigned char> exe;
     if (!looseExe.empty()) {
-        exe = ReadWholeFile(looseExe);
-    } else if (!zip1.empty() && !ZipLost(gameFolder_ / DosZipName(kGame1), {"PC speaker music"})) {
-        exe = ZipExtractToMemory(zip1, "VL1/VL.EXE");
-        if (exe.empty())
+        exe = ReadGameFile(looseExe, {}, {}, kPcSpeakerMusic, &unreadable);
+    } else if (!zip1.empty() && !ZipLost(gameFolder_ / DosZipName(kGame1), {kPcSpeakerMusic})) {
+        if (ZipContains(zip1, "VL1/VL.EXE"))
+            exe = ReadZipMember(gameFolder_ / "VL.EXE", zip1, "VL1/VL.EXE", kPcSpeakerMusic, &unreadable);
+        else
             SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION,
                         "vl1pc.zip found but VL1/VL.EXE not inside, no PC speaker music");
     }
+    if (!unreadable.empty())
+        leaveOutExe(unreadable);
     // Game 2 offers the same file to its own PC-speaker reader: unpacked when it unpacks.
     std::vector<unsigned char> exeForGame2;
     if (exe.empty()) {
         if (vl2ArtFromLoose)
-            vl2DosExe_ = exepack::Unpack(exe);
+            vl2DosExe_ = ReadExecutable{exepack::Unpack(exe), !unreadable.empty()};
         if (looseExe.empty() && zip1.empty())
             SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "No VL.EXE or vl1pc.zip found, no PC speaker music");
     } else {
         exepack::UnpackResult result = exepack::Unpack(exe);
+        const bool unpacks = ExepackResultOk(result);
         if (game_ == kGame2) {
-            exeForGame2 = ExepackResultOk(result) ? result.bytes : exe;
+            exeForGame2 = unpacks ? result.bytes : exe;
+            // Game 2's own is judged by game 2's reader, and not offered when refused.
+            if (exeGame == kGame2 && !TakesGame2Executable(exeForGame2, result.error, exeSource))
+                ReleaseBytes(exeForGame2);
             TrimKeptBytes(exeForGame2, KeptKind::kGame2Executable);
             if (vl2ArtFromLoose)
-                vl2DosExe_ = result;
+                vl2DosExe_ = ReadExecutable{result, true};
         }
         // A file as large as a game file may be is not held while the others are read.
         ReleaseBytes(exe);
-        // The loose VL.EXE may be either game's, so only vl1pc.zip's is damaged when game 1's
-        // reader refuses it: it is told as that zip's loss.
-        const bool ownZip = looseExe.empty();
-        if (ExepackResultOk(result)) {
+        if (unpacks) {
             // Kept for the DOS art only when it is game 1's: from its zip, or loose beside game
             // 1's own data file (game 2's executable has the same name).
             if (looseExe.empty() || Exists(gameFolder_, "HOT_DATA"))
                 dosExe_ = result.bytes;
-            const std::string why = ownZip ? RefusedExecutable(result.bytes, {}, kGame1) : std::string();
+            const std::string why =
+                exeGame == kGame1 ? RefusedExecutable(result.bytes, {}, kGame1) : std::string();
             if (why.empty()) {
-                KeepFileBytes(sounds.pcSpeakerExe, std::move(result.bytes), KeptKind::kGame1Executable,
-                              exeSource);
-                sounds.pcSpeakerExeLoose = !looseExe.empty();
+                if (exeGame == kGame1 && !pcspk::Vl1HoldsLoopData(result.bytes.data(), result.bytes.size()))
+                    leftOut_.NoteMember(exeSource.name, ShortExecutable(result.bytes.size()), exeSource.file,
+                                        "PC speaker sound loops");
+                std::string refusal;
+                if (KeepFileBytes(sounds.pcSpeakerExe, std::move(result.bytes), KeptKind::kGame1Executable,
+                                  exeSource, &refusal))
+                    sounds.pcSpeakerExeLoose = !looseExe.empty();
+                else if (!refusal.empty())
+                    leaveOutExe(refusal);
             } else {
-                leftOut_.NoteMember(exeSource.name, why, exeSource.file);
+                leaveOutExe(why);
             }
-        } else if (ownZip) {
-            leftOut_.NoteMember(exeSource.name, RefusedExecutable({}, result.error, kGame1), exeSource.file);
-        } else {
+        } else if (exeGame == kGame1) {
+            leaveOutExe(RefusedExecutable({}, result.error, kGame1));
+        } else if (exeGame != kGame2 || game_ != kGame2) {
+            // Game 2's own in game 2 is judged above.
             SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "EXEPACK unpack of VL.EXE failed: %s",
                         result.error.c_str());
         }
@@ -121,25 +157,29 @@ void AssetManager::ReadSounds(bool muted) {
         // Each unpacked when it unpacks.
         std::vector<std::pair<std::vector<unsigned char>, MemberSource>> candidates;
         // The loose VL.EXE, tried after the zip's, may be game 2's own.
-        const std::vector<std::string> loops = {looseExe.empty() ? "PC speaker loops of Vorlance 2's own"
-                                                                 : ""};
+        const std::vector<std::string> loops = {looseExe.empty() ? kVl2PcSpeakerLoops : ""};
         if (const fs::path zip2 = FindFileNoCase(gameFolder_, "vl2pc.zip");
             !zip2.empty() && !ZipLost(gameFolder_ / DosZipName(kGame2), loops)) {
-            std::vector<unsigned char> member = ZipExtractToMemory(zip2, "VL.EXE");
-            exepack::UnpackResult unpacked = exepack::Unpack(member);
-            if (useDosArt_ && !vl2ArtFromLoose)
-                vl2DosExe_ = unpacked;
             const MemberSource source{DosZipName(kGame2), std::string("VL.EXE in ") + DosZipName(kGame2)};
             // Unlike the loose VL.EXE, this one is game 2's alone: refused by its reader, it is
             // damaged, and told as the zip's loss.
+            // One that is there but gives no bytes is told with the rest; of a zip without it the
+            // zip reader's own line tells.
+            std::string why;
+            const bool there = ZipContains(zip2, "VL.EXE");
+            std::vector<unsigned char> member =
+                there ? ReadZipMember(gameFolder_ / "VL.EXE", zip2, "VL.EXE", kVl2PcSpeakerLoops, &why)
+                      : ZipExtractToMemory(zip2, "VL.EXE");
+            exepack::UnpackResult unpacked = exepack::Unpack(member);
+            if (useDosArt_ && !vl2ArtFromLoose)
+                vl2DosExe_ = ReadExecutable{unpacked, there};
             if (ExepackResultOk(unpacked))
                 member = std::move(unpacked.bytes);
-            const std::string why = member.empty() ? "" : RefusedExecutable(member, unpacked.error, kGame2);
-            if (why.empty()) {
+            if (!why.empty()) {
+                leftOut_.NoteMember(source.name, why, source.file, kVl2PcSpeakerLoops);
+            } else if (!member.empty() && TakesGame2Executable(member, unpacked.error, source)) {
                 TrimKeptBytes(member, KeptKind::kGame2Executable);
                 candidates.emplace_back(std::move(member), source);
-            } else {
-                leftOut_.NoteMember(source.name, why, source.file);
             }
         }
         if (!exeForGame2.empty())
@@ -214,6 +254,19 @@ void AssetManager::ReadSounds(bool muted) {
                           GameFileSource(gameFolder_ / "VORLANC1.D64", "vl1commodore.zip", "VORLANC1.D64"));
         }
     }
+}
+
+bool AssetManager::TakesGame2Executable(const std::vector<unsigned char>& offered,
+                                        const std::string& unpackError, const MemberSource& source) {
+    const std::string why = RefusedExecutable(offered, unpackError, kGame2);
+    if (!why.empty()) {
+        leftOut_.NoteMember(source.name, why, source.file, kVl2PcSpeakerLoops);
+        return false;
+    }
+    if (!pcspk::HoldsVl2SongTable(offered.data(), offered.size()))
+        leftOut_.NoteMember(source.name, ShortExecutable(offered.size()), source.file,
+                            "PC speaker songs of Vorlance 2's own");
+    return true;
 }
 
 std::unique_ptr<AssetManager::PendingSounds> AssetManager::TakePendingSounds() {

@@ -11,6 +11,7 @@
 
 #include "data/BitmapLibrary.h"
 #include "data/DosArtMode.h"
+#include "data/DosExeBlocks.h"
 #include "data/DosLibrary.h"
 #include "data/DosShapes.h"
 #include "data/ExeBlock.h"
@@ -126,6 +127,27 @@ bool AssetManager::DosFilesLoose(GameId game) const {
     return !FindFileNoCase(gameFolder_, game == kGame2 ? "VL2_DATA" : "HOT_DATA").empty();
 }
 
+std::optional<GameId> AssetManager::LooseExeGame() const {
+    const GameId other = game_ == kGame2 ? kGame1 : kGame2;
+    if (DosFilesLoose(game_))
+        return game_;
+    if (DosFilesLoose(other))
+        return other;
+    return std::nullopt;
+}
+
+std::vector<unsigned char> AssetManager::ReadDosExe(GameId game, std::string& why) {
+    const fs::path loose = gameFolder_ / "VL.EXE";
+    const fs::path zip = FindFileNoCase(gameFolder_, DosZipName(game));
+    const std::string member = game == kGame2 ? "VL.EXE" : "VL1/VL.EXE";
+    const std::string label = "DOS art";
+    if (DosFilesLoose(game) && LooseFileThere(loose))
+        return ReadGameFile(loose, zip, member, label, &why);
+    if (!zip.empty() && ZipContains(zip, member))
+        return ReadZipMember(loose, zip, member, label, &why);
+    return ReadDosFile(game, "VL.EXE", label);
+}
+
 AssetManager::MemberSource AssetManager::GameFileSource(const fs::path& loose, const std::string& zip,
                                                         const std::string& member) const {
     if (LooseFileThere(loose))
@@ -233,6 +255,10 @@ std::string AssetManager::RefusedExecutable(const std::vector<unsigned char>& of
     return unpackError.empty() ? "it holds none of Vorlance 2's PC speaker loops" : unpacks;
 }
 
+std::string AssetManager::ShortExecutable(std::size_t bytes) {
+    return "it holds " + std::to_string(bytes) + " bytes unpacked, fewer than the game reads from it";
+}
+
 bool AssetManager::KeepFileBytes(std::vector<unsigned char>& into, std::vector<unsigned char> bytes,
                                  KeptKind kind, const MemberSource& source, std::string* refusal,
                                  const std::string& loss) {
@@ -283,16 +309,15 @@ bool AssetManager::LeaveOutShortCarData(std::vector<unsigned char>& data, const 
 void AssetManager::CheckDosShapes() {
     if (vl2Shp_.empty() || !IsGame2DosArt())
         return;
-    const std::vector<unsigned char> directory =
-        GetDosExeData(kVl2ShapeDirectorySegment, kVl2ShapeDirectoryOffset, kVl2ShapeDirectoryBytes);
+    const std::vector<unsigned char> directory = GetDosExeData(kGame2DosShapeDirectory);
     // Without the executable's directory no shape is read, whatever the shapes file holds.
-    if (directory.size() < kVl2ShapeDirectoryBytes)
+    if (directory.size() < kGame2DosShapeDirectory.length)
         return;
     const std::string why = DosShapesShortfall(vl2Shp_, directory);
     if (why.empty())
         return;
     const MemberSource source = DosFileSource(kGame2, "VL2_SHP");
-    leftOut_.NoteMember(source.name, why, source.file, "roadside shapes");
+    leftOut_.NoteMember(source.name, why, source.file, "DOS roadside shapes");
     ReleaseBytes(vl2Shp_);
 }
 
@@ -322,7 +347,7 @@ void AssetManager::ClearDosArt() {
 
 void AssetManager::LoadDosArt() {
     // Game 2's executable as the sound set-up read it, if it did.
-    std::optional<exepack::UnpackResult> vl2Exe = std::move(vl2DosExe_);
+    std::optional<ReadExecutable> vl2Exe = std::move(vl2DosExe_);
     vl2DosExe_.reset();
     ForgetMissingPictures();
     SetDosArtMode(kAmigaArt);
@@ -331,9 +356,9 @@ void AssetManager::LoadDosArt() {
         return;
     // The game's DOS zip that cannot be opened costs its DOS art, chosen or not; its line says
     // what the game shows instead when the art was chosen.
-    const bool zipLost = !DosFilesLoose(game_) &&
-                         ZipLost(gameFolder_ / DosZipName(game_),
-                                 {useDosArt_ ? "DOS art (using the Amiga art)" : "DOS art"});
+    const bool zipLost =
+        !DosFilesLoose(game_) &&
+        ZipLost(gameFolder_ / DosZipName(game_), {useDosArt_ ? "DOS art (using the Amiga art)" : "DOS art"});
     if (!useDosArt_)
         return;
     if (zipLost) {
@@ -374,7 +399,7 @@ void AssetManager::LoadDosArt() {
                                                    g2 ? kGame2 : kGame1, "DOS car pictures");
     ReleaseBytes(vl2Shp_);
     if (g2)
-        keep(vl2Shp_, "VL2_SHP", KeptKind::kData, "roadside shapes");
+        keep(vl2Shp_, "VL2_SHP", KeptKind::kData, "DOS roadside shapes");
 
     const bool complete = !lib1_.empty() && !lib2_.empty() && (!g2 || !lib3_.empty()) &&
                           (!dosDataFile_.empty() || dataTooShort);
@@ -412,11 +437,30 @@ void AssetManager::LoadDosArt() {
         ZipLost(gameFolder_ / DosZipName(kGame1), {"Vorlance DOS cars"});
     }
 
+    // The executable the art reads its font and data blocks from: game 1's as the sound set-up
+    // kept it, game 2's as it read it. Else it is read here, unless the sound set-up found it
+    // damaged already.
+    const MemberSource exeSource = DosFileSource(game_, "VL.EXE");
     if (g2 || dosExe_.empty()) {
-        const exepack::UnpackResult result =
-            g2 && vl2Exe ? std::move(*vl2Exe) : exepack::Unpack(ReadDosFile(game_, "VL.EXE", label));
-        if (ExepackResultOk(result))
-            dosExe_ = result.bytes;
+        ReadExecutable read;
+        if (g2 && vl2Exe) {
+            read = std::move(*vl2Exe);
+        } else if (leftOut_.MemberLeftOut(exeSource.name)) {
+            read.there = true;
+        } else {
+            std::string why;
+            const std::vector<unsigned char> bytes = ReadDosExe(game_, why);
+            read.there = !bytes.empty() || !why.empty();
+            if (!why.empty())
+                leftOut_.NoteMember(exeSource.name, why, exeSource.file);
+            else if (!bytes.empty())
+                read.unpacked = exepack::Unpack(bytes);
+        }
+        if (read.there && !read.unpacked.error.empty() && !leftOut_.MemberLeftOut(exeSource.name))
+            leftOut_.NoteMember(exeSource.name, "it does not unpack (" + read.unpacked.error + ")",
+                                exeSource.file);
+        if (ExepackResultOk(read.unpacked) && !read.unpacked.bytes.empty())
+            dosExe_ = std::move(read.unpacked.bytes);
         else if (g2)
             // What the sound set-up kept is game 1's program: game 2's font and data blocks are
             // not in it.
@@ -426,10 +470,16 @@ void AssetManager::LoadDosArt() {
     SetDosArtMode(g2 ? kGame2DosArt : kGame1DosArt);
     SetVl2DosMode(g2);
 
-    if (SFont_Font* font = g2 ? LoadDosExeFont(dosExe_, 9958, 6) : LoadDosExeFont(dosExe_, 3743, 0)) {
+    const DosExeBlock& fontBlock = g2 ? kGame2DosFont : kGame1DosFont;
+    if (SFont_Font* font = LoadDosExeFont(dosExe_, fontBlock.segment, fontBlock.offset)) {
         SFont_FreeFont(mainFont_);
         mainFont_ = font;
     }
+    // What the art goes without, told at the start rather than where a race or a scene finds it
+    // missing: with the executable's damage, or as its own when it unpacked short.
+    if (!dosExe_.empty() || leftOut_.MemberLeftOut(exeSource.name))
+        for (const std::string& loss : DosArtPartsMissing(dosExe_, g2))
+            leftOut_.NoteMember(exeSource.name, ShortExecutable(dosExe_.size()), exeSource.file, loss);
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "DOS art: LIB1 %d, LIB2 %d, LIB3 %d pictures", lib1Index_.count,
                 lib2Index_.count, g2 ? lib3Index_.count : 0);
 }
@@ -693,6 +743,10 @@ Bitmap* AssetManager::GetMaskedLib2Picture(int picture, int maskPicture) {
 std::vector<unsigned char> AssetManager::GetDosExeData(uint32_t segment, uint32_t offset,
                                                        uint32_t length) const {
     return ReadExeBlock(dosExe_, segment, offset, length);
+}
+
+std::vector<unsigned char> AssetManager::GetDosExeData(const DosExeBlock& block) const {
+    return ReadDosExeBlock(dosExe_, block);
 }
 
 Bitmap* AssetManager::GetDosDecal(int i) const {

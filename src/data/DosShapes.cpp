@@ -1,14 +1,14 @@
 #include "data/DosShapes.h"
 
+#include "data/DosExeBlocks.h"
 #include "data/ExeBlock.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr uint32_t kGame1ShapeSegment = 16022;
-constexpr uint32_t kGame1PointerTable = 24696;
-constexpr int kGame1ShapeCount = 20;
+constexpr uint32_t kGame1ShapeSegment = kGame1DosShapePointers.segment;
+constexpr int kGame1ShapeCount = kGame1DosShapePointers.length / 2;
 
 constexpr uint64_t kDirectoryEntrySize = 8;
 constexpr std::size_t kGame2ShapeCount = 23;
@@ -63,8 +63,7 @@ std::span<const unsigned char> BlockOf(std::span<const unsigned char> file, Dire
 } // namespace
 
 std::vector<DosShape> ReadGame1DosShapes(std::span<const unsigned char> exe) {
-    const std::vector<unsigned char> pointers =
-        ReadExeBlock(exe, kGame1ShapeSegment, kGame1PointerTable, 2 * kGame1ShapeCount);
+    const std::vector<unsigned char> pointers = ReadDosExeBlock(exe, kGame1DosShapePointers);
     if (pointers.size() < 2 * kGame1ShapeCount)
         return {};
     std::vector<DosShape> shapes(kGame1ShapeCount);

@@ -30,11 +30,6 @@ std::vector<DosShape> ReadGame1DosShapes(std::span<const unsigned char> exe);
 std::vector<DosShape> ReadDosShapes(std::span<const unsigned char> shapeFile,
                                     std::span<const unsigned char> directory);
 
-// Game 2's shape directory in its unpacked DOS executable: 26 entries of 8 bytes.
-inline constexpr uint32_t kVl2ShapeDirectorySegment = 15880;
-inline constexpr uint32_t kVl2ShapeDirectoryOffset = 32930;
-inline constexpr uint32_t kVl2ShapeDirectoryBytes = 208;
-
 // Why ReadDosShapes or ReadDosShapeSets would leave a shape of `directory` empty or cut: its
 // block is not wholly inside `shapeFile`, or its header table is not inside its block. A phrase
 // that follows "is left out: " ("it is too short for the roadside shapes (100 bytes, 5000

@@ -1,6 +1,7 @@
 #include "data/ExeFont.h"
 
 #include "data/ByteReader.h"
+#include "data/DosExeBlocks.h"
 #include "data/ExeBlock.h"
 #include "gfx/SFont/SFont.h"
 
@@ -24,7 +25,6 @@ constexpr int kAmigaStride = 416;
 constexpr std::size_t kGame2Shift = 77212;
 
 constexpr int kDosStride = 720;
-constexpr uint32_t kDosBlockSize = 819;
 
 } // namespace
 
@@ -60,8 +60,8 @@ SFont_Font* LoadAmigaExeFont(std::span<const unsigned char> exe, bool game2) {
 }
 
 SFont_Font* LoadDosExeFont(std::span<const unsigned char> exe, uint32_t segment, uint32_t offset) {
-    const std::vector<unsigned char> block = ReadExeBlock(exe, segment, offset, kDosBlockSize);
-    if (block.size() < kDosBlockSize)
+    const std::vector<unsigned char> block = ReadExeBlock(exe, segment, offset, kDosFontBlockBytes);
+    if (block.size() < kDosFontBlockBytes)
         return nullptr;
     std::vector<unsigned char> pixels(static_cast<std::size_t>(kDosStride) * kHeight, 0);
     std::array<int, kGlyphs> offsets{};

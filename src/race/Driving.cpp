@@ -5,6 +5,7 @@
 #include "audio/AudioManager.h"
 #include "data/AssetManager.h"
 #include "data/DosArtMode.h"
+#include "data/DosExeBlocks.h"
 #include "data/GameId.h"
 #include "game/Car.h"
 #include "game/Opponent.h"
@@ -120,12 +121,12 @@ void Driving::Init(bool debug) {
     if (IsDosArt() && assets) {
         dosCockpit = true;
         if (game2) {
-            dosMarkerBlock = assets->GetDosExeData(15880, 7248, 98);
-            dosShifterBlock = assets->GetDosExeData(15880, 7376, 30);
-            dosCockpitWords = assets->GetDosExeData(15880, 30920, 60);
+            dosMarkerBlock = assets->GetDosExeData(kGame2DosMarker);
+            dosShifterBlock = assets->GetDosExeData(kGame2DosShifter);
+            dosCockpitWords = assets->GetDosExeData(kGame2DosCockpitWords);
         } else {
-            dosMarkerBlock = assets->GetDosExeData(16022, 750, 98);
-            dosShifterBlock = assets->GetDosExeData(16022, 878, 30);
+            dosMarkerBlock = assets->GetDosExeData(kGame1DosMarker);
+            dosShifterBlock = assets->GetDosExeData(kGame1DosShifter);
         }
         SetSteeringPose(0);
     } else if (game2) {

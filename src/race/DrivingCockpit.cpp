@@ -5,6 +5,7 @@
 #include "app/PlayClock.h"
 #include "data/AssetManager.h"
 #include "data/DosArtMode.h"
+#include "data/DosExeBlocks.h"
 #include "data/GameId.h"
 #include "game/Car.h"
 #include "game/PaintRamps.h"
@@ -468,7 +469,7 @@ void Driving::DrawDosCockpit() {
         DrawCockpitPicture(1240, 120, 122);
     const int s = racing->GetPlayerSteering();
     DrawCockpitPicturePart(s < 0 ? 1002 : s > 0 ? 1000 : 1001, 0, 0, 184, 26, 80, 163);
-    DrawDosShifter(16022, 23);
+    DrawDosShifter(static_cast<int>(kGame1DosShifter.segment), 23);
     const RaceColor c = DosTableColor(11);
     if (automatic)
         DrawClockHands(145, 142, 5, 13, 9, 18, 9,
@@ -499,7 +500,7 @@ void Driving::DrawVl2DosCockpit() {
     const int steering = racing->GetPlayerSteering();
     const int k = steering < 0 ? 1 : steering > 0 ? 2 : 0;
     DrawCockpitPicturePart(W(3 + 3 * s + k), 0, 0, 184, 30, 80, 160);
-    DrawDosShifter(15880, 39);
+    DrawDosShifter(static_cast<int>(kGame2DosShifter.segment), 39);
     if (automatic) {
         const Vl2DosClock& g = kVl2DosClocks[s];
         const int r34 = g.radius * 3 / 4;

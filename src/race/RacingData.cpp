@@ -2,6 +2,7 @@
 // with its sprites, the hazard pictures, the DOS gauge blocks and the scenery pictures.
 #include "data/AssetManager.h"
 #include "data/DosArtMode.h"
+#include "data/DosExeBlocks.h"
 #include "game/Car.h"
 #include "game/State.h"
 #include "race/CourseBuilder.h"
@@ -93,12 +94,12 @@ void Racing::Init() {
     }
 
     if (IsGame1DosArt()) {
-        dosGaugeBlockA = assets->GetDosExeData(11847, 0, 524);
+        dosGaugeBlockA = assets->GetDosExeData(kGame1DosGauges);
         BuildDosSpanShapes();
     }
     if (IsGame2DosArt()) {
-        dosGaugeBlockB = assets->GetDosExeData(15880, 7178, 48);
-        dosGaugeBlockC = assets->GetDosExeData(15880, 5380, 91);
+        dosGaugeBlockB = assets->GetDosExeData(kGame2DosGaugeSteps);
+        dosGaugeBlockC = assets->GetDosExeData(kGame2DosGaugeDials);
         BuildDosSpanShapes();
     }
 

@@ -4,6 +4,7 @@
 
 #include "data/AssetManager.h"
 #include "data/DosArtMode.h"
+#include "data/DosExeBlocks.h"
 #include "game/State.h"
 #include "race/DosScenery.h"
 #include "race/MirrorView.h"
@@ -34,8 +35,7 @@ void Racing::BuildDosSpanShapes() {
     if (!assets)
         return;
     if (IsGame2DosArt()) {
-        const std::vector<unsigned char> dir = assets->GetDosExeData(
-            kVl2ShapeDirectorySegment, kVl2ShapeDirectoryOffset, kVl2ShapeDirectoryBytes);
+        const std::vector<unsigned char> dir = assets->GetDosExeData(kGame2DosShapeDirectory);
         dosShapeSets = ReadDosShapeSets(assets->GetVl2Shp(), dir);
         dosSpanShapes = ReadDosShapes(assets->GetVl2Shp(), dir);
     } else if (IsGame1DosArt()) {

@@ -3,6 +3,7 @@
 #include "audio/AudioManager.h"
 #include "data/AssetManager.h"
 #include "data/DosArtMode.h"
+#include "data/DosExeBlocks.h"
 #include "data/DosLibrary.h"
 #include "data/GameId.h"
 #include "game/PartTables.h"
@@ -17,10 +18,6 @@
 
 namespace {
 
-// Game 1's DOS executable keeps the intro pictures' 16 EGA colour indices here.
-constexpr std::uint32_t kDosPaletteSegment = 16022;
-constexpr std::uint32_t kDosPaletteOffset = 1088;
-constexpr std::uint32_t kDosLastPaletteOffset = 724;
 // Of the first DOS library, in the order they are shown.
 constexpr int kDosPictures[3] = {2, 0, 3};
 constexpr int kPaulaClock = 3579545;
@@ -29,8 +26,9 @@ AssetManager* Assets() {
     return GetState().GetAssetManager();
 }
 
-std::vector<VlLibColor> DosExePalette(const AssetManager& assets, std::uint32_t offset) {
-    const std::vector<unsigned char> indices = assets.GetDosExeData(kDosPaletteSegment, offset, 16);
+// The 16 EGA colour indices game 1's DOS executable keeps for intro pictures.
+std::vector<VlLibColor> DosExePalette(const AssetManager& assets, const DosExeBlock& block) {
+    const std::vector<unsigned char> indices = assets.GetDosExeData(block);
     return MakeEgaPalette(indices);
 }
 
@@ -61,8 +59,8 @@ void Intro::Init(bool debug) {
     if (!assets)
         return;
     if (IsGame1DosArt()) {
-        const std::vector<VlLibColor> first = DosExePalette(*assets, kDosPaletteOffset);
-        const std::vector<VlLibColor> last = DosExePalette(*assets, kDosLastPaletteOffset);
+        const std::vector<VlLibColor> first = DosExePalette(*assets, kGame1DosIntroColours);
+        const std::vector<VlLibColor> last = DosExePalette(*assets, kGame1DosIntroLastColours);
         for (int i = 0; i < 3; ++i)
             dosPictures_[static_cast<std::size_t>(i)] =
                 assets->MakeLib1Picture(kDosPictures[i], i == 2 ? last : first);

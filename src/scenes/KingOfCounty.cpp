@@ -3,6 +3,7 @@
 #include "app/PlayClock.h"
 #include "data/AssetManager.h"
 #include "data/DosArtMode.h"
+#include "data/DosExeBlocks.h"
 #include "data/DosLibrary.h"
 #include "data/LibPRules.h"
 #include "game/HallOfFame.h"
@@ -18,9 +19,6 @@ namespace {
 
 constexpr int kBackground = 296; // game 1's picture, in both games
 constexpr int kDosBackground = 4; // of the first DOS library, game 1's DOS art
-// Game 1's DOS executable keeps the hall's 16 EGA colour indices here.
-constexpr std::uint32_t kDosPaletteSegment = 16022;
-constexpr std::uint32_t kDosPaletteOffset = 1122;
 constexpr int kScoreRight = 185;
 constexpr int kNameX = 46;
 constexpr int kUnitX = 191;
@@ -62,8 +60,7 @@ void KingOfCounty::Init(bool debug) {
     Scene::Init(debug);
 
     if (IsGame1DosArt() && assets) {
-        const std::vector<unsigned char> indices =
-            assets->GetDosExeData(kDosPaletteSegment, kDosPaletteOffset, 16);
+        const std::vector<unsigned char> indices = assets->GetDosExeData(kGame1DosHallColours);
         if (indices.size() == 16)
             dosBackground_ = assets->MakeLib1Picture(kDosBackground, MakeEgaPalette(indices));
         if (dosBackground_) {

@@ -125,7 +125,11 @@ TEST_F(StartUpProgram, EveryStartPathRunsWithoutADataRace) {
     std::filesystem::resize_file(shortShapes / "VL2_SHP", 100);
     testsupport::TempDir damagedMember("quill-game");
     testsupport::WriteGameFolder(damagedMember.path(), {1, true, false, 300});
-    testsupport::DamageZipMember(damagedMember / "vl1pc.zip", "VL1/HOT_DATA");
+    testsupport::DamageZipMemberData(damagedMember / "vl1pc.zip", "VL1/HOT_DATA");
+    // Game 1's loose DOS files with VL.EXE cut short.
+    testsupport::TempDir cutExe1("quill-game");
+    testsupport::WriteGameFolder(cutExe1.path(), {1, true, true, 300});
+    std::filesystem::resize_file(cutExe1 / "VL.EXE", 1000);
     const auto in = [](const testsupport::TempDir& folder) {
         return std::map<std::string, std::string>{{"VORLANCE_DATA", folder.path().string()}};
     };
@@ -281,7 +285,7 @@ TEST_F(StartUpProgram, EveryStartPathRunsWithoutADataRace) {
          "WARN: AssetManager: VL2_SHP in the game folder is left out: it is too short for the roadside "
          "shapes "
          "(100 bytes, " +
-             std::to_string(shapesSize) + " needed); no roadside shapes"},
+             std::to_string(shapesSize) + " needed); no DOS roadside shapes"},
         {"game 1's DOS version with a vl1pc.zip whose HOT_DATA fails its checksum",
          {"--vl1", "--dos", "--scale", "1", "--selftest-save"},
          in(damagedMember),
@@ -292,6 +296,22 @@ TEST_F(StartUpProgram, EveryStartPathRunsWithoutADataRace) {
          "HOT_DATA",
          "WARN: AssetManager: VL1/HOT_DATA in vl1pc.zip is left out: it is damaged (it does not unpack whole "
          "with its checksum); no DOS art (using the Amiga art)"},
+        // A damaged file of the folder is told once, with all it costs.
+        {"game 1's DOS version with its loose VL.EXE cut short",
+         {"--vl1", "--dos", "--scale", "1", "--selftest-save"},
+         in(cutExe1),
+         "",
+         false,
+         0,
+         true,
+         "VL.EXE",
+         "WARN: AssetManager: VL.EXE in the game folder is left out: it does not unpack (unexpected EOF "
+         "reading "
+         "EXE body); no PC speaker music, DOS font (using the Amiga font), DOS race gauges, DOS steering "
+         "marker "
+         "and shifter, DOS roadside shapes, DOS intro colours or DOS hall of fame background (using the "
+         "Amiga "
+         "one)"},
     };
     // The program's info lines tell where the game was loaded.
     options_.env["LD_PRELOAD"] = QUILL_BUILD_DIR "/libquill_info_log_probe.so";

@@ -12,10 +12,12 @@
 #include "support/CpuTime.h"
 #include "support/D64Writer.h"
 #include "support/DosFolderWriter.h"
+#include "support/ExepackWriter.h"
 #include "support/FakeSoundPlayers.h"
 #include "support/GameFolderWriter.h"
 #include "support/LogCapture.h"
 #include "support/MemoryLimit.h"
+#include "support/PcSpeakerExeWriter.h"
 #include "support/TempDir.h"
 #include "support/ZipWriter.h"
 
@@ -416,6 +418,17 @@ TEST_F(AudioHandOff, ASoundMemberItsFileCannotGiveIsLeftOutInTheFilesOneWarning)
     };
     const std::vector<std::string> allSongs = {loadBank, "AddAdlibSong Intro", "AddAdlibSong Song 1",
                                                "AddAdlibSong Song 2", "SetAdlibWinPiece Victory"};
+    Bytes cutGame1Exe = MakeDosExecutable(1);
+    cutGame1Exe.resize(1000);
+    Bytes cutGame2Exe = MakeDosExecutable(2);
+    cutGame2Exe.resize(1000);
+    // Game 2's executable whose loops are all there, cut before the end of its song table.
+    exepack::MzExe loopsOnly;
+    loopsOnly.body.assign(512, 0x90);
+    PutVl2PcSpeakerData(loopsOnly.body, GeneratedVl2Tracks());
+    loopsOnly.body.resize(kVl2DataSegmentAt + kVl2TracksEnd - 16);
+    const Bytes loopsOnlyExe = PackExe(loopsOnly);
+    const std::string loopsOnlyBytes = std::to_string(exepack::Unpack(loopsOnlyExe).bytes.size());
     struct Case {
         const char* name;
         std::function<void(const fs::path&)> layout;
@@ -462,7 +475,7 @@ TEST_F(AudioHandOff, ASoundMemberItsFileCannotGiveIsLeftOutInTheFilesOneWarning)
         {"a song whose checksum fails",
          [&](const fs::path& d) {
              adlibZip(d, {});
-             DamageZipMember(d / "vl2pc.zip", "MVL2.MUS");
+             DamageZipMemberData(d / "vl2pc.zip", "MVL2.MUS");
          },
          {loadBank, "AddAdlibSong Intro", "AddAdlibSong Song 1", "SetAdlibWinPiece Victory"},
          "AssetManager: MVL2.MUS in vl2pc.zip is left out: it is damaged (it does not unpack whole with its "
@@ -481,25 +494,90 @@ TEST_F(AudioHandOff, ASoundMemberItsFileCannotGiveIsLeftOutInTheFilesOneWarning)
          },
          {"RefuseAdlibBank MVL.SND in vl2pc.zip: it is no AdLib instrument bank"},
          "AssetManager: MVL.SND in vl2pc.zip is left out: it is no AdLib instrument bank"},
-        // The zipped executables are each their own game's: refused, they are damaged.
+        // The zipped executables are each their own game's: refused, they are damaged, and told
+        // with what the game plays without.
         {"vl1pc.zip's executable that does not unpack", [&](const fs::path& d) { vl1Zip(d, Bytes(10, 0)); },
          allSongs,
-         "AssetManager: VL1/VL.EXE in vl1pc.zip is left out: it does not unpack (EXE too short for header)"},
+         "AssetManager: VL1/VL.EXE in vl1pc.zip is left out: it does not unpack (EXE too short for header); "
+         "no "
+         "PC speaker music"},
         {"vl1pc.zip's executable that game 1's reader refuses",
          [&](const fs::path& d) { vl1Zip(d, MakeDosExecutable(2)); }, allSongs,
-         "AssetManager: VL1/VL.EXE in vl1pc.zip is left out: it holds none of Vorlance's PC speaker songs"},
+         "AssetManager: VL1/VL.EXE in vl1pc.zip is left out: it holds none of Vorlance's PC speaker songs; "
+         "no "
+         "PC speaker music"},
+        {"vl1pc.zip's empty executable", [&](const fs::path& d) { vl1Zip(d, Bytes{}); }, allSongs,
+         "AssetManager: VL1/VL.EXE in vl1pc.zip is left out: it is empty; no PC speaker music"},
+        // Told once, by this line alone.
+        {"vl1pc.zip's executable that fails its checksum",
+         [&](const fs::path& d) {
+             vl1Zip(d, MakeDosExecutable(1));
+             DamageZipMemberData(d / "vl1pc.zip", "VL1/VL.EXE");
+         },
+         allSongs,
+         "AssetManager: VL1/VL.EXE in vl1pc.zip is left out: it is damaged (it does not unpack whole with "
+         "its "
+         "checksum); no PC speaker music"},
         {"vl2pc.zip's executable that does not unpack",
          [&](const fs::path& d) {
              adlibZip(d, {{"VL.EXE", Bytes(10, 0)}});
          },
          allSongs,
-         "AssetManager: VL.EXE in vl2pc.zip is left out: it does not unpack (EXE too short for header)"},
+         "AssetManager: VL.EXE in vl2pc.zip is left out: it does not unpack (EXE too short for header); no "
+         "PC "
+         "speaker loops of Vorlance 2's own"},
         {"vl2pc.zip's executable that game 2's reader refuses",
          [&](const fs::path& d) {
              adlibZip(d, {{"VL.EXE", MakeDosExecutable(1)}});
          },
          allSongs,
-         "AssetManager: VL.EXE in vl2pc.zip is left out: it holds none of Vorlance 2's PC speaker loops"},
+         "AssetManager: VL.EXE in vl2pc.zip is left out: it holds none of Vorlance 2's PC speaker loops; no "
+         "PC "
+         "speaker loops of Vorlance 2's own"},
+        {"vl2pc.zip's empty executable",
+         [&](const fs::path& d) {
+             adlibZip(d, {{"VL.EXE", Bytes{}}});
+         },
+         allSongs,
+         "AssetManager: VL.EXE in vl2pc.zip is left out: it is empty; no PC speaker loops of Vorlance 2's "
+         "own"},
+        {"vl2pc.zip's executable that fails its checksum",
+         [&](const fs::path& d) {
+             adlibZip(d, {{"VL.EXE", MakeDosExecutable(2)}});
+             DamageZipMemberData(d / "vl2pc.zip", "VL.EXE");
+         },
+         allSongs,
+         "AssetManager: VL.EXE in vl2pc.zip is left out: it is damaged (it does not unpack whole with its "
+         "checksum); no PC speaker loops of Vorlance 2's own"},
+        // Its loops are taken; what its reader does not find is told at the start.
+        {"vl2pc.zip's executable cut before the end of its song table",
+         [&](const fs::path& d) {
+             adlibZip(d, {{"VL.EXE", loopsOnlyExe}});
+         },
+         allSongs,
+         "AssetManager: VL.EXE in vl2pc.zip is left out: it holds " + loopsOnlyBytes +
+             " bytes unpacked, fewer than the game reads from it; no PC speaker songs of Vorlance 2's own"},
+        // The loose one is the game's whose data file lies beside it.
+        {"a loose VL.EXE beside game 1's data file, cut short",
+         [&](const fs::path& d) {
+             adlibZip(d, {});
+             WriteBytes(d / "VL.EXE", cutGame1Exe);
+             WriteBytes(d / "HOT_DATA", Bytes(4096, 0));
+         },
+         allSongs,
+         "AssetManager: VL.EXE in the game folder is left out: it does not unpack (unexpected EOF reading "
+         "EXE "
+         "body); no PC speaker music"},
+        {"a loose VL.EXE beside game 2's data file, cut short",
+         [&](const fs::path& d) {
+             adlibZip(d, {});
+             WriteBytes(d / "VL.EXE", cutGame2Exe);
+             WriteBytes(d / "VL2_DATA", Bytes(4096, 0));
+         },
+         allSongs,
+         "AssetManager: VL.EXE in the game folder is left out: it does not unpack (unexpected EOF reading "
+         "EXE "
+         "body); no PC speaker loops of Vorlance 2's own"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -748,7 +826,8 @@ namespace {
 
 // Beside game 2's loose files the loose VL.EXE is game 2's: the sound and the DOS art take it
 // from one read, as they take vl2pc.zip's. A file too large to be read is tried once, so told
-// once; a good one changed between the sound's read and the DOS art's is not read again.
+// once, as the file the game plays without; a good one changed between the sound's read and
+// the DOS art's is not read again.
 TEST_F(AudioHandOff, Game2sLooseExecutableIsReadOnceForTheSoundAndTheDosArt) {
     for (const bool tooLarge : {false, true}) {
         SCOPED_TRACE(tooLarge ? "too large" : "the generated one");
@@ -766,7 +845,11 @@ TEST_F(AudioHandOff, Game2sLooseExecutableIsReadOnceForTheSoundAndTheDosArt) {
         if (!tooLarge)
             WriteBytes(dir / "VL.EXE", Bytes(10, 0));
         assets.ReadAssets();
-        EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "ReadWholeFile: "), tooLarge ? 1 : 0);
+        EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN), tooLarge ? 1 : 0);
+        EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN,
+                            "AssetManager: VL.EXE in the game folder is left out: it is too large (16777217 "
+                            "bytes); no PC speaker loops of Vorlance 2's own"),
+                  tooLarge ? 1 : 0);
         EXPECT_EQ(assets.GetDosExe().size(), tooLarge ? 0 : Unpacked(2));
         EXPECT_EQ(std::count(sink.calls.begin(), sink.calls.end(),
                              "TakeVl2PcSpeaker " + std::to_string(KeptOf(2, 2))),
@@ -780,11 +863,17 @@ TEST_F(AudioHandOff, OnlyGame1sOwnExecutableIsKeptForTheDosArt) {
         bool looseGame2Exe;
         bool looseHotData;
         std::size_t kept;
+        std::string line; // what the start says of the music
     };
     const Case cases[] = {
-        {"from vl1pc.zip", false, false, Unpacked(1)},
-        {"game 2's loose VL.EXE is handed on but not kept", true, false, 0},
-        {"a loose VL.EXE beside game 1's own data file is kept", true, true, Unpacked(2)},
+        {"from vl1pc.zip", false, false, Unpacked(1), "PC speaker music loaded from vl1pc.zip"},
+        {"game 2's loose VL.EXE is handed on but not kept", true, false, 0,
+         "PC speaker music loaded from VL.EXE"},
+        // Game 1's by the data file beside it, the one its reader refuses is damaged.
+        {"a loose VL.EXE beside game 1's own data file is kept", true, true, Unpacked(2),
+         "AssetManager: VL.EXE in the game folder is left out: it holds none of Vorlance's PC speaker songs; "
+         "no "
+         "PC speaker music"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -801,8 +890,7 @@ TEST_F(AudioHandOff, OnlyGame1sOwnExecutableIsKeptForTheDosArt) {
         AssetManager assets;
         assets.Init(dir.path(), false, kGame1, false);
         EXPECT_EQ(assets.GetDosExe().size(), c.kept);
-        EXPECT_TRUE(log.Contains(c.looseGame2Exe ? "PC speaker music loaded from VL.EXE"
-                                                 : "PC speaker music loaded from vl1pc.zip"));
+        EXPECT_TRUE(log.Contains(c.line)) << c.line;
     }
 }
 

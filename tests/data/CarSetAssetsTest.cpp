@@ -232,7 +232,7 @@ TEST_F(CarSetAssets, ASetFileThatGivesNothingIsToldOnceWithWhatItCosts) {
         {"a VLSE/HOT_DATA whose checksum fails",
          [](const fs::path& d) {
              WriteSeFiles(d, false);
-             DamageZipMember(d / "vlsepc.zip", "VLSE/HOT_DATA");
+             DamageZipMemberData(d / "vlsepc.zip", "VLSE/HOT_DATA");
          },
          "AssetManager: VLSE/HOT_DATA in vlsepc.zip is left out: it is damaged (it does not unpack whole "
          "with "

@@ -1,6 +1,7 @@
 #include "data/AssetManager.h"
 #include "data/BitmapLibrary.h"
 #include "data/DosArtMode.h"
+#include "data/Exepack.h"
 #include "data/LibPRules.h"
 #include "gfx/Bitmap.h"
 #include "gfx/SFont/SFont.h"
@@ -8,6 +9,7 @@
 #include "support/AdfWriter.h"
 #include "support/DosFolderWriter.h"
 #include "support/DosSceneryWriter.h"
+#include "support/ExepackWriter.h"
 #include "support/GameFolderWriter.h"
 #include "support/LibraryWriter.h"
 #include "support/LogCapture.h"
@@ -343,7 +345,7 @@ TEST_F(DosArt, IncompleteOrDamagedDosFilesKeepTheAmigaArt) {
          2,
          [](const fs::path& d) {
              WriteDosFiles(d, 2, false);
-             DamageZipMember(d / "vl2pc.zip", "LIB3");
+             DamageZipMemberData(d / "vl2pc.zip", "LIB3");
          },
          {"AssetManager: LIB3 in vl2pc.zip is left out: it is damaged (it does not unpack whole with its "
           "checksum); no DOS art (using the Amiga art)"}},
@@ -400,7 +402,7 @@ TEST_F(DosArt, AFileTheDosArtPlaysWithoutIsToldOnceAtTheStart) {
          },
          "AssetManager: VL2_SHP in the game folder is left out: it is too short for the roadside shapes (100 "
          "bytes, " +
-             std::to_string(shapes.size()) + " needed); no roadside shapes",
+             std::to_string(shapes.size()) + " needed); no DOS roadside shapes",
          false},
         {"a VL2_SHP whose first shape claims more headers than it holds", 2,
          [&](const fs::path& d) {
@@ -413,10 +415,10 @@ TEST_F(DosArt, AFileTheDosArtPlaysWithoutIsToldOnceAtTheStart) {
         {"a VL2_SHP whose checksum fails", 2,
          [](const fs::path& d) {
              WriteDosFiles(d, 2, false);
-             DamageZipMember(d / "vl2pc.zip", "VL2_SHP");
+             DamageZipMemberData(d / "vl2pc.zip", "VL2_SHP");
          },
          "AssetManager: VL2_SHP in vl2pc.zip is left out: it is damaged (it does not unpack whole with its "
-         "checksum); no roadside shapes",
+         "checksum); no DOS roadside shapes",
          false},
         {"a VL2_DATA cut to 100 bytes", 2,
          [&](const fs::path& d) {
@@ -496,6 +498,105 @@ TEST_F(DosArt, Game2NeverTakesItsFontFromGame1sExecutable) {
     ASSERT_NE(assets->GetMainFont(), nullptr);
     EXPECT_NE(assets->GetMainFont()->space_width, kGeneratedDosFontSpace) << "the Amiga font stays";
     EXPECT_TRUE(assets->GetDosExe().empty());
+}
+
+// The art stays the DOS art; what the executable does not give is told once at the start, by the
+// file, with what the art goes without (the Amiga font in place of the DOS one, the race's and
+// the scenes' blocks).
+TEST_F(DosArt, ADamagedExecutableIsToldWithWhatTheDosArtGoesWithout) {
+    // A game's executable packed again with its image cut at `end`: it unpacks, short.
+    const auto cutImage = [](int game, std::size_t end) {
+        std::optional<exepack::MzExe> exe = exepack::ParseMz(exepack::Unpack(MakeDosExecutable(game)).bytes);
+        exe->body.resize(end);
+        return PackExe(*exe);
+    };
+    const auto unpackedSize = [](const Bytes& exe) {
+        return std::to_string(exepack::Unpack(exe).bytes.size());
+    };
+    Bytes cut1 = MakeDosExecutable(1);
+    cut1.resize(1000);
+    Bytes cut2 = MakeDosExecutable(2);
+    cut2.resize(1000);
+    // Both keep their font.
+    const Bytes noGauges = cutImage(1, 11847 * 16);
+    const Bytes noDataSegment = cutImage(2, 15880 * 16);
+    // The DOS files of a game with its executable as given, in its zip.
+    const auto dosZip = [](const fs::path& d, int game, const Bytes& exe) {
+        ZipWriter zip;
+        for (auto& [name, bytes] : MakeDosFiles(game))
+            zip.Add(game == 2 ? name : "VL1/" + name, name == "VL.EXE" ? exe : bytes);
+        zip.WriteTo(d / (game == 2 ? "vl2pc.zip" : "vl1pc.zip"));
+    };
+    const std::string game1Blocks =
+        "DOS race gauges, DOS steering marker and shifter, DOS roadside shapes, DOS "
+        "intro colours or DOS hall of fame background (using the Amiga one)";
+    const std::string game2Blocks =
+        "DOS race gauges, DOS steering marker and shifter, DOS cockpit pictures or DOS roadside shapes";
+    const std::string amigaFont = "DOS font (using the Amiga font), ";
+    struct Case {
+        const char* name;
+        int game;
+        std::function<void(const fs::path&)> layout;
+        std::string warning;
+        bool dosFont;
+    };
+    const Case cases[] = {
+        {"game 1's loose VL.EXE cut short", 1,
+         [&](const fs::path& d) {
+             WriteDosFiles(d, 1, true);
+             WriteBytes(d / "VL.EXE", cut1);
+         },
+         "AssetManager: VL.EXE in the game folder is left out: it does not unpack (unexpected EOF reading "
+         "EXE "
+         "body); no " +
+             amigaFont + game1Blocks,
+         false},
+        {"an empty VL1/VL.EXE in vl1pc.zip", 1, [&](const fs::path& d) { dosZip(d, 1, {}); },
+         "AssetManager: VL1/VL.EXE in vl1pc.zip is left out: it is empty; no " + amigaFont + game1Blocks,
+         false},
+        {"a VL1/VL.EXE that fails its checksum", 1,
+         [](const fs::path& d) {
+             WriteDosFiles(d, 1, false);
+             DamageZipMemberData(d / "vl1pc.zip", "VL1/VL.EXE");
+         },
+         "AssetManager: VL1/VL.EXE in vl1pc.zip is left out: it is damaged (it does not unpack whole with "
+         "its "
+         "checksum); no " +
+             amigaFont + game1Blocks,
+         false},
+        {"game 1's executable that unpacks short of its race blocks", 1,
+         [&](const fs::path& d) { dosZip(d, 1, noGauges); },
+         "AssetManager: VL1/VL.EXE in vl1pc.zip is left out: it holds " + unpackedSize(noGauges) +
+             " bytes unpacked, fewer than the game reads from it; no " + game1Blocks,
+         true},
+        {"game 2's loose VL.EXE cut short", 2,
+         [&](const fs::path& d) {
+             WriteDosFiles(d, 2, true);
+             WriteBytes(d / "VL.EXE", cut2);
+         },
+         "AssetManager: VL.EXE in the game folder is left out: it does not unpack (unexpected EOF reading "
+         "EXE "
+         "body); no " +
+             amigaFont + game2Blocks,
+         false},
+        {"game 2's executable that unpacks short of its data segment", 2,
+         [&](const fs::path& d) { dosZip(d, 2, noDataSegment); },
+         "AssetManager: VL.EXE in vl2pc.zip is left out: it holds " + unpackedSize(noDataSegment) +
+             " bytes unpacked, fewer than the game reads from it; no " + game2Blocks,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir("quill-dosexe");
+        AddAmiga(dir.path(), {c.game});
+        c.layout(dir.path());
+        LogCapture log;
+        auto assets = Start(dir.path(), c.game == 2 ? kGame2 : kGame1, true);
+        assets->ReportLeftOut();
+        EXPECT_EQ(GetDosArtMode(), c.game == 2 ? kGame2DosArt : kGame1DosArt);
+        EXPECT_EQ(log.Texts(SDL_LOG_PRIORITY_WARN), std::vector<std::string>{c.warning});
+        EXPECT_EQ(assets->GetMainFont()->space_width == kGeneratedDosFontSpace, c.dosFont);
+    }
 }
 
 TEST_F(DosArt, ADamagedLibraryOfLargePicturesIsKeptWithinItsTotal) {

@@ -103,31 +103,33 @@ void DamageZipEndRecord(const std::filesystem::path& path) {
     WriteWholeFile(path, bytes);
 }
 
-void DamageZipMember(const std::filesystem::path& path, const std::string& member) {
+void DamageZipMemberData(const std::filesystem::path& path, const std::string& member) {
     std::vector<unsigned char> bytes;
     {
         std::ifstream in(path, std::ios::binary);
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    auto u16 = [&](std::size_t at) { return std::size_t{bytes[at]} | std::size_t{bytes[at + 1]} << 8; };
-    auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
-    // The local headers, in order: signature, 26 bytes to the name's length, the name, the extra
-    // field, then the member's stored bytes.
-    for (std::size_t at = 0; at + 30 <= bytes.size() && u32(at) == 0x04034b50;) {
-        const std::size_t stored = u32(at + 18);
-        const std::size_t name = u16(at + 26);
-        const std::size_t data = at + 30 + name + u16(at + 28);
-        if (std::string(bytes.begin() + static_cast<std::ptrdiff_t>(at + 30),
+    const auto word = [&](std::size_t at) {
+        return std::size_t{bytes[at]} | std::size_t{bytes[at + 1]} << 8;
+    };
+    // The local headers, one after the other from the start (the writer knows each size, so no
+    // data descriptor follows the data).
+    for (std::size_t at = 0; at + 30 <= bytes.size() && std::memcmp(&bytes[at], "PK\x03\x04", 4) == 0;) {
+        const std::size_t packed = word(at + 18) | word(at + 20) << 16;
+        const std::size_t name = word(at + 26);
+        const std::size_t data = at + 30 + name + word(at + 28);
+        if (data + packed > bytes.size())
+            break;
+        if (packed > 0 &&
+            std::string(bytes.begin() + static_cast<std::ptrdiff_t>(at + 30),
                         bytes.begin() + static_cast<std::ptrdiff_t>(at + 30 + name)) == member) {
-            if (stored == 0)
-                throw std::runtime_error(member + " has no stored bytes to damage in " + path.string());
-            bytes[data + stored / 2] ^= 0xFF;
+            bytes[data + packed / 2] ^= 0xFF;
             WriteWholeFile(path, bytes);
             return;
         }
-        at = data + stored;
+        at = data + packed;
     }
-    throw std::runtime_error("no member " + member + " in " + path.string());
+    throw std::runtime_error("no data of " + member + " in " + path.string());
 }
 
 } // namespace testsupport

@@ -37,8 +37,8 @@ class ZipWriter {
 // it: the zip's directory is no longer found, so the zip cannot be opened.
 void DamageZipEndRecord(const std::filesystem::path& path);
 
-// Flips a byte in the middle of the stored data of `member` of the zip at `path`: the zip opens
-// and lists it, but the member no longer unpacks whole with its checksum.
-void DamageZipMember(const std::filesystem::path& path, const std::string& member);
+// Changes one byte of the data of `member` of the zip at `path`, as a damaged copy may have it:
+// the zip opens and lists the member, which fails its checksum when it is read.
+void DamageZipMemberData(const std::filesystem::path& path, const std::string& member);
 
 } // namespace testsupport
