@@ -2,6 +2,7 @@
 
 #include "MemoryLimit.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -94,6 +95,14 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
         // the program's to handle.
         signal(SIGINT, SIG_DFL);
         signal(SIGTERM, SIG_DFL);
+        if (options.fileSizeLimit) {
+            signal(SIGXFSZ, SIG_DFL);
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = std::min<rlim_t>(static_cast<rlim_t>(*options.fileSizeLimit), limit.rlim_max);
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                _exit(127);
+        }
         for (const auto& name : options.unsetEnv)
             unsetenv(name.c_str());
         for (const auto& [k, v] : options.env)
@@ -168,9 +177,11 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
     if (result.exited && WIFEXITED(status))
         result.exitStatus = WEXITSTATUS(status);
     // A crash leaves exit status -1; the output a failing test shows says which signal it was.
-    if (result.exited && WIFSIGNALED(status))
+    if (result.exited && WIFSIGNALED(status)) {
+        result.endSignal = WTERMSIG(status);
         result.output += "\n[ended by signal " + std::to_string(WTERMSIG(status)) + " (" +
                          strsignal(WTERMSIG(status)) + ")]\n";
+    }
     return result;
 }
 

@@ -2,6 +2,7 @@
 // Starts the real program in tests and watches it.
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@ struct ProcessResult {
     bool started = false;
     bool exited = false; // ended by itself or after the signal, within the time given
     int exitStatus = -1; // valid when exited normally
+    int endSignal = 0;   // the signal that ended it, when one did
     bool aliveAtSignal = false;
     std::string output; // standard output and standard error together
     long maxRssKb = 0;  // peak resident memory, when it exited
@@ -43,6 +45,9 @@ struct ProcessOptions {
     bool terminateOnFullPipe = false;
     // The signal sent: SIGTERM, or another the program handles (SIGINT).
     int terminateSignal = SIGTERM;
+    // No file the program writes may grow past this many bytes, as under `ulimit -f`: a write
+    // beyond it sends the program SIGXFSZ, which ends it unless it ignores that signal.
+    std::optional<std::uintmax_t> fileSizeLimit;
     // Killed after this long; four times as long in a build with the address or thread sanitizer.
     std::chrono::milliseconds timeout = kHangLimit;
 };

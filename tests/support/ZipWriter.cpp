@@ -1,12 +1,10 @@
 #include "support/ZipWriter.h"
 
-#include "support/TempDir.h"
 #include "support/WholeFile.h"
 
 #include <zip.h>
 
 #include <algorithm>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -16,13 +14,6 @@ namespace testsupport {
 namespace {
 
 constexpr time_t kFixedDate = 631152000; // 1990-01-01
-
-// The system's reason where libzip has one ("No space left on device"), else libzip's own.
-std::string Reason(zip_error_t* error) {
-    if (zip_error_system_type(error) == ZIP_ET_SYS)
-        return std::strerror(zip_error_code_system(error));
-    return zip_error_strerror(error);
-}
 
 } // namespace
 
@@ -36,24 +27,36 @@ ZipWriter& ZipWriter::Add(std::string name, std::string_view text, ZipMethod met
 }
 
 void ZipWriter::WriteTo(const std::filesystem::path& path) const {
+    WriteWholeFile(path, Build());
+}
+
+std::vector<unsigned char> ZipWriter::Build() const {
     if (members_.empty()) {
-        // libzip writes no file at all for an archive without members; write the bare end record.
-        const unsigned char end[22] = {'P', 'K', 5, 6};
-        WriteWholeFile(path, end);
-        return;
+        // libzip makes no archive at all without members; the bare end record is one.
+        return {'P', 'K', 5, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     }
-    int code = 0;
-    zip_t* zip = zip_open(path.string().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    // libzip builds the archive in memory, so that it reaches the disk as every other file does
+    // (WriteWholeFile): under a name of its own first, and under the zip's name only once whole
+    // (libzip's own writing to a file would put it in place of a file of that name).
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_t* zip = buffer ? zip_open_from_source(buffer, ZIP_CREATE | ZIP_TRUNCATE, &error) : nullptr;
     if (zip == nullptr) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, code);
-        const std::string why = Reason(&error);
+        const std::string text =
+            std::string("ZipWriter: cannot start an archive: ") + zip_error_strerror(&error);
         zip_error_fini(&error);
-        throw std::runtime_error(CannotWriteLine(path, why));
+        if (buffer)
+            zip_source_free(buffer);
+        throw std::runtime_error(text);
     }
+    zip_error_fini(&error);
+    // Kept past zip_close, which writes the archive into it.
+    zip_source_keep(buffer);
     auto fail = [&](const std::string& what) {
         const std::string text = "ZipWriter: " + what + ": " + zip_strerror(zip);
         zip_discard(zip);
+        zip_source_free(buffer);
         throw std::runtime_error(text);
     };
     for (const Member& m : members_) {
@@ -72,21 +75,23 @@ void ZipWriter::WriteTo(const std::filesystem::path& path) const {
             zip_file_set_mtime(zip, i, kFixedDate, 0) != 0)
             fail("setting up " + m.name);
     }
-    // libzip writes the archive under a name of its own and gives it the zip's name only when it
-    // is whole: a zip that fails here leaves nothing behind.
-    if (zip_close(zip) != 0) {
-        const std::string why = Reason(zip_get_error(zip));
-        zip_discard(zip);
-        throw std::runtime_error(CannotWriteLine(path, why));
+    if (zip_close(zip) != 0)
+        fail("building the archive");
+    std::vector<unsigned char> bytes;
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    bool read =
+        zip_source_stat(buffer, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) && zip_source_open(buffer) == 0;
+    if (read) {
+        bytes.resize(stat.size);
+        read = zip_source_read(buffer, bytes.data(), bytes.size()) == static_cast<zip_int64_t>(bytes.size());
+        zip_source_close(buffer);
     }
-}
-
-std::vector<unsigned char> ZipWriter::Build() const {
-    TempDir dir("quill-zip");
-    const auto path = dir / "archive.zip";
-    WriteTo(path);
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::string why = read ? std::string() : zip_error_strerror(zip_source_error(buffer));
+    zip_source_free(buffer);
+    if (!read)
+        throw std::runtime_error("ZipWriter: reading the archive back: " + why);
+    return bytes;
 }
 
 void DamageZipEndRecord(const std::filesystem::path& path) {

@@ -19,9 +19,10 @@ class ZipWriter {
                    ZipMethod method = ZipMethod::kDeflated);
     ZipWriter& Add(std::string name, std::string_view text, ZipMethod method = ZipMethod::kDeflated);
 
-    // Throws std::runtime_error when the archive cannot be written whole: "cannot write PATH (WHY)"
-    // where the file system or the user refuses it (WholeFile.h).
+    // Writes the archive to `path` as WriteWholeFile does, throwing std::runtime_error
+    // when it cannot be written whole: "cannot write PATH (WHY)" (WholeFile.h).
     void WriteTo(const std::filesystem::path& path) const;
+    // The archive's bytes.
     std::vector<unsigned char> Build() const;
 
   private:

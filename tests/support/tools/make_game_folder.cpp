@@ -3,14 +3,17 @@
 // player who owns both games keeps them (game 2 borrows some of game 1's pictures). Nothing in
 // DIR is written over. A file it cannot write whole (a full disk, a folder it may not write in)
 // ends it with status 1 and a line naming the file and the system's reason, and takes back the
-// files it wrote before: it writes the whole folder or none of it.
+// files it wrote before: it writes the whole folder or none of it. Each file gets its name only
+// once whole, and never in place of one that appeared under that name meanwhile (WholeFile.h).
 #include "data/GameFiles.h"
 #include "support/C64ProgramWriter.h"
 #include "support/GameFolderWriter.h"
+#include "support/WholeFile.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -34,7 +37,9 @@ constexpr const char* kUsage =
     "  --help      this text\n"
     "A file of one of those names already in DIR, in any case (the program finds game files\n"
     "without regard to case), is refused before anything is written. A file that cannot be\n"
-    "written whole ends it with status 1, and the files written before it are taken back.\n";
+    "written whole ends it with status 1, and the files written before it are taken back.\n"
+    "A file gets its name only once it is whole; a file that appears under that name\n"
+    "meanwhile ends it with status 1 and is kept.\n";
 
 int Refuse(const std::string& why) {
     std::fprintf(stderr, "make_game_folder: %s\n%s", why.c_str(), kUsage);
@@ -128,6 +133,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_game_folder: %s; nothing was written\n", why.c_str());
         return 2;
     }
+    // A write past `ulimit -f` fails (EFBIG) instead of ending the run unseen, with a temporary
+    // file left: the run names the file and takes back what it made, as on a full disk.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // Only what this run made is taken back, on a failure or when it is stopped: not a file that
+    // someone put under one of its names meanwhile.
+    testsupport::FilesMade made;
+    made.TakeBackOnStop();
     try {
         testsupport::WriteGameFolder(dir, options);
         if (both)
@@ -135,13 +147,9 @@ int main(int argc, char** argv) {
         if (c64)
             testsupport::WriteC64Disk(dir, options.looseImages);
     } catch (const std::exception& e) {
-        // None of these names was there before (checked above), so whatever holds one now is
-        // this run's: a folder left with half a game (one disk image, or a game's DOS zip without
-        // its disks) is no game folder, and would only refuse the next run.
-        for (const std::string& name : names) {
-            std::error_code ec;
-            std::filesystem::remove(std::filesystem::path(dir) / name, ec);
-        }
+        // A folder left with half a game (one disk image, or a game's DOS zip without its disks)
+        // is no game folder, and would only refuse the next run.
+        made.TakeBack();
         std::fprintf(stderr, "make_game_folder: %s\n", e.what());
         return 1;
     }
