@@ -6,7 +6,9 @@
 #include "data/AdfReader.h"
 #include "support/AdfWriter.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 using testsupport::AdfFormat;
 using testsupport::AdfWriter;
@@ -50,8 +52,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             testsupport::AdfFixChecksum(image, static_cast<uint32_t>(offset / 512));
     if (data[0] & 4)
         image.resize(image.size() * 2, 0); // the high-density size
-    for (const char* name : {"lib.p", "VL_Data", "game.sav", "Vorlance", "VL2_end", "a.sav", "s", "missing"})
+    for (const char* name :
+         {"lib.p", "VL_Data", "game.sav", "Vorlance", "VL2_end", "a.sav", "s", "missing"}) {
         free_adf_file_data(extract_adf_file_from_buffer(image.data(), image.size(), name));
+        // The start's own reading, which tells why rather than printing it: a reason exactly
+        // when nothing is read.
+        std::string why;
+        const std::optional<std::vector<unsigned char>> file = ReadAdfFile(image, name, why);
+        if (file.has_value() != why.empty())
+            __builtin_trap();
+    }
     free_adf_file_list(list_adf_files_from_buffer(image.data(), image.size(), nullptr));
     free_adf_file_list(list_adf_files_from_buffer(image.data(), image.size(), ".sav"));
     return 0;

@@ -1,6 +1,5 @@
 #include "data/AdfReader.h"
 
-#include "data/AssetLoadError.h"
 #include "data/GameFiles.h"
 
 #include <algorithm>
@@ -85,7 +84,8 @@ bool EndsWithNoCase(std::string_view name, const char* suffix) {
     return name.size() >= s.size() && EqualsNoCase(name.substr(name.size() - s.size()), s);
 }
 
-enum class MountError { kNone, kDevice, kVolume };
+// kDevice: not the size of an image; kNotDos, kFileSystem and kRoot refuse the volume.
+enum class MountError { kNone, kDevice, kNotDos, kFileSystem, kRoot };
 
 class Volume {
   public:
@@ -94,8 +94,10 @@ class Volume {
             return MountError::kDevice;
         image_ = image;
         blocks_ = size / kBlockSize;
-        if (std::memcmp(image_, "DOS", 3) != 0 || image_[3] > 5) // DOS\6 and up use other layouts
-            return MountError::kVolume;
+        if (std::memcmp(image_, "DOS", 3) != 0)
+            return MountError::kNotDos;
+        if (image_[3] > 5) // DOS\6 and up use other layouts
+            return MountError::kFileSystem;
         ffs_ = (image_[3] & 1) != 0;
         // The directory-cache variants always hash the international way.
         international_ = (image_[3] & 6) != 0;
@@ -103,7 +105,7 @@ class Volume {
         const unsigned char* root = Block(root_);
         if (Long(root, kOffType) != kTypeHeader ||
             static_cast<int32_t>(Long(root, kOffSecType)) != kSecRoot || !ChecksumOk(root))
-            return MountError::kVolume;
+            return MountError::kRoot;
         return MountError::kNone;
     }
 
@@ -256,7 +258,9 @@ bool MountOrReport(Volume& volume, const unsigned char* image, std::size_t size,
     case MountError::kDevice:
         std::fprintf(stderr, "Cannot mount ADF device: %s\n", label);
         return false;
-    case MountError::kVolume:
+    case MountError::kNotDos:
+    case MountError::kFileSystem:
+    case MountError::kRoot:
         std::fprintf(stderr, "Cannot mount volume from ADF: %s\n", label);
         return false;
     case MountError::kNone:
@@ -265,26 +269,43 @@ bool MountOrReport(Volume& volume, const unsigned char* image, std::size_t size,
     return true;
 }
 
+// How reading one file of an image stopped.
+enum class ReadStop { kRead, kRootDirectory, kNoFile, kFile };
+
+// The file `name` of a mounted volume into `bytes`; `error` says what broke for kRootDirectory
+// and kFile.
+ReadStop ReadNamedFile(const Volume& volume, std::string_view name, std::vector<unsigned char>& bytes,
+                       std::string& error) {
+    const unsigned char* header = nullptr;
+    if (!volume.FindInRoot(name, header, error))
+        return ReadStop::kRootDirectory;
+    if (header == nullptr || !Volume::IsPlainFile(header))
+        return ReadStop::kNoFile;
+    if (!volume.ReadFile(header, bytes, error))
+        return ReadStop::kFile;
+    return ReadStop::kRead;
+}
+
 AdfFileData* ExtractFile(const unsigned char* image, std::size_t size, const char* name, const char* label) {
     Volume volume;
     if (!MountOrReport(volume, image, size, label))
         return nullptr;
     const std::string_view wanted = name ? name : "";
-    const unsigned char* header = nullptr;
+    std::vector<unsigned char> bytes;
     std::string error;
-    if (!volume.FindInRoot(wanted, header, error)) {
+    switch (ReadNamedFile(volume, wanted, bytes, error)) {
+    case ReadStop::kRootDirectory:
         std::fprintf(stderr, "Damaged root directory in ADF %s: %s\n", label, error.c_str());
         return nullptr;
-    }
-    if (header == nullptr || !Volume::IsPlainFile(header)) {
+    case ReadStop::kNoFile:
         std::fprintf(stderr, "Cannot find file '%s' in ADF\n", std::string(wanted).c_str());
         return nullptr;
-    }
-    std::vector<unsigned char> bytes;
-    if (!volume.ReadFile(header, bytes, error)) {
+    case ReadStop::kFile:
         std::fprintf(stderr, "Damaged file '%s' in ADF %s: %s\n", std::string(wanted).c_str(), label,
                      error.c_str());
         return nullptr;
+    case ReadStop::kRead:
+        break;
     }
     // malloc(0) may give null, which would read as a failure: a 0-byte file is a file.
     auto* buffer = static_cast<unsigned char*>(std::malloc(bytes.empty() ? 1 : bytes.size()));
@@ -409,11 +430,45 @@ AdfFileList* adf_list_from_path(const char* path, const char* suffix) {
     return ListFiles(image->data(), image->size(), suffix, path);
 }
 
-std::vector<unsigned char> ExtractFromAdf(const std::vector<unsigned char>& image, const std::string& name) {
-    AdfFileData* file = extract_adf_file_from_buffer(image.data(), image.size(), name.c_str());
-    if (file == nullptr)
-        throw AssetLoadError("Failed to extract " + name + " from ADF");
-    std::vector<unsigned char> bytes(file->data, file->data + file->size);
-    free_adf_file_data(file);
+std::string AdfSizeProblem(uint64_t size) {
+    return "it is " + std::to_string(size) + (size == 1 ? " byte" : " bytes") +
+           ", not the size of a disk image (" + std::to_string(kAdfDdImageBytes) + " or " +
+           std::to_string(kAdfHdImageBytes) + ")";
+}
+
+std::optional<std::vector<unsigned char>> ReadAdfFile(std::span<const unsigned char> image,
+                                                      const std::string& name, std::string& why) {
+    Volume volume;
+    switch (volume.Mount(image.data(), image.size())) {
+    case MountError::kDevice:
+        why = AdfSizeProblem(image.size());
+        return std::nullopt;
+    case MountError::kNotDos:
+        why = "it is not an AmigaDOS disk";
+        return std::nullopt;
+    case MountError::kFileSystem:
+        why = "its file system is of a kind the game does not read";
+        return std::nullopt;
+    case MountError::kRoot:
+        why = "its root block is damaged";
+        return std::nullopt;
+    case MountError::kNone:
+        break;
+    }
+    std::vector<unsigned char> bytes;
+    std::string error;
+    switch (ReadNamedFile(volume, name, bytes, error)) {
+    case ReadStop::kRootDirectory:
+        why = "its root directory is damaged (" + error + ")";
+        return std::nullopt;
+    case ReadStop::kNoFile:
+        why = "it holds no such file";
+        return std::nullopt;
+    case ReadStop::kFile:
+        why = "the file is damaged (" + error + ")";
+        return std::nullopt;
+    case ReadStop::kRead:
+        break;
+    }
     return bytes;
 }

@@ -1,14 +1,17 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 // Read-only access to the root directory of an Amiga floppy image (OFS or FFS, with or
 // without international names). The interface is C-style because the sound system and the
 // save scene hold the results as plain blocks; every failure prints one line to standard
-// error and gives null. Damaged images (broken chains, bad checksums, block numbers past the
-// end, truncation) are refused, never read out of bounds.
+// error and gives null (ReadAdfFile, for callers that name the image themselves, prints
+// nothing). Damaged images (broken chains, bad checksums, block numbers past the end,
+// truncation) are refused, never read out of bounds.
 
 // One file taken out of an image: `data` holds `size` bytes. Free with free_adf_file_data.
 struct AdfFileData {
@@ -29,6 +32,9 @@ inline constexpr uint64_t kAdfHdImageBytes = 3520 * 512;
 constexpr bool IsAdfImageSize(uint64_t size) {
     return size == kAdfDdImageBytes || size == kAdfHdImageBytes;
 }
+// Why a file of `size` bytes is no disk image, for a line that names it ("it is 100 bytes, not
+// the size of a disk image (901120 or 1802240)").
+std::string AdfSizeProblem(uint64_t size);
 
 // The file of that name (compared as AmigaDOS does, without regard to case) in the root
 // directory of the image held in memory.
@@ -45,6 +51,9 @@ void free_adf_file_list(AdfFileList* list);
 AdfFileData* adf_file_from_path(const char* path, const char* name);
 AdfFileList* adf_list_from_path(const char* path, const char* suffix);
 
-// The file's bytes; throws AssetLoadError "Failed to extract <name> from ADF" when it cannot
-// be had.
-std::vector<unsigned char> ExtractFromAdf(const std::vector<unsigned char>& image, const std::string& name);
+// The file's bytes, as extract_adf_file_from_buffer finds them, but nothing is printed: when it
+// cannot be had `why` says what stops it, a phrase about the image for a line that names it
+// ("it is not an AmigaDOS disk", "its root block is damaged", "it holds no such file", "the
+// file is damaged (damaged data block)").
+std::optional<std::vector<unsigned char>> ReadAdfFile(std::span<const unsigned char> image,
+                                                      const std::string& name, std::string& why);

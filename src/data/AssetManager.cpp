@@ -94,7 +94,8 @@ void AssetManager::Load(const fs::path& folder, bool muted, GameId game, bool us
         useDosArt_ = useDosArt;
         DosArtChosen = useDosArt;
         OpenFolder(folder);
-        LoadGameTexts(GetCurrentAmigaExe(), game_ == kGame2);
+        if (!LoadGameTexts(GetCurrentAmigaExe(), game_ == kGame2))
+            NoteAmigaExeLoss("game texts");
         LoadAmigaExeFont();
         InitStockPalettes();
         ReadSounds(muted);
@@ -116,11 +117,15 @@ void AssetManager::ReadAssets() {
         LoadIconStrips();
         LoadDosDecals();
         LoadCarSets();
-        // The other game's zip is told even where this start takes nothing from it: it is why
-        // that game is not offered.
-        for (GameId other : {kGame1, kGame2})
-            if (other != game_ && !IsGameLoaded(other))
-                AmigaZipLost(other, {std::string(GetGameTableEntry(other).title) + " to play"});
+        // The other game's zip, or disk image, is told even where this start takes nothing from
+        // it: it is why that game is not offered.
+        for (GameId other : {kGame1, kGame2}) {
+            if (other == game_ || IsGameLoaded(other))
+                continue;
+            const std::string loss = std::string(GetGameTableEntry(other).title) + " to play";
+            if (!AmigaZipLost(other, {loss}))
+                NoteDiskLoss(other, loss, true);
+        }
     } catch (const std::exception& e) {
         // A picture its library refused may be what ends the start (the decal sheet).
         ReportLeftOut();
@@ -339,7 +344,7 @@ void AssetManager::LoadAmigaExeFont() {
     try {
         mainFont_ = LoadEmbeddedFontCopy(EmbeddedImage::DebugFont, "Failed to load embedded debug font",
                                          "Failed to initialize debug font");
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "No font in the game executable, texts use the debug font");
+        NoteAmigaExeLoss("Amiga font (using the debug font)");
     } catch (const AssetLoadError& e) {
         SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "No main font: %s", e.what());
     }
@@ -397,6 +402,7 @@ void AssetManager::SaveSettings() {
 void AssetManager::OpenFolder(const fs::path& folder) {
     gameFolder_ = folder;
     folderCopy_ = gameFolder_;
+    diskChecks_.clear();
     LoadEmbeddedFonts();
     std::string error;
     if (!LoadGameData(game_, &error))
@@ -430,90 +436,172 @@ bool AssetManager::LoadGameData(GameId game, std::string* error) {
     if (IsGameLoaded(game))
         return true;
     const GameTableEntry& entry = GetGameTableEntry(game);
-    const std::string disk1Name = GetDiskImageName(entry.disk1Image);
-    const std::string disk2Name = GetDiskImageName(entry.disk2Image);
-    const fs::path image1 = ResolveNoCase(gameFolder_ / disk1Name);
-    const fs::path image2 = ResolveNoCase(gameFolder_ / disk2Name);
-    const fs::path zip = ResolveNoCase(gameFolder_ / entry.zipName);
     GameData data;
-
-    auto fail = [&](const std::string& message) {
-        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "%s: %s", entry.title, message.c_str());
+    std::string failure;
+    bool told = false;
+    if (!ReadGameDisks(game, data, failure, told, false)) {
+        if (!told)
+            SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "%s", failure.c_str());
         if (error)
-            *error = std::string(entry.title) + ": " + message;
+            *error = std::move(failure);
         return false;
-    };
-
-    std::error_code ec;
-    if (fs::exists(image1, ec) && fs::exists(image2, ec)) {
-        const std::pair<fs::path, int32_t> images[] = {{image1, entry.disk1Image},
-                                                       {image2, entry.disk2Image}};
-        // An image of the wrong size is refused before it is hashed or read: the file may be
-        // anything, gigabytes included. Empty files are left to the check below.
-        for (const auto& [path, index] : images) {
-            const uint64_t size = fs::file_size(path, ec);
-            if (!ec && size > 0 && !IsAdfImageSize(size)) {
-                std::fprintf(stderr, "Cannot mount ADF device: %s\n", path.string().c_str());
-                return fail(std::string("Failed to extract ") +
-                            (index == entry.disk1Image ? "Vorlance" : "lib.p") + " from ADF");
-            }
-        }
-        for (const auto& [path, index] : images) {
-            const std::optional<uint32_t> expected = GetExpectedDiskImageHash(index);
-            // Without a recorded hash a loose image must at least be readable and not empty.
-            const bool ok = expected ? CheckFileSignature(path, *expected) == 0
-                                     : HashFile(path) != 0 && fs::file_size(path, ec) > 0 && !ec;
-            if (!ok)
-                return fail(std::string(GetDiskImageName(index)) + " is corrupted (checksum mismatch)");
-        }
-        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Loading %s from ADF files in %s", entry.title,
-                    gameFolder_.string().c_str());
-        data.disk1Image = ReadWholeFile(image1);
-        data.disk2Image = ReadWholeFile(image2);
-    } else if (ZipLost(zip, {})) {
-        // The zip's one line in the report tells it, with what the start could not take from it.
-        if (error)
-            *error = std::string(entry.title) + ": " + zip.filename().string() + " cannot be opened";
-        return false;
-    } else if (fs::exists(zip, ec)) {
-        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Loading %s from %s in %s", entry.title, entry.zipName,
-                    gameFolder_.string().c_str());
-        data.disk1Image = ZipExtractToMemory(zip, disk1Name, kAdfHdImageBytes);
-        data.disk2Image = ZipExtractToMemory(zip, disk2Name, kAdfHdImageBytes);
-    } else {
-        return fail("no " + disk1Name + " / " + disk2Name + " and no " + entry.zipName + " in " +
-                    gameFolder_.string());
-    }
-    if (data.disk1Image.empty() || data.disk2Image.empty())
-        return fail("could not read both disk images");
-
-    try {
-        data.amigaExe = ExtractFromAdf(data.disk1Image, "Vorlance");
-        data.libStart = ExtractFromAdf(data.disk1Image, "libstart.p");
-        data.libP = ExtractFromAdf(data.disk2Image, "lib.p");
-        data.dataFile = ExtractFromAdf(data.disk2Image, entry.dataFileName);
-    } catch (const AssetLoadError& e) {
-        return fail(e.what());
     }
     if (game == kGame2) {
-        try {
-            data.vl2End = ExtractFromAdf(data.disk1Image, "VL2_end");
-        } catch (const AssetLoadError& e) {
-            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "%s: %s, no ending", entry.title, e.what());
-        }
+        std::string why;
+        if (std::optional<std::vector<unsigned char>> end = ReadAdfFile(data.disk1Image, "VL2_end", why))
+            data.vl2End = std::move(*end);
+        else
+            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "%s: VL2_end cannot be read from %s: %s, no ending",
+                        entry.title, data.disk1Name.c_str(), why.c_str());
     }
     data.library = ReadBitmapLibrary(data.libP);
-    if (game == kGame2) {
+    if (game == kGame2)
         data.paletteTable = ReadExePaletteTable(data.amigaExe);
-        if (data.paletteTable.empty())
-            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
-                        "%s: no palette table in the executable, using Vorlance's", entry.title);
-    }
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Loaded %s: %d lib.p assets", entry.title,
                 static_cast<int>(data.library.entries.size()));
     gameData_[game] = std::move(data);
+    if (game == kGame2 && gameData_[game].paletteTable.empty())
+        NoteAmigaExeLoss(game, "palette table (using Vorlance's)");
     ForgetMissingPictures();
     return true;
+}
+
+bool AssetManager::ReadGameDisks(GameId game, GameData& data, std::string& error, bool& told, bool quiet) {
+    const GameTableEntry& entry = GetGameTableEntry(game);
+    const fs::path zip = ResolveNoCase(gameFolder_ / entry.zipName);
+    std::optional<DiskFault>& fault = diskChecks_[game];
+    fault.reset();
+
+    auto fail = [&](const std::string& message) {
+        error = std::string(entry.title) + ": " + message;
+        told = told || fault.has_value();
+        return false;
+    };
+    // One disk image, and the file the game reads from it first: what an image that gives
+    // nothing costs first.
+    struct Disk {
+        int32_t index = 0;
+        const char* first = nullptr;
+        std::vector<unsigned char>* bytes = nullptr;
+        std::string member = {};
+        fs::path path = {};
+        std::string name = {};
+        std::string file = {};
+    };
+    Disk disks[] = {
+        {.index = entry.disk1Image, .first = "Vorlance", .bytes = &data.disk1Image},
+        {.index = entry.disk2Image, .first = "lib.p", .bytes = &data.disk2Image},
+    };
+    for (Disk& disk : disks) {
+        disk.member = GetDiskImageName(disk.index);
+        disk.path = ResolveNoCase(gameFolder_ / disk.member);
+    }
+    auto refuse = [&](const Disk& disk, const std::string& file, const std::string& cause) {
+        fault = DiskFault{disk.name, disk.file, file + " cannot be read from it: " + cause};
+        return fail(file + " cannot be read from " + disk.name + ": " + cause);
+    };
+
+    std::error_code ec;
+    if (fs::exists(disks[0].path, ec) && fs::exists(disks[1].path, ec)) {
+        for (Disk& disk : disks)
+            disk.name = disk.file = disk.path.filename().string();
+        // An image of the wrong size is refused before it is hashed or read: the file may be
+        // anything, gigabytes included.
+        for (const Disk& disk : disks) {
+            const uint64_t size = fs::file_size(disk.path, ec);
+            if (!ec && size == 0)
+                return refuse(disk, disk.first, "it is empty");
+            if (!ec && !IsAdfImageSize(size))
+                return refuse(disk, disk.first, AdfSizeProblem(size));
+        }
+        for (const Disk& disk : disks) {
+            const std::optional<uint32_t> expected = GetExpectedDiskImageHash(disk.index);
+            if (expected && CheckFileSignature(disk.path, *expected) != 0) {
+                fault = DiskFault{disk.name, disk.file, "it is corrupted (checksum mismatch)"};
+                return fail(disk.member + " is corrupted (checksum mismatch)");
+            }
+        }
+        if (!quiet)
+            SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Loading %s from ADF files in %s", entry.title,
+                        gameFolder_.string().c_str());
+        for (const Disk& disk : disks) {
+            std::string why;
+            *disk.bytes = ReadWholeFile(disk.path, &why);
+            if (disk.bytes->empty())
+                return refuse(disk, disk.first, "it " + why);
+        }
+    } else if (ZipLost(zip, {})) {
+        // The zip's one line in the report tells it, with what the start could not take from it.
+        told = true;
+        return fail(zip.filename().string() + " cannot be opened");
+    } else if (fs::exists(zip, ec)) {
+        if (!quiet)
+            SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Loading %s from %s in %s", entry.title, entry.zipName,
+                        gameFolder_.string().c_str());
+        const std::string zipName = zip.filename().string();
+        for (Disk& disk : disks) {
+            disk.name = disk.member + " in " + zipName;
+            disk.file = zipName;
+            if (!ZipContains(zip, disk.member)) {
+                fault = DiskFault{zipName, zipName, "it holds no " + disk.member};
+                return fail(zipName + " holds no " + disk.member);
+            }
+            std::string why;
+            *disk.bytes = ZipExtractToMemory(zip, disk.member, kAdfHdImageBytes, &why);
+            // The zip's reason names the member ("its VL1AMIGA_DISK2.adf is damaged"), which the
+            // line names already.
+            const std::string its = "its " + disk.member + " ";
+            if (why.rfind(its, 0) == 0)
+                why = "it " + why.substr(its.size());
+            if (disk.bytes->empty())
+                return refuse(disk, disk.first, why.empty() ? "it is empty" : why);
+            if (!IsAdfImageSize(disk.bytes->size()))
+                return refuse(disk, disk.first, AdfSizeProblem(disk.bytes->size()));
+        }
+    } else {
+        return fail("no " + disks[0].member + " / " + disks[1].member + " and no " + entry.zipName + " in " +
+                    gameFolder_.string());
+    }
+
+    struct Take {
+        const Disk& disk;
+        const char* name;
+        std::vector<unsigned char>& into;
+    };
+    for (const Take& take :
+         {Take{disks[0], "Vorlance", data.amigaExe}, Take{disks[0], "libstart.p", data.libStart},
+          Take{disks[1], "lib.p", data.libP}, Take{disks[1], entry.dataFileName, data.dataFile}}) {
+        std::string why;
+        std::optional<std::vector<unsigned char>> bytes = ReadAdfFile(*take.disk.bytes, take.name, why);
+        if (!bytes)
+            return refuse(take.disk, take.name, why);
+        take.into = std::move(*bytes);
+    }
+    data.disk1Name = disks[0].name;
+    data.disk1File = disks[0].file;
+    return true;
+}
+
+void AssetManager::NoteDiskLoss(GameId game, const std::string& loss, bool check) {
+    auto checked = diskChecks_.find(game);
+    if (checked == diskChecks_.end() && check) {
+        GameData scratch;
+        std::string error;
+        bool told = false;
+        ReadGameDisks(game, scratch, error, told, true);
+        checked = diskChecks_.find(game);
+    }
+    if (checked == diskChecks_.end() || !checked->second)
+        return;
+    const DiskFault& fault = *checked->second;
+    leftOut_.NoteMember(fault.image, fault.why, fault.file, loss);
+}
+
+void AssetManager::NoteAmigaExeLoss(GameId game, const std::string& loss) {
+    const GameData& data = FindGameData(game);
+    leftOut_.NoteMember("Vorlance on " + data.disk1Name,
+                        "it is cut short or damaged (" + std::to_string(data.amigaExe.size()) + " bytes)",
+                        data.disk1File, loss);
 }
 
 bool AssetManager::LooseFileThere(const fs::path& file) {

@@ -62,6 +62,10 @@ class AssetManager {
         std::vector<unsigned char> libP;
         std::vector<unsigned char> dataFile;
         std::vector<unsigned char> vl2End;
+        // Disk 1 as the folder gives it ("VL1AMIGA_DISK1.adf", or "VL1AMIGA_DISK1.adf in
+        // vl1amiga.zip"), and the player's file it counts against (the image, or the zip).
+        std::string disk1Name;
+        std::string disk1File;
         BitmapLibrary library;
         std::vector<Palette12> paletteTable;
         // Pixels of the library's pictures decoded so far (bounded by kMaxLibraryPixels).
@@ -192,8 +196,14 @@ class AssetManager {
     std::filesystem::path RequireGameFile(const std::string& name) const;
 
     // A game's files; true when they are (now or already) loaded. On failure `error`, when
-    // given, receives "<title>: <reason>".
+    // given, receives "<title>: <reason>"; a disk image that gives nothing is named in it, with
+    // the file the game reads from it first ("Vorlance: lib.p cannot be read from
+    // VL1AMIGA_DISK2.adf: it is empty").
     bool LoadGameData(GameId game, std::string* error);
+    // What the current game plays without because its Amiga executable lacks something its
+    // start reads (`loss`, a phrase that follows "no "): one warning for the file, by the disk
+    // it came from, with every loss.
+    void NoteAmigaExeLoss(const std::string& loss) { NoteAmigaExeLoss(game_, loss); }
     GameData& GetGameData(GameId game) { return gameData_[game]; }
     const GameData& FindGameData(GameId game) const;
     bool IsGameLoaded(GameId game) const { return !FindGameData(game).libP.empty(); }
@@ -314,6 +324,24 @@ class AssetManager {
     // ZipLost for `game`'s Amiga zip, where its two disk images are not loose in the folder
     // (LoadGameData reads those first).
     bool AmigaZipLost(GameId game, const std::vector<std::string>& losses);
+    // A disk image of a game that gives nothing: `image` as the folder gives it, `file` the
+    // player's file it counts against (the image, or its zip), `why` a phrase that follows
+    // "is left out: " ("lib.p cannot be read from it: it is empty").
+    struct DiskFault {
+        std::string image;
+        std::string file;
+        std::string why;
+    };
+    // Reads `game`'s disk images and the files the game needs from them into `data`. On failure
+    // `error` gets "<title>: <reason>", a disk image at fault is kept in diskChecks_, and `told`
+    // says that the failure is the report's to tell (the image at fault, a zip that cannot be
+    // opened) or the start's error. `quiet` leaves out the info lines (a check of the other
+    // game's disks).
+    bool ReadGameDisks(GameId game, GameData& data, std::string& error, bool& told, bool quiet);
+    // `loss` goes to the report of the other game's disk image at fault, if one is. With
+    // `check`, disks not read since the folder was opened are read now to find out, and let go.
+    void NoteDiskLoss(GameId game, const std::string& loss, bool check);
+    void NoteAmigaExeLoss(GameId game, const std::string& loss);
     // ReadGameFile, but a zip that cannot be opened is not asked: ZipLost tells it. A file or
     // member that is there but gives no bytes goes into the report with `losses` (NoteUnread),
     // unless `why` takes its reason.
@@ -429,6 +457,9 @@ class AssetManager {
     SFont_Font* debugFont_ = nullptr;
     SFont_Font* newspaperFont_ = nullptr;
     std::map<GameId, GameData> gameData_;
+    // The games whose disks were read since the folder was opened, with the image at fault
+    // when they did not load because of one.
+    std::map<GameId, std::optional<DiskFault>> diskChecks_;
     std::map<int, std::vector<VlLibColor>> stockPalettes_;
     // lib.p pictures refused (game, picture): their file's warning tells them, so asking for one
     // again adds no line.

@@ -40,11 +40,14 @@ void AssetManager::LoadCarSets() {
                 set.enabled = true;
                 continue;
             }
-            // Another game's cars come from its Amiga disks; its zip that cannot be opened costs
-            // the set where this art would offer it (game 2's DOS art with game 1's DOS cars).
-            if (!IsGame2DosArt() || HasDosFiles(gameFolder_, def.game))
+            // Another game's cars come from its Amiga disks; its zip that cannot be opened, or
+            // its disk image that gives nothing, costs the set where this art would offer it
+            // (game 2's DOS art with game 1's DOS cars).
+            const bool offered = !IsGame2DosArt() || HasDosFiles(gameFolder_, def.game);
+            if (offered)
                 AmigaZipLost(def.game, {def.name + " car set"});
-            LoadGameData(def.game, nullptr);
+            if (!LoadGameData(def.game, nullptr) && offered)
+                NoteDiskLoss(def.game, def.name + " car set", false);
             continue;
         }
         const fs::path zip = gameFolder_ / def.zip;

@@ -788,11 +788,18 @@ void AssetManager::LoadIconStrips() {
         exe = amigaExe.size() >= kGame2IconBase ? exe.subspan(kGame2IconBase)
                                                 : std::span<const unsigned char>{};
     icons_.clear();
+    // An executable too short for its pointers loses those the DOS art does not draw instead.
+    bool exeShort = false;
+    const auto noteShort = [this, &exeShort] {
+        if (exeShort && icons_.size() < static_cast<std::size_t>(kExeIconRows))
+            NoteAmigaExeLoss("mouse pointers");
+    };
     for (int i = 0; i < kExeIconRows; ++i) {
         const int row = g2 && i == 2 ? 1 : i;
         std::vector<VlLibColor> pixels;
         DecodeExeIconByRow(exe, row, pixels);
         const ExeIconSize size = GetExeIconSize(row);
+        exeShort = exeShort || pixels.empty();
         if (pixels.empty())
             continue; // no picture rather than one of missing pixels
         auto picture = std::make_unique<Bitmap>();
@@ -800,8 +807,10 @@ void AssetManager::LoadIconStrips() {
         picture->SetSize(size.width, size.height);
         icons_[i] = std::move(picture);
     }
-    if (!IsDosArt())
+    if (!IsDosArt()) {
+        noteShort();
         return;
+    }
     const int count = IsGame2DosArt() ? 3 : 4;
     const int width = IsGame2DosArt() ? 16 : 24;
     std::unique_ptr<Bitmap> strip =
@@ -821,6 +830,7 @@ void AssetManager::LoadIconStrips() {
         icons_[4] = std::make_unique<Bitmap>(*it->second);
         icons_[5] = std::make_unique<Bitmap>(*it->second);
     }
+    noteShort();
 }
 
 void AssetManager::LoadDosDecals() {

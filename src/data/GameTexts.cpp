@@ -62,7 +62,7 @@ std::uint32_t ReadU32BEAt(std::span<const unsigned char> bytes, std::uint64_t po
            static_cast<std::uint32_t>(bytes[p + 2]) << 8 | bytes[p + 3];
 }
 
-void LoadGameTexts(std::span<const unsigned char> executable, bool game2) {
+bool LoadGameTexts(std::span<const unsigned char> executable, bool game2) {
     const TextLocations& at = kLocations[game2 ? 1 : 0];
     LoadedTexts& texts = Texts();
     texts.game2 = game2;
@@ -70,7 +70,7 @@ void LoadGameTexts(std::span<const unsigned char> executable, bool game2) {
     texts.formats.assign(kGameFormatStrings, std::string());
     if (executable.size() <
         at.messageTable + kMessageRecordSize * static_cast<std::uint64_t>(at.messageCount))
-        return;
+        return false;
 
     for (int k = 0; k < kGameFormatStrings; ++k)
         texts.formats[static_cast<std::size_t>(k)] =
@@ -91,6 +91,7 @@ void LoadGameTexts(std::span<const unsigned char> executable, bool game2) {
             message += ReadCStringAt(executable, at.stringBase + pointer);
         }
     }
+    return true;
 }
 
 int GameTextIndex(int id, bool game2) {

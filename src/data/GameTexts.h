@@ -12,7 +12,8 @@
 constexpr int kGameTextIds = 128;
 constexpr int kGameFormatStrings = 9;
 
-void LoadGameTexts(std::span<const unsigned char> executable, bool game2);
+// False, with no texts, when the executable is too short for its table of messages.
+bool LoadGameTexts(std::span<const unsigned char> executable, bool game2);
 
 // Empty for an id outside 0..127, an id the running game has no text for, or a message that
 // was not loaded. Two-line messages hold a "\n" between the lines.

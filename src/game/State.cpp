@@ -73,9 +73,10 @@ void State::SetTrackVariant(int variant) {
 
 namespace {
 
-void WarnUnlessLoaded(bool loaded, const char* warning) {
+// A table the executable does not give is one more loss in that file's one warning.
+void NoteUnlessLoaded(AssetManager& assets, bool loaded, const char* loss) {
     if (!loaded)
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "%s", warning);
+        assets.NoteAmigaExeLoss(loss);
 }
 
 [[noreturn]] void TellFailedStart(const std::exception& e) {
@@ -123,19 +124,16 @@ void State::Load(bool debug, const std::string& gameDir, bool mute, int game, bo
         LoadBetTables(assets_->GetCurrentDataFile());
 
         const std::vector<unsigned char>& exe = assets_->GetCurrentAmigaExe();
-        WarnUnlessLoaded(LoadPhysicsTables(exe, game2),
-                         "Physics tables not found in the executable, using built-in fallbacks");
-        WarnUnlessLoaded(LoadScoringTables(exe, game2),
-                         "Scoring tables not found in the executable, using built-in fallbacks");
-        WarnUnlessLoaded(LoadTrackVariantTable(exe, game2),
-                         "Track variant table not found in the executable, using built-in fallbacks");
+        NoteUnlessLoaded(*assets_, LoadPhysicsTables(exe, game2), "physics tables (using built-in ones)");
+        NoteUnlessLoaded(*assets_, LoadScoringTables(exe, game2), "scoring tables (using built-in ones)");
+        NoteUnlessLoaded(*assets_, LoadTrackVariantTable(exe, game2),
+                         "track variant table (using a built-in one)");
         if (game2) {
-            WarnUnlessLoaded(LoadSineTable(exe),
-                             "Sine table not found in the executable, using computed values");
-            WarnUnlessLoaded(LoadAqueductShapeTable(exe),
-                             "Aqueduct shape table not found in the executable, using built-in copy");
-            WarnUnlessLoaded(LoadAqueductStarTable(exe),
-                             "Aqueduct star table not found in the executable, using built-in copy");
+            NoteUnlessLoaded(*assets_, LoadSineTable(exe), "sine table (using computed values)");
+            NoteUnlessLoaded(*assets_, LoadAqueductShapeTable(exe),
+                             "aqueduct shape table (using a built-in copy)");
+            NoteUnlessLoaded(*assets_, LoadAqueductStarTable(exe),
+                             "aqueduct star table (using a built-in copy)");
         }
 
         SetUpCarsAndOpponents();

@@ -188,7 +188,9 @@ TEST_F(ProgramRun, DamagedGameDataEndsWithAnError) {
     const auto r = testsupport::RunProcess(QUILL_BINARY, options_);
     ASSERT_TRUE(r.exited) << r.output;
     EXPECT_EQ(r.exitStatus, 1) << r.output;
-    EXPECT_NE(r.output.find("Failed to initialize game state: Vorlance: Failed to extract Vorlance from ADF"),
+    EXPECT_NE(r.output.find("Failed to initialize game state: Vorlance: Vorlance cannot be read from "
+                            "VL1AMIGA_DISK1.adf: it is 10 bytes, not the size of a disk image (901120 or "
+                            "1802240)"),
               std::string::npos)
         << r.output;
 }

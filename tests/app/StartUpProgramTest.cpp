@@ -130,6 +130,17 @@ TEST_F(StartUpProgram, EveryStartPathRunsWithoutADataRace) {
     testsupport::TempDir cutExe1("quill-game");
     testsupport::WriteGameFolder(cutExe1.path(), {1, true, true, 300});
     std::filesystem::resize_file(cutExe1 / "VL.EXE", 1000);
+    // The other game's disk image that gives nothing: loose and cut to half, or empty in its zip.
+    testsupport::TempDir cutAmiga1InGame2("quill-game");
+    testsupport::WriteGameFolder(cutAmiga1InGame2.path(), {1, false, true, 300});
+    std::filesystem::resize_file(cutAmiga1InGame2 / "VL1AMIGA_DISK2.adf", 450560);
+    testsupport::WriteGameFolder(cutAmiga1InGame2.path(), {2, false, false, 300});
+    testsupport::TempDir emptyAmiga2InGame1("quill-game");
+    testsupport::WriteGameFolder(emptyAmiga2InGame1.path(), {1, false, false, 300});
+    testsupport::ZipWriter()
+        .Add("VL2AMIGA_DISK1.adf", std::vector<unsigned char>{})
+        .Add("VL2AMIGA_DISK2.adf", testsupport::MakeGameDisks({2, false, false, 300}).disk2)
+        .WriteTo(emptyAmiga2InGame1 / "vl2amiga.zip");
     const auto in = [](const testsupport::TempDir& folder) {
         return std::map<std::string, std::string>{{"VORLANCE_DATA", folder.path().string()}};
     };
@@ -312,6 +323,26 @@ TEST_F(StartUpProgram, EveryStartPathRunsWithoutADataRace) {
          "and shifter, DOS roadside shapes, DOS intro colours or DOS hall of fame background (using the "
          "Amiga "
          "one)"},
+        {"game 2 beside game 1's loose disk 2 cut to half",
+         {"--vl2", "--scale", "1", "--selftest-save"},
+         in(cutAmiga1InGame2),
+         "",
+         false,
+         0,
+         true,
+         "VL1AMIGA_DISK2.adf",
+         "WARN: AssetManager: VL1AMIGA_DISK2.adf is left out: lib.p cannot be read from it: it is 450560 "
+         "bytes, not the size of a disk image (901120 or 1802240); no Vorlance car set or Vorlance to play"},
+        {"game 1 beside game 2's zip whose disk 1 is empty",
+         {"--vl1", "--scale", "1", "--selftest-save"},
+         in(emptyAmiga2InGame1),
+         "",
+         false,
+         0,
+         true,
+         "VL2AMIGA_DISK1.adf",
+         "WARN: AssetManager: VL2AMIGA_DISK1.adf in vl2amiga.zip is left out: Vorlance cannot be read from "
+         "it: it is empty; no Vorlance 2 to play"},
     };
     // The program's info lines tell where the game was loaded.
     options_.env["LD_PRELOAD"] = QUILL_BUILD_DIR "/libquill_info_log_probe.so";

@@ -1,6 +1,5 @@
 #include "data/AdfReader.h"
 
-#include "data/AssetLoadError.h"
 #include "support/AdfWriter.h"
 #include "support/TempDir.h"
 #include "support/TextParts.h"
@@ -13,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -100,7 +100,9 @@ TEST(AdfReader, RoundTripsEveryFormat) {
                 ASSERT_NE(file, nullptr);
                 EXPECT_EQ(file->size, static_cast<int32_t>(size));
                 EXPECT_EQ(Contents(*file), expected);
-                EXPECT_EQ(ExtractFromAdf(image, name), expected);
+                std::string why;
+                EXPECT_EQ(ReadAdfFile(image, name, why), expected);
+                EXPECT_EQ(why, "");
             }
             // AmigaDOS names ignore case.
             FilePtr upper = Extract(image, "LIB.P");
@@ -161,12 +163,11 @@ TEST(AdfReader, MissingNamesAndFoldersAreNotFiles) {
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
                   "Cannot find file '" + std::string(name) + "' in ADF\n");
     }
-    try {
-        ExtractFromAdf(image, "nothing");
-        FAIL();
-    } catch (const AssetLoadError& e) {
-        EXPECT_STREQ(e.what(), "Failed to extract nothing from ADF");
-    }
+    testing::internal::CaptureStderr();
+    std::string why;
+    EXPECT_EQ(ReadAdfFile(image, "saves", why), std::nullopt);
+    EXPECT_EQ(why, "it holds no such file");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the caller tells it";
 }
 
 TEST(AdfReader, EveryTruncationFailsCleanly) {
@@ -186,6 +187,10 @@ TEST(AdfReader, EveryTruncationFailsCleanly) {
         EXPECT_EQ(List(cut, nullptr), nullptr);
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
                   "Cannot mount ADF device: (image in memory)\nCannot mount ADF device: (image in memory)\n");
+        std::string why;
+        EXPECT_EQ(ReadAdfFile(cut, "lib.p", why), std::nullopt);
+        EXPECT_EQ(why, "it is " + std::to_string(n) + (n == 1 ? " byte" : " bytes") +
+                           ", not the size of a disk image (901120 or 1802240)");
     }
     testing::internal::CaptureStderr();
     EXPECT_EQ(extract_adf_file_from_buffer(nullptr, image.size(), "lib.p"), nullptr);
@@ -222,6 +227,7 @@ TEST(AdfReader, DamagedImagesAreRefusedWithAReason) {
         const char* file;
         std::string extractMessage;
         std::string listMessage; // empty: the listing still works
+        std::string why;         // ReadAdfFile's, which prints nothing
     };
     const std::vector<Case> cases = {
         {"cyclic hash chain",
@@ -229,38 +235,44 @@ TEST(AdfReader, DamagedImagesAreRefusedWithAReason) {
              AdfSetLong(im, secondHeader, 0x1F0, firstHeader);
              AdfFixChecksum(im, secondHeader);
          },
-         absent.c_str(), "", rootDamage + "hash chain loops\n"},
+         absent.c_str(), "", rootDamage + "hash chain loops\n",
+         "its root directory is damaged (hash chain loops)"},
         {"chain points past the end",
          [&](Bytes& im) {
              AdfSetLong(im, firstHeader, 0x1F0, 1760);
              AdfFixChecksum(im, firstHeader);
          },
-         second.c_str(), "", rootDamage + "directory entry block number past the end\n"},
+         second.c_str(), "", rootDamage + "directory entry block number past the end\n",
+         "its root directory is damaged (directory entry block number past the end)"},
         {"hash slot points into the boot block",
          [&](Bytes& im) {
              AdfSetLong(im, root, 0x18 + testsupport::AdfHashName("big", false) * 4, 1);
              AdfFixChecksum(im, root);
          },
          "big", rootDamage + "directory entry block number past the end\n",
-         rootDamage + "directory entry block number past the end\n"},
+         rootDamage + "directory entry block number past the end\n",
+         "its root directory is damaged (directory entry block number past the end)"},
         {"data block number past the end",
          [&](Bytes& im) {
              AdfSetLong(im, firstHeader, 0x18 + 71 * 4, 0xFFFFFFF0u);
              AdfFixChecksum(im, firstHeader);
          },
-         nullptr, "data block number past the end\n", ""},
+         nullptr, "data block number past the end\n", "",
+         "the file is damaged (data block number past the end)"},
         {"file size larger than its blocks",
          [&](Bytes& im) {
              AdfSetLong(im, firstHeader, 0x144, 489);
              AdfFixChecksum(im, firstHeader);
          },
-         nullptr, "file size larger than its blocks\n", ""},
+         nullptr, "file size larger than its blocks\n", "",
+         "the file is damaged (file size larger than its blocks)"},
         {"file size larger than the disk",
          [&](Bytes& im) {
              AdfSetLong(im, firstHeader, 0x144, 0xFFFFFFFFu);
              AdfFixChecksum(im, firstHeader);
          },
-         nullptr, "file size larger than the disk\n", ""},
+         nullptr, "file size larger than the disk\n", "",
+         "the file is damaged (file size larger than the disk)"},
         {"extension block loop",
          [&](Bytes& im) {
              AdfSetLong(im, bigHeader, 0x144, 488 * 72 * 3);
@@ -271,31 +283,36 @@ TEST(AdfReader, DamagedImagesAreRefusedWithAReason) {
              AdfSetLong(im, bigExt, 0x1F8, bigExt);
              AdfFixChecksum(im, bigExt);
          },
-         "big", "extension blocks form a loop\n", ""},
+         "big", "extension blocks form a loop\n", "", "the file is damaged (extension blocks form a loop)"},
         {"extension block number past the end",
          [&](Bytes& im) {
              AdfSetLong(im, bigHeader, 0x1F8, 4000);
              AdfFixChecksum(im, bigHeader);
          },
-         "big", "extension block number past the end\n", ""},
+         "big", "extension block number past the end\n", "",
+         "the file is damaged (extension block number past the end)"},
         {"wrong checksum in a file header",
          [&](Bytes& im) { im[std::size_t{firstHeader} * 512 + 0x150] ^= 1; }, nullptr,
-         rootDamage + "damaged directory entry block\n", rootDamage + "damaged directory entry block\n"},
+         rootDamage + "damaged directory entry block\n", rootDamage + "damaged directory entry block\n",
+         "its root directory is damaged (damaged directory entry block)"},
         {"wrong checksum in an extension block",
          [&](Bytes& im) { im[std::size_t{bigExt} * 512 + 0x100] ^= 1; }, "big", "damaged extension block\n",
-         ""},
+         "", "the file is damaged (damaged extension block)"},
         {"wrong checksum in a data block",
          [&](Bytes& im) { im[std::size_t{at.at(first).data.at(0)} * 512 + 40] ^= 1; }, nullptr,
-         "damaged data block\n", ""},
+         "damaged data block\n", "", "the file is damaged (damaged data block)"},
         {"wrong checksum in the root block", [&](Bytes& im) { im[std::size_t{root} * 512 + 0x1B1] ^= 1; },
          nullptr, "Cannot mount volume from ADF: " + mem + "\n",
-         "Cannot mount volume from ADF: " + mem + "\n"},
+         "Cannot mount volume from ADF: " + mem + "\n", "its root block is damaged"},
         {"not a DOS disk", [&](Bytes& im) { im[0] = 'K'; }, nullptr,
-         "Cannot mount volume from ADF: " + mem + "\n", "Cannot mount volume from ADF: " + mem + "\n"},
+         "Cannot mount volume from ADF: " + mem + "\n", "Cannot mount volume from ADF: " + mem + "\n",
+         "it is not an AmigaDOS disk"},
         {"long-name file system", [&](Bytes& im) { im[3] = 7; }, nullptr,
-         "Cannot mount volume from ADF: " + mem + "\n", "Cannot mount volume from ADF: " + mem + "\n"},
+         "Cannot mount volume from ADF: " + mem + "\n", "Cannot mount volume from ADF: " + mem + "\n",
+         "its file system is of a kind the game does not read"},
         {"double-density image padded to high density", [&](Bytes& im) { im.resize(im.size() * 2); }, nullptr,
-         "Cannot mount volume from ADF: " + mem + "\n", "Cannot mount volume from ADF: " + mem + "\n"},
+         "Cannot mount volume from ADF: " + mem + "\n", "Cannot mount volume from ADF: " + mem + "\n",
+         "its root block is damaged"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -315,6 +332,10 @@ TEST(AdfReader, DamagedImagesAreRefusedWithAReason) {
         ListPtr list = List(image, nullptr);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.listMessage);
         EXPECT_EQ(list == nullptr, !c.listMessage.empty());
+
+        std::string why;
+        EXPECT_EQ(ReadAdfFile(image, file, why), std::nullopt);
+        EXPECT_EQ(why, c.why);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "data/AdfReader.h"
 #include "data/AssetManager.h"
 #include "data/DosArtMode.h"
 #include "data/GameTable.h"
@@ -9,6 +10,7 @@
 #include "support/CpuTime.h"
 #include "support/GameDataWriter.h"
 #include "support/GameFolderWriter.h"
+#include "support/IntroWriter.h"
 #include "support/LibraryWriter.h"
 #include "support/LogCapture.h"
 #include "support/MemoryLimit.h"
@@ -22,6 +24,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <random>
 
@@ -33,6 +36,42 @@ namespace {
 void WriteBytes(const fs::path& path, const std::vector<unsigned char>& bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<unsigned char> Cut(std::vector<unsigned char> bytes, std::size_t size) {
+    bytes.resize(size);
+    return bytes;
+}
+
+// 4096 bytes of 0x55 over the middle of an image, where its root block is.
+std::vector<unsigned char> MiddleOverwritten(std::vector<unsigned char> bytes) {
+    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2 - 2048), 4096, 0x55);
+    return bytes;
+}
+
+// Flips a byte in the middle of `member`'s stored data: the zip opens and lists it, but it no
+// longer unpacks whole with its checksum.
+void DamageMember(const fs::path& zip, const std::string& member) {
+    std::vector<unsigned char> bytes;
+    {
+        std::ifstream in(zip, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    auto u16 = [&](std::size_t at) { return std::size_t{bytes[at]} | std::size_t{bytes[at + 1]} << 8; };
+    auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+    for (std::size_t at = 0; at + 30 <= bytes.size() && u32(at) == 0x04034b50;) {
+        const std::size_t name = u16(at + 26);
+        const std::size_t data = at + 30 + name + u16(at + 28);
+        const std::size_t stored = u32(at + 18);
+        if (std::string(bytes.begin() + static_cast<std::ptrdiff_t>(at + 30),
+                        bytes.begin() + static_cast<std::ptrdiff_t>(at + 30 + name)) == member) {
+            bytes[data + stored / 2] ^= 0xFF;
+            WriteBytes(zip, bytes);
+            return;
+        }
+        at = data + stored;
+    }
+    FAIL() << "no " << member << " in " << zip;
 }
 
 // The disks are made once: building a lib.p of 300 pictures is the slow part.
@@ -100,7 +139,7 @@ TEST(GameLoading, FromLooseImagesOrTheZip) {
                  .Add("VL1AMIGA_DISK2.adf", d.disk2)
                  .WriteTo(dir / "vl1amiga.zip");
          },
-         false, "Vorlance: VL1AMIGA_DISK2.adf is corrupted (checksum mismatch)"},
+         false, "Vorlance: lib.p cannot be read from VL1AMIGA_DISK2.adf: it is empty"},
         {"disk 1 loose, disk 2 only in the zip",
          [](const fs::path& dir, const GameDisks& d) {
              WriteBytes(dir / "VL1AMIGA_DISK1.adf", std::vector<unsigned char>(100, 0xEE));
@@ -114,7 +153,7 @@ TEST(GameLoading, FromLooseImagesOrTheZip) {
          [](const fs::path& dir, const GameDisks& d) {
              ZipWriter().Add("VL1AMIGA_DISK1.adf", d.disk1).WriteTo(dir / "vl1amiga.zip");
          },
-         false, "Vorlance: could not read both disk images"},
+         false, "Vorlance: vl1amiga.zip holds no VL1AMIGA_DISK2.adf"},
         {"nothing there", [](const fs::path&, const GameDisks&) {}, false,
          "Vorlance: no VL1AMIGA_DISK1.adf / VL1AMIGA_DISK2.adf and no vl1amiga.zip in "},
         {"disks swapped",
@@ -122,7 +161,67 @@ TEST(GameLoading, FromLooseImagesOrTheZip) {
              WriteBytes(dir / "VL1AMIGA_DISK1.adf", d.disk2);
              WriteBytes(dir / "VL1AMIGA_DISK2.adf", d.disk1);
          },
-         false, "Vorlance: Failed to extract Vorlance from ADF"},
+         false, "Vorlance: Vorlance cannot be read from VL1AMIGA_DISK1.adf: it holds no such file"},
+        // A damaged image is named as the folder gives it, with the file the game reads from it
+        // first and why.
+        {"loose disk 1 cut to half",
+         [](const fs::path& dir, const GameDisks& d) {
+             WriteBytes(dir / "VL1AMIGA_DISK1.adf", Cut(d.disk1, d.disk1.size() / 2));
+             WriteBytes(dir / "VL1AMIGA_DISK2.adf", d.disk2);
+         },
+         false,
+         "Vorlance: Vorlance cannot be read from VL1AMIGA_DISK1.adf: it is 450560 bytes, not the size of a "
+         "disk image (901120 or 1802240)"},
+        {"loose disk 2 with its middle overwritten",
+         [](const fs::path& dir, const GameDisks& d) {
+             WriteBytes(dir / "VL1AMIGA_DISK1.adf", d.disk1);
+             WriteBytes(dir / "vl1amiga_disk2.ADF", MiddleOverwritten(d.disk2));
+         },
+         false, "Vorlance: lib.p cannot be read from vl1amiga_disk2.ADF: its root block is damaged"},
+        {"disk 2 of the zip failing its checksum",
+         [](const fs::path& dir, const GameDisks& d) {
+             ZipWriter()
+                 .Add("VL1AMIGA_DISK1.adf", d.disk1)
+                 .Add("VL1AMIGA_DISK2.adf", d.disk2)
+                 .WriteTo(dir / "VL1Amiga.zip");
+             DamageMember(dir / "VL1Amiga.zip", "VL1AMIGA_DISK2.adf");
+         },
+         false,
+         "Vorlance: lib.p cannot be read from VL1AMIGA_DISK2.adf in VL1Amiga.zip: it is damaged (it does not "
+         "unpack whole with its checksum)"},
+        {"disk 2 of the zip empty",
+         [](const fs::path& dir, const GameDisks& d) {
+             ZipWriter()
+                 .Add("VL1AMIGA_DISK1.adf", d.disk1)
+                 .Add("VL1AMIGA_DISK2.adf", std::vector<unsigned char>{})
+                 .WriteTo(dir / "vl1amiga.zip");
+         },
+         false, "Vorlance: lib.p cannot be read from VL1AMIGA_DISK2.adf in vl1amiga.zip: it is empty"},
+        {"disk 1 of the zip a byte short",
+         [](const fs::path& dir, const GameDisks& d) {
+             ZipWriter()
+                 .Add("VL1AMIGA_DISK1.adf", Cut(d.disk1, d.disk1.size() - 1))
+                 .Add("VL1AMIGA_DISK2.adf", d.disk2)
+                 .WriteTo(dir / "vl1amiga.zip");
+         },
+         false,
+         "Vorlance: Vorlance cannot be read from VL1AMIGA_DISK1.adf in vl1amiga.zip: it is 901119 bytes, not "
+         "the size of a disk image (901120 or 1802240)"},
+        // An OFS disk's data blocks carry a checksum, which shows the damage.
+        {"a data block of VL_Data on an OFS disk 2 damaged",
+         [](const fs::path& dir, const GameDisks& d) {
+             std::string why;
+             AdfWriter disk2(AdfFormat::kOfs);
+             disk2.AddFile("lib.p", ReadAdfFile(d.disk2, "lib.p", why).value());
+             disk2.AddFile("VL_Data", ReadAdfFile(d.disk2, "VL_Data", why).value());
+             std::vector<unsigned char> image = disk2.Build();
+             image[std::size_t{disk2.Placements().at("VL_Data").data.at(1)} * 512 + 100] ^= 0x10;
+             WriteBytes(dir / "VL1AMIGA_DISK1.adf", d.disk1);
+             WriteBytes(dir / "VL1AMIGA_DISK2.adf", image);
+         },
+         false,
+         "Vorlance: VL_Data cannot be read from VL1AMIGA_DISK2.adf: the file is damaged (damaged data "
+         "block)"},
     };
     for (const LoadCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,6 +243,86 @@ TEST(GameLoading, FromLooseImagesOrTheZip) {
             }
             EXPECT_FALSE(assets.IsGameLoaded(kGame1)) << "a failed load leaves no entry";
         }
+    }
+}
+
+// The other game's disk image that gives nothing does not stop the start: one warning names it,
+// with what the game plays without, however many uses of that game's files the start makes.
+TEST(GameLoading, TheOtherGamesDamagedDiskIsToldOnceWithWhatItCosts) {
+    struct Case {
+        const char* name;
+        GameId started;
+        // Lays out the other game's files; its disks are given.
+        std::function<void(const fs::path&, const GameDisks&)> layout;
+        std::string image; // as the line names it
+        std::string told;
+    };
+    const Case cases[] = {
+        {"game 2 beside game 1's loose disk 2 that is empty", kGame2,
+         [](const fs::path& dir, const GameDisks& d) {
+             WriteBytes(dir / "VL1AMIGA_DISK1.adf", d.disk1);
+             WriteBytes(dir / "VL1AMIGA_DISK2.adf", {});
+         },
+         "VL1AMIGA_DISK2.adf",
+         "AssetManager: VL1AMIGA_DISK2.adf is left out: lib.p cannot be read from it: it is empty; no "
+         "Vorlance "
+         "car set or Vorlance to play"},
+        {"game 2 beside game 1's zip whose disk 1 fails its checksum", kGame2,
+         [](const fs::path& dir, const GameDisks& d) {
+             ZipWriter()
+                 .Add("VL1AMIGA_DISK1.adf", d.disk1)
+                 .Add("VL1AMIGA_DISK2.adf", d.disk2)
+                 .WriteTo(dir / "vl1amiga.zip");
+             DamageMember(dir / "vl1amiga.zip", "VL1AMIGA_DISK1.adf");
+         },
+         "VL1AMIGA_DISK1.adf",
+         "AssetManager: VL1AMIGA_DISK1.adf in vl1amiga.zip is left out: Vorlance cannot be read from it: it "
+         "is "
+         "damaged (it does not unpack whole with its checksum); no Vorlance car set or Vorlance to play"},
+        {"game 1 beside game 2's loose disk 1 with its middle overwritten", kGame1,
+         [](const fs::path& dir, const GameDisks& d) {
+             WriteBytes(dir / "VL2AMIGA_DISK1.adf", MiddleOverwritten(d.disk1));
+             WriteBytes(dir / "VL2AMIGA_DISK2.adf", d.disk2);
+         },
+         "VL2AMIGA_DISK1.adf",
+         "AssetManager: VL2AMIGA_DISK1.adf is left out: Vorlance cannot be read from it: its root block is "
+         "damaged; no Vorlance 2 to play"},
+        {"game 1 beside game 2's zip whose disk 2 is cut to half", kGame1,
+         [](const fs::path& dir, const GameDisks& d) {
+             ZipWriter()
+                 .Add("VL2AMIGA_DISK1.adf", d.disk1)
+                 .Add("VL2AMIGA_DISK2.adf", Cut(d.disk2, d.disk2.size() / 2))
+                 .WriteTo(dir / "vl2amiga.zip");
+         },
+         "VL2AMIGA_DISK2.adf",
+         "AssetManager: VL2AMIGA_DISK2.adf in vl2amiga.zip is left out: lib.p cannot be read from it: it is "
+         "450560 bytes, not the size of a disk image (901120 or 1802240); no Vorlance 2 to play"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir("quill-other");
+        const GameId other = c.started == kGame1 ? kGame2 : kGame1;
+        const GameDisks& started = Disks(c.started == kGame2 ? 2 : 1);
+        ZipWriter()
+            .Add(c.started == kGame2 ? "VL2AMIGA_DISK1.adf" : "VL1AMIGA_DISK1.adf", started.disk1)
+            .Add(c.started == kGame2 ? "VL2AMIGA_DISK2.adf" : "VL1AMIGA_DISK2.adf", started.disk2)
+            .WriteTo(dir / (c.started == kGame2 ? "vl2amiga.zip" : "vl1amiga.zip"));
+        c.layout(dir.path(), Disks(other == kGame2 ? 2 : 1));
+        LogCapture log;
+        AssetManager assets;
+        assets.Load(dir.path(), true, c.started, false);
+        assets.ReadAssets();
+        assets.ReportLeftOut();
+        // A race, the garage and a second reading ask for the other game's files again.
+        EXPECT_FALSE(assets.LoadGameData(other, nullptr));
+        assets.ReadAssets();
+        assets.ReportLeftOut();
+        std::vector<std::string> naming;
+        for (const LogCapture::Line& line : log.lines())
+            if (line.text.find(c.image) != std::string::npos)
+                naming.push_back(line.text);
+        EXPECT_EQ(naming, std::vector<std::string>{c.told});
+        EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, c.told), 1);
     }
 }
 
@@ -173,7 +352,8 @@ TEST(GameLoading, Game2WithoutEndingStillLoads) {
     AssetManager assets;
     ASSERT_NO_THROW(Loaded(assets, dir.path(), kGame2));
     EXPECT_TRUE(assets.GetVl2End().empty());
-    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "Vorlance 2: Failed to extract VL2_end from ADF, no ending"),
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "Vorlance 2: VL2_end cannot be read from VL2AMIGA_DISK1.adf "
+                                               "in vl2amiga.zip: it holds no such file, no ending"),
               1);
     EXPECT_EQ(assets.GetPaletteTable().size(), 9u) << "game 2's palette table comes from its executable";
     EXPECT_TRUE(log.Contains("Loaded Vorlance 2: 300 lib.p assets"));
@@ -192,24 +372,53 @@ TEST(GameLoading, TextsAndFontComeFromTheExecutable) {
     EXPECT_EQ(SFont_TextHeight(assets.GetMainFont()), 8);
 }
 
-TEST(GameLoading, ShortExecutableFallsBackToTheDebugFont) {
-    TempDir dir("quill-load");
-    std::vector<unsigned char> exe = MakeAmigaExecutable(1);
-    exe.resize(170341);
-    AdfWriter disk1(AdfFormat::kFfs);
-    disk1.AddFile("Vorlance", exe);
-    disk1.AddFile("libstart.p", MakeLibP(0));
-    ZipWriter()
-        .Add("VL1AMIGA_DISK1.adf", disk1.Build())
-        .Add("VL1AMIGA_DISK2.adf", Disks(1).disk2)
-        .WriteTo(dir / "vl1amiga.zip");
-    LogCapture log;
-    AssetManager assets;
-    Loaded(assets, dir.path(), kGame1);
-    EXPECT_TRUE(log.Contains(
-        "Amiga exe too small for embedded font (have 170341, need 170342), keeping embedded font"));
-    ASSERT_NE(assets.GetMainFont(), nullptr) << "texts must still draw";
-    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "debug font"), 1);
+// What an executable cut short costs at the start is one warning naming it by its disk, each
+// reader that finds it short adding its loss.
+TEST(GameLoading, ShortExecutableIsToldOnceWithWhatTheStartReadsFromIt) {
+    struct Case {
+        int game;
+        std::size_t size;
+        const char* told;
+    };
+    const Case cases[] = {
+        {1, 170341,
+         "AssetManager: Vorlance on VL1AMIGA_DISK1.adf in vl1amiga.zip is left out: it is cut short or "
+         "damaged "
+         "(170341 bytes); no Amiga font (using the debug font)"},
+        {1, 30000,
+         "AssetManager: Vorlance on VL1AMIGA_DISK1.adf in vl1amiga.zip is left out: it is cut short or "
+         "damaged "
+         "(30000 bytes); no game texts, Amiga font (using the debug font) or mouse pointers"},
+        {2, 200000,
+         "AssetManager: Vorlance on VL2AMIGA_DISK1.adf in vl2amiga.zip is left out: it is cut short or "
+         "damaged "
+         "(200000 bytes); no palette table (using Vorlance's), game texts or Amiga font (using the debug "
+         "font)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        TempDir dir("quill-load");
+        std::vector<unsigned char> exe = MakeAmigaExecutable(c.game);
+        exe.resize(c.size);
+        AdfWriter disk1(AdfFormat::kFfs);
+        disk1.AddFile("Vorlance", exe);
+        disk1.AddFile("libstart.p", MakeLibP(0));
+        if (c.game == 2)
+            disk1.AddFile("VL2_end", MakeVl2EndScript());
+        const std::string game = c.game == 2 ? "VL2" : "VL1";
+        ZipWriter()
+            .Add(game + "AMIGA_DISK1.adf", disk1.Build())
+            .Add(game + "AMIGA_DISK2.adf", Disks(c.game).disk2)
+            .WriteTo(dir / (c.game == 2 ? "vl2amiga.zip" : "vl1amiga.zip"));
+        LogCapture log;
+        AssetManager assets;
+        // As the program's start does: its report comes once the cars and scenes are made.
+        assets.Load(dir.path(), true, c.game == 2 ? kGame2 : kGame1, false);
+        assets.ReadAssets();
+        assets.ReportLeftOut();
+        ASSERT_NE(assets.GetMainFont(), nullptr) << "texts must still draw";
+        EXPECT_EQ(log.Texts(SDL_LOG_PRIORITY_WARN), std::vector<std::string>{c.told});
+    }
 }
 
 TEST(GameLoading, PicturesClaimingHugeSizesAreRefusedOneByOneWithOneWarning) {
@@ -328,20 +537,23 @@ TEST(GameLoading, DiskImagesOfTheWrongSizeAreRefusedBeforeReading) {
         const char* error;
     } cases[] = {
         {"zip members claiming 3 GiB", [](const fs::path& dir) { WriteLyingZip(dir / "vl1amiga.zip"); },
-         "Vorlance: could not read both disk images"},
+         "Vorlance: Vorlance cannot be read from VL1AMIGA_DISK1.adf in vl1amiga.zip: it claims an impossible "
+         "size (3221225472 bytes)"},
         {"loose image of 3 GiB",
          [](const fs::path& dir) {
              WriteBytes(dir / "VL1AMIGA_DISK1.adf", Disks(1).disk1);
              WriteBytes(dir / "VL1AMIGA_DISK2.adf", {});
              fs::resize_file(dir / "VL1AMIGA_DISK2.adf", uint64_t{3} << 30); // sparse: no disk space
          },
-         "Vorlance: Failed to extract lib.p from ADF"},
+         "Vorlance: lib.p cannot be read from VL1AMIGA_DISK2.adf: it is 3221225472 bytes, not the size of a "
+         "disk image (901120 or 1802240)"},
         {"loose image one byte long",
          [](const fs::path& dir) {
              WriteBytes(dir / "VL1AMIGA_DISK1.adf", {0});
              WriteBytes(dir / "VL1AMIGA_DISK2.adf", Disks(1).disk2);
          },
-         "Vorlance: Failed to extract Vorlance from ADF"},
+         "Vorlance: Vorlance cannot be read from VL1AMIGA_DISK1.adf: it is 1 byte, not the size of a disk "
+         "image (901120 or 1802240)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

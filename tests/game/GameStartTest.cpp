@@ -57,7 +57,7 @@ TEST(GameStart, BothGamesFindTheirRaceTables) {
     }
 }
 
-TEST(GameStart, AnExecutableWithoutItsRaceTablesWarnsAndRunsOnBuiltIns) {
+TEST(GameStart, AnExecutableWithoutItsRaceTablesWarnsOnceAndRunsOnBuiltIns) {
     for (int game : {1, 2}) {
         SCOPED_TRACE(game);
         testsupport::GameFolderOptions options{game, false, false, 300};
@@ -79,10 +79,22 @@ TEST(GameStart, AnExecutableWithoutItsRaceTablesWarnsAndRunsOnBuiltIns) {
         ASSERT_TRUE(r.exited) << r.output;
         EXPECT_TRUE(r.aliveAtSignal) << r.output;
         EXPECT_EQ(r.exitStatus, 0) << r.output;
+        // One warning names the file, by the disk it came from, with every table it lacks.
+        const std::string told =
+            std::string("AssetManager: Vorlance on VL") + (game == 2 ? "2" : "1") + "AMIGA_DISK1.adf in vl" +
+            (game == 2 ? "2" : "1") + "amiga.zip is left out: it is cut short or damaged (" +
+            std::to_string(testsupport::MakeAmigaExecutable(game).size()) +
+            " bytes); no physics tables (using built-in ones), scoring tables (using built-in ones)" +
+            (game == 2 ? ", track variant table (using a built-in one), sine table (using computed values), "
+                         "aqueduct shape table (using a built-in copy) or aqueduct star table (using a "
+                         "built-in copy)"
+                       : " or track variant table (using a built-in one)");
+        EXPECT_EQ(CountOf(r.output, "WARN: " + told + "\n"), 1) << r.output;
+        EXPECT_EQ(CountOf(r.output, "Vorlance on VL"), 1) << r.output;
         for (const char* warning : kGame1Warnings)
-            EXPECT_EQ(CountOf(r.output, warning), 1) << warning << "\n" << r.output;
+            EXPECT_EQ(CountOf(r.output, warning), 0) << warning << "\n" << r.output;
         for (const char* warning : kGame2Warnings)
-            EXPECT_EQ(CountOf(r.output, warning), game == 2 ? 1 : 0) << warning << "\n" << r.output;
+            EXPECT_EQ(CountOf(r.output, warning), 0) << warning << "\n" << r.output;
     }
 }
 
