@@ -301,6 +301,12 @@ bool AssetManager::LeaveOutShortCarData(std::vector<unsigned char>& data, const 
     const std::string why = DosCarDataShortfall(data, form);
     if (why.empty())
         return false;
+    // Game 2's cars read the start of the file; a race's opponent pictures read on: a file that
+    // holds the cars' records but not the pictures stays for the cars, as it always has.
+    if (form == kGame2 && data.size() >= kVl2DosCarRecordBytes) {
+        leftOut_.NoteMember(source.name, why, source.file, "DOS opponent pictures in races");
+        return false;
+    }
     leftOut_.NoteMember(source.name, why, source.file, loss);
     ReleaseBytes(data);
     return true;
@@ -313,12 +319,16 @@ void AssetManager::CheckDosShapes() {
     // Without the executable's directory no shape is read, whatever the shapes file holds.
     if (directory.size() < kGame2DosShapeDirectory.length)
         return;
-    const std::string why = DosShapesShortfall(vl2Shp_, directory);
+    DosShapeCount count;
+    const std::string why = DosShapesShortfall(vl2Shp_, directory, &count);
     if (why.empty())
         return;
+    // The file stays: the race's readers take every shape it holds whole, as they always have.
     const MemberSource source = DosFileSource(kGame2, "VL2_SHP");
-    leftOut_.NoteMember(source.name, why, source.file, "DOS roadside shapes");
-    ReleaseBytes(vl2Shp_);
+    leftOut_.NoteMember(source.name, why, source.file,
+                        count.cut >= count.read ? "DOS roadside shapes"
+                                                : std::to_string(count.cut) + " of its " +
+                                                      std::to_string(count.read) + " DOS roadside shapes");
 }
 
 uint64_t AssetManager::FileHeld(const std::string& file) {

@@ -150,13 +150,33 @@ std::vector<DosShapeSet> ReadDosShapeSets(std::span<const unsigned char> shapeFi
 }
 
 std::string DosShapesShortfall(std::span<const unsigned char> shapeFile,
-                               std::span<const unsigned char> directory) {
+                               std::span<const unsigned char> directory, DosShapeCount* count) {
     const std::size_t entries = std::min(directory.size() / kDirectoryEntrySize, kShapeSetEnd);
     // Only the entries the readers take: a shape of more than five bytes, a set of eight or more.
     auto read = [&](std::size_t k) {
         const uint64_t size = EntryAt(directory, k).size;
         return k < kGame2ShapeCount ? size > 5 : k >= kFirstShapeSet && size >= 8;
     };
+    // Whether entry k is wholly in the file with its header table inside its block.
+    auto headersOf = [&](std::size_t k) {
+        const std::span<const unsigned char> block = BlockOf(shapeFile, EntryAt(directory, k));
+        if (k < kGame2ShapeCount)
+            return 6 + kShapeHeaderSize * uint64_t{ReadExeU16LE(block, 0)};
+        const uint64_t frames = ReadExeU16LE(block, 0);
+        return 8 + 4 * frames + kShapeHeaderSize * frames * ReadExeU16LE(block, 2);
+    };
+    auto whole = [&](std::size_t k) {
+        const uint64_t end = EntryAt(directory, k).offset + EntryAt(directory, k).size;
+        return end <= shapeFile.size() && headersOf(k) <= BlockOf(shapeFile, EntryAt(directory, k)).size();
+    };
+    if (count) {
+        *count = {};
+        for (std::size_t k = 0; k < entries; ++k)
+            if (read(k)) {
+                ++count->read;
+                count->cut += whole(k) ? 0 : 1;
+            }
+    }
     uint64_t needed = 0;
     for (std::size_t k = 0; k < entries; ++k)
         if (read(k))
@@ -169,13 +189,7 @@ std::string DosShapesShortfall(std::span<const unsigned char> shapeFile,
         if (!read(k))
             continue;
         const std::span<const unsigned char> block = BlockOf(shapeFile, EntryAt(directory, k));
-        uint64_t headers = 0;
-        if (k < kGame2ShapeCount) {
-            headers = 6 + kShapeHeaderSize * ReadExeU16LE(block, 0);
-        } else {
-            const uint64_t frames = ReadExeU16LE(block, 0);
-            headers = 8 + 4 * frames + kShapeHeaderSize * frames * ReadExeU16LE(block, 2);
-        }
+        const uint64_t headers = headersOf(k);
         if (headers > block.size())
             return "its roadside shape " + std::to_string(k) + " claims " + std::to_string(headers) +
                    " bytes of headers in its " + std::to_string(block.size());

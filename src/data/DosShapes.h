@@ -34,8 +34,14 @@ std::vector<DosShape> ReadDosShapes(std::span<const unsigned char> shapeFile,
 // block is not wholly inside `shapeFile`, or its header table is not inside its block. A phrase
 // that follows "is left out: " ("it is too short for the roadside shapes (100 bytes, 5000
 // needed)"); empty when every shape they read is whole.
+// With `count`, how many of the directory's shapes and sets the readers take (`read`) and how
+// many of those the file does not hold whole (`cut`).
+struct DosShapeCount {
+    int read = 0;
+    int cut = 0;
+};
 std::string DosShapesShortfall(std::span<const unsigned char> shapeFile,
-                               std::span<const unsigned char> directory);
+                               std::span<const unsigned char> directory, DosShapeCount* count = nullptr);
 
 // Game 2: the shape sets of directory entries 23 to 25 (as many as the directory holds).
 std::vector<DosShapeSet> ReadDosShapeSets(std::span<const unsigned char> shapeFile,

@@ -368,8 +368,10 @@ std::string DosCarDataShortfall(ByteSpan data, GameId game) {
     const std::size_t need = game == kGame2 ? kVl2DosDataBytes : kDosAdsOffset;
     const std::string size = std::to_string(data.size()) + " bytes";
     if (data.size() < need)
-        return std::string(game == kGame2 ? "it is too short for the cars' records and race pictures ("
-                                          : "it is too short for the cars' records (") +
+        return std::string(game != kGame2 ? "it is too short for the cars' records ("
+                           : data.size() < kVl2DosCarRecordBytes
+                               ? "it is too short for the cars' records and race pictures ("
+                               : "it is too short for the race pictures (") +
                size + ", " + std::to_string(need) + " needed)";
     if (game == kGame2 || !ReadCarRecords(data).empty())
         return {};
@@ -384,7 +386,7 @@ std::string DosCarDataShortfall(ByteSpan data, GameId game) {
 }
 
 std::vector<CarMetadata_t> ReadVl2CarRecords(ByteSpan data) {
-    if (data.size() < 1760) {
+    if (data.size() < kVl2DosCarRecordBytes) {
         return {};
     }
     std::vector<CarMetadata_t> records(kGame2CarCount);

@@ -23,6 +23,8 @@ inline constexpr std::size_t kDosAdsOffset = 1904;
 inline constexpr std::size_t kMaxDriverName = 32;
 // Game 2's DOS data file: the opponents' DOS pictures are read from bytes up to here.
 inline constexpr std::size_t kVl2DosDataBytes = 2330;
+// The start of game 2's DOS data file that holds its cars' records (ReadVl2CarRecords).
+inline constexpr std::size_t kVl2DosCarRecordBytes = 1760;
 
 // Car specs: game 1 as stored, game 2 and the DOS files converted to game 1's form.
 std::vector<VlCarSpecEntry> ReadCarSpecs(std::span<const unsigned char> data);

@@ -383,8 +383,12 @@ TEST_F(DosArt, AFileTheDosArtPlaysWithoutIsToldOnceAtTheStart) {
     cutShapes.resize(100);
     Bytes manyHeaders = shapes;
     manyHeaders[16] = manyHeaders[17] = 0x55; // the first shape's header count; it starts at 16
+    Bytes shortShapes = shapes;
+    shortShapes.pop_back();
     Bytes cutData = MakeVl2Data();
     cutData.resize(100);
+    Bytes shortData = MakeVl2Data();
+    shortData.resize(2000);
     Bytes farAd(4096, 0);
     farAd[402 + 10 * 3] = 0xB8; // car 3's ad at 1904 + 3000
     farAd[403 + 10 * 3] = 0x0B;
@@ -393,7 +397,10 @@ TEST_F(DosArt, AFileTheDosArtPlaysWithoutIsToldOnceAtTheStart) {
         int game;
         std::function<void(const fs::path&)> layout;
         std::string warning;
-        bool dataLeftOut; // else VL2_SHP is what is left out
+        // What the art keeps of the file: a shapes file or a data file the race or the cars can
+        // still read in part stays, as it always has.
+        bool shapesKept;
+        bool dataKept;
     } cases[] = {
         {"a VL2_SHP cut to 100 bytes", 2,
          [&](const fs::path& d) {
@@ -403,7 +410,16 @@ TEST_F(DosArt, AFileTheDosArtPlaysWithoutIsToldOnceAtTheStart) {
          "AssetManager: VL2_SHP in the game folder is left out: it is too short for the roadside shapes (100 "
          "bytes, " +
              std::to_string(shapes.size()) + " needed); no DOS roadside shapes",
-         false},
+         true, true},
+        {"a VL2_SHP one byte short", 2,
+         [&](const fs::path& d) {
+             WriteDosFiles(d, 2, true);
+             WriteBytes(d / "VL2_SHP", shortShapes);
+         },
+         "AssetManager: VL2_SHP in the game folder is left out: it is too short for the roadside shapes (" +
+             std::to_string(shortShapes.size()) + " bytes, " + std::to_string(shapes.size()) +
+             " needed); no 1 of its ",
+         true, true},
         {"a VL2_SHP whose first shape claims more headers than it holds", 2,
          [&](const fs::path& d) {
              WriteDosFiles(d, 2, true);
@@ -411,7 +427,7 @@ TEST_F(DosArt, AFileTheDosArtPlaysWithoutIsToldOnceAtTheStart) {
          },
          "AssetManager: VL2_SHP in the game folder is left out: its roadside shape 0 claims 349526 bytes of "
          "headers in its ",
-         false},
+         true, true},
         {"a VL2_SHP whose checksum fails", 2,
          [](const fs::path& d) {
              WriteDosFiles(d, 2, false);
@@ -419,14 +435,22 @@ TEST_F(DosArt, AFileTheDosArtPlaysWithoutIsToldOnceAtTheStart) {
          },
          "AssetManager: VL2_SHP in vl2pc.zip is left out: it is damaged (it does not unpack whole with its "
          "checksum); no DOS roadside shapes",
-         false},
+         false, true},
         {"a VL2_DATA cut to 100 bytes", 2,
          [&](const fs::path& d) {
              WriteDosZip(d, 2, {{"VL2_DATA", cutData}});
          },
          "AssetManager: VL2_DATA in vl2pc.zip is left out: it is too short for the cars' records and race "
          "pictures (100 bytes, 2330 needed); no DOS car pictures",
-         true},
+         true, false},
+        {"a VL2_DATA that holds the cars' records but not the race pictures", 2,
+         [&](const fs::path& d) {
+             WriteDosZip(d, 2, {{"VL2_DATA", shortData}});
+         },
+         "AssetManager: VL2_DATA in vl2pc.zip is left out: it is too short for the race pictures (2000 "
+         "bytes, "
+         "2330 needed); no DOS opponent pictures in races",
+         true, true},
         {"a HOT_DATA whose car ad starts past its end", 1,
          [&](const fs::path& d) {
              WriteDosFiles(d, 1, true);
@@ -435,7 +459,7 @@ TEST_F(DosArt, AFileTheDosArtPlaysWithoutIsToldOnceAtTheStart) {
          "AssetManager: HOT_DATA in the game folder is left out: it is too short for the cars' ads (4096 "
          "bytes, "
          "an ad starts at byte 4904); no DOS car pictures",
-         true},
+         false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -449,8 +473,8 @@ TEST_F(DosArt, AFileTheDosArtPlaysWithoutIsToldOnceAtTheStart) {
         const std::vector<std::string> warnings = log.Texts(SDL_LOG_PRIORITY_WARN);
         ASSERT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
         EXPECT_EQ(warnings[0].rfind(c.warning, 0), 0u) << warnings[0];
-        EXPECT_EQ(assets->GetVl2Shp().empty(), c.game == 1 || !c.dataLeftOut);
-        EXPECT_EQ(assets->GetDosDataFile().empty(), c.dataLeftOut) << "what is left out is not kept";
+        EXPECT_EQ(!assets->GetVl2Shp().empty(), c.shapesKept);
+        EXPECT_EQ(!assets->GetDosDataFile().empty(), c.dataKept);
     }
 }
 

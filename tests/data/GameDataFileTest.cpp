@@ -161,7 +161,9 @@ TEST(GameDataFileTest, EachReaderAtItsSizeThreshold) {
               0u);
     EXPECT_EQ(DosCarDataShortfall(dos2, kGame2), "");
     EXPECT_EQ(DosCarDataShortfall(Truncated(dos2, kVl2DosDataBytes - 1), kGame2),
-              "it is too short for the cars' records and race pictures (2329 bytes, 2330 needed)");
+              "it is too short for the race pictures (2329 bytes, 2330 needed)");
+    EXPECT_EQ(DosCarDataShortfall(Truncated(dos2, kVl2DosCarRecordBytes - 1), kGame2),
+              "it is too short for the cars' records and race pictures (1759 bytes, 2330 needed)");
     // The last ad cut off fails the whole file.
     const std::size_t adsEnd = FindClassifiedsEnd(game1);
     EXPECT_EQ(ReadCarMetadata(Truncated(game1, adsEnd)).size(), 25u);
