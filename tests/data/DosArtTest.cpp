@@ -101,6 +101,20 @@ class DosArt : public ::testing::Test {
         assets->ReadAssets();
         return assets;
     }
+    // A start of `game`'s DOS art in `dir`, holding its Amiga files and what `layout` writes:
+    // the manager, once it has told what the start's files lost, and the warnings of the start.
+    static std::unique_ptr<AssetManager> StartDosArtIn(const TempDir& dir, int game,
+                                                       const std::function<void(const fs::path&)>& layout,
+                                                       std::vector<std::string>& warnings) {
+        AddAmiga(dir.path(), {game});
+        layout(dir.path());
+        LogCapture log;
+        auto assets = Start(dir.path(), game == 2 ? kGame2 : kGame1, true);
+        assets->ReportLeftOut();
+        EXPECT_EQ(GetDosArtMode(), game == 2 ? kGame2DosArt : kGame1DosArt);
+        warnings = log.Texts(SDL_LOG_PRIORITY_WARN);
+        return assets;
+    }
     static TempDir* amiga1_;
     static TempDir* amiga2_;
 };
@@ -464,13 +478,8 @@ TEST_F(DosArt, AFileTheDosArtPlaysWithoutIsToldOnceAtTheStart) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir("quill-dosshort");
-        AddAmiga(dir.path(), {c.game});
-        c.layout(dir.path());
-        LogCapture log;
-        auto assets = Start(dir.path(), c.game == 2 ? kGame2 : kGame1, true);
-        assets->ReportLeftOut();
-        EXPECT_EQ(GetDosArtMode(), c.game == 2 ? kGame2DosArt : kGame1DosArt);
-        const std::vector<std::string> warnings = log.Texts(SDL_LOG_PRIORITY_WARN);
+        std::vector<std::string> warnings;
+        const auto assets = StartDosArtIn(dir, c.game, c.layout, warnings);
         ASSERT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
         EXPECT_EQ(warnings[0].rfind(c.warning, 0), 0u) << warnings[0];
         EXPECT_EQ(!assets->GetVl2Shp().empty(), c.shapesKept);
@@ -612,13 +621,9 @@ TEST_F(DosArt, ADamagedExecutableIsToldWithWhatTheDosArtGoesWithout) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir("quill-dosexe");
-        AddAmiga(dir.path(), {c.game});
-        c.layout(dir.path());
-        LogCapture log;
-        auto assets = Start(dir.path(), c.game == 2 ? kGame2 : kGame1, true);
-        assets->ReportLeftOut();
-        EXPECT_EQ(GetDosArtMode(), c.game == 2 ? kGame2DosArt : kGame1DosArt);
-        EXPECT_EQ(log.Texts(SDL_LOG_PRIORITY_WARN), std::vector<std::string>{c.warning});
+        std::vector<std::string> warnings;
+        const auto assets = StartDosArtIn(dir, c.game, c.layout, warnings);
+        EXPECT_EQ(warnings, std::vector<std::string>{c.warning});
         EXPECT_EQ(assets->GetMainFont()->space_width == kGeneratedDosFontSpace, c.dosFont);
     }
 }
