@@ -392,10 +392,10 @@ class AssetManager {
     // a block one of them reads, a phrase that follows "is left out: ".
     static std::string ShortExecutable(std::size_t bytes);
     // Whether game 2's PC-speaker reader takes `offered`, game 2's executable (RefusedExecutable);
-    // else, or when its song table is cut off, `source`'s report tells it with what game 2 plays
-    // without.
+    // else, or when its song table is cut off, `source`'s report tells it, with what game 2 plays
+    // without when `onlySource` (no other executable of the folder may give its loops).
     bool TakesGame2Executable(const std::vector<unsigned char>& offered, const std::string& unpackError,
-                              const MemberSource& source);
+                              const MemberSource& source, bool onlySource);
     // The game whose loose VL.EXE is in the folder, as the DOS art takes it: the one whose DOS
     // data file lies beside it (the started game's when both do); none when neither does, as
     // it may then be either game's.

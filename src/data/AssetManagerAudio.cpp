@@ -100,7 +100,8 @@ void AssetManager::ReadSounds(bool muted) {
             SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION,
                         "vl1pc.zip found but VL1/VL.EXE not inside, no PC speaker music");
     }
-    if (!unreadable.empty())
+    // One that no reader of this start would take (the other game's) costs nothing.
+    if (!unreadable.empty() && !exeLosses.empty())
         leaveOutExe(unreadable);
     // Game 2 offers the same file to its own PC-speaker reader: unpacked when it unpacks.
     std::vector<unsigned char> exeForGame2;
@@ -115,7 +116,7 @@ void AssetManager::ReadSounds(bool muted) {
         if (game_ == kGame2) {
             exeForGame2 = unpacks ? result.bytes : exe;
             // Game 2's own is judged by game 2's reader, and not offered when refused.
-            if (exeGame == kGame2 && !TakesGame2Executable(exeForGame2, result.error, exeSource))
+            if (exeGame == kGame2 && !TakesGame2Executable(exeForGame2, result.error, exeSource, true))
                 ReleaseBytes(exeForGame2);
             TrimKeptBytes(exeForGame2, KeptKind::kGame2Executable);
             if (vl2ArtFromLoose)
@@ -175,9 +176,11 @@ void AssetManager::ReadSounds(bool muted) {
                 vl2DosExe_ = ReadExecutable{unpacked, there};
             if (ExepackResultOk(unpacked))
                 member = std::move(unpacked.bytes);
+            // The loose VL.EXE is tried after it, and gives the loops unless it is game 1's.
+            const bool onlyLoops = looseExe.empty() || exeGame == kGame1;
             if (!why.empty()) {
-                leftOut_.NoteMember(source.name, why, source.file, kVl2PcSpeakerLoops);
-            } else if (!member.empty() && TakesGame2Executable(member, unpacked.error, source)) {
+                leftOut_.NoteMember(source.name, why, source.file, onlyLoops ? kVl2PcSpeakerLoops : "");
+            } else if (!member.empty() && TakesGame2Executable(member, unpacked.error, source, onlyLoops)) {
                 TrimKeptBytes(member, KeptKind::kGame2Executable);
                 candidates.emplace_back(std::move(member), source);
             }
@@ -257,15 +260,16 @@ void AssetManager::ReadSounds(bool muted) {
 }
 
 bool AssetManager::TakesGame2Executable(const std::vector<unsigned char>& offered,
-                                        const std::string& unpackError, const MemberSource& source) {
+                                        const std::string& unpackError, const MemberSource& source,
+                                        bool onlySource) {
     const std::string why = RefusedExecutable(offered, unpackError, kGame2);
     if (!why.empty()) {
-        leftOut_.NoteMember(source.name, why, source.file, kVl2PcSpeakerLoops);
+        leftOut_.NoteMember(source.name, why, source.file, onlySource ? kVl2PcSpeakerLoops : "");
         return false;
     }
     if (!pcspk::HoldsVl2SongTable(offered.data(), offered.size()))
         leftOut_.NoteMember(source.name, ShortExecutable(offered.size()), source.file,
-                            "PC speaker songs of Vorlance 2's own");
+                            onlySource ? "PC speaker songs of Vorlance 2's own" : "");
     return true;
 }
 

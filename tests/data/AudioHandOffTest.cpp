@@ -568,6 +568,17 @@ TEST_F(AudioHandOff, ASoundMemberItsFileCannotGiveIsLeftOutInTheFilesOneWarning)
          "AssetManager: VL.EXE in the game folder is left out: it does not unpack (unexpected EOF reading "
          "EXE "
          "body); no PC speaker music"},
+        // Beside game 2's own loose executable, which gives the loops, the zip's costs none.
+        {"vl2pc.zip's executable that fails its checksum, beside game 2's loose one",
+         [&](const fs::path& d) {
+             adlibZip(d, {{"VL.EXE", MakeDosExecutable(2)}});
+             DamageZipMemberData(d / "vl2pc.zip", "VL.EXE");
+             WriteBytes(d / "VL.EXE", MakeDosExecutable(2));
+             WriteBytes(d / "VL2_DATA", Bytes(4096, 0));
+         },
+         allSongs,
+         "AssetManager: VL.EXE in vl2pc.zip is left out: it is damaged (it does not unpack whole with its "
+         "checksum)"},
         {"a loose VL.EXE beside game 2's data file, cut short",
          [&](const fs::path& d) {
              adlibZip(d, {});
