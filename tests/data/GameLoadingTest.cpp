@@ -49,31 +49,6 @@ std::vector<unsigned char> MiddleOverwritten(std::vector<unsigned char> bytes) {
     return bytes;
 }
 
-// Flips a byte in the middle of `member`'s stored data: the zip opens and lists it, but it no
-// longer unpacks whole with its checksum.
-void DamageMember(const fs::path& zip, const std::string& member) {
-    std::vector<unsigned char> bytes;
-    {
-        std::ifstream in(zip, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    auto u16 = [&](std::size_t at) { return std::size_t{bytes[at]} | std::size_t{bytes[at + 1]} << 8; };
-    auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
-    for (std::size_t at = 0; at + 30 <= bytes.size() && u32(at) == 0x04034b50;) {
-        const std::size_t name = u16(at + 26);
-        const std::size_t data = at + 30 + name + u16(at + 28);
-        const std::size_t stored = u32(at + 18);
-        if (std::string(bytes.begin() + static_cast<std::ptrdiff_t>(at + 30),
-                        bytes.begin() + static_cast<std::ptrdiff_t>(at + 30 + name)) == member) {
-            bytes[data + stored / 2] ^= 0xFF;
-            WriteBytes(zip, bytes);
-            return;
-        }
-        at = data + stored;
-    }
-    FAIL() << "no " << member << " in " << zip;
-}
-
 // The disks are made once: building a lib.p of 300 pictures is the slow part.
 const GameDisks& Disks(int game) {
     static const GameDisks game1 = MakeGameDisks({1, false, false, 300});
@@ -184,7 +159,7 @@ TEST(GameLoading, FromLooseImagesOrTheZip) {
                  .Add("VL1AMIGA_DISK1.adf", d.disk1)
                  .Add("VL1AMIGA_DISK2.adf", d.disk2)
                  .WriteTo(dir / "VL1Amiga.zip");
-             DamageMember(dir / "VL1Amiga.zip", "VL1AMIGA_DISK2.adf");
+             DamageZipMemberData(dir / "VL1Amiga.zip", "VL1AMIGA_DISK2.adf");
          },
          false,
          "Vorlance: lib.p cannot be read from VL1AMIGA_DISK2.adf in VL1Amiga.zip: it is damaged (it does not "
@@ -273,7 +248,7 @@ TEST(GameLoading, TheOtherGamesDamagedDiskIsToldOnceWithWhatItCosts) {
                  .Add("VL1AMIGA_DISK1.adf", d.disk1)
                  .Add("VL1AMIGA_DISK2.adf", d.disk2)
                  .WriteTo(dir / "vl1amiga.zip");
-             DamageMember(dir / "vl1amiga.zip", "VL1AMIGA_DISK1.adf");
+             DamageZipMemberData(dir / "vl1amiga.zip", "VL1AMIGA_DISK1.adf");
          },
          "VL1AMIGA_DISK1.adf",
          "AssetManager: VL1AMIGA_DISK1.adf in vl1amiga.zip is left out: Vorlance cannot be read from it: it "
