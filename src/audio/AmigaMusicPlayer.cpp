@@ -65,25 +65,27 @@ bool AmigaMusicPlayer::Load(const std::uint8_t* note, std::size_t noteSize, cons
                             std::size_t wave1Size, const std::uint8_t* wave0, std::size_t wave0Size,
                             const std::uint8_t* ins, std::size_t insSize, const std::uint8_t* env,
                             std::size_t envSize, bool vl2) {
-    if (!note || !noteSize || !wave1 || !wave1Size || !wave0 || !wave0Size || !ins || !insSize || !env ||
-        !envSize)
-        return false;
+    const auto span = [](const std::uint8_t* bytes, std::size_t size) {
+        return bytes ? std::span<const std::uint8_t>(bytes, size) : std::span<const std::uint8_t>();
+    };
+    const std::array<std::span<const std::uint8_t>, 5> files = {span(note, noteSize), span(wave1, wave1Size),
+                                                                span(wave0, wave0Size), span(ins, insSize),
+                                                                span(env, envSize)};
+    // The start tells the player's files through Refusal: what it says here is what is played.
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string why = Refusal(kMusicFiles[i], files[i], vl2);
+        if (!why.empty()) {
+            SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "AmigaMusic: %s: %s", FileName(kMusicFiles[i]),
+                        why.c_str());
+            return false;
+        }
+    }
     std::vector<Song> songs;
     std::vector<InstrumentDef> instruments;
     std::vector<EnvelopeDef> envelopes;
-    if (!ParseNotes({note, noteSize}, songs)) {
-        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "AmigaMusic: mvl.note holds no whole song");
+    if (!ParseNotes(files[0], songs) || !ParseInstruments(files[3], vl2, instruments) ||
+        !ParseEnvelopes(files[4], envelopes))
         return false;
-    }
-    if (!ParseInstruments({ins, insSize}, vl2, instruments)) {
-        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "AmigaMusic: vll.ins is not whole %d-byte records",
-                    vl2 ? 18 : 10);
-        return false;
-    }
-    if (!ParseEnvelopes({env, envSize}, envelopes)) {
-        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "AmigaMusic: vll.env is not whole 32-byte records");
-        return false;
-    }
     std::vector<std::uint8_t> notes(note, note + noteSize);
     std::vector<std::int8_t> bank0(reinterpret_cast<const std::int8_t*>(wave0),
                                    reinterpret_cast<const std::int8_t*>(wave0) + wave0Size);

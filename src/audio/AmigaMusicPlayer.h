@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <random>
 #include <span>
+#include <string>
 #include <vector>
 
 class AmigaMusicPlayer final : public AmigaMusic {
@@ -79,6 +80,18 @@ class AmigaMusicPlayer final : public AmigaMusic {
     };
 
     using Song = std::array<std::size_t, kChannels>;
+
+    // The five files Load takes, in the order it takes them.
+    enum class MusicFile { kNote, kWave1, kWave0, kInstruments, kEnvelopes };
+    static constexpr std::array<MusicFile, 5> kMusicFiles = {MusicFile::kNote, MusicFile::kWave1,
+                                                             MusicFile::kWave0, MusicFile::kInstruments,
+                                                             MusicFile::kEnvelopes};
+    // Its name on the first disk ("mvl.note").
+    static const char* FileName(MusicFile file);
+    // Why Load refuses `bytes` as `file`, a phrase for a line that names the file ("it holds no
+    // whole song"); empty when it takes them. Load plays no music when it refuses any of the
+    // five, so the start asks this to tell what it would refuse.
+    static std::string Refusal(MusicFile file, std::span<const std::uint8_t> bytes, bool vl2);
 
     // The three tables; false (and the outputs untouched) when the bytes do not parse.
     static bool ParseNotes(std::span<const std::uint8_t> bytes, std::vector<Song>& songs);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 namespace {
 
@@ -80,6 +81,52 @@ bool AmigaMusicPlayer::ParseEnvelopes(std::span<const std::uint8_t> bytes, std::
             found[r].e[k] = static_cast<std::int16_t>(ReadBE16Signed(bytes.data(), r * kEnvelopeRecord + 2 * k));
     envelopes = std::move(found);
     return true;
+}
+
+const char* AmigaMusicPlayer::FileName(MusicFile file) {
+    switch (file) {
+    case MusicFile::kNote:
+        return "mvl.note";
+    case MusicFile::kWave1:
+        return "vll1.wave";
+    case MusicFile::kWave0:
+        return "vll0.wave";
+    case MusicFile::kInstruments:
+        return "vll.ins";
+    case MusicFile::kEnvelopes:
+        return "vll.env";
+    }
+    return "";
+}
+
+std::string AmigaMusicPlayer::Refusal(MusicFile file, std::span<const std::uint8_t> bytes, bool vl2) {
+    if (bytes.empty())
+        return "it is empty";
+    const auto records = [&](std::size_t record, const char* what) {
+        return "its " + std::to_string(bytes.size()) + " bytes are not whole " + std::to_string(record) +
+               "-byte " + what + " records";
+    };
+    switch (file) {
+    case MusicFile::kNote: {
+        std::vector<Song> songs;
+        return ParseNotes(bytes, songs) ? "" : "it holds no whole song";
+    }
+    case MusicFile::kInstruments: {
+        std::vector<InstrumentDef> instruments;
+        return ParseInstruments(bytes, vl2, instruments)
+                   ? ""
+                   : records(vl2 ? kInstrumentRecordVl2 : kInstrumentRecordVl1, "instrument");
+    }
+    case MusicFile::kEnvelopes: {
+        std::vector<EnvelopeDef> envelopes;
+        return ParseEnvelopes(bytes, envelopes) ? "" : records(kEnvelopeRecord, "envelope");
+    }
+    case MusicFile::kWave1:
+    case MusicFile::kWave0:
+        // Instruments that reach past a bank's end play silence there.
+        return "";
+    }
+    return "";
 }
 
 int AmigaMusicPlayer::NoteToPeriod(int note) {

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -26,22 +28,31 @@ struct Vll0Cut {
     const char* line; // null: cut silently
     unsigned first;
     unsigned second;
+    const char* sound; // as the player knows it, where the game plays it
 };
 
 // Most rates are the Amiga clock divided by the period the game played them at.
 constexpr Vll0Cut kVll0Cuts[] = {
-    {0, 472, 512, 16000, "  - Racing engine loop: %u bytes (looped) from offset 0x%X", 512, 472},
-    {1, 0, 7827, 11025, "  - Engine starting sound: %u bytes (one-shot) at %u Hz", 7827, 11025},
-    {7, 14472, 4112, 11546, "  - Car bash sound: %u bytes (one-shot) at %u Hz", 4112, 11546},
-    {5, 14472, 9548, 7457, "  - Crash sound: %u bytes (one-shot) at period %u", 9548, 480},
-    {9, 1032, 6912, 11186, "  - Engine bay drone: %u bytes (looped) from offset 0x%X", 6912, 1032},
-    {11, 24008, 800, 5773, "  - Part mount sound: %u bytes (one-shot) at period %u", 800, 620},
-    {12, 12552, 1920, 14318, nullptr, 0, 0},
-    {10, 24820, 3200, 11186, nullptr, 0, 0},
-    {8, 24010, 3972, 11025, "  - Car jack sound: %u bytes (one-shot) at %u Hz", 3972, 11025},
-    {3, 7432, 4096, 16270, "  - Tire screech sound: %u bytes (one-shot) at %u Hz", 4096, 16270},
-    {6, 27982, 9766, 11025, "  - Cop siren sound: %u bytes (one-shot) at %u Hz", 9766, 11025},
+    {0, 472, 512, 16000, "  - Racing engine loop: %u bytes (looped) from offset 0x%X", 512, 472, "engine"},
+    {1, 0, 7827, 11025, "  - Engine starting sound: %u bytes (one-shot) at %u Hz", 7827, 11025,
+     "engine start"},
+    {7, 14472, 4112, 11546, "  - Car bash sound: %u bytes (one-shot) at %u Hz", 4112, 11546, "car bash"},
+    {5, 14472, 9548, 7457, "  - Crash sound: %u bytes (one-shot) at period %u", 9548, 480, "crash"},
+    {9, 1032, 6912, 11186, "  - Engine bay drone: %u bytes (looped) from offset 0x%X", 6912, 1032,
+     "engine bay drone"},
+    {11, 24008, 800, 5773, "  - Part mount sound: %u bytes (one-shot) at period %u", 800, 620, "part mount"},
+    {12, 12552, 1920, 14318, nullptr, 0, 0, "intro cue"},
+    {10, 24820, 3200, 11186, nullptr, 0, 0, "wheel nut"},
+    {8, 24010, 3972, 11025, "  - Car jack sound: %u bytes (one-shot) at %u Hz", 3972, 11025, "car jack"},
+    {3, 7432, 4096, 16270, "  - Tire screech sound: %u bytes (one-shot) at %u Hz", 4096, 16270,
+     "tire screech"},
+    {6, 27982, 9766, 11025, "  - Cop siren sound: %u bytes (one-shot) at %u Hz", 9766, 11025, "cop siren"},
 };
+
+// vll1.wave's cuts (CutVll1Samples): the buzz is the rest of the file, so it needs one byte past
+// the hi-hat.
+constexpr AudioManager::SampleCut kVll1Cuts[] = {
+    {13, 2355, "tone"}, {15, 2376, "bass drum"}, {16, 2383, "hi-hat"}, {17, 2384, "buzz"}};
 
 } // namespace
 
@@ -52,6 +63,27 @@ bool CopySampleBytes(const std::uint8_t* bytes, std::size_t length, AudioSample&
     std::memcpy(sample.data.data(), bytes, length);
     sample.rate = rate;
     return true;
+}
+
+std::vector<AudioManager::SampleCut> AudioManager::SamplesPastEnd(SampleFile file, std::size_t size) {
+    std::vector<SampleCut> lost;
+    if (file == SampleFile::kVll0) {
+        for (const Vll0Cut& cut : kVll0Cuts)
+            if (size < cut.offset + cut.length)
+                lost.push_back({cut.id, cut.offset + cut.length, cut.sound});
+    } else {
+        for (const SampleCut& cut : kVll1Cuts)
+            if (size < cut.end)
+                lost.push_back(cut);
+    }
+    return lost;
+}
+
+std::size_t AudioManager::SampleFileNeeds(SampleFile file) {
+    std::size_t needed = 0;
+    for (const SampleCut& cut : SamplesPastEnd(file, 0))
+        needed = std::max(needed, cut.end);
+    return needed;
 }
 
 const AudioSample* AudioManager::FindSample(SoundId id) const {
@@ -104,17 +136,18 @@ void AudioManager::CutVll1Samples(const std::uint8_t* bytes, std::size_t size) {
 
 bool AudioManager::LoadSampleFile(const std::uint8_t* disk, std::size_t size, const char* name) {
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "AudioManager: Loading %s from ADF buffer", name);
-    AdfFileData* file = extract_adf_file_from_buffer(disk, size, name);
+    // The start's report tells a damaged file, naming its disk; here it is only not loaded.
+    std::string why;
+    const std::optional<std::vector<unsigned char>> file =
+        disk ? ReadAdfFile({disk, size}, name, why) : std::nullopt;
     if (!file) {
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "AudioManager: Failed to extract %s from ADF", name);
         return false;
     }
-    const std::size_t length = file->size > 0 ? static_cast<std::size_t>(file->size) : 0;
     if (std::strcmp(name, "vll0.wave") == 0)
-        CutVll0Samples(file->data, length);
+        CutVll0Samples(file->data(), file->size());
     else if (std::strcmp(name, "vll1.wave") == 0)
-        CutVll1Samples(file->data, length);
-    free_adf_file_data(file);
+        CutVll1Samples(file->data(), file->size());
     return true;
 }
 

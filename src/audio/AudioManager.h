@@ -89,6 +89,19 @@ class AudioManager {
     bool LoadSampleFile(const std::uint8_t* disk, std::size_t size, const char* name);
     void CutVll0Samples(const std::uint8_t* bytes, std::size_t size);
     void CutVll1Samples(const std::uint8_t* bytes, std::size_t size);
+    // One sample the two Cut functions take: its id, the file length it needs, and the sound as
+    // the player knows it ("crash", "cop siren"; vll0.wave's sample 0 is the engine sound).
+    struct SampleCut {
+        SoundId id;
+        std::size_t end;
+        const char* sound;
+    };
+    enum class SampleFile { kVll0, kVll1 };
+    // The samples a file of `size` bytes is too short to give, in the cutting order: the start
+    // tells them, and the Cut functions leave them out (or empty).
+    static std::vector<SampleCut> SamplesPastEnd(SampleFile file, std::size_t size);
+    // The length the file needs for every sample.
+    static std::size_t SampleFileNeeds(SampleFile file);
     const AudioSample* FindSample(SoundId id) const;
     std::size_t GetSampleCount() const { return samples.size(); }
 

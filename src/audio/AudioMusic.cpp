@@ -3,6 +3,7 @@
 
 #include "audio/AudioCallScope.h"
 
+#include "audio/AmigaMusicPlayer.h"
 #include "audio/ExtractD64File.h"
 #include "data/AdfReader.h"
 #include "game/PartTables.h"
@@ -12,7 +13,9 @@
 #include <cstring>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -40,41 +43,45 @@ int RandomIndexExcept(int n, int except) {
 
 void AudioManager::InitAmigaMusic(const std::uint8_t* disk1, std::size_t size, bool vl2) {
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "AmigaMusic: init from %zu byte ADF buffer", size);
-    constexpr std::array<const char*, 5> kNames = {"mvl.note", "vll1.wave", "vll0.wave", "vll.ins",
-                                                   "vll.env"};
-    std::array<AdfFileData*, 5> files{};
+    using MusicFile = AmigaMusicPlayer::MusicFile;
+    // The start's report tells a damaged file, naming its disk; here it is only not loaded.
+    std::array<std::optional<std::vector<unsigned char>>, 5> files{};
     bool all = true;
-    for (std::size_t i = 0; i < kNames.size(); ++i) {
-        files[i] = disk1 && size ? extract_adf_file_from_buffer(disk1, size, kNames[i]) : nullptr;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const char* name = AmigaMusicPlayer::FileName(AmigaMusicPlayer::kMusicFiles[i]);
+        std::string why;
+        if (disk1 && size)
+            files[i] = ReadAdfFile({disk1, size}, name, why);
         if (files[i]) {
-            SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "AmigaMusic: loaded %s (%zu bytes)", kNames[i],
-                        static_cast<std::size_t>(files[i]->size));
+            SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "AmigaMusic: loaded %s (%zu bytes)", name,
+                        files[i]->size());
+        } else if (why.empty() || why == kAdfNoSuchFile) {
+            SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "AmigaMusic: %s not found in ADF", name);
+            all = false;
         } else {
-            SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "AmigaMusic: %s not found in ADF", kNames[i]);
+            SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "AmigaMusic: %s cannot be read from ADF: %s", name,
+                        why.c_str());
             all = false;
         }
     }
-    auto freeAll = [&] {
-        for (AdfFileData*& file : files) {
-            if (file)
-                free_adf_file_data(file);
-            file = nullptr;
-        }
-    };
     if (!all) {
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION,
                     "AmigaMusic: required files missing (note=%d wave1=%d wave0=%d ins=%d env=%d)",
                     files[0] ? 1 : 0, files[1] ? 1 : 0, files[2] ? 1 : 0, files[3] ? 1 : 0, files[4] ? 1 : 0);
-        freeAll();
         return;
     }
     amigaMusic = factory->MakeAmigaMusic();
-    auto bytes = [&](std::size_t i) { return static_cast<const std::uint8_t*>(files[i]->data); };
-    auto length = [&](std::size_t i) { return static_cast<std::size_t>(std::max(files[i]->size, 0)); };
+    const auto file = [&](MusicFile which) -> const std::vector<unsigned char>& {
+        return *files[static_cast<std::size_t>(which)];
+    };
+    const auto& note = file(MusicFile::kNote);
+    const auto& wave1 = file(MusicFile::kWave1);
+    const auto& wave0 = file(MusicFile::kWave0);
+    const auto& ins = file(MusicFile::kInstruments);
+    const auto& env = file(MusicFile::kEnvelopes);
     const bool ok = amigaMusic && amigaMusic->Open(44100) &&
-                    amigaMusic->Load(bytes(0), length(0), bytes(1), length(1), bytes(2), length(2), bytes(3),
-                                     length(3), bytes(4), length(4), vl2);
-    freeAll();
+                    amigaMusic->Load(note.data(), note.size(), wave1.data(), wave1.size(), wave0.data(),
+                                     wave0.size(), ins.data(), ins.size(), env.data(), env.size(), vl2);
     if (ok) {
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "AmigaMusic: initialized successfully");
     } else {

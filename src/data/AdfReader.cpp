@@ -125,13 +125,18 @@ class Volume {
         return true;
     }
 
-    // The entry block of `name` in the root directory, null when there is none.
-    bool FindInRoot(std::string_view name, const unsigned char*& found, std::string& error) const {
+    // The entry block of `name` in the root directory, null when there is none. A header block
+    // of that name whose checksum fails is the file's own damage, not the directory's: `found`
+    // then holds it and `damagedHeader` is set.
+    bool FindInRoot(std::string_view name, const unsigned char*& found, bool& damagedHeader,
+                    std::string& error) const {
         found = nullptr;
+        damagedHeader = false;
         std::vector<bool> seen(blocks_, false);
         const uint32_t head = Long(Block(root_), kOffHashTable + HashName(name, international_) * 4);
         bool stop = false;
-        return WalkChain(
+        const unsigned char* damaged = nullptr;
+        const bool walked = WalkChain(
             head, seen,
             [&](const unsigned char* entry) {
                 if (SameAmigaName(EntryName(entry), name, international_)) {
@@ -140,7 +145,13 @@ class Volume {
                 }
                 return true;
             },
-            stop, error);
+            stop, error, &damaged);
+        if (!walked && damaged != nullptr && Long(damaged, kOffType) == kTypeHeader && IsPlainFile(damaged) &&
+            SameAmigaName(EntryName(damaged), name, international_)) {
+            found = damaged;
+            damagedHeader = true;
+        }
+        return walked;
     }
 
     static std::string_view EntryName(const unsigned char* entry) {
@@ -160,7 +171,7 @@ class Volume {
         const uint64_t needed = (size + perBlock - 1) / perBlock;
         // Every data block needs a block of its own, so a size past the disk's is a lie.
         if (needed > blocks_) {
-            error = "file size larger than the disk";
+            error = "its size runs past the disk";
             return false;
         }
         out.assign(static_cast<std::size_t>(size), 0);
@@ -172,8 +183,7 @@ class Volume {
                 // The table is filled from its end: the last slot holds the first block.
                 const uint32_t number = Long(table, kOffHashTable + (kHashTableSize - 1 - i) * 4);
                 if (!InRange(number)) {
-                    error =
-                        number == 0 ? "file size larger than its blocks" : "data block number past the end";
+                    error = number == 0 ? "its size runs past its blocks" : "data block number past the end";
                     return false;
                 }
                 const unsigned char* data = Block(number);
@@ -192,7 +202,7 @@ class Volume {
                 break;
             const uint32_t next = Long(table, kOffExtension);
             if (next == 0) {
-                error = "file size larger than its blocks";
+                error = "its size runs past its blocks";
                 return false;
             }
             if (!InRange(next)) {
@@ -219,9 +229,10 @@ class Volume {
     // Blocks 0 and 1 are the boot block; nothing of the file system lives there.
     bool InRange(uint32_t number) const { return number >= 2 && number < blocks_; }
 
+    // `damaged`, when given, gets the entry block whose checksum or type stopped the walk.
     bool WalkChain(uint32_t number, std::vector<bool>& seen,
-                   const std::function<bool(const unsigned char*)>& visit, bool& stop,
-                   std::string& error) const {
+                   const std::function<bool(const unsigned char*)>& visit, bool& stop, std::string& error,
+                   const unsigned char** damaged = nullptr) const {
         while (number != 0) {
             if (!InRange(number)) {
                 error = "directory entry block number past the end";
@@ -235,6 +246,8 @@ class Volume {
             const unsigned char* entry = Block(number);
             if (Long(entry, kOffType) != kTypeHeader || !ChecksumOk(entry)) {
                 error = "damaged directory entry block";
+                if (damaged)
+                    *damaged = entry;
                 return false;
             }
             if (!visit(entry)) {
@@ -277,7 +290,13 @@ enum class ReadStop { kRead, kRootDirectory, kNoFile, kFile };
 ReadStop ReadNamedFile(const Volume& volume, std::string_view name, std::vector<unsigned char>& bytes,
                        std::string& error) {
     const unsigned char* header = nullptr;
-    if (!volume.FindInRoot(name, header, error))
+    bool damagedHeader = false;
+    const bool found = volume.FindInRoot(name, header, damagedHeader, error);
+    if (damagedHeader) {
+        error = "its header block fails its checksum";
+        return ReadStop::kFile;
+    }
+    if (!found)
         return ReadStop::kRootDirectory;
     if (header == nullptr || !Volume::IsPlainFile(header))
         return ReadStop::kNoFile;
@@ -462,7 +481,7 @@ std::optional<std::vector<unsigned char>> ReadAdfFile(std::span<const unsigned c
         why = "its root directory is damaged (" + error + ")";
         return std::nullopt;
     case ReadStop::kNoFile:
-        why = "it holds no such file";
+        why = kAdfNoSuchFile;
         return std::nullopt;
     case ReadStop::kFile:
         why = "the file is damaged (" + error + ")";

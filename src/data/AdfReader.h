@@ -51,9 +51,14 @@ void free_adf_file_list(AdfFileList* list);
 AdfFileData* adf_file_from_path(const char* path, const char* name);
 AdfFileList* adf_list_from_path(const char* path, const char* suffix);
 
+// ReadAdfFile's reason for a disk that does not hold the file at all, which a real disk may
+// lack: callers tell it apart from a damaged one.
+inline constexpr const char* kAdfNoSuchFile = "it holds no such file";
+
 // The file's bytes, as extract_adf_file_from_buffer finds them, but nothing is printed: when it
 // cannot be had `why` says what stops it, a phrase about the image for a line that names it
 // ("it is not an AmigaDOS disk", "its root block is damaged", "it holds no such file", "the
-// file is damaged (damaged data block)").
+// file is damaged (its header block fails its checksum)", "the file is damaged (its size runs
+// past its blocks)").
 std::optional<std::vector<unsigned char>> ReadAdfFile(std::span<const unsigned char> image,
                                                       const std::string& name, std::string& why);

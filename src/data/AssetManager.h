@@ -306,6 +306,11 @@ class AssetManager {
     std::unique_ptr<PendingSounds> TakePendingSounds();
     // False when the AudioManager did not start.
     bool HandOverSounds(PendingSounds& sounds);
+    // Tells the Amiga sound files of the first disk that their readers refuse or find too short
+    // (AssetManagerAmigaSounds.cpp), with what the game plays without; `sounds` says what the
+    // music falls back to.
+    void CheckAmigaSounds(const PendingSounds& sounds);
+    std::string AmigaMusicLoss(const PendingSounds& sounds) const;
     // DOS art, decals and cursor pictures (AssetManagerDos.cpp).
     void LoadDosArt();
     void LoadCarDecals();

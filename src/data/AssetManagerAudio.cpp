@@ -257,6 +257,9 @@ void AssetManager::ReadSounds(bool muted) {
                           GameFileSource(gameFolder_ / "VORLANC1.D64", "vl1commodore.zip", "VORLANC1.D64"));
         }
     }
+
+    // Last: what the Amiga music falls back to is known by now.
+    CheckAmigaSounds(sounds);
 }
 
 bool AssetManager::TakesGame2Executable(const std::vector<unsigned char>& offered,

@@ -264,15 +264,20 @@ TEST(AdfReader, DamagedImagesAreRefusedWithAReason) {
              AdfSetLong(im, firstHeader, 0x144, 489);
              AdfFixChecksum(im, firstHeader);
          },
-         nullptr, "file size larger than its blocks\n", "",
-         "the file is damaged (file size larger than its blocks)"},
+         nullptr, "its size runs past its blocks\n", "",
+         "the file is damaged (its size runs past its blocks)"},
+        {"file size larger than its extension blocks",
+         [&](Bytes& im) {
+             AdfSetLong(im, bigHeader, 0x144, 488 * 72 * 2 + 1);
+             AdfFixChecksum(im, bigHeader);
+         },
+         "big", "its size runs past its blocks\n", "", "the file is damaged (its size runs past its blocks)"},
         {"file size larger than the disk",
          [&](Bytes& im) {
              AdfSetLong(im, firstHeader, 0x144, 0xFFFFFFFFu);
              AdfFixChecksum(im, firstHeader);
          },
-         nullptr, "file size larger than the disk\n", "",
-         "the file is damaged (file size larger than the disk)"},
+         nullptr, "its size runs past the disk\n", "", "the file is damaged (its size runs past the disk)"},
         {"extension block loop",
          [&](Bytes& im) {
              AdfSetLong(im, bigHeader, 0x144, 488 * 72 * 3);
@@ -291,8 +296,14 @@ TEST(AdfReader, DamagedImagesAreRefusedWithAReason) {
          },
          "big", "extension block number past the end\n", "",
          "the file is damaged (extension block number past the end)"},
-        {"wrong checksum in a file header",
+        // The file's own header block is the file's damage; another file's before it in the hash
+        // chain breaks the way to it, which is the directory's.
+        {"wrong checksum in the file's header",
          [&](Bytes& im) { im[std::size_t{firstHeader} * 512 + 0x150] ^= 1; }, nullptr,
+         "its header block fails its checksum\n", rootDamage + "damaged directory entry block\n",
+         "the file is damaged (its header block fails its checksum)"},
+        {"wrong checksum in the header before it in the chain",
+         [&](Bytes& im) { im[std::size_t{firstHeader} * 512 + 0x150] ^= 1; }, second.c_str(),
          rootDamage + "damaged directory entry block\n", rootDamage + "damaged directory entry block\n",
          "its root directory is damaged (damaged directory entry block)"},
         {"wrong checksum in an extension block",

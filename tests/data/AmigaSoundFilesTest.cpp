@@ -1,0 +1,311 @@
+// The Amiga sound files of the first disk: a start tells each one its readers refuse or find too
+// short, once, naming the disk and the file and what the game plays without, and plays without
+// it as it always did; an intact disk, a damage the format cannot show and a muted start tell
+// nothing.
+#include "audio/AmigaMusicPlayer.h"
+#include "audio/AudioManager.h"
+#include "data/AssetManager.h"
+#include "support/AdfDamage.h"
+#include "support/FakeSoundPlayers.h"
+#include "support/GameFolderWriter.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+#include "support/WholeFile.h"
+#include "support/ZipWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace testsupport;
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+// Every sample vll0.wave and vll1.wave give.
+const std::set<SoundId> kVll0Samples = {0, 1, 3, 5, 6, 7, 8, 9, 10, 11, 12};
+const std::set<SoundId> kVll1Samples = {13, 15, 16, 17};
+
+const std::string kDiskRefusal = "the file is damaged (its header block fails its checksum)";
+const std::string kPastBlocks = "the file is damaged (its size runs past its blocks)";
+const std::string kNoMusic = "; no Amiga music";
+const std::string kNoVll0 = "; no Amiga engine sound, Amiga effects or Amiga music";
+
+// The Amiga music's own player, which takes the files as the game does, without a device: the
+// test's sound driver opens one device, which the engine sound takes.
+class DevicelessAmigaMusic final : public AmigaMusic {
+  public:
+    bool Open(int rate) override {
+        player_.StartWithoutDevice(rate);
+        return true;
+    }
+    bool Load(const std::uint8_t* note, std::size_t noteSize, const std::uint8_t* wave1,
+              std::size_t wave1Size, const std::uint8_t* wave0, std::size_t wave0Size,
+              const std::uint8_t* ins, std::size_t insSize, const std::uint8_t* env, std::size_t envSize,
+              bool vl2) override {
+        return player_.Load(note, noteSize, wave1, wave1Size, wave0, wave0Size, ins, insSize, env, envSize,
+                            vl2);
+    }
+    void Start() override { player_.Start(); }
+    void Stop() override { player_.Stop(); }
+    void Close() override { player_.Close(); }
+    void SetVolume(float level) override { player_.SetVolume(level); }
+    void Pause() override { player_.Pause(); }
+    void Resume() override { player_.Resume(); }
+    bool IsPaused() const override { return player_.IsPaused(); }
+    void PlaySequence(int song, int tempo, const std::array<int, 4>& instruments,
+                      const std::array<int, 4>& volumes) override {
+        player_.PlaySequence(song, tempo, instruments, volumes);
+    }
+    void PlayNote(int channel, int instrument, int period, int volume) override {
+        player_.PlayNote(channel, instrument, period, volume);
+    }
+    void Render(std::uint8_t* buffer, int n) override { player_.Render(buffer, n); }
+
+  private:
+    AmigaMusicPlayer player_;
+};
+
+// The other sources' players record their calls.
+class TestPlayers final : public SoundPlayerFactory {
+  public:
+    explicit TestPlayers(FakeSoundWorld& world) : fakes_(MakeFakePlayerFactory(world)) {}
+    std::unique_ptr<AmigaMusic> MakeAmigaMusic() override { return std::make_unique<DevicelessAmigaMusic>(); }
+    std::unique_ptr<PcSpeakerMusic> MakePcSpeakerMusic() override { return fakes_->MakePcSpeakerMusic(); }
+    std::unique_ptr<AdlibMusic> MakeAdlibMusic() override { return fakes_->MakeAdlibMusic(); }
+    std::unique_ptr<C64Music> MakeC64Music() override { return fakes_->MakeC64Music(); }
+    std::unique_ptr<PcSpeakerSfx> MakePcSpeakerSfx() override { return fakes_->MakePcSpeakerSfx(); }
+    std::unique_ptr<AdlibSfx> MakeAdlibSfx() override { return fakes_->MakeAdlibSfx(); }
+    std::unique_ptr<C64Sfx> MakeC64Sfx() override { return fakes_->MakeC64Sfx(); }
+    std::unique_ptr<AdlibEngine> MakeAdlibEngine() override { return fakes_->MakeAdlibEngine(); }
+    std::unique_ptr<C64Engine> MakeC64Engine() override { return fakes_->MakeC64Engine(); }
+
+  private:
+    std::unique_ptr<SoundPlayerFactory> fakes_;
+};
+
+struct Start {
+    std::vector<std::string> warnings;
+    std::vector<std::string> infos;
+    std::string stderrText;
+    bool music = false;
+    std::set<SoundId> samples; // those that hold sound
+    AudioManager::MusicSource musicSource = AudioManager::MusicSource::None;
+};
+
+// Starts `game` from `folder` with its sound, as the program does.
+Start StartGame(const fs::path& folder, int game, bool muted = false) {
+    FakeSoundWorld world;
+    AudioManager::SetPlayerFactoryForTesting([&world] { return std::make_unique<TestPlayers>(world); });
+    struct BuildPlayersAfter {
+        ~BuildPlayersAfter() { AudioManager::SetPlayerFactoryForTesting({}); }
+    } buildPlayersAfter;
+    Start start;
+    LogCapture log;
+    testing::internal::CaptureStderr();
+    AssetManager assets;
+    assets.Init(folder, muted, game == 2 ? kGame2 : kGame1, false);
+    start.stderrText = testing::internal::GetCapturedStderr();
+    start.warnings = log.Texts(SDL_LOG_PRIORITY_WARN);
+    start.infos = log.Texts(SDL_LOG_PRIORITY_INFO);
+    if (const AudioManager* audio = assets.GetAudio()) {
+        start.music = audio->HasAmigaMusic();
+        start.musicSource = audio->GetMusicSource();
+        for (SoundId id = 0; id < 25; ++id)
+            if (const AudioSample* sample = audio->FindSample(id); sample && !sample->data.empty())
+                start.samples.insert(id);
+    }
+    return start;
+}
+
+class AmigaSoundFiles : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        for (int game : {1, 2}) {
+            GameFolderOptions options;
+            options.game = game;
+            disks_[game - 1] = MakeGameDisks(options);
+        }
+    }
+    // The game's two images loose in `folder`, the first as `disk1`.
+    static void WriteLoose(const fs::path& folder, int game, const Bytes& disk1) {
+        GameFolderOptions options;
+        options.game = game;
+        options.looseImages = true;
+        const std::vector<std::string> names = GameFolderFileNames(options);
+        WriteWholeFile(folder / names.at(0), disk1);
+        WriteWholeFile(folder / names.at(1), disks_[game - 1].disk2);
+    }
+    static const Bytes& Disk1(int game) { return disks_[game - 1].disk1; }
+    static std::string Disk1Name(int game) { return game == 2 ? "VL2AMIGA_DISK1.adf" : "VL1AMIGA_DISK1.adf"; }
+
+    static GameDisks disks_[2];
+};
+GameDisks AmigaSoundFiles::disks_[2];
+
+TEST_F(AmigaSoundFiles, EachDamageTheReadersSeeIsToldOnceWithWhatTheGamePlaysWithout) {
+    using D = AdfFileDamage;
+    struct Case {
+        const char* file;
+        AdfFileDamage damage;
+        std::string told; // after "<file> on <disk> is left out: "; empty: no line
+        bool musicLost;
+        std::set<SoundId> samplesLost;
+    };
+    const std::set<SoundId> vll0Cut = {5, 6, 8, 10, 11};
+    const std::string vll0Short =
+        "it is cut short (20000 bytes, 37748 needed); no crash, part mount, wheel nut, "
+        "car jack and cop siren sounds";
+    const std::string vll1Short =
+        "it is cut short (1250 bytes, 2384 needed); no tone, bass drum, hi-hat and buzz samples of the "
+        "Amiga music";
+    const std::vector<Case> cases = {
+        // Changed sample bytes are still sound.
+        {"vll0.wave", D::kMiddleOverwritten, "", false, {}},
+        {"vll0.wave", D::kFirst64Ff, "", false, {}},
+        {"vll0.wave", D::kLastQuarterZeroed, "", false, {}},
+        {"vll0.wave", D::kSizeHalved, vll0Short, false, vll0Cut},
+        {"vll0.wave", D::kSizePastBlocks, kPastBlocks + kNoVll0, true, kVll0Samples},
+        {"vll0.wave", D::kHeaderChecksum, kDiskRefusal + kNoVll0, true, kVll0Samples},
+        {"vll1.wave", D::kMiddleOverwritten, "", false, {}},
+        {"vll1.wave", D::kFirst64Ff, "", false, {}},
+        {"vll1.wave", D::kLastQuarterZeroed, "", false, {}},
+        {"vll1.wave", D::kSizeHalved, vll1Short, false, kVll1Samples},
+        {"vll1.wave", D::kSizePastBlocks, kPastBlocks + kNoMusic, true, kVll1Samples},
+        {"vll1.wave", D::kHeaderChecksum, kDiskRefusal + kNoMusic, true, kVll1Samples},
+        // Streams of other notes that still end where songs may end are songs still; the other
+        // damages leave a stream without its end, or end a song before its fourth stream.
+        {"mvl.note", D::kMiddleOverwritten, "", false, {}},
+        {"mvl.note", D::kFirst64Ff, "it holds no whole song" + kNoMusic, true, {}},
+        {"mvl.note", D::kLastQuarterZeroed, "it holds no whole song" + kNoMusic, true, {}},
+        {"mvl.note", D::kSizeHalved, "it holds no whole song" + kNoMusic, true, {}},
+        {"mvl.note", D::kSizePastBlocks, kPastBlocks + kNoMusic, true, {}},
+        {"mvl.note", D::kHeaderChecksum, kDiskRefusal + kNoMusic, true, {}},
+        // Instruments of other values, and fewer whole ones, are instruments still.
+        {"vll.ins", D::kMiddleOverwritten, "", false, {}},
+        {"vll.ins", D::kFirst64Ff, "", false, {}},
+        {"vll.ins", D::kLastQuarterZeroed, "", false, {}},
+        {"vll.ins", D::kSizeHalved, "", false, {}},
+        {"vll.ins", D::kSizePastBlocks, kPastBlocks + kNoMusic, true, {}},
+        {"vll.ins", D::kHeaderChecksum, kDiskRefusal + kNoMusic, true, {}},
+        {"vll.env", D::kMiddleOverwritten, "", false, {}},
+        {"vll.env", D::kFirst64Ff, "", false, {}},
+        {"vll.env", D::kLastQuarterZeroed, "", false, {}},
+        {"vll.env",
+         D::kSizeHalved,
+         "its 80 bytes are not whole 32-byte envelope records" + kNoMusic,
+         true,
+         {}},
+        {"vll.env", D::kSizePastBlocks, kPastBlocks + kNoMusic, true, {}},
+        {"vll.env", D::kHeaderChecksum, kDiskRefusal + kNoMusic, true, {}},
+    };
+    for (int game : {1, 2}) {
+        const std::set<SoundId> all = [] {
+            std::set<SoundId> ids = kVll0Samples;
+            ids.insert(kVll1Samples.begin(), kVll1Samples.end());
+            return ids;
+        }();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string("game ") + std::to_string(game) + ", " + c.file + ", " +
+                         AdfFileDamageName(c.damage));
+            TempDir dir("quill-amigasound");
+            Bytes disk1 = Disk1(game);
+            DamageAdfFile(disk1, c.file, c.damage);
+            WriteLoose(dir.path(), game, disk1);
+            const Start start = StartGame(dir.path(), game);
+            std::vector<std::string> expected;
+            if (!c.told.empty())
+                expected.push_back("AssetManager: " + std::string(c.file) + " on " + Disk1Name(game) +
+                                   " is left out: " + c.told);
+            EXPECT_EQ(start.warnings, expected);
+            EXPECT_EQ(start.stderrText, "") << "the report names the disk and the file";
+            EXPECT_EQ(start.music, !c.musicLost);
+            std::set<SoundId> kept;
+            for (SoundId id : all)
+                if (!c.samplesLost.count(id))
+                    kept.insert(id);
+            EXPECT_EQ(start.samples, kept);
+        }
+    }
+}
+
+// The line names the zip the disk is in, and the music the game plays instead.
+TEST_F(AmigaSoundFiles, TheLineNamesTheZipAndWhatTheMusicFallsBackTo) {
+    struct Case {
+        const char* name;
+        bool dos;
+        std::string line;
+        AudioManager::MusicSource music;
+    };
+    const std::string cut = "AssetManager: vll.env on VL1AMIGA_DISK1.adf in vl1amiga.zip is left out: its 80 "
+                            "bytes are not whole 32-byte envelope records; no Amiga music";
+    for (const Case& c : {Case{"the Amiga files alone", false, cut, AudioManager::MusicSource::None},
+                          Case{"with the DOS files", true, cut + " (using the PC speaker music)",
+                               AudioManager::MusicSource::PcSpeaker}}) {
+        SCOPED_TRACE(c.name);
+        TempDir dir("quill-amigasound-zip");
+        GameFolderOptions options;
+        options.dos = c.dos;
+        // What the disk reader gives of a file whose size is halved.
+        options.patch = [](const std::string& name, Bytes& bytes) {
+            if (name == "vll.env")
+                bytes.resize(bytes.size() / 2);
+        };
+        WriteGameFolder(dir.path(), options);
+        const Start start = StartGame(dir.path(), 1);
+        EXPECT_EQ(start.warnings, std::vector<std::string>{c.line});
+        EXPECT_FALSE(start.music);
+        EXPECT_EQ(start.musicSource, c.music);
+    }
+}
+
+// Both games' intact folders, and a muted start (which reads no sound), tell nothing.
+TEST_F(AmigaSoundFiles, IntactFoldersAndMutedStartsTellNothing) {
+    for (int game : {1, 2}) {
+        for (bool loose : {true, false}) {
+            SCOPED_TRACE(std::string("game ") + std::to_string(game) + (loose ? ", loose" : ", zipped"));
+            TempDir dir("quill-amigasound-intact");
+            GameFolderOptions options;
+            options.game = game;
+            options.looseImages = loose;
+            WriteGameFolder(dir.path(), options);
+            const Start start = StartGame(dir.path(), game);
+            EXPECT_EQ(start.warnings, std::vector<std::string>{});
+            EXPECT_EQ(start.stderrText, "");
+            EXPECT_TRUE(start.music);
+        }
+        SCOPED_TRACE(std::string("game ") + std::to_string(game) + ", muted");
+        TempDir dir("quill-amigasound-muted");
+        Bytes disk1 = Disk1(game);
+        DamageAdfFile(disk1, "vll0.wave", AdfFileDamage::kHeaderChecksum);
+        WriteLoose(dir.path(), game, disk1);
+        const Start start = StartGame(dir.path(), game, true);
+        EXPECT_EQ(start.warnings, std::vector<std::string>{});
+        EXPECT_EQ(start.stderrText, "");
+    }
+}
+
+// A file the disk does not hold is told at info priority by the sound system, as a real disk may
+// lack it.
+TEST_F(AmigaSoundFiles, AFileTheDiskLacksStaysAnInfoLine) {
+    TempDir dir("quill-amigasound-lacks");
+    GameFolderOptions options;
+    options.looseImages = true;
+    options.leaveOut = {"vll.env"};
+    WriteGameFolder(dir.path(), options);
+    const Start start = StartGame(dir.path(), 1);
+    EXPECT_EQ(start.warnings, std::vector<std::string>{});
+    EXPECT_EQ(start.stderrText, "");
+    EXPECT_EQ(std::count(start.infos.begin(), start.infos.end(), "AmigaMusic: vll.env not found in ADF"), 1);
+    EXPECT_FALSE(start.music);
+}
+
+} // namespace
