@@ -462,7 +462,7 @@ std::optional<std::vector<unsigned char>> ReadAdfFile(std::span<const unsigned c
         why = "its root directory is damaged (" + error + ")";
         return std::nullopt;
     case ReadStop::kNoFile:
-        why = "it holds no such file";
+        why = kAdfNoSuchFile;
         return std::nullopt;
     case ReadStop::kFile:
         why = "the file is damaged (" + error + ")";

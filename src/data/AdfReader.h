@@ -57,3 +57,5 @@ AdfFileList* adf_list_from_path(const char* path, const char* suffix);
 // file is damaged (damaged data block)").
 std::optional<std::vector<unsigned char>> ReadAdfFile(std::span<const unsigned char> image,
                                                       const std::string& name, std::string& why);
+// ReadAdfFile's `why` for a file the image does not hold, which a real disk may lack.
+inline constexpr const char* kAdfNoSuchFile = "it holds no such file";
