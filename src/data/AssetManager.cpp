@@ -113,6 +113,7 @@ void AssetManager::ReadAssets() {
             UpdateAssetUnpainted(data.libP, i, game_);
         LoadDosArt();
         CheckDosShapes();
+        CheckStartFiles();
         LoadCarDecals();
         LoadIconStrips();
         LoadDosDecals();
@@ -446,14 +447,8 @@ bool AssetManager::LoadGameData(GameId game, std::string* error) {
             *error = std::move(failure);
         return false;
     }
-    if (game == kGame2) {
-        std::string why;
-        if (std::optional<std::vector<unsigned char>> end = ReadAdfFile(data.disk1Image, "VL2_end", why))
-            data.vl2End = std::move(*end);
-        else
-            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "%s: VL2_end cannot be read from %s: %s, no ending",
-                        entry.title, data.disk1Name.c_str(), why.c_str());
-    }
+    if (game == kGame2)
+        ReadVl2End(game, data);
     data.library = ReadBitmapLibrary(data.libP);
     if (game == kGame2)
         data.paletteTable = ReadExePaletteTable(data.amigaExe);

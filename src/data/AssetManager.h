@@ -423,6 +423,16 @@ class AssetManager {
     // Leaves out game 2's shapes file when the executable's shape directory names shapes it
     // does not hold whole (DosShapesShortfall), once both are read.
     void CheckDosShapes();
+    // Tells a libstart.p whose intro or ending pictures the scenes would miss
+    // (AssetManagerStartFiles.cpp); once the art is chosen, since the DOS art takes no picture
+    // from it.
+    void CheckStartFiles();
+    // Game 2's ending script from disk 1 into `data`; for the game started, a script the ending
+    // could not play is told in the report.
+    void ReadVl2End(GameId game, GameData& data);
+    // `file`, read from the disk 1 of `data`, cannot give `loss`, for `reason`.
+    void NoteDisk1Loss(const GameData& data, const std::string& file, const std::string& reason,
+                       const std::string& loss);
     // The account of one player's file, in pixels of kMaxFileHeldPixels: everything the loader
     // keeps of `file` between reading and use. Its decoded pictures, those callers own, its
     // kept members and the sound members waiting for OpenSound.

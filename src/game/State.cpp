@@ -2,6 +2,7 @@
 
 #include "audio/AudioManager.h"
 #include "data/AssetManager.h"
+#include "data/DosArtMode.h"
 #include "data/GameCalendar.h"
 #include "game/Bets.h"
 #include "game/Car.h"
@@ -10,8 +11,10 @@
 #include "race/CarPerformance.h"
 #include "race/CourseBuilder.h"
 #include "race/Driving.h"
+#include "race/RaceExeTables.h"
 #include "race/RaceTables.h"
 #include "race/Racing.h"
+#include "race/Vl2Gauges.h"
 #include "scene/CarScene.h"
 #include "scene/Scene.h"
 #include "scenes/Diner.h"
@@ -79,6 +82,21 @@ void NoteUnlessLoaded(AssetManager& assets, bool loaded, const char* loss) {
         assets.NoteAmigaExeLoss(loss);
 }
 
+// The tables the race reads with these same calls, told here so that no race repeats them. The
+// DOS art draws its own roadside, hazards and gauges.
+void NoteRaceTableLosses(AssetManager& assets, const std::vector<unsigned char>& exe, bool game2) {
+    if (IsDosArt())
+        return;
+    NoteUnlessLoaded(assets, LoadGameRoadsideTable(exe, game2).count > 0, "roadside scenery");
+    if (game2) {
+        NoteUnlessLoaded(assets, vlrace::Vl2Gauges{}.Load(exe), "gauge needles");
+        NoteUnlessLoaded(assets, ReadHazardShapes(exe).has_value(),
+                         "road hazard shapes (using a built-in copy)");
+    } else {
+        NoteUnlessLoaded(assets, !LoadNeedleTable(exe).empty(), "gauge needles");
+    }
+}
+
 [[noreturn]] void TellFailedStart(const std::exception& e) {
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Failed to initialize game state: %s", e.what());
     throw;
@@ -135,6 +153,7 @@ void State::Load(bool debug, const std::string& gameDir, bool mute, int game, bo
             NoteUnlessLoaded(*assets_, LoadAqueductStarTable(exe),
                              "aqueduct star table (using a built-in copy)");
         }
+        NoteRaceTableLosses(*assets_, exe, game2);
 
         SetUpCarsAndOpponents();
         RegisterOwnedCarsRefresh();

@@ -1,6 +1,7 @@
 #include "race/CourseBuilder.h"
 
 #include "data/ByteReader.h"
+#include "race/RaceExeTables.h"
 #include "race/RaceSettings.h"
 
 #include <algorithm>
@@ -668,33 +669,34 @@ bool LoadTrackVariantTable(std::span<const unsigned char> exe, bool game2) {
     return true;
 }
 
-bool LoadHazardShapes(std::span<const unsigned char> exe) {
+std::optional<std::array<HazardShape, 3>> ReadHazardShapes(std::span<const unsigned char> exe) {
     constexpr int kRecords[3] = {7, 22, 8};
     constexpr uint16_t kIds[3] = {284, 297, 285};
     std::array<HazardShape, 3> shapes{};
-    bool ok = true;
-    for (int k = 0; k < 3 && ok; ++k) {
-        const std::size_t offset = 237244 + static_cast<std::size_t>(kRecords[k]) * 54;
-        if (exe.size() < offset + 54 || ReadBE16(exe.data(), offset) != kIds[k]) {
-            ok = false;
-            break;
-        }
+    for (int k = 0; k < 3; ++k) {
+        const std::size_t offset =
+            kGame2RoadsideOffset + static_cast<std::size_t>(kRecords[k]) * kRoadsideRecordSize;
+        if (exe.size() < offset + kRoadsideRecordSize || ReadBE16(exe.data(), offset) != kIds[k])
+            return std::nullopt;
         shapes[k].id = kIds[k];
         for (int level = 0; level < 11; ++level) {
             const std::size_t at = offset + 10 + level * 4;
             HazardRect rect{exe[at], exe[at + 1], exe[at + 2], exe[at + 3]};
-            if (rect.w == 0 || rect.h == 0) {
-                ok = false;
-                break;
-            }
+            if (rect.w == 0 || rect.h == 0)
+                return std::nullopt;
             shapes[k].rects[level] = rect;
         }
     }
-    if (ok)
-        g_hazardShapes = shapes;
+    return shapes;
+}
+
+bool LoadHazardShapes(std::span<const unsigned char> exe) {
+    const std::optional<std::array<HazardShape, 3>> shapes = ReadHazardShapes(exe);
+    if (shapes)
+        g_hazardShapes = *shapes;
     else
         HazardShapes();
-    return ok;
+    return shapes.has_value();
 }
 
 int HazardShapePicture(int shape) {

@@ -5,7 +5,9 @@
 #include "race/RaceRng.h"
 #include "race/RoadArrays.h"
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 struct CourseDescriptor {
@@ -44,6 +46,9 @@ struct HazardShape {
 
 // Loaders of the tables in the game's Amiga executable; false leaves the tables as they were.
 bool LoadTrackVariantTable(std::span<const unsigned char> exe, bool game2);
+// The three hazard records of game 2's roadside table, or nothing when one is missing or has an
+// empty rectangle; installs nothing (the start checks the executable with it).
+std::optional<std::array<HazardShape, 3>> ReadHazardShapes(std::span<const unsigned char> exe);
 // On failure the built-in shapes are installed unless shapes are installed already.
 bool LoadHazardShapes(std::span<const unsigned char> exe);
 int HazardShapePicture(int shape);

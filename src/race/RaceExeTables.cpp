@@ -1,7 +1,5 @@
 #include "race/RaceExeTables.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 
 namespace {
@@ -16,21 +14,14 @@ NeedleLine ReadNeedle(std::span<const unsigned char> exe, std::size_t at) {
 } // namespace
 
 std::vector<NeedleLine> LoadNeedleTable(std::span<const unsigned char> exe) {
-    if (exe.size() < kNeedleEnd) {
-        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "LoadNeedleTable: Vorlance exe too small (%zu < %zu)",
-                     exe.size(), kNeedleEnd);
+    if (exe.size() < kNeedleEnd)
         return {};
-    }
     std::vector<NeedleLine> lines;
     lines.reserve(kNeedleLines);
     for (std::size_t i = 0; i < kNeedleLines; ++i)
         lines.push_back(ReadNeedle(exe, kNeedleTableOffset + 4 * i));
-    if (lines.front() != NeedleLine{-2, 4, -10, 13} || lines.back() != NeedleLine{3, 4, 11, 13}) {
-        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION,
-                     "LoadNeedleTable: unexpected needle data at 0x%zx - gauges disabled",
-                     kNeedleTableOffset);
+    if (lines.front() != NeedleLine{-2, 4, -10, 13} || lines.back() != NeedleLine{3, 4, 11, 13})
         return {};
-    }
     return lines;
 }
 
@@ -38,11 +29,8 @@ RoadsideTable LoadRoadsideTable(std::span<const unsigned char> exe, std::size_t 
     RoadsideTable table;
     const int n = std::clamp(count, 0, kRoadsideRecords);
     const std::size_t need = offset + static_cast<std::size_t>(n) * kRoadsideRecordSize;
-    if (exe.size() < need) {
-        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "LoadRoadsideTable: executable too small (%zu < %zu)",
-                     exe.size(), need);
+    if (exe.size() < need)
         return table;
-    }
     for (int i = 0; i < n; ++i) {
         const std::size_t at = offset + static_cast<std::size_t>(i) * kRoadsideRecordSize;
         table.pictureIds[static_cast<std::size_t>(i)] = (exe[at] << 8 | exe[at + 1]) - 1;
@@ -54,4 +42,9 @@ RoadsideTable LoadRoadsideTable(std::span<const unsigned char> exe, std::size_t 
     }
     table.count = n;
     return table;
+}
+
+RoadsideTable LoadGameRoadsideTable(std::span<const unsigned char> exe, bool game2) {
+    return LoadRoadsideTable(exe, game2 ? kGame2RoadsideOffset : kGame1RoadsideOffset,
+                             game2 ? kRoadsideRecords : kGame1RoadsideCount);
 }

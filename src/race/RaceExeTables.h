@@ -15,8 +15,8 @@ struct NeedleLine {
 inline constexpr std::size_t kNeedleLines = 82;
 inline constexpr std::size_t kNeedleTableOffset = 74800;
 
-// The 82 lines of game 1's executable; empty (logged) when the file is short or the table is
-// not what it should be.
+// The 82 lines of game 1's executable; empty when the file is short or the table is not what it
+// should be. Nothing is logged: the start tells the executable's losses in its one line.
 std::vector<NeedleLine> LoadNeedleTable(std::span<const unsigned char> exe);
 
 inline constexpr int kRoadsideRecords = 23;
@@ -37,5 +37,9 @@ struct RoadsideTable {
     std::array<std::array<RoadsideRect, kRoadsideSteps>, kRoadsideRecords> rects{};
 };
 
-// At most 23 records; count 0 (logged) when the file is too short for them.
+// At most 23 records; count 0 when the file is too short for them (not logged, as above).
 RoadsideTable LoadRoadsideTable(std::span<const unsigned char> exe, std::size_t offset, int count);
+
+// The table a game's race reads, at that game's offset and count: the start checks the
+// executable with the same call, so what it finds there the race finds too.
+RoadsideTable LoadGameRoadsideTable(std::span<const unsigned char> exe, bool game2);

@@ -45,9 +45,7 @@ void Racing::LoadRoadsideSprites(int game) {
     if (!assets)
         return;
     const bool game2 = game == kGame2;
-    const RoadsideTable table =
-        LoadRoadsideTable(assets->GetAmigaExe(game), game2 ? kGame2RoadsideOffset : kGame1RoadsideOffset,
-                          game2 ? kRoadsideRecords : kGame1RoadsideCount);
+    const RoadsideTable table = LoadGameRoadsideTable(assets->GetAmigaExe(game), game2);
     if (table.count == 0)
         return;
     roadsideRects = table.rects;
@@ -72,12 +70,12 @@ void Racing::Init() {
     if (!assets)
         return;
     const int game = assets->GetGame();
+    // A table below that the executable lacks was told by the start, in the executable's one
+    // line: the race plays without it, or on its built-in copy, and says nothing more.
     if (game == kGame2) {
         if (const Car* car = GetState().GetCurrentCar())
             gaugeVariant = std::clamp(car->GetModelRef().interior_style, 0, 2);
-        if (!vl2Gauges.Load(assets->GetCurrentAmigaExe()))
-            SDL_LogError(SDL_LOG_CATEGORY_APPLICATION,
-                         "Racing: VL2 gauge tables not found in the executable - gauges disabled");
+        vl2Gauges.Load(assets->GetCurrentAmigaExe());
     } else {
         needleTable = LoadNeedleTable(assets->GetCurrentAmigaExe());
     }
@@ -85,9 +83,7 @@ void Racing::Init() {
     LoadRoadsideSprites(game);
 
     if (!IsDosArt() && assets->IsGameLoaded(kGame2)) {
-        if (!LoadHazardShapes(assets->GetCurrentAmigaExe()))
-            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
-                        "Hazard shape table not found in the executable, using built-in copy");
+        LoadHazardShapes(assets->GetCurrentAmigaExe());
         for (int i = 0; i < 3; ++i)
             hazardSprites[static_cast<std::size_t>(i)] =
                 CopyOf(assets->GetAsset({kAssetPlain, 1, HazardShapePicture(i), kGame2}));

@@ -6,6 +6,7 @@
 #include "data/DosExeBlocks.h"
 #include "data/DosLibrary.h"
 #include "data/GameId.h"
+#include "data/LibStart.h"
 #include "game/PartTables.h"
 #include "game/SceneIds.h"
 #include "game/State.h"
@@ -80,7 +81,8 @@ void Intro::Init(bool debug) {
     try {
         library = ReadBitmapLibrary(bytes);
     } catch (const std::exception& e) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Intro: libstart.p unreadable: %s", e.what());
+        // The start told the file, with what it costs, in the report.
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Intro: libstart.p unreadable: %s", e.what());
     }
     std::uint64_t decoded = 0;
     if (assets->GetGame() == kGame2) {
@@ -93,7 +95,8 @@ void Intro::Init(bool debug) {
             game2Palettes_.push_back(colours);
         }
     } else {
-        const std::size_t count = std::min(library.entries.size(), game1Pictures_.size());
+        static_assert(std::tuple_size_v<decltype(game1Pictures_)> == kGame1IntroPictures);
+        const std::size_t count = std::min(library.entries.size(), kGame1IntroPictures);
         for (std::size_t n = 0; n < count; ++n)
             LoadIntroImage(bytes, library, static_cast<int>(n), game1Pictures_[n], decoded);
     }

@@ -1,9 +1,9 @@
 #include "scenes/IntroPlayer.h"
 
+#include "data/LibStart.h"
 #include "data/PlanarPicture.h"
 
 #include <algorithm>
-#include <exception>
 #include <utility>
 
 namespace {
@@ -185,19 +185,10 @@ IntroPalette Game1IntroPalette(int n) {
 bool LoadIntroImage(const std::vector<unsigned char>& bytes, const BitmapLibrary& library, int n,
                     IntroImage& picture, std::uint64_t& decodedPixels) {
     picture = IntroImage{};
-    if (n < 0 || static_cast<std::size_t>(n) >= library.entries.size())
+    std::vector<unsigned char> planar;
+    if (DecodeLibStartPicture(bytes, library, n, decodedPixels, planar) != LibStartFault::None)
         return false;
     const BitmapEntry_t& entry = library.entries[static_cast<std::size_t>(n)];
-    const std::uint64_t pixels = std::uint64_t{entry.width} * entry.height;
-    if (!PictureSizeIsReal(entry) || decodedPixels + pixels > kMaxLibraryPixels)
-        return false;
-    std::vector<unsigned char> planar;
-    try {
-        planar = DecodeLibPEntry(bytes, entry, library.count);
-    } catch (const std::exception&) {
-        return false;
-    }
-    decodedPixels += pixels;
     picture.width = entry.width;
     picture.height = entry.height;
     picture.pixels = PlanarToIndexed(planar, entry.width, entry.height, entry.depth);

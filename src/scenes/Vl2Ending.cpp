@@ -5,6 +5,7 @@
 #include "data/DosArtMode.h"
 #include "data/DosLibrary.h"
 #include "data/GameId.h"
+#include "data/LibStart.h"
 #include "game/SceneIds.h"
 #include "game/State.h"
 #include "scenes/IndexedFrame.h"
@@ -17,8 +18,6 @@ namespace {
 constexpr int kWidth = IntroPlayer::kWidth;
 constexpr int kHeight = IntroPlayer::kHeight;
 constexpr std::size_t kEndPalette = 8;
-// libstart.p pictures of the background, title, sprites A and sprites B.
-constexpr int kAmigaPictures[4] = {33, 32, 34, 35};
 // The same pictures in the second DOS library.
 constexpr int kDosPictures[4] = {1211, 1083, 1181, 1195};
 // Entry 10 of the ending's DOS colours shows EGA colour 0.
@@ -47,42 +46,6 @@ Vl2EndPicture LoadVl2EndDosPicture(const AssetManager& assets, int id) {
 }
 
 } // namespace
-
-bool ParseVl2EndScript(const std::vector<unsigned char>& bytes, Vl2EndScript& script) {
-    script = Vl2EndScript{};
-    auto fail = [&script] {
-        script = Vl2EndScript{};
-        return false;
-    };
-    if (bytes.size() < kVl2EndRectanglesSize)
-        return fail();
-    for (std::size_t r = 0; r < kVl2EndRectangles; ++r) {
-        const unsigned char* record = bytes.data() + 6 * r;
-        script.rectangles.push_back(
-            Vl2EndRect{record[0], record[1], (record[2] << 8) | record[3], record[4]});
-    }
-    std::size_t at = kVl2EndRectanglesSize;
-    Vl2EndFrame frame;
-    bool ended = false;
-    while (at < bytes.size()) {
-        if (bytes[at] == 0xFF) {
-            ended = true;
-            break;
-        }
-        if (bytes.size() - at < 4 || bytes[at] >= script.rectangles.size())
-            return fail();
-        frame.sprites.push_back(Vl2EndSprite{bytes[at], bytes[at + 1], bytes[at + 2]});
-        if (const int end = bytes[at + 3]; end != 0) {
-            frame.endCode = end;
-            script.frames.push_back(std::move(frame));
-            frame = Vl2EndFrame{};
-        }
-        at += 4;
-    }
-    if (!ended || !frame.sprites.empty() || script.frames.empty())
-        return fail();
-    return true;
-}
 
 Vl2Ending::Vl2Ending() : Scene(Asset{kAssetPlain, 1, 0, 0}, 0) {}
 
@@ -113,14 +76,15 @@ void Vl2Ending::Init(bool debug) {
         try {
             library = ReadBitmapLibrary(bytes);
         } catch (const std::exception& e) {
-            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Vl2Ending: libstart.p unreadable: %s", e.what());
+            // The start told the file, with what it costs, in the report.
+            SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Vl2Ending: libstart.p unreadable: %s", e.what());
             return;
         }
-        if (library.entries.size() <= 35)
+        if (library.entries.size() < kVl2EndLibraryPictures)
             return;
         std::uint64_t decoded = 0;
         for (std::size_t i = 0; i < pictures_.size(); ++i)
-            LoadVl2EndAmigaPicture(bytes, library, kAmigaPictures[i], pictures_[i], decoded);
+            LoadVl2EndAmigaPicture(bytes, library, kVl2EndPictures[i], pictures_[i], decoded);
     }
     // The canvas fills the screen and the patch and sprites draw from the other three: a
     // background of another size or a missing picture leaves the ending not ready.

@@ -2,6 +2,7 @@
 // Game 2's finale after the King is beaten: a title card, then the game's own "VL2_end"
 // script of sprites over a background, with the victory tune; it fades over to the hall of
 // fame. It draws its own 320 x 200 frame of colour indices.
+#include "data/Vl2EndScript.h"
 #include "data/VlLibColor.h"
 #include "gfx/LazyTexture.h"
 #include "scene/Scene.h"
@@ -15,39 +16,6 @@
 
 // A picture of the ending: width x height colour indices, row after row.
 using Vl2EndPicture = IntroImage;
-
-// A rectangle of a sprite picture.
-struct Vl2EndRect {
-    int width = 0;
-    int height = 0;
-    int sourceX = 0;
-    int sourceY = 0;
-};
-
-// Where a rectangle is drawn on the screen.
-struct Vl2EndSprite {
-    int rect = 0;
-    int x = 0;
-    int y = 0;
-};
-
-struct Vl2EndFrame {
-    std::vector<Vl2EndSprite> sprites;
-    int endCode = 0; // 1-255; 255 also patches the background
-};
-
-struct Vl2EndScript {
-    std::vector<Vl2EndRect> rectangles;
-    std::vector<Vl2EndFrame> frames;
-};
-
-inline constexpr int kVl2EndRectangles = 84;
-inline constexpr std::size_t kVl2EndRectanglesSize = 6 * kVl2EndRectangles;
-
-// Reads the script: 84 rectangle records of 6 bytes, then sprite records of 4 bytes ended by
-// a 0xFF byte, a record with a non-zero end byte closing each frame. On any fault the script
-// is left empty and the answer is false.
-bool ParseVl2EndScript(const std::vector<unsigned char>& bytes, Vl2EndScript& script);
 
 class Vl2Ending : public Scene {
   public:

@@ -377,7 +377,7 @@ TEST(GameLoading, ShortExecutableIsToldOnceWithWhatTheStartReadsFromIt) {
         exe.resize(c.size);
         AdfWriter disk1(AdfFormat::kFfs);
         disk1.AddFile("Vorlance", exe);
-        disk1.AddFile("libstart.p", MakeLibP(0));
+        disk1.AddFile("libstart.p", MakeLibStart(c.game));
         if (c.game == 2)
             disk1.AddFile("VL2_end", MakeVl2EndScript());
         const std::string game = c.game == 2 ? "VL2" : "VL1";

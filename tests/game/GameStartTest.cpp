@@ -86,8 +86,8 @@ TEST(GameStart, AnExecutableWithoutItsRaceTablesWarnsOnceAndRunsOnBuiltIns) {
             std::to_string(testsupport::MakeAmigaExecutable(game).size()) +
             " bytes); no physics tables (using built-in ones), scoring tables (using built-in ones)" +
             (game == 2 ? ", track variant table (using a built-in one), sine table (using computed values), "
-                         "aqueduct shape table (using a built-in copy) or aqueduct star table (using a "
-                         "built-in copy)"
+                         "aqueduct shape table (using a built-in copy), aqueduct star table (using a "
+                         "built-in copy) or gauge needles"
                        : " or track variant table (using a built-in one)");
         EXPECT_EQ(CountOf(r.output, "WARN: " + told + "\n"), 1) << r.output;
         EXPECT_EQ(CountOf(r.output, "Vorlance on VL"), 1) << r.output;

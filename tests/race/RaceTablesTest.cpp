@@ -170,14 +170,11 @@ TEST_F(RaceTablesTest, NeedleTable) {
     std::vector<unsigned char> lastWrong = exe;
     lastWrong[75127] = 12;
     EXPECT_TRUE(LoadNeedleTable(lastWrong).empty());
-    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_ERROR,
-                        "LoadNeedleTable: unexpected needle data at 0x12430 - gauges disabled"),
-              1);
 
     exe.resize(75127);
     EXPECT_TRUE(LoadNeedleTable(exe).empty());
-    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_ERROR, "LoadNeedleTable: Vorlance exe too small (75127 < 75128)"),
-              1);
+    // The start tells a missing table, in the executable's one line; every race reads it again.
+    EXPECT_TRUE(log.lines().empty());
 }
 
 TEST_F(RaceTablesTest, RoadsideTable) {
@@ -195,8 +192,7 @@ TEST_F(RaceTablesTest, RoadsideTable) {
 
     t = LoadRoadsideTable(w.bytes, 199990, 20);
     EXPECT_EQ(t.count, 0);
-    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_ERROR, "LoadRoadsideTable: executable too small (200000 < 201070)"),
-              1);
+    EXPECT_TRUE(log.lines().empty()) << "told by the start, not by each race";
 }
 
 TEST_F(RaceTablesTest, Game2Dials) {

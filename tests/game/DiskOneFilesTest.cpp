@@ -1,0 +1,246 @@
+// The files of the first Amiga disk that the intro, game 2's ending and the race read: a
+// damaged one is told once, at the start, with what the game plays without, and the scenes and
+// the race that read it afterwards say nothing more at warning priority.
+#include "data/AssetManager.h"
+#include "game/SceneIds.h"
+#include "game/State.h"
+#include "race/Driving.h"
+#include "race/Racing.h"
+#include "support/GameFolderWriter.h"
+#include "support/LogCapture.h"
+#include "support/SceneHarness.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::LogCapture;
+using Bytes = std::vector<unsigned char>;
+
+// Damages of the kind a worn or badly copied disk gives, to a file before it goes onto the disk.
+void CutToHalf(Bytes& b) {
+    b.resize(b.size() / 2);
+}
+void FirstBytesFF(Bytes& b) {
+    std::fill_n(b.begin(), std::min<std::size_t>(64, b.size()), 0xFF);
+}
+void LastQuarterZeroed(Bytes& b) {
+    std::fill(b.begin() + static_cast<std::ptrdiff_t>(b.size() - b.size() / 4), b.end(), 0);
+}
+void MiddleOverwritten(Bytes& b) {
+    const std::size_t run = std::min<std::size_t>(4096, b.size() / 2);
+    std::fill_n(b.begin() + static_cast<std::ptrdiff_t>((b.size() - run) / 2), run, 0x55);
+}
+
+struct Case {
+    const char* name;
+    int game;
+    const char* file;
+    std::function<void(Bytes&)> damage;
+    // The one line the start adds at warning priority, whole ("{size}" and "{half}": the file's
+    // size before the damage, and half of it); empty: none.
+    std::string told;
+};
+
+// The lines at warning priority or above.
+std::vector<std::string> Warnings(const LogCapture& log) {
+    std::vector<std::string> lines;
+    for (const LogCapture::Line& line : log.lines())
+        if (line.priority >= SDL_LOG_PRIORITY_WARN)
+            lines.push_back(line.text);
+    return lines;
+}
+
+// What a start says at warning priority, and what its race then reads of the tables.
+struct Start {
+    std::vector<std::string> told;
+    std::vector<std::string> toldLater; // by the intro and two races built after the start
+    std::size_t size = 0;               // of the file before its damage
+    int roadside = 0;
+    bool gauges = false;
+};
+
+// A loose folder of `game` with `file` damaged on its disk, started; then the intro and two
+// races, each built anew.
+Start StartWith(int game, const char* file, const std::function<void(Bytes&)>& damage) {
+    Start start;
+    testsupport::TempDir folder("quill-disk-one");
+    testsupport::GameFolderOptions options{game, false, true};
+    if (damage)
+        options.patch = [&](const std::string& name, Bytes& bytes) {
+            if (name != file)
+                return;
+            start.size = bytes.size();
+            damage(bytes);
+        };
+    testsupport::WriteGameFolder(folder.path(), options);
+
+    LogCapture log;
+    testsupport::SceneHarness harness({.game = game, .mute = true, .folder = folder.path().string()});
+    start.told = Warnings(log);
+    log.clear();
+    harness.Enter(SCENE_INTRO);
+    harness.Step(10);
+    State& state = harness.GetState();
+    for (int race = 0; race < 2; ++race) {
+        EXPECT_FALSE(state.GetOwnedCars().empty());
+        if (state.GetOwnedCars().empty())
+            break;
+        state.SetCurrentCar(state.GetOwnedCars().front());
+        state.SetPendingRace(RACE_DRAG, 0, false);
+        harness.Enter(SCENE_DRIVING);
+        harness.Step(5);
+        const Racing* racing = state.GetDriving()->GetRacing();
+        EXPECT_NE(racing, nullptr);
+        if (racing) {
+            start.roadside = racing->GetRoadsideCount();
+            start.gauges = game == 2 ? racing->GetVl2Gauges().IsLoaded() : !racing->GetNeedleTable().empty();
+        }
+        harness.Enter(SCENE_GARAGE);
+    }
+    start.toldLater = Warnings(log);
+    return start;
+}
+
+// The generated folders give a few lines of their own (pictures drawn as plain test
+// patterns); a damaged file adds to those.
+const Start& Intact(int game) {
+    static std::map<int, Start> starts;
+    if (!starts.count(game))
+        starts[game] = StartWith(game, "", nullptr);
+    return starts[game];
+}
+
+std::vector<std::string> Added(const std::vector<std::string>& lines,
+                               const std::vector<std::string>& before) {
+    std::vector<std::string> added;
+    for (const std::string& line : lines)
+        if (std::find(before.begin(), before.end(), line) == before.end())
+            added.push_back(line);
+    return added;
+}
+
+std::vector<std::string> Lines(std::string line, std::size_t size) {
+    if (line.empty())
+        return {};
+    for (const auto& [mark, value] :
+         {std::pair{std::string("{size}"), size}, std::pair{std::string("{half}"), size / 2}})
+        for (std::size_t at = line.find(mark); at != std::string::npos; at = line.find(mark))
+            line.replace(at, mark.size(), std::to_string(value));
+    return {line};
+}
+
+void CheckCase(const Case& c) {
+    SCOPED_TRACE(std::string(c.file) + " of game " + std::to_string(c.game) + ", " + c.name);
+    const Start start = StartWith(c.game, c.file, c.damage);
+    const std::vector<std::string> told = Added(start.told, Intact(c.game).told);
+    EXPECT_EQ(told, Lines(c.told, start.size));
+    // What the start finds of the race's tables, the race finds.
+    const auto tells = [&told](const std::string& loss) {
+        return !told.empty() && told.front().find(loss) != std::string::npos;
+    };
+    EXPECT_EQ(tells("roadside scenery"), start.roadside == 0);
+    EXPECT_EQ(tells("gauge needles"), !start.gauges);
+    EXPECT_EQ(Added(start.toldLater, Intact(c.game).toldLater), std::vector<std::string>{})
+        << "the scenes and the race say nothing more";
+}
+
+TEST(DiskOneFiles, AnIntactFolderTellsNothingAndItsRaceFindsItsTables) {
+    for (int game : {1, 2}) {
+        SCOPED_TRACE(game);
+        const Start& start = Intact(game);
+        for (const std::string& line : start.told)
+            EXPECT_EQ(line.find("AssetManager:"), std::string::npos) << line;
+        EXPECT_EQ(start.toldLater, std::vector<std::string>{});
+        EXPECT_GT(start.roadside, 0);
+        EXPECT_TRUE(start.gauges);
+    }
+}
+
+TEST(DiskOneFiles, ADamagedLibstartIsToldOnceWithThePicturesItCosts) {
+    const std::string disk1 = "AssetManager: libstart.p on VL1AMIGA_DISK1.adf is left out: ";
+    const std::string disk2 = "AssetManager: libstart.p on VL2AMIGA_DISK1.adf is left out: ";
+    const std::string records = "it is damaged (its picture records run past its end); no intro pictures";
+    // A zeroed or overwritten run of picture data still unpacks: the intro shows what it holds.
+    const Case cases[] = {
+        {"cut to half", 1, "libstart.p", CutToHalf,
+         disk1 + "it is cut short ({half} bytes, {size} needed); no 3 of its 6 intro pictures"},
+        {"first 64 bytes 0xFF", 1, "libstart.p", FirstBytesFF, disk1 + records},
+        {"last quarter zeroed", 1, "libstart.p", LastQuarterZeroed, ""},
+        {"middle overwritten", 1, "libstart.p", MiddleOverwritten, ""},
+        {"cut to half", 2, "libstart.p", CutToHalf,
+         disk2 + "it is cut short ({half} bytes, {size} needed); no 33 of its 66 intro pictures or ending "
+                 "pictures"},
+        {"first 64 bytes 0xFF", 2, "libstart.p", FirstBytesFF, disk2 + records + " or ending pictures"},
+        {"last quarter zeroed", 2, "libstart.p", LastQuarterZeroed, ""},
+        {"middle overwritten", 2, "libstart.p", MiddleOverwritten, ""},
+    };
+    for (const Case& c : cases)
+        CheckCase(c);
+}
+
+TEST(DiskOneFiles, ADamagedEndingScriptIsToldOnce) {
+    const std::string told = "AssetManager: VL2_end on VL2AMIGA_DISK1.adf is left out: ";
+    // Its rectangle records take any values.
+    const Case cases[] = {
+        {"cut to half", 2, "VL2_end", CutToHalf,
+         told + "it is cut short ({half} bytes, 504 needed for its rectangles); no ending"},
+        {"first 64 bytes 0xFF", 2, "VL2_end", FirstBytesFF, ""},
+        {"last quarter zeroed", 2, "VL2_end", LastQuarterZeroed,
+         told + "it is cut short (its script has no end mark); no ending"},
+        {"middle overwritten", 2, "VL2_end", MiddleOverwritten, ""},
+        {"its frames overwritten", 2, "VL2_end",
+         [](Bytes& b) { std::fill(b.begin() + 504, b.end() - 1, 0x55); },
+         told + "it is damaged (its script names a picture rectangle it does not hold); no ending"},
+        {"without its frames", 2, "VL2_end",
+         [](Bytes& b) {
+             b.resize(504);
+             b.push_back(0xFF);
+         },
+         told + "it is damaged (its script holds no frame); no ending"},
+    };
+    for (const Case& c : cases)
+        CheckCase(c);
+}
+
+TEST(DiskOneFiles, TheExecutablesRaceTablesGoIntoItsOneLine) {
+    const std::string disk1 =
+        "AssetManager: Vorlance on VL1AMIGA_DISK1.adf is left out: it is cut short or damaged ";
+    const std::string disk2 =
+        "AssetManager: Vorlance on VL2AMIGA_DISK1.adf is left out: it is cut short or damaged ";
+    const Case cases[] = {
+        {"cut to half", 1, "Vorlance", CutToHalf,
+         disk1 + "({half} bytes); no game texts, Amiga font (using the debug font), physics tables (using "
+                 "built-in "
+                 "ones), scoring tables (using built-in ones), track variant table (using a built-in one) or "
+                 "roadside scenery"},
+        {"its needle table overwritten", 1, "Vorlance",
+         [](Bytes& b) { std::fill_n(b.begin() + 74800, 4, 0x55); },
+         disk1 + "({size} bytes); no gauge needles"},
+        {"middle overwritten", 1, "Vorlance", MiddleOverwritten, ""},
+        {"cut to half", 2, "Vorlance", CutToHalf,
+         disk2 +
+             "({half} bytes); no palette table (using Vorlance's), game texts, Amiga font (using the debug "
+             "font), physics tables (using built-in ones), scoring tables (using built-in ones), track "
+             "variant table (using a built-in one), sine table (using computed values), aqueduct star table "
+             "(using a built-in copy), roadside scenery, gauge needles or road hazard shapes (using a "
+             "built-in copy)"},
+        {"last quarter zeroed", 2, "Vorlance", LastQuarterZeroed,
+         disk2 +
+             "({size} bytes); no physics tables (using built-in ones), scoring tables (using built-in ones), "
+             "track variant table (using a built-in one), sine table (using computed values), gauge needles "
+             "or road hazard shapes (using a built-in copy)"},
+        {"middle overwritten", 2, "Vorlance", MiddleOverwritten, ""},
+    };
+    for (const Case& c : cases)
+        CheckCase(c);
+}
+
+} // namespace
