@@ -61,5 +61,3 @@ inline constexpr const char* kAdfNoSuchFile = "it holds no such file";
 // past its blocks)").
 std::optional<std::vector<unsigned char>> ReadAdfFile(std::span<const unsigned char> image,
                                                       const std::string& name, std::string& why);
-// ReadAdfFile's `why` for a file the image does not hold, which a real disk may lack.
-inline constexpr const char* kAdfNoSuchFile = "it holds no such file";
