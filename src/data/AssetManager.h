@@ -306,6 +306,9 @@ class AssetManager {
     std::unique_ptr<PendingSounds> TakePendingSounds();
     // False when the AudioManager did not start.
     bool HandOverSounds(PendingSounds& sounds);
+    // What the music plays where it would play AdLib's, which a refused bank costs: a phrase for
+    // the bank's line ("the music plays on the PC speaker").
+    std::string AdlibMusicFallback(const PendingSounds& sounds) const;
     // DOS art, decals and cursor pictures (AssetManagerDos.cpp).
     void LoadDosArt();
     void LoadCarDecals();
@@ -429,6 +432,10 @@ class AssetManager {
     // a file, with `instead` saying what the game does without it.
     bool ReadDosIndex(const std::vector<unsigned char>& bytes, bool game2Form, DosBitmapLibrary& index,
                       const MemberSource& source, const char* instead);
+    // Leaves out, in `source`'s report, every picture of a library read whose packed bytes the
+    // unpacker refuses.
+    void NoteRefusedDosPictures(const std::vector<unsigned char>& bytes, const DosBitmapLibrary& index,
+                                const MemberSource& source);
     std::pair<const std::vector<unsigned char>*, const DosBitmapLibrary*>
     SelectDosLibrary(int id, bool fromGame1) const;
     SettingsLinks MakeSettingsLinks();
@@ -476,6 +483,7 @@ class AssetManager {
     std::map<std::string, uint64_t> keptPicturePixels_;
     // Shared with the pictures callers own, which give their pixels back when they go.
     std::map<std::string, std::shared_ptr<uint64_t>> ownedPicturePixels_;
+    // The pictures of each library left out: refused by the unpacker, or past their file's total.
     std::set<std::pair<const DosBitmapLibrary*, int>> refusedDosPictures_;
     // The file each kept library or data array (KeepFileBytes) was read from. Each is a member
     // of this manager or of a car set (carSets_ is sized once, when the manager is made), so
