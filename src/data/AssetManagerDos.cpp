@@ -580,12 +580,13 @@ std::unique_ptr<Bitmap> AssetManager::MakeDosPicture(const std::vector<unsigned 
     if (picture < 0 || picture >= index.count || static_cast<std::size_t>(picture) >= index.entries.size())
         return nullptr;
     const DOSBitmapEntry_t& entry = index.entries[static_cast<std::size_t>(picture)];
-    // Left out, as the start told: drawn, it would be a box of colour 0.
-    if (DosPictureRefused(entry, DosPackedBytes(bytes, entry)))
-        return nullptr;
     std::vector<unsigned char> planar;
     try {
-        planar = DecodeDosEntry(bytes, entry);
+        const std::vector<unsigned char> packed = ReadDosBitmapData(bytes, entry);
+        // Left out, as the start told: drawn, it would be a box of colour 0.
+        if (DosPictureRefused(entry, packed))
+            return nullptr;
+        planar = UnpackDosPictureData(entry, packed);
     } catch (const std::exception& e) {
         SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "AssetManager::MakeDosPicture: picture %d: %s", picture,
                     e.what());
