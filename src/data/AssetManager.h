@@ -27,6 +27,7 @@
 class AudioManager;
 class AudioSink;
 class Bitmap;
+struct SoundAvailability;
 struct DosExeBlock;
 struct SFont_Font;
 
@@ -311,6 +312,13 @@ class AssetManager {
     // music falls back to.
     void CheckAmigaSounds(const PendingSounds& sounds);
     std::string AmigaMusicLoss(const PendingSounds& sounds) const;
+    // Whether disk 1 holds all five files of the Amiga music as its player takes them.
+    bool AmigaMusicReadable() const;
+    // The music sources the sound will have, told from the sources read before it opens.
+    SoundAvailability MusicAvailable(const PendingSounds& sounds) const;
+    // What the music plays where it would play AdLib's, which a refused bank costs: a phrase for
+    // the bank's line ("using the PC speaker music").
+    std::string AdlibMusicFallback(const PendingSounds& sounds) const;
     // DOS art, decals and cursor pictures (AssetManagerDos.cpp).
     void LoadDosArt();
     void LoadCarDecals();
@@ -444,6 +452,10 @@ class AssetManager {
     // a file, with `instead` saying what the game does without it.
     bool ReadDosIndex(const std::vector<unsigned char>& bytes, bool game2Form, DosBitmapLibrary& index,
                       const MemberSource& source, const char* instead);
+    // Leaves out, in `source`'s report, every picture of a library read whose packed bytes the
+    // unpacker refuses.
+    void NoteRefusedDosPictures(const std::vector<unsigned char>& bytes, const DosBitmapLibrary& index,
+                                const MemberSource& source);
     std::pair<const std::vector<unsigned char>*, const DosBitmapLibrary*>
     SelectDosLibrary(int id, bool fromGame1) const;
     SettingsLinks MakeSettingsLinks();
@@ -491,6 +503,7 @@ class AssetManager {
     std::map<std::string, uint64_t> keptPicturePixels_;
     // Shared with the pictures callers own, which give their pixels back when they go.
     std::map<std::string, std::shared_ptr<uint64_t>> ownedPicturePixels_;
+    // The pictures of each library left out: refused by the unpacker, or past their file's total.
     std::set<std::pair<const DosBitmapLibrary*, int>> refusedDosPictures_;
     // The file each kept library or data array (KeepFileBytes) was read from. Each is a member
     // of this manager or of a car set (carSets_ is sized once, when the manager is made), so

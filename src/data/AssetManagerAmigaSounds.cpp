@@ -6,7 +6,6 @@
 
 #include "audio/AmigaMusicPlayer.h"
 #include "audio/AudioManager.h"
-#include "audio/PcSpeakerVl2.h"
 #include "data/AdfReader.h"
 #include "data/AudioSettings.h"
 
@@ -57,33 +56,31 @@ std::vector<std::string> SampleLosses(SampleFile file, const std::vector<AudioMa
 
 } // namespace
 
+bool AssetManager::AmigaMusicReadable() const {
+    const std::vector<unsigned char>& disk1 = FindGameData(game_).disk1Image;
+    if (disk1.empty())
+        return false;
+    for (MusicFile file : AmigaMusicPlayer::kMusicFiles) {
+        std::string why;
+        const std::optional<std::vector<unsigned char>> bytes =
+            ReadAdfFile(disk1, AmigaMusicPlayer::FileName(file), why);
+        if (!bytes || !AmigaMusicPlayer::Refusal(file, *bytes, game_ == kGame2).empty())
+            return false;
+    }
+    return true;
+}
+
 std::string AssetManager::AmigaMusicLoss(const PendingSounds& sounds) const {
     // What the music would be without it, when it would have been the Amiga music.
-    SoundAvailability available;
+    SoundAvailability available = MusicAvailable(sounds);
     available.amigaMusic = true;
-    available.pcSpeakerMusic = !sounds.pcSpeakerExe.empty() ||
-                               std::any_of(sounds.vl2PcSpeaker.begin(), sounds.vl2PcSpeaker.end(),
-                                           [](const std::vector<unsigned char>& exe) {
-                                               return pcspk::HoldsVl2SongTable(exe.data(), exe.size());
-                                           });
-    available.adlibMusic = !sounds.adlibBank.empty() &&
-                           std::any_of(sounds.adlibSongs.begin(), sounds.adlibSongs.end(),
-                                       [](const PendingSounds::Song& song) { return !song.bytes.empty(); });
-    available.c64Music = !sounds.c64Disk.empty();
     const std::string loss = "Amiga music";
     if (DefaultMusicSource(available, game_, useDosArt_) != AudioManager::MusicSource::Amiga)
         return loss;
     available.amigaMusic = false;
-    switch (DefaultMusicSource(available, game_, useDosArt_)) {
-    case AudioManager::MusicSource::PcSpeaker:
-        return loss + " (using the PC speaker music)";
-    case AudioManager::MusicSource::Adlib:
-        return loss + " (using the AdLib music)";
-    case AudioManager::MusicSource::C64:
-        return loss + " (using the C64 music)";
-    default:
-        return loss;
-    }
+    const AudioManager::MusicSource instead = DefaultMusicSource(available, game_, useDosArt_);
+    return instead == AudioManager::MusicSource::None ? loss
+                                                      : loss + " (" + MusicInsteadPhrase(instead) + ")";
 }
 
 void AssetManager::CheckAmigaSounds(const PendingSounds& sounds) {

@@ -6,6 +6,8 @@
 #include "audio/AudioManager.h"
 #include "audio/PcSpeakerData.h"
 #include "audio/PcSpeakerVl2.h"
+#include "data/AdfReader.h"
+#include "data/AudioSettings.h"
 #include "data/AudioSink.h"
 #include "data/Exepack.h"
 #include "data/GameFiles.h"
@@ -13,6 +15,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -40,6 +43,19 @@ bool Exists(const fs::path& folder, const char* name) {
 // What the music plays without when a song is left out: the others play on.
 std::string AdlibSongLoss(const std::string& title) {
     return "AdLib song '" + title + "'";
+}
+
+// Whether the sound's PC-speaker player will have songs: game 1's, or game 2's own from the first
+// of its executables that holds its loops.
+bool HoldsPcSpeakerSongs(const std::vector<unsigned char>& game1Exe,
+                         const std::vector<std::vector<unsigned char>>& game2Exes) {
+    std::vector<std::vector<VlNote>> songs;
+    if (!game1Exe.empty() && pcspk::ReadVl1SongSegments(game1Exe.data(), game1Exe.size(), songs))
+        return true;
+    for (const std::vector<unsigned char>& exe : game2Exes)
+        if (pcspk::HoldsVl2Loops(pcspk::ReadVl2Loops(exe.data(), exe.size())))
+            return pcspk::ReadVl2Songs(exe.data(), exe.size(), songs);
+    return false;
 }
 
 } // namespace
@@ -206,7 +222,8 @@ void AssetManager::ReadSounds(bool muted) {
         // its file's report alone; the AdLib effects refused afterwards give the reason. So is
         // the zip that cannot be opened: the bank may be in it.
         const MemberSource bankSource = adlibSource("MVL.SND");
-        if (!LooseFileThere(gameFolder_ / "MVL.SND") && ZipLost(zip2, {"AdLib music", "AdLib effects"})) {
+        // What it costs is told once every source the music may fall back to has been read.
+        if (!LooseFileThere(gameFolder_ / "MVL.SND") && ZipLost(zip2, {})) {
             sounds.adlibRefused = DosZipName(kGame2);
             sounds.adlibWhy = "the zip cannot be opened";
         } else {
@@ -258,8 +275,37 @@ void AssetManager::ReadSounds(bool muted) {
         }
     }
 
-    // Last: what the Amiga music falls back to is known by now.
+    // Last: what the Amiga music and AdLib's fall back to is known by now.
     CheckAmigaSounds(sounds);
+    if (!sounds.adlibRefused.empty()) {
+        const std::vector<std::string> losses = {"AdLib music (" + AdlibMusicFallback(sounds) + ")",
+                                                 "AdLib effects"};
+        const MemberSource bankSource = adlibSource("MVL.SND");
+        for (const std::string& loss : losses)
+            if (sounds.adlibRefused == bankSource.name)
+                leftOut_.NoteMember(bankSource.name, {}, bankSource.file, loss);
+            else
+                leftOut_.NoteUnopened(ResolveNoCase(zip2).filename().string(), loss);
+    }
+}
+
+std::string AssetManager::AdlibMusicFallback(const PendingSounds& sounds) const {
+    // The music the player would hear from AdLib falls back as the sound settings choose it:
+    // told from the sources read, before the sound opens and finds out for itself.
+    SoundAvailability available = MusicAvailable(sounds);
+    available.adlibMusic = false;
+    return MusicInsteadPhrase(DefaultMusicSource(available, game_, useDosArt_));
+}
+
+SoundAvailability AssetManager::MusicAvailable(const PendingSounds& sounds) const {
+    SoundAvailability available;
+    available.pcSpeakerMusic = HoldsPcSpeakerSongs(sounds.pcSpeakerExe, sounds.vl2PcSpeaker);
+    available.adlibMusic = !sounds.adlibBank.empty() &&
+                           std::any_of(sounds.adlibSongs.begin(), sounds.adlibSongs.end(),
+                                       [](const PendingSounds::Song& song) { return !song.bytes.empty(); });
+    available.c64Music = !sounds.c64Disk.empty();
+    available.amigaMusic = AmigaMusicReadable();
+    return available;
 }
 
 bool AssetManager::TakesGame2Executable(const std::vector<unsigned char>& offered,

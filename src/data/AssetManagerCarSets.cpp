@@ -144,8 +144,11 @@ Bitmap* AssetManager::MakeCarSetSprite(int i, int sprite, const Palette12* ramp)
     std::unique_ptr<Bitmap> picture =
         MakeKeptDosPicture(set.spriteLibrary, set.spriteIndex, sprite, ramp, false, nullptr);
     if (!picture) {
-        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Car set '%s': sprite %d out of range (%d entries)",
-                    GetCarSetDefs()[static_cast<std::size_t>(i)].id.c_str(), sprite, set.spriteIndex.count);
+        // One its library left out is in that file's line already.
+        if (!refusedDosPictures_.count({&set.spriteIndex, sprite}))
+            SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Car set '%s': sprite %d out of range (%d entries)",
+                        GetCarSetDefs()[static_cast<std::size_t>(i)].id.c_str(), sprite,
+                        set.spriteIndex.count);
         return nullptr;
     }
     const DOSBitmapEntry_t& entry = set.spriteIndex.entries[static_cast<std::size_t>(sprite)];

@@ -169,6 +169,7 @@ bool AssetManager::ReadDosIndex(const std::vector<unsigned char>& bytes, bool ga
     dosSources_[&index] = source;
     try {
         index = ReadDosBitmapLibrary(bytes, game2Form);
+        NoteRefusedDosPictures(bytes, index, source);
         return true;
     } catch (const std::exception& e) {
         // One library may be read for several uses (game 1's LIB2 for its art and the decals).
@@ -177,6 +178,20 @@ bool AssetManager::ReadDosIndex(const std::vector<unsigned char>& bytes, bool ga
                         source.name.c_str(), e.what(), instead);
         index = {};
         return false;
+    }
+}
+
+void AssetManager::NoteRefusedDosPictures(const std::vector<unsigned char>& bytes,
+                                          const DosBitmapLibrary& index, const MemberSource& source) {
+    // One byte a record: the start tells what the unpacker would refuse later, when a race or a
+    // scene asks for the picture and would be given nothing to draw.
+    for (std::size_t picture = 0; picture < index.entries.size(); ++picture) {
+        const DOSBitmapEntry_t& entry = index.entries[picture];
+        const char* why = DosPictureRefusal(entry, DosPackedBytes(bytes, entry));
+        if (!why)
+            continue;
+        refusedDosPictures_.insert({&index, static_cast<int>(picture)});
+        leftOut_.Note(source.name, index.count, static_cast<int>(picture), why, source.file);
     }
 }
 
@@ -567,7 +582,11 @@ std::unique_ptr<Bitmap> AssetManager::MakeDosPicture(const std::vector<unsigned 
     const DOSBitmapEntry_t& entry = index.entries[static_cast<std::size_t>(picture)];
     std::vector<unsigned char> planar;
     try {
-        planar = DecodeDosEntry(bytes, entry);
+        const std::vector<unsigned char> packed = ReadDosBitmapData(bytes, entry);
+        // Left out, as the start told: drawn, it would be a box of colour 0.
+        if (DosPictureRefused(entry, packed))
+            return nullptr;
+        planar = UnpackDosPictureData(entry, packed);
     } catch (const std::exception& e) {
         SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "AssetManager::MakeDosPicture: picture %d: %s", picture,
                     e.what());
@@ -689,6 +708,8 @@ std::vector<uint8_t> AssetManager::GetDosPictureIndices(int id, int& width, int&
     if (picture < 0 || static_cast<std::size_t>(picture) >= index->entries.size())
         return {};
     const DOSBitmapEntry_t& entry = index->entries[static_cast<std::size_t>(picture)];
+    if (DosPictureRefused(entry, DosPackedBytes(*bytes, entry)))
+        return {};
     std::vector<unsigned char> planar;
     try {
         planar = DecodeDosEntry(*bytes, entry);
@@ -711,6 +732,8 @@ std::vector<bool> AssetManager::GetLib2Mask(int picture) const {
     if (picture < 0 || static_cast<std::size_t>(picture) >= lib2Index_.entries.size())
         return {};
     const DOSBitmapEntry_t& entry = lib2Index_.entries[static_cast<std::size_t>(picture)];
+    if (DosPictureRefused(entry, DosPackedBytes(lib2_, entry)))
+        return {};
     std::vector<unsigned char> planar;
     try {
         planar = DecodeDosEntry(lib2_, entry);
@@ -733,6 +756,10 @@ Bitmap* AssetManager::GetMaskedLib2Picture(int picture, int maskPicture) {
     if (auto it = maskedLib2Cache_.find(key); it != maskedLib2Cache_.end())
         return it->second.get();
     if (maskPicture < 0 || maskPicture >= lib2Index_.count)
+        return nullptr;
+    // Without its mask the picture would show its whole box: it is left out with the mask.
+    const DOSBitmapEntry_t& maskRecord = lib2Index_.entries[static_cast<std::size_t>(maskPicture)];
+    if (DosPictureRefused(maskRecord, DosPackedBytes(lib2_, maskRecord)))
         return nullptr;
     std::unique_ptr<Bitmap> result = MakeKeptDosPicture(lib2_, lib2Index_, picture, nullptr, false, nullptr);
     if (!result)

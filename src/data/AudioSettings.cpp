@@ -136,3 +136,18 @@ void ApplyAudioSettings(AudioManager& audio, const ConfigMap& config, GameId gam
     if (sfxSource != SfxSource::Adlib || !audio.AdlibBankRefused())
         audio.SetSfxSource(sfxSource);
 }
+
+std::string MusicInsteadPhrase(MusicSource source) {
+    switch (source) {
+    case MusicSource::PcSpeaker:
+        return "using the PC speaker music";
+    case MusicSource::Amiga:
+        return "using the Amiga music";
+    case MusicSource::Adlib:
+        return "using the AdLib music";
+    case MusicSource::C64:
+        return "using the C64 music";
+    default:
+        return "no other music plays";
+    }
+}

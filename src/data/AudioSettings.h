@@ -28,6 +28,9 @@ AudioManager::EngineSource ParseEngineSource(const std::string& text);
 AudioManager::SfxSource ParseSfxSource(const std::string& text);
 
 std::string MusicSourceName(AudioManager::MusicSource source);
+// How a damaged file's line says which music plays in place of the one it cost ("using the PC
+// speaker music").
+std::string MusicInsteadPhrase(AudioManager::MusicSource source);
 std::string EngineSourceName(AudioManager::EngineSource source);
 std::string SfxSourceName(AudioManager::SfxSource source);
 

@@ -148,6 +148,14 @@ void TrimDosLibrary(std::vector<unsigned char>& bytes, bool game2Form) {
     bytes.shrink_to_fit();
 }
 
+std::span<const unsigned char> DosPackedBytes(const std::vector<unsigned char>& bytes,
+                                              const DOSBitmapEntry_t& entry) {
+    const uint64_t start = static_cast<uint64_t>(entry.headerSize) + entry.offset;
+    if (entry.headerSize < 0 || bytes.size() < start || bytes.size() - start < entry.sizePacked)
+        return {};
+    return std::span<const unsigned char>(bytes).subspan(static_cast<std::size_t>(start), entry.sizePacked);
+}
+
 std::vector<unsigned char> ReadDosBitmapData(const std::vector<unsigned char>& bytes,
                                              const DOSBitmapEntry_t& entry) {
     const uint64_t start = static_cast<uint64_t>(entry.headerSize) + entry.offset;
@@ -157,14 +165,22 @@ std::vector<unsigned char> ReadDosBitmapData(const std::vector<unsigned char>& b
     return std::vector<unsigned char>(first, first + entry.sizePacked);
 }
 
+const char* DosPictureRefusal(const DOSBitmapEntry_t& entry, std::span<const unsigned char> packed) {
+    if (packed.empty() || packed[0] != kDosPackedStart)
+        return "do not start as packed pictures";
+    if (FullSize(entry) > kMaxPictureBytes) {
+        static const std::string pastCap = "would unpack past " + std::to_string(kMaxPictureBytes) + " bytes";
+        return pastCap.c_str();
+    }
+    return nullptr;
+}
+
 std::vector<unsigned char> UnpackDosPictureData(const DOSBitmapEntry_t& entry,
                                                 const std::vector<unsigned char>& packed) {
-    if (packed.empty() || packed[0] != kDosPackedStart)
+    if (DosPictureRefused(entry, packed))
         return {};
     const uint64_t limit = PlaneBytes(entry) * static_cast<uint64_t>(DosPlanes(entry.flag));
     const uint64_t fullSize = FullSize(entry);
-    if (fullSize > kMaxPictureBytes)
-        return {};
     std::vector<unsigned char> out;
     out.reserve(static_cast<std::size_t>(fullSize));
     std::size_t pos = 1;

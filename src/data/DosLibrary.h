@@ -80,8 +80,20 @@ void TrimDosLibrary(std::vector<unsigned char>& bytes, bool game2Form);
 std::vector<unsigned char> ReadDosBitmapData(const std::vector<unsigned char>& bytes,
                                              const DOSBitmapEntry_t& entry);
 
+// Why the unpacker refuses the picture whose packed bytes are `packed` (only their first byte
+// is looked at, so a library's start may check every record without unpacking one): a phrase
+// that follows a count of pictures ("do not start as packed pictures"), or null when it unpacks.
+const char* DosPictureRefusal(const DOSBitmapEntry_t& entry, std::span<const unsigned char> packed);
+inline bool DosPictureRefused(const DOSBitmapEntry_t& entry, std::span<const unsigned char> packed) {
+    return DosPictureRefusal(entry, packed) != nullptr;
+}
+// The packed bytes of a record ReadDosBitmapLibrary took from `bytes` (empty when they lie
+// outside it), without copying them.
+std::span<const unsigned char> DosPackedBytes(const std::vector<unsigned char>& bytes,
+                                              const DOSBitmapEntry_t& entry);
+
 // Planar bytes (planes one after another, each height x width / 8 bytes), padded with
-// zeros to width x height x planes / 8; empty when the data does not start with 0xBC.
+// zeros to width x height x planes / 8; empty when DosPictureRefused.
 std::vector<unsigned char> UnpackDosPictureData(const DOSBitmapEntry_t& entry,
                                                 const std::vector<unsigned char>& packed);
 std::vector<unsigned char> DecodeDosEntry(const std::vector<unsigned char>& bytes,

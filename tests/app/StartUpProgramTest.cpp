@@ -219,8 +219,9 @@ TEST_F(StartUpProgram, EveryStartPathRunsWithoutADataRace) {
          0,
          true,
          "vl2pc.zip",
-         "WARN: vl2pc.zip: the zip cannot be opened; no PC speaker loops of Vorlance 2's own, AdLib music, "
-         "AdLib effects or DOS art"},
+         "WARN: vl2pc.zip: the zip cannot be opened; no PC speaker loops of Vorlance 2's own, AdLib music "
+         "(using the "
+         "Amiga music), AdLib effects or DOS art"},
         {"game 2's DOS version with game 1's disks and a vl1pc.zip that cannot be opened",
          {"--vl2", "--dos", "--scale", "1", "--selftest-save"},
          in(brokenDos1InGame2),

@@ -28,6 +28,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace fs = std::filesystem;
 using namespace testsupport;
@@ -493,7 +494,9 @@ TEST_F(AudioHandOff, ASoundMemberItsFileCannotGiveIsLeftOutInTheFilesOneWarning)
              adlibZip(d, {{"MVL.SND", Bytes(50, 1)}});
          },
          {"RefuseAdlibBank MVL.SND in vl2pc.zip: it is no AdLib instrument bank"},
-         "AssetManager: MVL.SND in vl2pc.zip is left out: it is no AdLib instrument bank"},
+         "AssetManager: MVL.SND in vl2pc.zip is left out: it is no AdLib instrument bank; no AdLib music "
+         "(using the "
+         "Amiga music) or AdLib effects"},
         // The zipped executables are each their own game's: refused, they are damaged, and told
         // with what the game plays without.
         {"vl1pc.zip's executable that does not unpack", [&](const fs::path& d) { vl1Zip(d, Bytes(10, 0)); },
@@ -664,9 +667,10 @@ TEST_F(AudioHandOff, AC64DiskThatDoesNotReadGivesOneWarningWithItsReason) {
 TEST_F(AudioHandOff, ARefusedAdlibBankIsToldByItsFileAloneAtTheStart) {
     // The stored settings choose the AdLib effects (and the Amiga engine sound, which needs no
     // DOS file). A bank that is there but does not read or is refused is told by its file's line
-    // alone, and a later choice of its effects gives that line's reason; with no bank at all each
-    // choice says so. A good bank whose AdLib sound device does not open has each choice name
-    // that device and why it did not open.
+    // alone, with the music that plays where AdLib's would (the PC speaker's where an executable
+    // gives its songs, else the Amiga music), and a later choice of its effects gives that line's
+    // reason; with no bank at all each choice says so. A good bank whose AdLib sound device does
+    // not open has each choice name that device and why it did not open.
     TempDir config("quill-adlib-config");
     std::ofstream(config.path() / "config.txt") << "vl2_dos.sfx_source=adlib\nvl2_dos.engine_source=amiga\n";
     struct ConfigFolder {
@@ -688,6 +692,10 @@ TEST_F(AudioHandOff, ARefusedAdlibBankIsToldByItsFileAloneAtTheStart) {
         WriteBytes(d / "vl2pc.zip", built);
     };
     const std::string noBank = "AdLib effects unavailable (no MVL.SND), keeping the current ones";
+    const std::string toAmiga = "; no AdLib music (using the Amiga music) or AdLib effects";
+    const std::string toSpeaker = "; no AdLib music (using the PC speaker music) or AdLib effects";
+    using Music = AudioManager::MusicSource;
+    const auto everyPlayerOpens = [](FakeSoundWorld&) {};
     const std::string damaged = "it is damaged (it does not unpack whole with its checksum)";
     const auto unopened = [](const std::string& device) {
         return "AdLib effects unavailable (" + device + " could not be opened: " + kRefusedDevice +
@@ -700,30 +708,60 @@ TEST_F(AudioHandOff, ARefusedAdlibBankIsToldByItsFileAloneAtTheStart) {
         std::string later;
         // The fake players as the case sets them up; none: the real ones.
         std::function<void(FakeSoundWorld&)> players = {};
+        // What the music plays, where the players all open.
+        std::optional<Music> music = {};
     } cases[] = {
         {"vl2pc.zip's MVL.SND cut to 10 bytes",
          [&](const fs::path& d) { bankZip(d, cut, false); },
-         {"AssetManager: MVL.SND in vl2pc.zip is left out: it is no AdLib instrument bank"},
+         {"AssetManager: MVL.SND in vl2pc.zip is left out: it is no AdLib instrument bank" + toAmiga},
          "AdLib effects unavailable (MVL.SND in vl2pc.zip is left out: it is no AdLib instrument bank), "
          "keeping the current ones"},
         {"a loose MVL.SND cut to 10 bytes",
          [&](const fs::path& d) { WriteBytes(d / "MVL.SND", cut); },
-         {"AssetManager: MVL.SND in the game folder is left out: it is no AdLib instrument bank"},
+         {"AssetManager: MVL.SND in the game folder is left out: it is no AdLib instrument bank" + toAmiga},
          "AdLib effects unavailable (MVL.SND in the game folder is left out: it is no AdLib instrument "
          "bank), keeping the current ones"},
+        {"vl2pc.zip's MVL.SND cut to 10 bytes, beside game 2's own executable",
+         [&](const fs::path& d) {
+             bankZip(d, cut, false);
+             WriteBytes(d / "VL.EXE", MakeDosExecutable(2));
+             WriteBytes(d / "VL2_DATA", Bytes(4096, 0));
+         },
+         {"AssetManager: MVL.SND in vl2pc.zip is left out: it is no AdLib instrument bank" + toSpeaker},
+         "AdLib effects unavailable (MVL.SND in vl2pc.zip is left out: it is no AdLib instrument bank), "
+         "keeping the current ones",
+         everyPlayerOpens,
+         Music::PcSpeaker},
+        {"vl2pc.zip's MVL.SND cut to 10 bytes, where every player opens",
+         [&](const fs::path& d) { bankZip(d, cut, false); },
+         {"AssetManager: MVL.SND in vl2pc.zip is left out: it is no AdLib instrument bank" + toAmiga},
+         "AdLib effects unavailable (MVL.SND in vl2pc.zip is left out: it is no AdLib instrument bank), "
+         "keeping the current ones",
+         everyPlayerOpens,
+         Music::Amiga},
+        {"a loose MVL.SND cut to 10 bytes, with game 1's executable in vl1pc.zip",
+         [&](const fs::path& d) {
+             WriteBytes(d / "MVL.SND", cut);
+             ZipWriter().Add("VL1/VL.EXE", MakeDosExecutable(1)).WriteTo(d / "vl1pc.zip");
+         },
+         {"AssetManager: MVL.SND in the game folder is left out: it is no AdLib instrument bank" + toSpeaker},
+         "AdLib effects unavailable (MVL.SND in the game folder is left out: it is no AdLib instrument "
+         "bank), keeping the current ones",
+         everyPlayerOpens,
+         Music::PcSpeaker},
         {"vl2pc.zip's MVL.SND failing its checksum",
          [&](const fs::path& d) { bankZip(d, bank, true); },
-         {"AssetManager: MVL.SND in vl2pc.zip is left out: " + damaged},
+         {"AssetManager: MVL.SND in vl2pc.zip is left out: " + damaged + toAmiga},
          "AdLib effects unavailable (MVL.SND in vl2pc.zip is left out: " + damaged +
              "), keeping the current ones"},
         {"an empty MVL.SND in vl2pc.zip",
          [&](const fs::path& d) { bankZip(d, {}, false); },
-         {"AssetManager: MVL.SND in vl2pc.zip is left out: it is empty"},
+         {"AssetManager: MVL.SND in vl2pc.zip is left out: it is empty" + toAmiga},
          "AdLib effects unavailable (MVL.SND in vl2pc.zip is left out: it is empty), keeping the "
          "current ones"},
         {"an empty loose MVL.SND",
          [&](const fs::path& d) { WriteBytes(d / "MVL.SND", {}); },
-         {"AssetManager: MVL.SND in the game folder is left out: it is empty"},
+         {"AssetManager: MVL.SND in the game folder is left out: it is empty" + toAmiga},
          "AdLib effects unavailable (MVL.SND in the game folder is left out: it is empty), keeping the "
          "current ones"},
         {"no bank at all", [](const fs::path&) {}, {noBank}, noBank},
@@ -734,8 +772,8 @@ TEST_F(AudioHandOff, ARefusedAdlibBankIsToldByItsFileAloneAtTheStart) {
         // The bank may be in it: the zip's line tells the loss, the later choice its reason.
         {"a vl2pc.zip that cannot be opened",
          [&](const fs::path& d) { WriteBytes(d / "vl2pc.zip", Bytes(100, 'x')); },
-         {"vl2pc.zip: the zip cannot be opened; no PC speaker loops of Vorlance 2's own, AdLib music or "
-          "AdLib effects"},
+         {"vl2pc.zip: the zip cannot be opened; no PC speaker loops of Vorlance 2's own, AdLib music (using "
+          "the Amiga music) or AdLib effects"},
          "AdLib effects unavailable (vl2pc.zip is left out: the zip cannot be opened), keeping the current "
          "ones"},
         // The music's player takes the bank: without its device, the effects have none.
@@ -748,7 +786,8 @@ TEST_F(AudioHandOff, ARefusedAdlibBankIsToldByItsFileAloneAtTheStart) {
          [&](const fs::path& d) { bankZip(d, bank, false); },
          {unopened("their sound device")},
          unopened("their sound device"),
-         [](FakeSoundWorld& world) { world.adlibEffectsAndEngineOpen = false; }},
+         [](FakeSoundWorld& world) { world.adlibEffectsAndEngineOpen = false; },
+         Music::Adlib},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -769,6 +808,9 @@ TEST_F(AudioHandOff, ARefusedAdlibBankIsToldByItsFileAloneAtTheStart) {
         AudioManager* audio = assets.GetAudio();
         ASSERT_NE(audio, nullptr);
         EXPECT_EQ(WarningsOfTheGame(log), c.start);
+        if (c.music) {
+            EXPECT_EQ(audio->GetMusicSource(), *c.music);
+        }
         EXPECT_EQ(audio->GetSfxSource(), AudioManager::SfxSource::Amiga);
         log.clear();
         audio->SetSfxSource(AudioManager::SfxSource::Adlib);

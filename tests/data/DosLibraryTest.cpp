@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "data/BitmapLibrary.h"
 #include "data/DosLibrary.h"
 #include "support/LibraryWriter.h"
 
@@ -111,6 +114,49 @@ TEST(DosLibrary, UnpacksTheFormsEdgeCases) {
         b[0] = 0x41;
         return b;
     }());
+}
+
+TEST(DosLibrary, TheStartsCheckAndTheUnpackerRefuseTheSamePictures) {
+    // A picture larger than the cap: 2048 x 2048 in four planes unpacks to 2 MiB, one row more
+    // past it.
+    const DOSBitmapEntry_t pastCap = Entry(2048, 2049, 0, false);
+    const DOSBitmapEntry_t atCap = Entry(2048, 2048, 0, false);
+    const std::string notPacked = "do not start as packed pictures";
+    const std::string tooLarge = "would unpack past " + std::to_string(kMaxPictureBytes) + " bytes";
+    const struct {
+        const char* name;
+        DOSBitmapEntry_t entry;
+        Bytes packed;
+        std::string refusal; // empty: it unpacks
+    } cases[] = {
+        {"packed", Entry(8, 1, 2, false), {0xBC, 0x41}, ""},
+        {"another first byte", Entry(8, 1, 2, false), {0x55, 0x41}, notPacked},
+        {"the mark one lower", Entry(8, 1, 2, true), {0xBB, 0x41}, notPacked},
+        {"no packed bytes", Entry(8, 1, 2, false), {}, notPacked},
+        {"the mark alone", Entry(8, 1, 2, false), {0xBC}, ""},
+        {"at the cap", atCap, {0xBC, 0x00, 0xFF}, ""},
+        {"past the cap", pastCap, {0xBC, 0x00, 0xFF}, tooLarge},
+        {"past the cap, not packed", pastCap, {0x55}, notPacked},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const char* refusal = DosPictureRefusal(c.entry, c.packed);
+        EXPECT_EQ(refusal ? std::string(refusal) : "", c.refusal);
+        EXPECT_EQ(DosPictureRefused(c.entry, c.packed), !c.refusal.empty());
+        EXPECT_EQ(UnpackDosPictureData(c.entry, c.packed).empty(), !c.refusal.empty());
+    }
+    // Over a library, the start's view of a record's packed bytes is the reader's.
+    Bytes library = BuildDosBitmapLibrary(SamplePictures(), false);
+    const DosBitmapLibrary index = ReadDosBitmapLibrary(library, false);
+    for (const DOSBitmapEntry_t& e : index.entries) {
+        const Bytes read = ReadDosBitmapData(library, e);
+        const std::span<const unsigned char> seen = DosPackedBytes(library, e);
+        EXPECT_TRUE(std::equal(seen.begin(), seen.end(), read.begin(), read.end()));
+    }
+    DOSBitmapEntry_t outside = index.entries.back();
+    outside.offset = static_cast<uint32_t>(library.size());
+    EXPECT_TRUE(DosPackedBytes(library, outside).empty());
+    EXPECT_TRUE(DosPictureRefused(outside, DosPackedBytes(library, outside)));
 }
 
 TEST(DosLibrary, FourPlanesLieOneAfterAnother) {
