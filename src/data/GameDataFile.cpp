@@ -400,17 +400,21 @@ std::string AmigaCarDataUnusable(ByteSpan data, GameId game, std::size_t picture
         return "a car's ad runs past its end (" + size + ")";
     const std::vector<VlCarSpecEntry> specs = game2 ? ReadVl2CarSpecs(data) : ReadCarSpecs(data);
     int named = 0;
-    int first = -1;
+    int first = -1; // the first car that names a picture lib.p does not hold
     for (std::size_t car = 0; car < records.size() && car < refs.size(); ++car) {
         if (car < specs.size() && !specs[car].HasModel())
             continue;
-        if (refs[car].body >= 0 && static_cast<std::size_t>(refs[car].body) < pictures)
+        ++named;
+        const int body = refs[car].body;
+        if (body >= 0 && static_cast<std::size_t>(body) < pictures)
             return {};
-        if (named++ == 0)
+        if (body >= 0 && first < 0)
             first = static_cast<int>(car);
     }
     if (named == 0)
         return "it names no car";
+    if (first < 0)
+        return "none of its " + std::to_string(named) + " cars names a body picture";
     return "none of its " + std::to_string(named) + " cars has its body picture in the " +
            std::to_string(pictures) + "-picture lib.p (the first: car " + std::to_string(first) +
            ", picture " + std::to_string(refs[static_cast<std::size_t>(first)].body) + ")";

@@ -21,14 +21,15 @@ void State::ReadOwnCarSpecs(bool game2) {
 }
 
 void State::SetUpCarsAndOpponents() {
+    // A start that fails keeps no car of the one before it.
+    ownedCars_.clear();
+    currentCar_.reset();
     MergeCarSets();
     TellUnusableCarData();
     roster_->Reset([this](int id) { return FindModel(id); });
     BindPoolOpponents();
 
     // Until a game is started or loaded the player owns one car of every model.
-    ownedCars_.clear();
-    currentCar_.reset();
     for (std::int32_t id : mergedModelIds_)
         if (id >= 0)
             ownedCars_.push_back(roster_->MakeOpponentCar(FindModel(id)));

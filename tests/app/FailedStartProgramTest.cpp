@@ -104,7 +104,7 @@ TEST_F(FailedStartProgram, ADamagedLibraryOrDataFileEndsTheStartWithOneErrorNami
          "it is too short for the cars' ads (2024 bytes, 2268 needed)"},
         {"VL2_data overwritten", 2, "VL2_data", OverwriteAllButDrivers,
          "none of its 22 cars has its body picture in the 391-picture lib.p (the first: car 0, picture "
-         "16705)"},
+         "17219)"},
     };
     for (const Case& c : cases) {
         for (const bool loose : {true, false}) {
