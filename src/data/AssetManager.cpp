@@ -101,7 +101,8 @@ void AssetManager::Load(const fs::path& folder, bool muted, GameId game, bool us
         ReadSounds(muted);
         LoadSettings();
     } catch (const AssetLoadError& e) {
-        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Failed to initialize asset manager: %s", e.what());
+        // The start's error tells the reason; this says only where it came from.
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Failed to initialize asset manager: %s", e.what());
         throw;
     }
 }
@@ -130,7 +131,7 @@ void AssetManager::ReadAssets() {
     } catch (const std::exception& e) {
         // A picture its library refused may be what ends the start (the decal sheet).
         ReportLeftOut();
-        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Failed to read assets: %s", e.what());
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Failed to read assets: %s", e.what());
         throw;
     }
 }
@@ -572,8 +573,16 @@ bool AssetManager::ReadGameDisks(GameId game, GameData& data, std::string& error
             return refuse(take.disk, take.name, why);
         take.into = std::move(*bytes);
     }
+    // The start decodes every picture of lib.p: one it cannot find in the file would end the
+    // start later in the words of the reader.
+    if (const std::string why = LibraryUnusable(data.libP); !why.empty()) {
+        fault = DiskFault{disks[1].name, disks[1].file, "lib.p on it cannot be used: " + why};
+        return fail("lib.p on " + disks[1].name + " cannot be used: " + why);
+    }
     data.disk1Name = disks[0].name;
     data.disk1File = disks[0].file;
+    data.disk2Name = disks[1].name;
+    data.disk2File = disks[1].file;
     return true;
 }
 
@@ -597,6 +606,24 @@ void AssetManager::NoteAmigaExeLoss(GameId game, const std::string& loss) {
     leftOut_.NoteMember("Vorlance on " + data.disk1Name,
                         "it is cut short or damaged (" + std::to_string(data.amigaExe.size()) + " bytes)",
                         data.disk1File, loss);
+}
+
+namespace {
+
+std::string DataFileOnDisk(GameId game, const std::string& disk2Name) {
+    return std::string(GetGameTableEntry(game).dataFileName) + " on " + disk2Name;
+}
+
+} // namespace
+
+std::string AssetManager::DescribeUnusableDataFile(GameId game, const std::string& why) const {
+    return std::string(GetGameTableEntry(game).title) + ": " +
+           DataFileOnDisk(game, FindGameData(game).disk2Name) + " cannot be used: " + why;
+}
+
+void AssetManager::NoteDataFileLoss(GameId game, const std::string& why, const std::string& loss) {
+    const GameData& data = FindGameData(game);
+    leftOut_.NoteMember(DataFileOnDisk(game, data.disk2Name), why, data.disk2File, loss);
 }
 
 bool AssetManager::LooseFileThere(const fs::path& file) {

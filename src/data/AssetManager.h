@@ -67,6 +67,9 @@ class AssetManager {
         // vl1amiga.zip"), and the player's file it counts against (the image, or the zip).
         std::string disk1Name;
         std::string disk1File;
+        // Disk 2 the same way: lib.p and the data file come from it.
+        std::string disk2Name;
+        std::string disk2File;
         BitmapLibrary library;
         std::vector<Palette12> paletteTable;
         // Pixels of the library's pictures decoded so far (bounded by kMaxLibraryPixels).
@@ -205,6 +208,12 @@ class AssetManager {
     // start reads (`loss`, a phrase that follows "no "): one warning for the file, by the disk
     // it came from, with every loss.
     void NoteAmigaExeLoss(const std::string& loss) { NoteAmigaExeLoss(game_, loss); }
+    // `game`'s Amiga data file gives no car (`why`, a phrase that follows "cannot be used: "):
+    // the reason a start ends, naming the file and its disk ("Vorlance: VL_Data on
+    // VL1AMIGA_DISK2.adf in vl1amiga.zip cannot be used: ..."), or its warning in the report
+    // with what the game plays without (`loss`, a phrase that follows "no ").
+    std::string DescribeUnusableDataFile(GameId game, const std::string& why) const;
+    void NoteDataFileLoss(GameId game, const std::string& why, const std::string& loss);
     GameData& GetGameData(GameId game) { return gameData_[game]; }
     const GameData& FindGameData(GameId game) const;
     bool IsGameLoaded(GameId game) const { return !FindGameData(game).libP.empty(); }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 #include "data/ByteReader.h"
 #include "data/Rle.h"
@@ -37,6 +38,38 @@ BitmapLibrary ReadBitmapLibrary(const std::vector<unsigned char>& bytes) {
         library.entries.push_back(e);
     }
     return library;
+}
+
+std::string LibraryUnusable(const std::vector<unsigned char>& bytes) {
+    const std::string size = std::to_string(bytes.size()) + " bytes";
+    if (bytes.size() < 2)
+        return "it is too short for its picture count (" + size + ")";
+    const uint16_t count = static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);
+    if (bytes.size() < DataAreaStart(count))
+        return "its index of " + std::to_string(count) + " pictures runs past its end (" + size + ", " +
+               std::to_string(DataAreaStart(count)) + " needed)";
+    // The pictures the start decodes, as it takes them: a record claiming an impossible size,
+    // or one past the library's total, is left out on its own and never read.
+    const BitmapLibrary library = ReadBitmapLibrary(bytes);
+    uint64_t pixels = 0;
+    int outside = 0;
+    int first = -1;
+    for (std::size_t i = 0; i < library.entries.size(); ++i) {
+        const BitmapEntry_t& entry = library.entries[i];
+        const uint64_t picture = uint64_t{entry.width} * entry.height;
+        if (!PictureSizeIsReal(entry) || pixels + picture > kMaxLibraryPixels)
+            continue;
+        pixels += picture;
+        const uint64_t start = DataAreaStart(count) + entry.offset;
+        if (bytes.size() >= start && bytes.size() - start >= entry.sizePacked)
+            continue;
+        if (outside++ == 0)
+            first = static_cast<int>(i);
+    }
+    if (outside == 0)
+        return {};
+    return std::to_string(outside) + " of its " + std::to_string(count) + " pictures run past its end (" +
+           size + ", the first: picture " + std::to_string(first) + ")";
 }
 
 std::vector<unsigned char> ReadBitmapData(const std::vector<unsigned char>& bytes, const BitmapEntry_t& entry,

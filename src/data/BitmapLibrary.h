@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 // One picture record of an Amiga bitmap library (28 bytes in the file, big-endian).
@@ -54,6 +55,12 @@ inline constexpr const char* kPictureOutsideLibrary =
 
 // Reads the count and every record; a short file throws "Read beyond vector bounds".
 BitmapLibrary ReadBitmapLibrary(const std::vector<unsigned char>& bytes);
+
+// Why a game's start cannot decode its library: the index, or a picture the start decodes (one
+// within kMaxPictureSide and the library's kMaxLibraryPixels, taken in order), does not fit the
+// file. A phrase about the file ("its index of 391 pictures runs past its end (100 bytes, 10950
+// needed)"); empty when the start can take every picture it decodes.
+std::string LibraryUnusable(const std::vector<unsigned char>& bytes);
 
 // Cuts out the packed bytes of one picture of a library whose index holds `count` records.
 // Throws "Can't read data because offset is larger than data size." when they are not all

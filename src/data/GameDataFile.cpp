@@ -385,6 +385,41 @@ std::string DosCarDataShortfall(ByteSpan data, GameId game) {
     return "it is too short for the cars' ads (" + size + ", an ad runs past its end)";
 }
 
+std::string AmigaCarDataUnusable(ByteSpan data, GameId game, std::size_t pictures) {
+    const bool game2 = game == kGame2;
+    const std::string size = std::to_string(data.size()) + " bytes";
+    const std::vector<CarSpriteRefs> refs = ReadCarSpriteRefs(data, game);
+    if ((game2 ? ReadVl2CarSpecs(data) : ReadCarSpecs(data)).empty() || refs.empty())
+        return "it is too short for the cars' records (" + size + ", " + std::to_string(game2 ? 880 : 844) +
+               " needed)";
+    const std::size_t adsAt = game2 ? kGame2AdsOffset : kGame1AdsOffset;
+    if (data.size() < adsAt)
+        return "it is too short for the cars' ads (" + size + ", " + std::to_string(adsAt) + " needed)";
+    const std::vector<CarMetadata_t> records = game2 ? ReadVl2CarMetadata(data) : ReadCarMetadata(data);
+    if (records.empty())
+        return "a car's ad runs past its end (" + size + ")";
+    const std::vector<VlCarSpecEntry> specs = game2 ? ReadVl2CarSpecs(data) : ReadCarSpecs(data);
+    int named = 0;
+    int first = -1; // the first car that names a picture lib.p does not hold
+    for (std::size_t car = 0; car < records.size() && car < refs.size(); ++car) {
+        if (car < specs.size() && !specs[car].HasModel())
+            continue;
+        ++named;
+        const int body = refs[car].body;
+        if (body >= 0 && static_cast<std::size_t>(body) < pictures)
+            return {};
+        if (body >= 0 && first < 0)
+            first = static_cast<int>(car);
+    }
+    if (named == 0)
+        return "it names no car";
+    if (first < 0)
+        return "none of its " + std::to_string(named) + " cars names a body picture";
+    return "none of its " + std::to_string(named) + " cars has its body picture in the " +
+           std::to_string(pictures) + "-picture lib.p (the first: car " + std::to_string(first) +
+           ", picture " + std::to_string(refs[static_cast<std::size_t>(first)].body) + ")";
+}
+
 std::vector<CarMetadata_t> ReadVl2CarRecords(ByteSpan data) {
     if (data.size() < kVl2DosCarRecordBytes) {
         return {};

@@ -37,6 +37,12 @@ std::vector<VlCarSpecEntry> ReadPackedCarSpecs(std::span<const unsigned char> da
 // empty when they take it.
 std::string DosCarDataShortfall(std::span<const unsigned char> data, GameId game);
 
+// Why an Amiga data file of `game` gives its game's car set no car, as the set's readers take it
+// beside a lib.p of `pictures` pictures: its records or its ads do not fit its bytes, or no car
+// it names has its body picture in lib.p. A phrase that follows "cannot be used: " ("it is too
+// short for the cars' ads (2000 bytes, 2132 needed)"); empty when a car is had from it.
+std::string AmigaCarDataUnusable(std::span<const unsigned char> data, GameId game, std::size_t pictures);
+
 std::vector<VlDriverData> ReadDriverData(std::span<const unsigned char> data);
 std::vector<std::string> ReadDriverNames(std::span<const unsigned char> data);
 std::vector<std::string> ReadVl2DriverNames(std::span<const unsigned char> data);

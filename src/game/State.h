@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Scene;
@@ -232,6 +233,9 @@ class State {
     // and classified cars.
     void ReadOwnCarSpecs(bool game2);
     void SetUpCarsAndOpponents();
+    // The Amiga data files MergeCarSets took no car from go to the report, each with the set
+    // it costs; the game's own, when no set gave a car, ends the start (AssetLoadError).
+    void TellUnusableCarData();
     // Lets the settings page re-rate the owned cars when the bug-fix option changes.
     void RegisterOwnedCarsRefresh();
     // Drops the scene objects, before the assets they show.
@@ -250,6 +254,8 @@ class State {
     std::vector<VlCarSpecEntry> ownSpecs_;
     std::vector<VlCarSpecEntry> mergedSpecs_;
     std::vector<std::int32_t> mergedModelIds_;
+    // The built-in car sets whose data file gave no car at the last merge, with why.
+    std::vector<std::pair<int, std::string>> unusableCarData_;
     std::int32_t lastChallenger_ = -1;
     bool kingQualified_ = false;
     bool callListFlag_ = false;

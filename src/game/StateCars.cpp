@@ -21,13 +21,15 @@ void State::ReadOwnCarSpecs(bool game2) {
 }
 
 void State::SetUpCarsAndOpponents() {
+    // A start that fails keeps no car of the one before it.
+    ownedCars_.clear();
+    currentCar_.reset();
     MergeCarSets();
+    TellUnusableCarData();
     roster_->Reset([this](int id) { return FindModel(id); });
     BindPoolOpponents();
 
     // Until a game is started or loaded the player owns one car of every model.
-    ownedCars_.clear();
-    currentCar_.reset();
     for (std::int32_t id : mergedModelIds_)
         if (id >= 0)
             ownedCars_.push_back(roster_->MakeOpponentCar(FindModel(id)));
@@ -35,6 +37,19 @@ void State::SetUpCarsAndOpponents() {
     // No car at all means the game's data names no model: the start fails here.
     currentCar_ = ownedCars_.at(0);
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Current car tires: %d", currentCar_->GetTires().picture_id);
+}
+
+void State::TellUnusableCarData() {
+    const GameId game = assets_->GetGame();
+    const bool noCar =
+        std::none_of(mergedModelIds_.begin(), mergedModelIds_.end(), [](std::int32_t id) { return id >= 0; });
+    for (const auto& [set, why] : unusableCarData_)
+        if (noCar && set == BuiltInCarSetIndex(game))
+            throw AssetLoadError(assets_->DescribeUnusableDataFile(game, why));
+    for (const auto& [set, why] : unusableCarData_) {
+        const CarSetDef& def = GetCarSetDefs()[static_cast<std::size_t>(set)];
+        assets_->NoteDataFileLoss(def.game, why, def.name + " car set");
+    }
 }
 
 void State::RegisterOwnedCarsRefresh() {
@@ -271,6 +286,7 @@ void State::MergeCarSets() {
     mergedDrivers_.clear();
     mergedDriverNames_.clear();
     mergedDriverSets_.clear();
+    unusableCarData_.clear();
 
     for (const int s : sets) {
         const CarSetDef& d = defs[s];
@@ -285,7 +301,14 @@ void State::MergeCarSets() {
             const bool game1DosCars = s == 0 && IsGame2DosArt() && assets_ && assets_->HasGame1DosCars();
             const bool dosPictures =
                 (s == 0 && IsGame1DosArt()) || (game2Set && IsGame2DosArt()) || game1DosCars;
-            if (assets_) {
+            // A data file the set's readers take no car from is told once, by the file
+            // (TellUnusableCarData), rather than car by car as the start asks for its models.
+            const std::string unusable =
+                assets_ ? AmigaCarDataUnusable(data, d.game, assets_->GetLibrary(d.game).entries.size())
+                        : std::string();
+            if (!unusable.empty()) {
+                unusableCarData_.emplace_back(s, unusable);
+            } else if (assets_) {
                 if (dosPictures) {
                     const std::vector<unsigned char>& dosData =
                         game1DosCars ? assets_->GetGame1HotData() : assets_->GetDosDataFile();

@@ -335,8 +335,10 @@ TEST_F(StateInit, StartWithoutAnyCarFails) {
     };
     testsupport::WriteGameFolder(folder.path(), options);
     testsupport::LogCapture capture;
-    EXPECT_THROW(StartGame(1), std::out_of_range);
-    EXPECT_TRUE(capture.Contains("Failed to initialize game state: "));
+    EXPECT_THROW(StartGame(1), AssetLoadError);
+    EXPECT_TRUE(
+        capture.Contains("Failed to initialize game state: Vorlance: VL_Data on VL1AMIGA_DISK2.adf in "
+                         "vl1amiga.zip cannot be used: none of its 25 cars names a body picture"));
     EXPECT_FALSE(capture.Contains("Current car tires"));
     State& state = GetState();
     EXPECT_TRUE(state.GetOwnedCars().empty());
