@@ -9,8 +9,8 @@
 // Read-only access to the root directory of an Amiga floppy image (OFS or FFS, with or
 // without international names). The interface is C-style because the save scene holds the
 // results as plain blocks; every failure prints one line to standard error and gives null
-// (ReadAdfFile, for callers that name the image themselves, prints nothing). Damaged images (broken chains, bad checksums, block numbers past the end,
-// truncation) are refused, never read out of bounds.
+// (ReadAdfFile, for callers that name the image themselves, prints nothing). Damaged images (broken chains,
+// bad checksums, block numbers past the end, truncation) are refused, never read out of bounds.
 
 // One file taken out of an image: `data` holds `size` bytes. Free with free_adf_file_data.
 struct AdfFileData {

@@ -569,6 +569,12 @@ bool AssetManager::ReadGameDisks(GameId game, GameData& data, std::string& error
           Take{disks[1], "lib.p", data.libP}, Take{disks[1], entry.dataFileName, data.dataFile}}) {
         std::string why;
         std::optional<std::vector<unsigned char>> bytes = ReadAdfFile(*take.disk.bytes, take.name, why);
+        // The game plays on without the intro's and the ending's pictures: a damaged libstart.p
+        // is told with that loss once the start knows it goes on (CheckStartFiles).
+        if (!bytes && &take.into == &data.libStart && why != kAdfNoSuchFile) {
+            data.libStartRefused = why;
+            continue;
+        }
         if (!bytes)
             return refuse(take.disk, take.name, why);
         take.into = std::move(*bytes);

@@ -60,6 +60,8 @@ class AssetManager {
         std::vector<unsigned char> disk2Image;
         std::vector<unsigned char> amigaExe;
         std::vector<unsigned char> libStart;
+        // Why the disk reader refused libstart.p, which is then empty (empty when it gave it).
+        std::string libStartRefused;
         std::vector<unsigned char> libP;
         std::vector<unsigned char> dataFile;
         std::vector<unsigned char> vl2End;

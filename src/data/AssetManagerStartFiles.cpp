@@ -36,7 +36,15 @@ void AssetManager::CheckStartFiles() {
     if (!IsGameLoaded(game_) || IsDosArt())
         return;
     const GameData& data = FindGameData(game_);
-    const LibStartLoss loss = CheckLibStart(data.libStart, game_ == kGame2);
+    LibStartLoss loss;
+    if (!data.libStartRefused.empty()) {
+        loss.reason = data.libStartRefused;
+        loss.losses = {"intro pictures"};
+        if (game_ == kGame2)
+            loss.losses.emplace_back("ending pictures");
+    } else {
+        loss = CheckLibStart(data.libStart, game_ == kGame2);
+    }
     for (const std::string& what : loss.losses)
         NoteDisk1Loss(data, "libstart.p", loss.reason, what);
 }

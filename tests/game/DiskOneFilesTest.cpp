@@ -6,6 +6,7 @@
 #include "game/State.h"
 #include "race/Driving.h"
 #include "race/Racing.h"
+#include "support/AdfDamage.h"
 #include "support/GameFolderWriter.h"
 #include "support/LogCapture.h"
 #include "support/SceneHarness.h"
@@ -14,8 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,9 +71,10 @@ struct Start {
     bool gauges = false;
 };
 
-// A loose folder of `game` with `file` damaged on its disk, started; then the intro and two
-// races, each built anew.
-Start StartWith(int game, const char* file, const std::function<void(Bytes&)>& damage) {
+// A loose folder of `game` with `file` damaged on its disk (its bytes by `damage`, or its place
+// on the disk by `onDisk`), started; then the intro and two races, each built anew.
+Start StartWith(int game, const char* file, const std::function<void(Bytes&)>& damage,
+                std::optional<testsupport::AdfFileDamage> onDisk = std::nullopt) {
     Start start;
     testsupport::TempDir folder("quill-disk-one");
     testsupport::GameFolderOptions options{game, false, true};
@@ -81,6 +86,16 @@ Start StartWith(int game, const char* file, const std::function<void(Bytes&)>& d
             damage(bytes);
         };
     testsupport::WriteGameFolder(folder.path(), options);
+    if (onDisk) {
+        const auto path = folder.path() / (game == 1 ? "VL1AMIGA_DISK1.adf" : "VL2AMIGA_DISK1.adf");
+        std::ifstream in(path, std::ios::binary);
+        Bytes image{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        testsupport::DamageAdfFile(image, file, *onDisk);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+        out.close();
+        EXPECT_TRUE(out) << "cannot write " << path;
+    }
 
     LogCapture log;
     testsupport::SceneHarness harness({.game = game, .mute = true, .folder = folder.path().string()});
@@ -184,6 +199,26 @@ TEST(DiskOneFiles, ADamagedLibstartIsToldOnceWithThePicturesItCosts) {
     };
     for (const Case& c : cases)
         CheckCase(c);
+}
+
+// A libstart.p the disk reader refuses costs the pictures only: the game plays on.
+TEST(DiskOneFiles, ALibstartTheDiskRefusesIsToldAndTheGamePlaysOn) {
+    using testsupport::AdfFileDamage;
+    for (int game : {1, 2}) {
+        for (const auto& [damage, why] :
+             {std::pair{AdfFileDamage::kHeaderChecksum, "its header block fails its checksum"},
+              std::pair{AdfFileDamage::kSizePastBlocks, "its size runs past its blocks"}}) {
+            SCOPED_TRACE(std::to_string(game) + ", " + testsupport::AdfFileDamageName(damage));
+            const Start start = StartWith(game, "libstart.p", nullptr, damage);
+            const std::string disk = game == 1 ? "VL1AMIGA_DISK1.adf" : "VL2AMIGA_DISK1.adf";
+            EXPECT_EQ(Added(start.told, Intact(game).told),
+                      std::vector<std::string>{
+                          "AssetManager: libstart.p on " + disk + " is left out: the file is damaged (" +
+                          why + "); no intro pictures" + (game == 2 ? " or ending pictures" : "")});
+            EXPECT_EQ(Added(start.toldLater, Intact(game).toldLater), std::vector<std::string>{});
+            EXPECT_GT(start.roadside, 0);
+        }
+    }
 }
 
 TEST(DiskOneFiles, ADamagedEndingScriptIsToldOnce) {
