@@ -74,7 +74,8 @@ void CarsOutsideLibrary::Add(int car, int body) {
 }
 
 std::string CarsOutsideLibrary::Reason(std::size_t pictures, const std::string& library) const {
-    return std::to_string(count) + " of its " + std::to_string(named) + " cars name a body picture outside the " +
+    return std::to_string(count) + " of its " + std::to_string(named) +
+           (count == 1 ? " cars names" : " cars name") + " a body picture outside the " +
            std::to_string(pictures) + "-picture " + library + " (the first: car " + std::to_string(firstCar) +
            ", picture " + std::to_string(firstBody) + ")";
 }
