@@ -269,6 +269,10 @@ class AssetManager {
     void SetCarSetEnabled(int i, bool enabled);
     const std::vector<unsigned char>& GetCarSetData(int i) const;
     const DosBitmapLibrary& GetCarSetSpriteIndex(int i) const;
+    // Set `i`'s data file costs the game some of its cars (`why`, a phrase that follows "is left
+    // out: "; `loss`, one that follows "no "): its warning in the report, by the file the set's
+    // cars are read from (a game's own data file by its disk).
+    void NoteCarSetDataLoss(int i, const std::string& why, const std::string& loss);
     Bitmap* GetCarSetSprite(int i, int sprite);
     Bitmap* GetCarSetSpritePainted(int i, int sprite, const Palette12& ramp);
 

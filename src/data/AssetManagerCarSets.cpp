@@ -132,6 +132,19 @@ const std::vector<unsigned char>& AssetManager::GetCarSetData(int i) const {
     return ValidCarSet(i) ? carSets_[static_cast<std::size_t>(i)].carData : empty;
 }
 
+void AssetManager::NoteCarSetDataLoss(int i, const std::string& why, const std::string& loss) {
+    if (!ValidCarSet(i))
+        return;
+    const CarSetDef& def = GetCarSetDefs()[static_cast<std::size_t>(i)];
+    if (def.zip.empty()) {
+        NoteDataFileLoss(def.game, why, loss);
+        return;
+    }
+    const MemberSource source =
+        GameFileSource(gameFolder_ / def.folder / LastComponent(def.data_file), def.zip, def.data_file);
+    leftOut_.NoteMember(source.name, why, source.file, loss);
+}
+
 const DosBitmapLibrary& AssetManager::GetCarSetSpriteIndex(int i) const {
     static const DosBitmapLibrary empty;
     return ValidCarSet(i) ? carSets_[static_cast<std::size_t>(i)].spriteIndex : empty;

@@ -64,29 +64,27 @@ const char* SetId(int setIndex) {
     return defs[static_cast<std::size_t>(setIndex)].id.c_str();
 }
 
-// The cars of a set whose body sprite lies outside its picture library: a damaged data file
-// may name a wrong body for every car, so they are told in one line per set.
-struct CarsOutsideLibrary {
-    int count = 0;
-    int firstCar = -1;
-    int firstBody = -1;
-    void Add(int car, int body) {
-        if (count++ == 0) {
-            firstCar = car;
-            firstBody = body;
-        }
-    }
-    void Report(const char* id, int added, std::size_t entries, const char* library) const {
-        if (count == 0)
-            return;
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
-                    "Car set '%s': %d of %d cars left out, their body sprites lie outside the %d-entry %s "
-                    "(the first: car %d, body sprite %d)",
-                    id, count, count + added, static_cast<int>(entries), library, firstCar, firstBody);
-    }
-};
-
 } // namespace
+
+void CarsOutsideLibrary::Add(int car, int body) {
+    if (count++ == 0) {
+        firstCar = car;
+        firstBody = body;
+    }
+}
+
+std::string CarsOutsideLibrary::Reason(std::size_t pictures, const std::string& library) const {
+    return std::to_string(count) + " of its " + std::to_string(named) +
+           (count == 1 ? " cars names" : " cars name") + " a body picture outside the " +
+           std::to_string(pictures) + "-picture " + library + " (the first: car " + std::to_string(firstCar) +
+           ", picture " + std::to_string(firstBody) + ")";
+}
+
+std::string CarsOutsideLibrary::Loss(const std::string& set) const {
+    if (count == named)
+        return set + " car set";
+    return std::to_string(count) + " of the " + std::to_string(named) + " " + set + " cars";
+}
 
 void CarCatalog::Store(const CarModel& model, const CarMetadata_t& metadata) {
     metadata_[model.model_index] = metadata;
@@ -94,7 +92,8 @@ void CarCatalog::Store(const CarModel& model, const CarMetadata_t& metadata) {
 }
 
 int CarCatalog::AddCarSet(int setIndex, std::span<const unsigned char> data, const PictureSizes& library,
-                          std::span<const unsigned char> dosData, const PictureSizes* dosLibrary) {
+                          std::span<const unsigned char> dosData, const PictureSizes* dosLibrary,
+                          CarsOutsideLibrary* outside) {
     const std::vector<CarSetDef>& defs = GetCarSetDefs();
     if (setIndex < 0 || setIndex >= static_cast<int>(defs.size())) {
         SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "CarCatalog::AddCarSet - no car set %d", setIndex);
@@ -125,14 +124,14 @@ int CarCatalog::AddCarSet(int setIndex, std::span<const unsigned char> data, con
 
     int added = 0;
     const std::size_t cars = std::min(meta.size(), refs.size());
-    CarsOutsideLibrary outside;
+    CarsOutsideLibrary left;
     for (std::size_t p = 0; p < cars; ++p) {
         if (p < specs.size() && !specs[p].HasModel()) {
             continue;
         }
         const int body = refs[p].body;
         if (!HoldsPicture(library, body)) {
-            outside.Add(static_cast<int>(p), body);
+            left.Add(static_cast<int>(p), body);
             continue;
         }
         CarMetadata_t& record = meta[p];
@@ -163,12 +162,15 @@ int CarCatalog::AddCarSet(int setIndex, std::span<const unsigned char> data, con
         Store(model, record);
         ++added;
     }
-    outside.Report(id, added, library.size(), "lib.p");
+    left.named = left.count + added;
+    if (outside)
+        *outside = left;
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Car set '%s': added %d cars", id, added);
     return added;
 }
 
-int CarCatalog::AddSeCars(int setIndex, std::span<const unsigned char> data, const PictureSizes& library) {
+int CarCatalog::AddSeCars(int setIndex, std::span<const unsigned char> data, const PictureSizes& library,
+                          CarsOutsideLibrary* outside) {
     const char* id = SetId(setIndex);
     const std::vector<VlCarSpecEntry> specs = ReadPackedCarSpecs(data);
     const std::vector<CarSpriteRefs> refs = ReadExtraSpriteRefs(data);
@@ -183,11 +185,11 @@ int CarCatalog::AddSeCars(int setIndex, std::span<const unsigned char> data, con
         return 0;
     }
     int added = 0;
-    CarsOutsideLibrary outside;
+    CarsOutsideLibrary left;
     for (std::size_t p = 0; p < meta.size() && p < refs.size(); ++p) {
         const int body = refs[p].body;
         if (!HoldsPicture(library, body)) {
-            outside.Add(static_cast<int>(p), body);
+            left.Add(static_cast<int>(p), body);
             continue;
         }
         CarMetadata_t& record = meta[p];
@@ -205,7 +207,9 @@ int CarCatalog::AddSeCars(int setIndex, std::span<const unsigned char> data, con
         Store(model, record);
         ++added;
     }
-    outside.Report(id, added, library.size(), "lib");
+    left.named = left.count + added;
+    if (outside)
+        *outside = left;
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Added %d Vorlance SE cars", added);
     return added;
 }

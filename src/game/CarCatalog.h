@@ -3,6 +3,7 @@
 // boxes and classified ad. Filled as car sets are merged; entries are never removed.
 #include <map>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "data/GameRecords.h"
@@ -25,15 +26,33 @@ template <typename Library> PictureSizes PictureSizesOf(const Library& library) 
     return sizes;
 }
 
+// The cars of a set whose data file names a body picture its library does not hold: a damaged
+// data file may do so for any number of them, so the caller tells them once, by that file.
+struct CarsOutsideLibrary {
+    int count = 0; // cars left out
+    int named = 0; // cars the data file names a model for, those left out among them
+    int firstCar = -1;
+    int firstBody = -1;
+    void Add(int car, int body);
+    // What follows "is left out: " for the data file, `library` holding `pictures`: "3 of its 22
+    // cars name a body picture outside the 391-picture lib.p (the first: car 4, picture 400)".
+    std::string Reason(std::size_t pictures, const std::string& library) const;
+    // What follows "no " for the set named `set`: its cars left out, or the whole set.
+    std::string Loss(const std::string& set) const;
+};
+
 class CarCatalog {
   public:
     // Adds the cars of a game's own set from its Amiga data file and lib.p. With a DOS data file
     // and the DOS picture library of the running DOS game, the cars show their DOS pictures.
-    // Returns the number of cars added.
+    // Returns the number of cars added; the cars whose body lies outside lib.p are left out and
+    // counted in `outside`, when given.
     int AddCarSet(int setIndex, std::span<const unsigned char> data, const PictureSizes& library,
-                  std::span<const unsigned char> dosData = {}, const PictureSizes* dosLibrary = nullptr);
-    // Adds the SE edition's cars from its DOS data file and picture library.
-    int AddSeCars(int setIndex, std::span<const unsigned char> data, const PictureSizes& library);
+                  std::span<const unsigned char> dosData = {}, const PictureSizes* dosLibrary = nullptr,
+                  CarsOutsideLibrary* outside = nullptr);
+    // Adds the SE edition's cars from its DOS data file and picture library, as AddCarSet does.
+    int AddSeCars(int setIndex, std::span<const unsigned char> data, const PictureSizes& library,
+                  CarsOutsideLibrary* outside = nullptr);
 
     // A copy of the model, or an empty model when the id is unknown.
     CarModel FindModel(int modelId) const;

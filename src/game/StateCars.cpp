@@ -12,6 +12,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <limits>
 #include <random>
 
@@ -296,6 +297,11 @@ void State::MergeCarSets() {
         std::vector<CarSpriteRefs> refs;
         int added = 0;
         std::vector<unsigned char> noData;
+        // Cars whose data file names a body picture outside the set's library are left out, and
+        // told by that file: the damage is in the file, not in the library it points into.
+        CarsOutsideLibrary outside;
+        std::size_t pictures = 0;
+        std::string library;
         if (builtIn) {
             const std::vector<unsigned char>& data = assets_ ? assets_->GetDataFile(d.game) : noData;
             const bool game1DosCars = s == 0 && IsGame2DosArt() && assets_ && assets_->HasGame1DosCars();
@@ -309,30 +315,40 @@ void State::MergeCarSets() {
             if (!unusable.empty()) {
                 unusableCarData_.emplace_back(s, unusable);
             } else if (assets_) {
+                const PictureSizes libP = PictureSizesOf(assets_->GetLibrary(d.game));
+                pictures = libP.size();
+                library = "lib.p";
                 if (dosPictures) {
                     const std::vector<unsigned char>& dosData =
                         game1DosCars ? assets_->GetGame1HotData() : assets_->GetDosDataFile();
                     const PictureSizes dosSizes =
                         PictureSizesOf(game1DosCars ? assets_->GetGame1Lib2Index() : assets_->GetLib2Index());
-                    added = catalog_->AddCarSet(s, data, PictureSizesOf(assets_->GetLibrary(d.game)), dosData,
-                                                &dosSizes);
+                    added = catalog_->AddCarSet(s, data, libP, dosData, &dosSizes, &outside);
                 } else {
-                    added = catalog_->AddCarSet(s, data, PictureSizesOf(assets_->GetLibrary(d.game)));
+                    added = catalog_->AddCarSet(s, data, libP, {}, nullptr, &outside);
                 }
             }
             specs = game2Set ? ReadVl2CarSpecs(data) : ReadCarSpecs(data);
             refs = ReadCarSpriteRefs(data, d.game);
         } else {
             const std::vector<unsigned char>& data = assets_->GetCarSetData(s);
-            added = catalog_->AddSeCars(s, data, PictureSizesOf(assets_->GetCarSetSpriteIndex(s)));
+            const PictureSizes sprites = PictureSizesOf(assets_->GetCarSetSpriteIndex(s));
+            pictures = sprites.size();
+            library = std::filesystem::path(d.picture_library).filename().string();
+            added = catalog_->AddSeCars(s, data, sprites, &outside);
             specs = ReadPackedCarSpecs(data);
             refs = ReadExtraSpriteRefs(data);
         }
+        if (outside.count > 0)
+            assets_->NoteCarSetDataLoss(s, outside.Reason(pictures, library), outside.Loss(d.name));
 
         if (d.has_cars && added > 0) {
             for (std::size_t k = 0; k < specs.size(); ++k) {
                 mergedSpecs_.push_back(specs[k]);
-                const bool named = specs[k].HasModel() && k < refs.size() && refs[k].body >= 0;
+                // A car left out for its body picture (told above) names no model, as a spec
+                // without one does: no opponent or classified is drawn with an empty car.
+                const bool named = specs[k].HasModel() && k < refs.size() && refs[k].body >= 0 &&
+                                   static_cast<std::size_t>(refs[k].body) < pictures;
                 mergedModelIds_.push_back(named ? s * 1000 + refs[k].body : -1);
             }
         }

@@ -117,8 +117,8 @@ TEST(CarCatalogTest, Game2OwnSet) {
     EXPECT_EQ(king.body_style, 0);
     EXPECT_EQ(king.chopped_body_sprite, -1);
 
-    // A car without a value is left out; those with a body outside lib.p are skipped with one
-    // warning for the set, however many they are.
+    // A car without a value is left out; those with a body outside lib.p are skipped and
+    // counted for the caller, who tells them by the data file.
     Buffer data = testsupport::MakeAmigaGameData(2);
     data[220 + 20 * 3] = data[220 + 20 * 3 + 1] = 0;
     for (int car : {4, 6, 7}) {
@@ -127,11 +127,13 @@ TEST(CarCatalogTest, Game2OwnSet) {
     }
     CarCatalog other;
     LogCapture log;
-    EXPECT_EQ(other.AddCarSet(2, data, LibP()), 18);
-    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "Car set"), 1);
-    EXPECT_TRUE(Logged(log, SDL_LOG_PRIORITY_WARN,
-                       "Car set 'vl2amiga': 3 of 21 cars left out, their body sprites lie outside the "
-                       "375-entry lib.p (the first: car 4, body sprite 400)"));
+    CarsOutsideLibrary outside;
+    EXPECT_EQ(other.AddCarSet(2, data, LibP(), {}, nullptr, &outside), 18);
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "Car set"), 0);
+    EXPECT_EQ(outside.Reason(LibP().size(), "lib.p"),
+              "3 of its 21 cars name a body picture outside the 375-picture lib.p (the first: car 4, picture "
+              "400)");
+    EXPECT_EQ(outside.Loss("Vorlance 2"), "3 of the 21 Vorlance 2 cars");
     EXPECT_EQ(other.FindModel(2191).body_sprite, -1);
     EXPECT_TRUE(Logged(log, SDL_LOG_PRIORITY_WARN, "No model found for id 2191"));
 }
@@ -160,17 +162,26 @@ TEST(CarCatalogTest, SeCars) {
     EXPECT_EQ(model.price, GeneratedCarPrice(1, 0));
     EXPECT_EQ(model.name, GeneratedAdTitle(1, 0));
 
-    // A damaged data file naming bodies past the library for every car: one line for the set.
+    // A damaged data file naming bodies past the library for every car but one: counted for the
+    // caller, with no line of the catalogue's own.
     for (int& body : bodies)
         body += 500;
     bodies.front() = 12;
     CarCatalog other;
     log.clear();
-    EXPECT_EQ(other.AddSeCars(1, testsupport::MakeDosGame1Data(bodies), library), 1);
-    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN), 1);
-    EXPECT_TRUE(Logged(log, SDL_LOG_PRIORITY_WARN,
-                       "Car set 'vlse': 24 of 25 cars left out, their body sprites lie outside the 120-entry "
-                       "lib (the first: car 1, body sprite 516)"));
+    CarsOutsideLibrary outside;
+    EXPECT_EQ(other.AddSeCars(1, testsupport::MakeDosGame1Data(bodies), library, &outside), 1);
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN), 0);
+    EXPECT_EQ(outside.Reason(library.size(), "LIB2"),
+              "24 of its 25 cars name a body picture outside the 120-picture LIB2 (the first: car 1, picture "
+              "516)");
+    // None kept: the whole set is what the game goes without.
+    for (int& body : bodies)
+        body += 500;
+    CarCatalog none;
+    EXPECT_EQ(none.AddSeCars(1, testsupport::MakeDosGame1Data(bodies), library, &outside), 0);
+    EXPECT_EQ(outside.count, 25);
+    EXPECT_EQ(outside.Loss("Vorlance SE"), "Vorlance SE car set");
 }
 
 TEST(CarCatalogTest, DosPicturesReplaceTheAmigaOnes) {
