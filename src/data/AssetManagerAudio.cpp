@@ -4,6 +4,7 @@
 #include "data/AssetManager.h"
 
 #include "audio/AudioManager.h"
+#include "audio/ExtractD64File.h"
 #include "audio/PcSpeakerData.h"
 #include "audio/PcSpeakerVl2.h"
 #include "data/AdfReader.h"
@@ -303,7 +304,13 @@ SoundAvailability AssetManager::MusicAvailable(const PendingSounds& sounds) cons
     available.adlibMusic = !sounds.adlibBank.empty() &&
                            std::any_of(sounds.adlibSongs.begin(), sounds.adlibSongs.end(),
                                        [](const PendingSounds::Song& song) { return !song.bytes.empty(); });
-    available.c64Music = !sounds.c64Disk.empty();
+    // The C64 music has songs when the disk gives one of its song programs (a disk kept whole
+    // may hold none).
+    const std::vector<unsigned char>& d64 = sounds.c64Disk;
+    available.c64Music =
+        !d64.empty() &&
+        std::any_of(AudioManager::kC64ProgramFiles.begin(), AudioManager::kC64ProgramFiles.end() - 1,
+                    [&](const char* file) { return !ExtractD64File(d64.data(), d64.size(), file).empty(); });
     available.amigaMusic = AmigaMusicReadable();
     return available;
 }

@@ -537,7 +537,8 @@ std::unique_ptr<Bitmap> AssetManager::MakeKeptDosPicture(const std::vector<unsig
                                                          const DosBitmapLibrary& index, int picture,
                                                          const Palette12* ramp, bool animated,
                                                          const std::vector<VlLibColor>* colors) {
-    if (!DosPictureFits(index, picture))
+    // Told and left out at the start: asked again, it costs no copy of its packed bytes.
+    if (refusedDosPictures_.count({&index, picture}) || !DosPictureFits(index, picture))
         return nullptr;
     std::unique_ptr<Bitmap> result =
         MakeDosPicture(bytes, index, picture, ramp, animated, kPaintSlotA, kPaintSlotB, colors);

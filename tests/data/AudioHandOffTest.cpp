@@ -749,6 +749,31 @@ TEST_F(AudioHandOff, ARefusedAdlibBankIsToldByItsFileAloneAtTheStart) {
          "bank), keeping the current ones",
          everyPlayerOpens,
          Music::PcSpeaker},
+        // Without the Amiga music or the PC speaker's, the line names the C64 music only where
+        // the disk gives a song.
+        {"a loose MVL.SND cut to 10 bytes, with no Amiga music and a C64 disk with its songs",
+         [&](const fs::path& d) {
+             WriteGameFolder(d, {2, false, false, 300, {}, {"mvl.note"}});
+             WriteBytes(d / "MVL.SND", cut);
+             WriteBytes(d / "VORLANC1.D64", MakeD64Image(MakeC64GamePrograms()));
+         },
+         {"AssetManager: MVL.SND in the game folder is left out: it is no AdLib instrument bank; no AdLib "
+          "music (using the C64 music) or AdLib effects"},
+         "AdLib effects unavailable (MVL.SND in the game folder is left out: it is no AdLib instrument "
+         "bank), keeping the current ones"},
+        {"a loose MVL.SND cut to 10 bytes, with no Amiga music and a C64 disk without songs",
+         [&](const fs::path& d) {
+             WriteGameFolder(d, {2, false, false, 300, {}, {"mvl.note"}});
+             WriteBytes(d / "MVL.SND", cut);
+             WriteBytes(d / "VORLANC1.D64", Bytes(174848, 0));
+         },
+         {"VORLANC1.D64: left out 4 of its 4 sound programs: seqbeg (not found on the disk), seqgar1 (not "
+          "found on the disk), seqgar2 (not found on the disk), wseq.o (not found on the disk); no C64 "
+          "music, effects or engine sound",
+          "AssetManager: MVL.SND in the game folder is left out: it is no AdLib instrument bank; no AdLib "
+          "music (no other music plays) or AdLib effects"},
+         "AdLib effects unavailable (MVL.SND in the game folder is left out: it is no AdLib instrument "
+         "bank), keeping the current ones"},
         {"vl2pc.zip's MVL.SND failing its checksum",
          [&](const fs::path& d) { bankZip(d, bank, true); },
          {"AssetManager: MVL.SND in vl2pc.zip is left out: " + damaged + toAmiga},
