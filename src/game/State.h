@@ -236,6 +236,8 @@ class State {
     // The Amiga data files MergeCarSets took no car from go to the report, each with the set
     // it costs; the game's own, when no set gave a car, ends the start (AssetLoadError).
     void TellUnusableCarData();
+    // The report part of it, for the car sets merged again later (a new game, a loaded save).
+    void NoteUnusableCarData();
     // Lets the settings page re-rate the owned cars when the bug-fix option changes.
     void RegisterOwnedCarsRefresh();
     // Drops the scene objects, before the assets they show.

@@ -47,6 +47,10 @@ void State::TellUnusableCarData() {
     for (const auto& [set, why] : unusableCarData_)
         if (noCar && set == BuiltInCarSetIndex(game))
             throw AssetLoadError(assets_->DescribeUnusableDataFile(game, why));
+    NoteUnusableCarData();
+}
+
+void State::NoteUnusableCarData() {
     for (const auto& [set, why] : unusableCarData_) {
         const CarSetDef& def = GetCarSetDefs()[static_cast<std::size_t>(set)];
         assets_->NoteDataFileLoss(def.game, why, def.name + " car set");
@@ -69,6 +73,7 @@ void State::RegisterOwnedCarsRefresh() {
 void State::NewGame() {
     saveName_.clear();
     MergeCarSets();
+    NoteUnusableCarData();
     roster_->Reset([this](int id) { return FindModel(id); });
     BindPoolOpponents();
     GenerateClassifiedCars();

@@ -122,7 +122,8 @@ CheckedSave CheckRest(const toml::value& doc) {
                 for (std::size_t k = 0; k < 2 && k < values.size(); ++k)
                     if (values[k] < std::numeric_limits<std::int32_t>::min() ||
                         values[k] > std::numeric_limits<std::int32_t>::max())
-                        throw SaveLoadError("racer_pool.racers[" + std::to_string(j) + "][" + std::to_string(k) +
+                        throw SaveLoadError("racer_pool.racers[" + std::to_string(j) + "][" +
+                                            std::to_string(k) +
                                             "] is out of range: " + std::to_string(values[k]));
                 save.racers.push_back(std::move(values));
             }
@@ -198,6 +199,7 @@ bool State::LoadGameToml(const fs::path& path) {
                 assets_->SetCarSetEnabled(s, wanted);
             }
             MergeCarSets();
+            NoteUnusableCarData();
         }
         const fs::path gameFolder = assets_ ? assets_->GetGameFolder() : fs::path();
         for (const SavedCarFields& fields : carFields)
@@ -211,6 +213,7 @@ bool State::LoadGameToml(const fs::path& path) {
                     assets_->SetCarSetEnabled(s, setsBefore[static_cast<std::size_t>(s)]);
             try {
                 MergeCarSets();
+                NoteUnusableCarData();
             } catch (const std::exception& again) {
                 SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "LoadGameToml: car sets not restored: %s",
                             again.what());

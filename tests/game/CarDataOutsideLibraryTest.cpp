@@ -155,3 +155,29 @@ TEST_F(CarDataOutsideLibrary, TheSeSetIsToldByItsOwnDataFile) {
     EXPECT_EQ(std::count_if(named.begin(), named.end(), [](std::int32_t id) { return id / 1000 == 1; }), 23);
     EXPECT_EQ(std::count(named.begin(), named.end(), 1130), 0);
 }
+
+// A set enabled after the start (a new game, a save that wants it) whose Amiga data file gives
+// no car is told by that file too, not dropped without a word.
+TEST_F(CarDataOutsideLibrary, AnOtherGamesUnusableDataFileIsToldWhenItsSetIsTakenLater) {
+    testsupport::GameFolderOptions game1;
+    game1.patch = [](const std::string& name, Bytes& bytes) {
+        if (name == "VL_Data")
+            bytes.resize(bytes.size() / 2);
+    };
+    testsupport::WriteGameFolder(folder.path(), game1);
+    testsupport::WriteGameFolder(folder.path(), {.game = 2});
+    StartGame(2);
+    State& state = GetState();
+    state.GetAssetManager()->SetCarSetEnabled(0, true);
+    testsupport::LogCapture log;
+    state.NewGame();
+    state.GetAssetManager()->ReportLeftOut();
+    const std::vector<std::string> lines = CarDataLines(log);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("AssetManager: VL_Data on VL1AMIGA_DISK2.adf in vl1amiga.zip is left out: it is "
+                             "too short for the cars' ",
+                             0),
+              0u)
+        << lines[0];
+    EXPECT_NE(lines[0].find("; no Vorlance car set"), std::string::npos) << lines[0];
+}
