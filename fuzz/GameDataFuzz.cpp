@@ -42,6 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         DosCarDataShortfall(bytes, game2 ? kGame2 : kGame1);
     } catch (const std::exception&) {
     }
+    // The start's check of the cars' file answers for any bytes, without throwing.
+    AmigaCarDataUnusable(bytes, game2 ? kGame2 : kGame1, data[0] >> 2);
     LoadBetTables(file);
     TrackData track;
     track.SetData(file);

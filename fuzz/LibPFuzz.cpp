@@ -1,10 +1,13 @@
 // Amiga picture libraries (lib.p, libstart.p, VL2_end): the index, each picture's packed
 // bytes and run-length unpacking, and the planar-to-colour conversion, within the same
-// bounds the asset manager keeps.
+// bounds the asset manager keeps; the start's checks of lib.p and libstart.p, and the ending's
+// script read from the same bytes.
 #include "FuzzSupport.h"
 
 #include "data/BitmapLibrary.h"
+#include "data/LibStart.h"
 #include "data/PlanarPicture.h"
+#include "data/Vl2EndScript.h"
 #include "data/VlLibColor.h"
 #include "support/GameFolderWriter.h"
 #include "support/LibraryWriter.h"
@@ -12,9 +15,16 @@
 #include <array>
 #include <map>
 #include <stdexcept>
+#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<unsigned char> bytes(data, data + size);
+    // The start's checks answer for any bytes, without throwing.
+    LibraryUnusable(bytes);
+    CheckLibStart(bytes, size & 1);
+    Vl2EndScript script;
+    std::string why;
+    ParseVl2EndScript(bytes, script, &why);
     BitmapLibrary library;
     try {
         library = ReadBitmapLibrary(bytes);
