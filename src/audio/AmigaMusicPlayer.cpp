@@ -71,21 +71,25 @@ bool AmigaMusicPlayer::Load(const std::uint8_t* note, std::size_t noteSize, cons
     const std::array<std::span<const std::uint8_t>, 5> files = {span(note, noteSize), span(wave1, wave1Size),
                                                                 span(wave0, wave0Size), span(ins, insSize),
                                                                 span(env, envSize)};
-    // The start tells the player's files through Refusal: what it says here is what is played.
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const std::string why = Refusal(kMusicFiles[i], files[i], vl2);
-        if (!why.empty()) {
-            SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "AmigaMusic: %s: %s", FileName(kMusicFiles[i]),
-                        why.c_str());
-            return false;
-        }
-    }
+    // The start tells the player's files through Refusal, which says why the first file it
+    // would refuse is refused: the same reason here.
+    const auto refuse = [&] {
+        for (std::size_t i = 0; i < files.size(); ++i)
+            if (const std::string why = Refusal(kMusicFiles[i], files[i], vl2); !why.empty()) {
+                SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "AmigaMusic: %s: %s", FileName(kMusicFiles[i]),
+                            why.c_str());
+                break;
+            }
+        return false;
+    };
+    if (std::any_of(files.begin(), files.end(), [](std::span<const std::uint8_t> f) { return f.empty(); }))
+        return refuse();
     std::vector<Song> songs;
     std::vector<InstrumentDef> instruments;
     std::vector<EnvelopeDef> envelopes;
     if (!ParseNotes(files[0], songs) || !ParseInstruments(files[3], vl2, instruments) ||
         !ParseEnvelopes(files[4], envelopes))
-        return false;
+        return refuse();
     std::vector<std::uint8_t> notes(note, note + noteSize);
     std::vector<std::int8_t> bank0(reinterpret_cast<const std::int8_t*>(wave0),
                                    reinterpret_cast<const std::int8_t*>(wave0) + wave0Size);

@@ -316,6 +316,9 @@ class AssetManager {
         // The C64 disk that is there but does not read: its name and why.
         std::string c64Refused;
         std::string c64Why;
+        // Whether disk 1 gives all five files of the Amiga music as its player takes them
+        // (CheckAmigaSounds).
+        bool amigaMusic = false;
     };
     void ReadSounds(bool muted);
     // The waiting sound members, taken out of their files' accounts (null when none wait).
@@ -325,10 +328,9 @@ class AssetManager {
     // Tells the Amiga sound files of the first disk that their readers refuse or find too short
     // (AssetManagerAmigaSounds.cpp), with what the game plays without; `sounds` says what the
     // music falls back to.
-    void CheckAmigaSounds(const PendingSounds& sounds);
+    // It also sets `sounds.amigaMusic`.
+    void CheckAmigaSounds(PendingSounds& sounds);
     std::string AmigaMusicLoss(const PendingSounds& sounds) const;
-    // Whether disk 1 holds all five files of the Amiga music as its player takes them.
-    bool AmigaMusicReadable() const;
     // The music sources the sound will have, told from the sources read before it opens.
     SoundAvailability MusicAvailable(const PendingSounds& sounds) const;
     // What the music plays where it would play AdLib's, which a refused bank costs: a phrase for

@@ -56,20 +56,6 @@ std::vector<std::string> SampleLosses(SampleFile file, const std::vector<AudioMa
 
 } // namespace
 
-bool AssetManager::AmigaMusicReadable() const {
-    const std::vector<unsigned char>& disk1 = FindGameData(game_).disk1Image;
-    if (disk1.empty())
-        return false;
-    for (MusicFile file : AmigaMusicPlayer::kMusicFiles) {
-        std::string why;
-        const std::optional<std::vector<unsigned char>> bytes =
-            ReadAdfFile(disk1, AmigaMusicPlayer::FileName(file), why);
-        if (!bytes || !AmigaMusicPlayer::Refusal(file, *bytes, game_ == kGame2).empty())
-            return false;
-    }
-    return true;
-}
-
 std::string AssetManager::AmigaMusicLoss(const PendingSounds& sounds) const {
     // What the music would be without it, when it would have been the Amiga music.
     SoundAvailability available = MusicAvailable(sounds);
@@ -83,22 +69,27 @@ std::string AssetManager::AmigaMusicLoss(const PendingSounds& sounds) const {
                                                       : loss + " (" + MusicInsteadPhrase(instead) + ")";
 }
 
-void AssetManager::CheckAmigaSounds(const PendingSounds& sounds) {
+void AssetManager::CheckAmigaSounds(PendingSounds& sounds) {
     const GameData& data = FindGameData(game_);
+    sounds.amigaMusic = false;
     if (data.disk1Image.empty())
         return;
     const std::string musicLoss = AmigaMusicLoss(sounds);
+    bool allTaken = true;
     for (MusicFile file : AmigaMusicPlayer::kMusicFiles) {
         const char* name = AmigaMusicPlayer::FileName(file);
         std::string why;
         const std::optional<std::vector<unsigned char>> bytes = ReadAdfFile(data.disk1Image, name, why);
         // A real disk may lack it: the sound system's own lines say so, as they always have.
-        if (!bytes && why == kAdfNoSuchFile)
+        if (!bytes && why == kAdfNoSuchFile) {
+            allTaken = false;
             continue;
+        }
         if (bytes)
             why = AmigaMusicPlayer::Refusal(file, *bytes, game_ == kGame2);
         // Refused by the disk or by the music's player, the file costs the music.
         const bool refused = !why.empty();
+        allTaken = allTaken && !refused;
         std::vector<std::string> losses;
         if (file == MusicFile::kWave0 || file == MusicFile::kWave1) {
             const SampleFile samples = file == MusicFile::kWave0 ? SampleFile::kVll0 : SampleFile::kVll1;
@@ -115,9 +106,9 @@ void AssetManager::CheckAmigaSounds(const PendingSounds& sounds) {
             losses.push_back(musicLoss);
         if (why.empty())
             continue;
-        const std::string member = std::string(name) + " on " + data.disk1Name;
-        leftOut_.NoteMember(member, why, data.disk1File);
+        NoteDisk1Loss(data, name, why, {});
         for (const std::string& loss : losses)
-            leftOut_.NoteMember(member, why, data.disk1File, loss);
+            NoteDisk1Loss(data, name, why, loss);
     }
+    sounds.amigaMusic = allTaken;
 }

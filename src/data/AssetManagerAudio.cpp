@@ -311,7 +311,7 @@ SoundAvailability AssetManager::MusicAvailable(const PendingSounds& sounds) cons
         !d64.empty() &&
         std::any_of(AudioManager::kC64ProgramFiles.begin(), AudioManager::kC64ProgramFiles.end() - 1,
                     [&](const char* file) { return !ExtractD64File(d64.data(), d64.size(), file).empty(); });
-    available.amigaMusic = AmigaMusicReadable();
+    available.amigaMusic = sounds.amigaMusic;
     return available;
 }
 
