@@ -9,13 +9,9 @@
 #include "data/ByteReader.h"
 #include "data/Rle.h"
 
-namespace {
-
 uint64_t DataAreaStart(uint16_t count) {
     return 2 + uint64_t{kBitmapEntrySize} * count;
 }
-
-} // namespace
 
 BitmapLibrary ReadBitmapLibrary(const std::vector<unsigned char>& bytes) {
     ByteReader reader(bytes);

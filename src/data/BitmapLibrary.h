@@ -56,6 +56,8 @@ inline constexpr const char* kPictureOutsideLibrary =
 // Reads the count and every record; a short file throws "Read beyond vector bounds".
 BitmapLibrary ReadBitmapLibrary(const std::vector<unsigned char>& bytes);
 
+// Where the pictures' packed bytes start: after the count and `count` index records.
+uint64_t DataAreaStart(uint16_t count);
 // Why a game's start cannot decode its library: the index, or a picture the start decodes (one
 // within kMaxPictureSide and the library's kMaxLibraryPixels, taken in order), does not fit the
 // file. A phrase about the file ("its index of 391 pictures runs past its end (100 bytes, 10950

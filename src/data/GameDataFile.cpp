@@ -389,7 +389,8 @@ std::string AmigaCarDataUnusable(ByteSpan data, GameId game, std::size_t picture
     const bool game2 = game == kGame2;
     const std::string size = std::to_string(data.size()) + " bytes";
     const std::vector<CarSpriteRefs> refs = ReadCarSpriteRefs(data, game);
-    if ((game2 ? ReadVl2CarSpecs(data) : ReadCarSpecs(data)).empty() || refs.empty())
+    const std::vector<VlCarSpecEntry> specs = game2 ? ReadVl2CarSpecs(data) : ReadCarSpecs(data);
+    if (specs.empty() || refs.empty())
         return "it is too short for the cars' records (" + size + ", " + std::to_string(game2 ? 880 : 844) +
                " needed)";
     const std::size_t adsAt = game2 ? kGame2AdsOffset : kGame1AdsOffset;
@@ -398,7 +399,6 @@ std::string AmigaCarDataUnusable(ByteSpan data, GameId game, std::size_t picture
     const std::vector<CarMetadata_t> records = game2 ? ReadVl2CarMetadata(data) : ReadCarMetadata(data);
     if (records.empty())
         return "a car's ad runs past its end (" + size + ")";
-    const std::vector<VlCarSpecEntry> specs = game2 ? ReadVl2CarSpecs(data) : ReadCarSpecs(data);
     int named = 0;
     int first = -1; // the first car that names a picture lib.p does not hold
     for (std::size_t car = 0; car < records.size() && car < refs.size(); ++car) {

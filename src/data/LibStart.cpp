@@ -8,7 +8,7 @@ namespace {
 
 // Where a picture's packed bytes end, counted from the start of the file.
 std::uint64_t PictureEnd(const BitmapLibrary& library, const BitmapEntry_t& entry) {
-    return 2 + std::uint64_t{kBitmapEntrySize} * library.count + entry.offset + entry.sizePacked;
+    return DataAreaStart(library.count) + entry.offset + entry.sizePacked;
 }
 
 // The faults of the pictures one scene takes, in the order it takes them.
