@@ -165,17 +165,19 @@ std::vector<int> AmigaMusicPlayer::SongInstruments(std::span<const std::uint8_t>
         for (std::size_t ch = 0; ch < static_cast<std::size_t>(kChannels); ++ch) {
             int instrument = victory ? kVictoryInstruments[ch] : 0;
             std::size_t pos = songs[s][ch];
-            // A stream ends at its first 0xFF, as ParseNotes reads it.
-            while (pos < notes.size() && notes[pos] != kStreamEnd) {
+            // A stream ends at its first 0xFF, as ParseNotes reads it, also where a note's
+            // duration or an argument would be.
+            const auto inStream = [&] { return pos < notes.size() && notes[pos] != kStreamEnd; };
+            while (inStream()) {
                 const std::uint8_t byte = notes[pos++];
-                if (byte < 100) {
+                const bool argument = byte != 0x95 && byte != 0xA0 && inStream();
+                if (byte < 100)
                     note(instrument);
-                    ++pos; // its duration
-                } else if (byte == 0x80 && pos < notes.size() && notes[pos] != kStreamEnd) {
-                    instrument = notes[pos++];
-                } else if (byte != 0x95 && byte != 0xA0) {
-                    ++pos; // the argument, taken or peeked
-                }
+                else if (byte == 0x80 && argument)
+                    instrument = notes[pos];
+                // The duration, or the argument taken or peeked.
+                if (argument)
+                    ++pos;
             }
         }
     }
