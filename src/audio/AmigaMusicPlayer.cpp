@@ -90,6 +90,10 @@ bool AmigaMusicPlayer::Load(const std::uint8_t* note, std::size_t noteSize, cons
     if (!ParseNotes(files[0], songs) || !ParseInstruments(files[3], vl2, instruments) ||
         !ParseEnvelopes(files[4], envelopes))
         return refuse();
+    if (Silent(instruments, SongInstruments(files[0], songs), wave0Size, wave1Size)) {
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "AmigaMusic: no instrument its songs play sounds");
+        return false;
+    }
     std::vector<std::uint8_t> notes(note, note + noteSize);
     std::vector<std::int8_t> bank0(reinterpret_cast<const std::int8_t*>(wave0),
                                    reinterpret_cast<const std::int8_t*>(wave0) + wave0Size);

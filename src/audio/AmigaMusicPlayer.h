@@ -90,8 +90,38 @@ class AmigaMusicPlayer final : public AmigaMusic {
     static const char* FileName(MusicFile file);
     // Why Load refuses `bytes` as `file`, a phrase for a line that names the file ("it holds no
     // whole song"); empty when it takes them. Load plays no music when it refuses any of the
-    // five, so the start asks this to tell what it would refuse.
+    // five, or when the five give only Silent songs, so the start asks both to tell what it
+    // would refuse.
     static std::string Refusal(MusicFile file, std::span<const std::uint8_t> bytes, bool vl2);
+
+    // The game plays the first songs in rotation and one song as its victory piece, at the end
+    // of the game, from these instruments; the intro and the gas station play cue notes of one
+    // instrument.
+    static constexpr int kRotationSongs = 3;
+    static constexpr int kVictorySong = kRotationSongs;
+    static constexpr int kVictoryTempo = 42000;
+    static constexpr std::array<int, kChannels> kVictoryInstruments = {0, 5, 1, 2};
+    static constexpr std::array<int, kChannels> kVictoryVolumes = {64, 22, 64, 64};
+    static constexpr int kCueInstrument = 6;
+
+    // What keeps a note of an instrument from sounding as the instrument says. StartNote plays
+    // no note of the first three; an empty sample sounds nothing; a clipped one is cut at its
+    // bank's end.
+    enum class InstrumentFault { kNone, kMissing, kNoBank, kPastBank, kEmpty, kClipped };
+    static InstrumentFault Fault(std::span<const InstrumentDef> instruments, int number,
+                                 std::size_t wave0Size, std::size_t wave1Size);
+    static bool Unheard(InstrumentFault fault) {
+        return fault != InstrumentFault::kNone && fault != InstrumentFault::kClipped;
+    }
+    // The instruments the notes of the songs the game plays start with: each of their streams
+    // read once through from the instrument its channel starts with. Jumps are not followed, so
+    // a note reached only by one is counted with the instrument its bytes follow.
+    static std::vector<int> SongInstruments(std::span<const std::uint8_t> notes,
+                                            const std::vector<Song>& songs);
+    // Whether no note of those songs would sound: Load refuses such music, as it refuses a file,
+    // so that the game plays another music and the start can say so.
+    static bool Silent(std::span<const InstrumentDef> instruments, const std::vector<int>& songInstruments,
+                       std::size_t wave0Size, std::size_t wave1Size);
 
     // The three tables; false (and the outputs untouched) when the bytes do not parse.
     static bool ParseNotes(std::span<const std::uint8_t> bytes, std::vector<Song>& songs);

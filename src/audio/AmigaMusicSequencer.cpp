@@ -36,7 +36,8 @@ bool AmigaMusicPlayer::ParseNotes(std::span<const std::uint8_t> bytes, std::vect
         Song song{};
         for (int s = 0; s < kChannels; ++s) {
             song[static_cast<std::size_t>(s)] = pos;
-            const auto end = std::find(bytes.begin() + static_cast<std::ptrdiff_t>(pos), bytes.end(), kStreamEnd);
+            const auto end =
+                std::find(bytes.begin() + static_cast<std::ptrdiff_t>(pos), bytes.end(), kStreamEnd);
             if (end == bytes.end())
                 return false;
             pos = static_cast<std::size_t>(end - bytes.begin()) + 1;
@@ -72,13 +73,15 @@ bool AmigaMusicPlayer::ParseInstruments(std::span<const std::uint8_t> bytes, boo
     return true;
 }
 
-bool AmigaMusicPlayer::ParseEnvelopes(std::span<const std::uint8_t> bytes, std::vector<EnvelopeDef>& envelopes) {
+bool AmigaMusicPlayer::ParseEnvelopes(std::span<const std::uint8_t> bytes,
+                                      std::vector<EnvelopeDef>& envelopes) {
     if (bytes.empty() || bytes.size() % kEnvelopeRecord != 0)
         return false;
     std::vector<EnvelopeDef> found(bytes.size() / kEnvelopeRecord);
     for (std::size_t r = 0; r < found.size(); ++r)
         for (std::size_t k = 0; k < 16; ++k)
-            found[r].e[k] = static_cast<std::int16_t>(ReadBE16Signed(bytes.data(), r * kEnvelopeRecord + 2 * k));
+            found[r].e[k] =
+                static_cast<std::int16_t>(ReadBE16Signed(bytes.data(), r * kEnvelopeRecord + 2 * k));
     envelopes = std::move(found);
     return true;
 }
@@ -129,6 +132,68 @@ std::string AmigaMusicPlayer::Refusal(MusicFile file, std::span<const std::uint8
     return "";
 }
 
+AmigaMusicPlayer::InstrumentFault AmigaMusicPlayer::Fault(std::span<const InstrumentDef> instruments,
+                                                          int number, std::size_t wave0Size,
+                                                          std::size_t wave1Size) {
+    if (number < 0 || static_cast<std::size_t>(number) >= instruments.size())
+        return InstrumentFault::kMissing;
+    const InstrumentDef& ins = instruments[static_cast<std::size_t>(number)];
+    if (ins.bank != 0 && ins.bank != 1)
+        return InstrumentFault::kNoBank;
+    const std::size_t bankSize = ins.bank == 0 ? wave0Size : wave1Size;
+    if (ins.offset < 0 || static_cast<std::size_t>(ins.offset) >= bankSize)
+        return InstrumentFault::kPastBank;
+    if (ins.length <= 0)
+        return InstrumentFault::kEmpty;
+    if (static_cast<std::size_t>(ins.length) > bankSize - static_cast<std::size_t>(ins.offset))
+        return InstrumentFault::kClipped;
+    return InstrumentFault::kNone;
+}
+
+std::vector<int> AmigaMusicPlayer::SongInstruments(std::span<const std::uint8_t> notes,
+                                                   const std::vector<Song>& songs) {
+    std::vector<int> used;
+    const auto note = [&](int instrument) {
+        if (std::find(used.begin(), used.end(), instrument) == used.end())
+            used.push_back(instrument);
+    };
+    // The rotation's songs start every channel on instrument 0 (FreshChannel); the victory
+    // piece's start on its own.
+    const std::size_t played = std::min<std::size_t>(songs.size(), kVictorySong + 1);
+    for (std::size_t s = 0; s < played; ++s) {
+        const bool victory = s == static_cast<std::size_t>(kVictorySong);
+        for (std::size_t ch = 0; ch < static_cast<std::size_t>(kChannels); ++ch) {
+            int instrument = victory ? kVictoryInstruments[ch] : 0;
+            std::size_t pos = songs[s][ch];
+            // A stream ends at its first 0xFF, as ParseNotes reads it, also where a note's
+            // duration or an argument would be.
+            const auto inStream = [&] { return pos < notes.size() && notes[pos] != kStreamEnd; };
+            while (inStream()) {
+                const std::uint8_t byte = notes[pos++];
+                const bool argument = byte != 0x95 && byte != 0xA0 && inStream();
+                if (byte < 100)
+                    note(instrument);
+                else if (byte == 0x80 && argument)
+                    instrument = notes[pos];
+                // The duration, or the argument taken or peeked.
+                if (argument)
+                    ++pos;
+            }
+        }
+    }
+    std::sort(used.begin(), used.end());
+    return used;
+}
+
+bool AmigaMusicPlayer::Silent(std::span<const InstrumentDef> instruments,
+                              const std::vector<int>& songInstruments, std::size_t wave0Size,
+                              std::size_t wave1Size) {
+    // Songs of no note at all are as the file has them, not a loss.
+    return !songInstruments.empty() &&
+           std::all_of(songInstruments.begin(), songInstruments.end(),
+                       [&](int n) { return Unheard(Fault(instruments, n, wave0Size, wave1Size)); });
+}
+
 int AmigaMusicPlayer::NoteToPeriod(int note) {
     const int n = std::max(note, 0);
     const int period = kOctavePeriods[static_cast<std::size_t>(n % 12)];
@@ -151,8 +216,8 @@ int AmigaMusicPlayer::EnvelopeState::Target(int i) const {
     return i < 0 ? previous : def.e[static_cast<std::size_t>(i)];
 }
 
-void AmigaMusicPlayer::EnvelopeState::Start(const EnvelopeDef& definition, int previousValue, int channelVolume,
-                                            int noteFactor) {
+void AmigaMusicPlayer::EnvelopeState::Start(const EnvelopeDef& definition, int previousValue,
+                                            int channelVolume, int noteFactor) {
     def = definition;
     previous = previousValue;
     volume = std::max(channelVolume, 1);
@@ -243,14 +308,17 @@ void AmigaMusicPlayer::StepEnvelopes() {
 
 bool AmigaMusicPlayer::StartNote(int channel, int period, int factor) {
     ChannelState& c = channels_[static_cast<std::size_t>(channel)];
-    if (c.instrument < 0 || static_cast<std::size_t>(c.instrument) >= instruments_.size())
+    // The start tells the instruments Fault finds unplayable: the same test here.
+    switch (Fault(instruments_, c.instrument, wave0_.size(), wave1_.size())) {
+    case InstrumentFault::kMissing:
+    case InstrumentFault::kNoBank:
+    case InstrumentFault::kPastBank:
         return false;
+    default:
+        break;
+    }
     const InstrumentDef& ins = instruments_[static_cast<std::size_t>(c.instrument)];
-    if (ins.bank != 0 && ins.bank != 1)
-        return false;
     const std::vector<std::int8_t>& bank = ins.bank == 0 ? wave0_ : wave1_;
-    if (ins.offset < 0 || static_cast<std::size_t>(ins.offset) >= bank.size())
-        return false;
     c.bank = ins.bank;
     c.sampleStart = static_cast<std::size_t>(ins.offset);
     c.sampleLength =

@@ -612,7 +612,8 @@ void AudioManager::PlayWinPiece() {
     if (c64Music)
         c64Music->Stop();
     amigaMusic->SetVolume(MusicLevel());
-    amigaMusic->PlaySequence(3, 42000, {0, 5, 1, 2}, {64, 22, 64, 64});
+    amigaMusic->PlaySequence(AmigaMusicPlayer::kVictorySong, AmigaMusicPlayer::kVictoryTempo,
+                             AmigaMusicPlayer::kVictoryInstruments, AmigaMusicPlayer::kVictoryVolumes);
 }
 
 void AudioManager::PlayAmigaNote(int channel, int instrument, int period, int volume) {
@@ -624,6 +625,6 @@ void AudioManager::PlayAmigaNote(int channel, int instrument, int period, int vo
 
 void AudioManager::PlayAmigaNotePair(int channelA, int period, int channelB) {
     const AudioCallScope report("PlayAmigaNotePair", channelA, static_cast<float>(channelB), period);
-    PlayAmigaNote(channelA, 6, period, 50);
-    PlayAmigaNote(channelB, 6, period + 1, 50);
+    PlayAmigaNote(channelA, AmigaMusicPlayer::kCueInstrument, period, 50);
+    PlayAmigaNote(channelB, AmigaMusicPlayer::kCueInstrument, period + 1, 50);
 }

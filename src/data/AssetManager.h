@@ -325,9 +325,9 @@ class AssetManager {
     std::unique_ptr<PendingSounds> TakePendingSounds();
     // False when the AudioManager did not start.
     bool HandOverSounds(PendingSounds& sounds);
-    // Tells the Amiga sound files of the first disk that their readers refuse or find too short
-    // (AssetManagerAmigaSounds.cpp), with what the game plays without; `sounds` says what the
-    // music falls back to.
+    // Tells the Amiga sound files of the first disk that their readers refuse or find too short,
+    // or that lack instruments or songs the game plays (AssetManagerAmigaSounds.cpp), with what
+    // the game plays without; `sounds` says what the music falls back to.
     // It also sets `sounds.amigaMusic`.
     void CheckAmigaSounds(PendingSounds& sounds);
     std::string AmigaMusicLoss(const PendingSounds& sounds) const;

@@ -1,7 +1,8 @@
 // The Amiga sound files of the first disk, checked at the start as their readers take them: one
-// that is damaged, or too short for a sample the game cuts from it, is told by the start's report
-// with what the game plays without. The sound system reads them again when it opens, and leaves
-// out what is told here.
+// that is damaged, too short for a sample the game cuts from it or for an instrument the songs
+// play, or short of the instruments or songs the game plays, is told by the start's report with
+// what the game plays without. The sound system reads them again when it opens, and leaves out
+// what is told here.
 #include "data/AssetManager.h"
 
 #include "audio/AmigaMusicPlayer.h"
@@ -10,6 +11,7 @@
 #include "data/AudioSettings.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +20,8 @@ namespace {
 
 using MusicFile = AmigaMusicPlayer::MusicFile;
 using SampleFile = AudioManager::SampleFile;
+using Fault = AmigaMusicPlayer::InstrumentFault;
+using Bytes = std::vector<unsigned char>;
 
 // "a", "a and b", "a, b and c".
 std::string Joined(const std::vector<std::string>& names) {
@@ -27,18 +31,26 @@ std::string Joined(const std::vector<std::string>& names) {
     return text;
 }
 
-// What the game plays without when a sample file gives only `lost` of its samples.
-std::vector<std::string> SampleLosses(SampleFile file, const std::vector<AudioManager::SampleCut>& lost) {
+// "instrument 4", "instruments 4, 5 and 7".
+std::string Instruments(const std::vector<int>& numbers) {
+    std::vector<std::string> names;
+    for (int n : numbers)
+        names.push_back(std::to_string(n));
+    return (numbers.size() == 1 ? "instrument " : "instruments ") + Joined(names);
+}
+
+// "1 of its instruments names", "3 of its instruments name".
+std::string OfItsInstruments(std::size_t count, const char* verbOne, const char* verbMany, const char* rest) {
+    return std::to_string(count) + " of its instruments " + (count == 1 ? verbOne : verbMany) + rest;
+}
+
+std::size_t Index(MusicFile file) {
+    return static_cast<std::size_t>(file);
+}
+
+// What the game plays without when vll0.wave gives only `lost` of its samples.
+std::vector<std::string> EffectLosses(const std::vector<AudioManager::SampleCut>& lost) {
     std::vector<std::string> losses;
-    if (file == SampleFile::kVll1) {
-        // Nothing plays them as effects; they are the music's, which takes the whole file.
-        std::vector<std::string> names;
-        for (const AudioManager::SampleCut& cut : lost)
-            names.push_back(cut.sound);
-        if (!names.empty())
-            losses.push_back(Joined(names) + " samples of the Amiga music");
-        return losses;
-    }
     std::vector<std::string> effects;
     for (const AudioManager::SampleCut& cut : lost) {
         if (cut.id == 0)
@@ -46,11 +58,107 @@ std::vector<std::string> SampleLosses(SampleFile file, const std::vector<AudioMa
         else
             effects.push_back(cut.sound);
     }
-    const std::size_t allEffects = AudioManager::SamplesPastEnd(file, 0).size() - 1;
+    const std::size_t allEffects = AudioManager::SamplesPastEnd(SampleFile::kVll0, 0).size() - 1;
     if (effects.size() == allEffects)
         losses.push_back("Amiga effects");
     else if (!effects.empty())
         losses.push_back(Joined(effects) + (effects.size() == 1 ? " sound" : " sounds"));
+    return losses;
+}
+
+// What one of the five files costs: why, and what the game plays without, in the order told.
+struct Told {
+    std::string why;
+    std::vector<std::string> losses;
+};
+
+// The instruments the game plays that do not sound whole, each against the file to blame:
+// vll.ins for one it lacks, that names no bank or has no bytes, or that starts past a bank of
+// its whole length; the bank's own file when it is shorter than its samples show it whole (an
+// instrument reaching past a whole bank is cut there in the game as it was made).
+struct InstrumentBlame {
+    std::array<std::vector<int>, 5> unheard;
+    std::array<std::vector<int>, 5> clipped;
+    std::array<std::vector<Fault>, 5> faults;
+    std::array<std::size_t, 5> needed{};
+    std::optional<MusicFile> cueUnheard;
+    bool silent = false;
+};
+
+InstrumentBlame BlameInstruments(const std::array<Bytes, 5>& files, bool vl2) {
+    InstrumentBlame blame;
+    std::vector<AmigaMusicPlayer::Song> songs;
+    std::vector<AmigaMusicPlayer::InstrumentDef> instruments;
+    AmigaMusicPlayer::ParseNotes(files[Index(MusicFile::kNote)], songs);
+    AmigaMusicPlayer::ParseInstruments(files[Index(MusicFile::kInstruments)], vl2, instruments);
+    const std::size_t wave0 = files[Index(MusicFile::kWave0)].size();
+    const std::size_t wave1 = files[Index(MusicFile::kWave1)].size();
+    const std::vector<int> played = AmigaMusicPlayer::SongInstruments(files[Index(MusicFile::kNote)], songs);
+    blame.silent = AmigaMusicPlayer::Silent(instruments, played, wave0, wave1);
+    blame.needed[Index(MusicFile::kWave0)] = AudioManager::SampleFileNeeds(SampleFile::kVll0);
+    std::vector<int> used = played;
+    if (std::find(used.begin(), used.end(), AmigaMusicPlayer::kCueInstrument) == used.end())
+        used.push_back(AmigaMusicPlayer::kCueInstrument);
+    for (int n : used) {
+        const Fault fault = AmigaMusicPlayer::Fault(instruments, n, wave0, wave1);
+        MusicFile file = MusicFile::kInstruments;
+        if (fault == Fault::kPastBank || fault == Fault::kClipped || fault == Fault::kNone) {
+            const AmigaMusicPlayer::InstrumentDef& ins = instruments[static_cast<std::size_t>(n)];
+            const MusicFile bank = ins.bank == 0 ? MusicFile::kWave0 : MusicFile::kWave1;
+            const SampleFile samples = ins.bank == 0 ? SampleFile::kVll0 : SampleFile::kVll1;
+            const bool cut = files[Index(bank)].size() < AudioManager::SampleFileNeeds(samples);
+            if (fault == Fault::kNone || cut) {
+                std::size_t& needed = blame.needed[Index(bank)];
+                needed = std::max(needed, static_cast<std::size_t>(ins.offset) +
+                                              static_cast<std::size_t>(ins.length));
+            }
+            if (fault == Fault::kNone || (fault == Fault::kClipped && !cut))
+                continue;
+            if (cut)
+                file = bank;
+        }
+        const bool inSongs = std::find(played.begin(), played.end(), n) != played.end();
+        if (!AmigaMusicPlayer::Unheard(fault)) {
+            if (inSongs)
+                blame.clipped[Index(file)].push_back(n);
+            continue;
+        }
+        blame.faults[Index(file)].push_back(fault);
+        if (inSongs)
+            blame.unheard[Index(file)].push_back(n);
+        if (n == AmigaMusicPlayer::kCueInstrument)
+            blame.cueUnheard = file;
+    }
+    return blame;
+}
+
+// Why vll.ins does not give the instruments it is blamed for.
+std::string InstrumentsWhy(const std::vector<Fault>& faults, std::size_t held) {
+    const auto count = [&](Fault f) {
+        return static_cast<std::size_t>(std::count(faults.begin(), faults.end(), f));
+    };
+    std::vector<std::string> clauses;
+    if (count(Fault::kMissing) > 0)
+        clauses.push_back("it holds only " + std::to_string(held) +
+                          (held == 1 ? " instrument" : " instruments"));
+    if (const std::size_t n = count(Fault::kNoBank); n > 0)
+        clauses.push_back(OfItsInstruments(n, "names", "name", " no sample bank"));
+    if (const std::size_t n = count(Fault::kPastBank); n > 0)
+        clauses.push_back(OfItsInstruments(n, "starts", "start", " past the end of its sample bank"));
+    if (const std::size_t n = count(Fault::kEmpty); n > 0)
+        clauses.push_back(OfItsInstruments(n, "has", "have", " no sample bytes"));
+    return Joined(clauses);
+}
+
+// The songs mvl.note lacks of those the game plays, with what plays instead.
+std::vector<std::string> SongLosses(std::size_t songs) {
+    std::vector<std::string> losses;
+    const auto rotation = static_cast<std::size_t>(AmigaMusicPlayer::kRotationSongs);
+    if (songs < rotation)
+        losses.push_back(std::to_string(rotation - songs) + " of the " + std::to_string(rotation) +
+                         " songs of the Amiga music");
+    if (songs <= static_cast<std::size_t>(AmigaMusicPlayer::kVictorySong))
+        losses.emplace_back("ending tune of the Amiga music (another of its songs plays)");
     return losses;
 }
 
@@ -74,41 +182,94 @@ void AssetManager::CheckAmigaSounds(PendingSounds& sounds) {
     sounds.amigaMusic = false;
     if (data.disk1Image.empty())
         return;
+    const bool vl2 = game_ == kGame2;
     const std::string musicLoss = AmigaMusicLoss(sounds);
+    std::array<Bytes, 5> files;
+    std::array<bool, 5> taken{};
+    std::array<Told, 5> told;
     bool allTaken = true;
     for (MusicFile file : AmigaMusicPlayer::kMusicFiles) {
-        const char* name = AmigaMusicPlayer::FileName(file);
         std::string why;
-        const std::optional<std::vector<unsigned char>> bytes = ReadAdfFile(data.disk1Image, name, why);
+        std::optional<Bytes> bytes = ReadAdfFile(data.disk1Image, AmigaMusicPlayer::FileName(file), why);
         // A real disk may lack it: the sound system's own lines say so, as they always have.
         if (!bytes && why == kAdfNoSuchFile) {
             allTaken = false;
             continue;
         }
         if (bytes)
-            why = AmigaMusicPlayer::Refusal(file, *bytes, game_ == kGame2);
+            why = AmigaMusicPlayer::Refusal(file, *bytes, vl2);
+        Told& t = told[Index(file)];
+        // Not taken, vll0.wave gives none of its samples (or, taken, those it is long enough for).
+        if (file == MusicFile::kWave0)
+            t.losses =
+                EffectLosses(AudioManager::SamplesPastEnd(SampleFile::kVll0, bytes ? bytes->size() : 0));
         // Refused by the disk or by the music's player, the file costs the music.
-        const bool refused = !why.empty();
-        allTaken = allTaken && !refused;
-        std::vector<std::string> losses;
-        if (file == MusicFile::kWave0 || file == MusicFile::kWave1) {
-            const SampleFile samples = file == MusicFile::kWave0 ? SampleFile::kVll0 : SampleFile::kVll1;
-            const std::size_t size = bytes ? bytes->size() : 0;
-            const std::vector<AudioManager::SampleCut> lost = AudioManager::SamplesPastEnd(samples, size);
-            if (!refused && !lost.empty())
-                why = "it is cut short (" + std::to_string(size) + " bytes, " +
-                      std::to_string(AudioManager::SampleFileNeeds(samples)) + " needed)";
-            // vll1.wave's samples are the music's: without it they are not lost on their own.
-            if (samples == SampleFile::kVll0 || !refused)
-                losses = SampleLosses(samples, lost);
-        }
-        if (refused)
-            losses.push_back(musicLoss);
-        if (why.empty())
+        if (!why.empty()) {
+            allTaken = false;
+            t.why = why;
+            t.losses.push_back(musicLoss);
             continue;
-        NoteDisk1Loss(data, name, why, {});
-        for (const std::string& loss : losses)
-            NoteDisk1Loss(data, name, why, loss);
+        }
+        files[Index(file)] = std::move(*bytes);
+        taken[Index(file)] = true;
+    }
+    // With all five taken, what the songs and instruments the game plays lose.
+    std::array<std::size_t, 5> needed{};
+    needed[Index(MusicFile::kWave0)] = AudioManager::SampleFileNeeds(SampleFile::kVll0);
+    if (allTaken) {
+        const InstrumentBlame blame = BlameInstruments(files, vl2);
+        needed = blame.needed;
+        for (MusicFile file : AmigaMusicPlayer::kMusicFiles) {
+            std::vector<std::string>& losses = told[Index(file)].losses;
+            const std::vector<int>& unheard = blame.unheard[Index(file)];
+            const std::vector<int>& clipped = blame.clipped[Index(file)];
+            const bool cue = blame.cueUnheard == file;
+            if (blame.silent) {
+                if (!unheard.empty())
+                    losses.push_back(musicLoss);
+                continue;
+            }
+            if (!unheard.empty())
+                losses.push_back("notes of " + Instruments(unheard) + " of the Amiga music");
+            if (!clipped.empty())
+                losses.push_back("whole samples of " + Instruments(clipped) + " of the Amiga music");
+            if (cue)
+                losses.emplace_back("Amiga cue notes of the intro and the gas station");
+        }
+        const std::vector<int>& insUnheard = blame.unheard[Index(MusicFile::kInstruments)];
+        // Lost music says all: its cue notes are not told on their own.
+        if (!insUnheard.empty() || (!blame.silent && blame.cueUnheard == MusicFile::kInstruments)) {
+            const std::size_t record = vl2 ? 18 : 10;
+            told[Index(MusicFile::kInstruments)].why =
+                InstrumentsWhy(blame.faults[Index(MusicFile::kInstruments)],
+                               files[Index(MusicFile::kInstruments)].size() / record);
+        }
+        std::vector<AmigaMusicPlayer::Song> songs;
+        AmigaMusicPlayer::ParseNotes(files[Index(MusicFile::kNote)], songs);
+        if (!blame.silent && songs.size() <= static_cast<std::size_t>(AmigaMusicPlayer::kVictorySong)) {
+            told[Index(MusicFile::kNote)] = {
+                "it holds " + std::to_string(songs.size()) + (songs.size() == 1 ? " song" : " songs") +
+                    ", the game plays " + std::to_string(AmigaMusicPlayer::kVictorySong + 1),
+                SongLosses(songs.size())};
+        }
+        allTaken = !blame.silent;
+    }
+    // A sample file cut short is told by what it costs, and with the length its uses need.
+    for (MusicFile file : {MusicFile::kWave0, MusicFile::kWave1}) {
+        Told& t = told[Index(file)];
+        if (taken[Index(file)] && t.why.empty() && !t.losses.empty())
+            t.why = "it is cut short (" + std::to_string(files[Index(file)].size()) +
+                    (files[Index(file)].size() == 1 ? " byte, " : " bytes, ") +
+                    std::to_string(needed[Index(file)]) + " needed)";
+    }
+    for (MusicFile file : AmigaMusicPlayer::kMusicFiles) {
+        const Told& t = told[Index(file)];
+        if (t.why.empty())
+            continue;
+        const char* name = AmigaMusicPlayer::FileName(file);
+        NoteDisk1Loss(data, name, t.why, {});
+        for (const std::string& loss : t.losses)
+            NoteDisk1Loss(data, name, t.why, loss);
     }
     sounds.amigaMusic = allTaken;
 }

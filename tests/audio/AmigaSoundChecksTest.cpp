@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <random>
@@ -122,6 +123,94 @@ TEST(AmigaSoundChecks, TheMusicFilesToldRefusedAreThoseLoadRefuses) {
                                            "AmigaMusic: " + std::string(AmigaMusicPlayer::FileName(c.file)) +
                                            ": " + c.why});
             }
+        }
+    }
+}
+
+// The instruments the start tells unheard are those whose notes the player does not sound, and
+// music it tells lost for want of any note that sounds is music the player refuses.
+TEST(AmigaSoundChecks, TheInstrumentsToldUnheardAreThoseThePlayerDoesNotSound) {
+    const Bytes note = MakeAmigaNoteFile();
+    std::vector<AmigaMusicPlayer::Song> songs;
+    ASSERT_TRUE(AmigaMusicPlayer::ParseNotes(note, songs));
+    // Every instrument some note of the generated songs starts with; 6 plays only the cues.
+    const std::vector<int> played = AmigaMusicPlayer::SongInstruments(note, songs);
+    EXPECT_EQ(played, (std::vector<int>{0, 1, 2, 3, 4, 5, 7}));
+    for (int game : {1, 2}) {
+        const bool vl2 = game == 2;
+        const std::size_t record = vl2 ? 18 : 10;
+        const Bytes ins = MakeAmigaInstrumentFile(game);
+        const auto words = [&](std::size_t word, int value) {
+            Bytes bytes = ins;
+            for (std::size_t at = 2 * word; at < bytes.size(); at += record) {
+                bytes[at] = static_cast<unsigned char>(value >> 8);
+                bytes[at + 1] = static_cast<unsigned char>(value & 0xFF);
+            }
+            return bytes;
+        };
+        Bytes firstFf = ins;
+        std::fill(firstFf.begin(), firstFf.begin() + 64, 0xFF);
+        struct Case {
+            std::string name;
+            Bytes ins;
+            std::size_t wave0;
+            std::size_t wave1;
+        };
+        std::vector<Case> cases = {
+            {"whole files", ins, 40000, 2500},
+            {"first 64 bytes 0xFF", firstFf, 40000, 2500},
+            {"every bank 2", words(2, 2), 40000, 2500},
+            {"every offset past the banks", words(4, 50000), 40000, 2500},
+            {"every length 0", words(3, 0), 40000, 2500},
+            {"a vll0.wave of one byte", ins, 1, 2500},
+            {"vll0.wave of one byte and vll1.wave of 100", ins, 1, 100},
+            {"a vll1.wave of 1999 bytes", ins, 40000, 1999},
+        };
+        for (std::size_t records = 1; records < 8; ++records)
+            cases.push_back({std::to_string(records) + " records",
+                             Bytes(ins.begin(), ins.begin() + records * record), 40000, 2500});
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string("game ") + std::to_string(game) + ", " + c.name);
+            std::vector<AmigaMusicPlayer::InstrumentDef> instruments;
+            ASSERT_TRUE(AmigaMusicPlayer::ParseInstruments(c.ins, vl2, instruments));
+            const bool silent = AmigaMusicPlayer::Silent(instruments, played, c.wave0, c.wave1);
+            const Bytes wave0 = MakeWaveFile(c.wave0, true);
+            const Bytes wave1 = MakeWaveFile(c.wave1, false);
+            const Bytes env = MakeAmigaEnvelopeFile();
+            LogCapture log;
+            std::mt19937 random(1);
+            AmigaMusicPlayer player(&random);
+            player.StartWithoutDevice(22050);
+            ASSERT_EQ(player.Load(note.data(), note.size(), wave1.data(), wave1.size(), wave0.data(),
+                                  wave0.size(), c.ins.data(), c.ins.size(), env.data(), env.size(), vl2),
+                      !silent);
+            if (silent) {
+                EXPECT_EQ(log.Texts(),
+                          std::vector<std::string>{"AmigaMusic: no instrument its songs play sounds"});
+                continue;
+            }
+            for (int n = 0; n < 10; ++n) {
+                SCOPED_TRACE("instrument " + std::to_string(n));
+                const AmigaMusicPlayer::InstrumentFault fault =
+                    AmigaMusicPlayer::Fault(instruments, n, c.wave0, c.wave1);
+                player.Stop();
+                player.PlayNote(0, n, 214, 64);
+                EXPECT_EQ(player.Channel(0).sounding, !AmigaMusicPlayer::Unheard(fault));
+                if (fault == AmigaMusicPlayer::InstrumentFault::kClipped) {
+                    EXPECT_LT(player.Channel(0).sampleLength,
+                              instruments[static_cast<std::size_t>(n)].length);
+                }
+            }
+            // Some song sounds, as the start says it plays.
+            player.Stop();
+            bool heard = false;
+            for (int song = 0; song <= AmigaMusicPlayer::kVictorySong && !heard; ++song) {
+                player.PlaySequence(song, 35000, {0, 0, 0, 0}, {64, 64, 64, 64});
+                std::vector<std::int16_t> out(22050 * 5);
+                player.Render(out.data(), static_cast<int>(out.size()));
+                heard = std::any_of(out.begin(), out.end(), [](std::int16_t v) { return v != 0; });
+            }
+            EXPECT_TRUE(heard);
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "audio/AudioManager.h"
 #include "data/AssetManager.h"
 #include "support/AdfDamage.h"
+#include "support/AmigaMusicWriter.h"
 #include "support/FakeSoundPlayers.h"
 #include "support/GameFolderWriter.h"
 #include "support/LogCapture.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -164,9 +166,9 @@ TEST_F(AmigaSoundFiles, EachDamageTheReadersSeeIsToldOnceWithWhatTheGamePlaysWit
     const std::string vll0Short =
         "it is cut short (20000 bytes, 37748 needed); no crash, part mount, wheel nut, "
         "car jack and cop siren sounds";
+    // The music's one instrument of the second bank reads its first 2000 bytes.
     const std::string vll1Short =
-        "it is cut short (1250 bytes, 2384 needed); no tone, bass drum, hi-hat and buzz samples of the "
-        "Amiga music";
+        "it is cut short (1250 bytes, 2000 needed); no whole samples of instrument 2 of the Amiga music";
     const std::vector<Case> cases = {
         // Changed sample bytes are still sound.
         {"vll0.wave", D::kMiddleOverwritten, "", false, {}},
@@ -181,19 +183,26 @@ TEST_F(AmigaSoundFiles, EachDamageTheReadersSeeIsToldOnceWithWhatTheGamePlaysWit
         {"vll1.wave", D::kSizeHalved, vll1Short, false, kVll1Samples},
         {"vll1.wave", D::kSizePastBlocks, kPastBlocks + kNoMusic, true, kVll1Samples},
         {"vll1.wave", D::kHeaderChecksum, kDiskRefusal + kNoMusic, true, kVll1Samples},
-        // Streams of other notes that still end where songs may end are songs still; the other
-        // damages leave a stream without its end, or end a song before its fourth stream.
-        {"mvl.note", D::kMiddleOverwritten, "", false, {}},
+        // Streams of other notes that still end where songs may end are songs still, here one
+        // fewer than the game plays; the other damages leave a stream without its end, or end a
+        // song before its fourth stream.
+        {"mvl.note",
+         D::kMiddleOverwritten,
+         "it holds 3 songs, the game plays 4; no ending tune of the Amiga music (another of its songs plays)",
+         false,
+         {}},
         {"mvl.note", D::kFirst64Ff, "it holds no whole song" + kNoMusic, true, {}},
         {"mvl.note", D::kLastQuarterZeroed, "it holds no whole song" + kNoMusic, true, {}},
         {"mvl.note", D::kSizeHalved, "it holds no whole song" + kNoMusic, true, {}},
         {"mvl.note", D::kSizePastBlocks, kPastBlocks + kNoMusic, true, {}},
         {"mvl.note", D::kHeaderChecksum, kDiskRefusal + kNoMusic, true, {}},
-        // Instruments of other values, and fewer whole ones, are instruments still.
-        {"vll.ins", D::kMiddleOverwritten, "", false, {}},
-        {"vll.ins", D::kFirst64Ff, "", false, {}},
-        {"vll.ins", D::kLastQuarterZeroed, "", false, {}},
-        {"vll.ins", D::kSizeHalved, "", false, {}},
+        // What instruments of other values and fewer whole ones cost: below, per game.
+        {"vll.ins",
+         D::kSizeHalved,
+         "it holds only 4 instruments; no notes of instruments 4, 5 and 7 of the Amiga music or Amiga cue "
+         "notes of the intro and the gas station",
+         false,
+         {}},
         {"vll.ins", D::kSizePastBlocks, kPastBlocks + kNoMusic, true, {}},
         {"vll.ins", D::kHeaderChecksum, kDiskRefusal + kNoMusic, true, {}},
         {"vll.env", D::kMiddleOverwritten, "", false, {}},
@@ -235,6 +244,184 @@ TEST_F(AmigaSoundFiles, EachDamageTheReadersSeeIsToldOnceWithWhatTheGamePlaysWit
             EXPECT_EQ(start.samples, kept);
         }
     }
+}
+
+// The instruments and songs the game plays, and the sample bytes they read, are told by what the
+// music loses: notes of instruments the file lacks or that name no bank, songs the file lacks,
+// samples a cut bank no longer holds whole; the music itself when none of its notes would
+// sound. A cut that reaches no byte an instrument or effect takes costs nothing.
+TEST_F(AmigaSoundFiles, WhatTheMusicPlaysFromItsFilesIsToldByWhatItLoses) {
+    using D = AdfFileDamage;
+    struct Case {
+        int game;
+        const char* file;
+        std::function<void(Bytes&)> patch; // the file's bytes, before the disk is made
+        std::optional<AdfFileDamage> damage;
+        std::string told; // after "<file> on <disk> is left out: "; empty: no line
+        bool music;
+    };
+    const auto cutTo = [](std::size_t size) { return [size](Bytes& bytes) { bytes.resize(size); }; };
+    // Every instrument record's bank word.
+    const auto banks = [](int game, int bank) {
+        return [game, bank](Bytes& bytes) {
+            for (std::size_t at = 4; at < bytes.size(); at += game == 2 ? 18 : 10)
+                bytes[at + 1] = static_cast<unsigned char>(bank);
+        };
+    };
+    std::vector<AmigaMusicPlayer::Song> songs;
+    ASSERT_TRUE(AmigaMusicPlayer::ParseNotes(MakeAmigaNoteFile(), songs));
+    ASSERT_EQ(songs.size(), 4u);
+    const std::string cues = " or Amiga cue notes of the intro and the gas station";
+    const std::string vll0Lost =
+        "it is cut short (1 byte, 37748 needed); no Amiga engine sound, Amiga effects, notes of ";
+    const std::vector<Case> cases = {
+        {1,
+         "vll.ins",
+         cutTo(70),
+         {},
+         "it holds only 7 instruments; no notes of instrument 7 of the Amiga music",
+         true},
+        {2,
+         "vll.ins",
+         cutTo(126),
+         {},
+         "it holds only 7 instruments; no notes of instrument 7 of the Amiga music",
+         true},
+        {1,
+         "vll.ins",
+         cutTo(40),
+         {},
+         "it holds only 4 instruments; no notes of instruments 4, 5 and 7 of the Amiga music" + cues,
+         true},
+        {2,
+         "vll.ins",
+         cutTo(18),
+         {},
+         "it holds only 1 instrument; no notes of instruments 1, 2, 3, 4, 5 and 7 of the Amiga music" + cues,
+         true},
+        {1,
+         "vll.ins",
+         {},
+         D::kFirst64Ff,
+         "6 of its instruments name no sample bank; no notes of instruments 0, 1, 2, 3, 4 and 5 of the Amiga "
+         "music",
+         true},
+        // Game 2 plays its fifth instrument from the second bank whatever its record says.
+        {2,
+         "vll.ins",
+         {},
+         D::kFirst64Ff,
+         "4 of its instruments name no sample bank; no notes of instruments 0, 1, 2 and 3 of the Amiga music",
+         true},
+        {1,
+         "vll.ins",
+         {},
+         D::kMiddleOverwritten,
+         "2 of its instruments name no sample bank; no notes of instruments 3 and 4 of the Amiga music",
+         true},
+        {2,
+         "vll.ins",
+         {},
+         D::kMiddleOverwritten,
+         "1 of its instruments names no sample bank and 1 of its instruments starts past the end of its "
+         "sample "
+         "bank; no notes of instruments 3 and 4 of the Amiga music",
+         true},
+        {1,
+         "vll.ins",
+         {},
+         D::kLastQuarterZeroed,
+         "2 of its instruments have no sample bytes; no notes of instrument 7 of the Amiga music" + cues,
+         true},
+        // No note of any song would sound: the music is lost.
+        {1, "vll.ins", banks(1, 2), {}, "8 of its instruments name no sample bank; no Amiga music", false},
+        {2,
+         "vll.ins",
+         banks(2, 7),
+         {},
+         "7 of its instruments name no sample bank; no notes of instruments 0, 1, 2, 3, 5 and 7 of the Amiga "
+         "music" +
+             cues,
+         true},
+        {1,
+         "mvl.note",
+         cutTo(songs[3][0]),
+         {},
+         "it holds 3 songs, the game plays 4; no ending tune of the Amiga music (another of its songs plays)",
+         true},
+        {2,
+         "mvl.note",
+         cutTo(songs[1][0]),
+         {},
+         "it holds 1 song, the game plays 4; no 2 of the 3 songs of the Amiga music or ending tune of the "
+         "Amiga music (another of its songs plays)",
+         true},
+        // The effects take none of vll1.wave, the instruments its first 2000 bytes.
+        {1, "vll1.wave", cutTo(2383), {}, "", true},
+        {2, "vll1.wave", cutTo(2355), {}, "", true},
+        {1,
+         "vll1.wave",
+         cutTo(1999),
+         {},
+         "it is cut short (1999 bytes, 2000 needed); no whole samples of instrument 2 of the Amiga music",
+         true},
+        {1,
+         "vll0.wave",
+         cutTo(1),
+         {},
+         vll0Lost + "instruments 0, 1, 3, 4, 5 and 7 of the Amiga music" + cues,
+         true},
+        {2,
+         "vll0.wave",
+         cutTo(1),
+         {},
+         vll0Lost + "instruments 0, 1, 3, 5 and 7 of the Amiga music" + cues,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("game ") + std::to_string(c.game) + ", " + c.file + ", " +
+                     (c.damage ? AdfFileDamageName(*c.damage) : "patched"));
+        GameFolderOptions options;
+        options.game = c.game;
+        options.patch = [&c](const std::string& name, Bytes& bytes) {
+            if (c.patch && name == c.file)
+                c.patch(bytes);
+        };
+        Bytes disk1 = MakeGameDisks(options).disk1;
+        if (c.damage)
+            DamageAdfFile(disk1, c.file, *c.damage);
+        TempDir dir("quill-amigasound-music");
+        WriteLoose(dir.path(), c.game, disk1);
+        const Start start = StartGame(dir.path(), c.game);
+        std::vector<std::string> expected;
+        if (!c.told.empty())
+            expected.push_back("AssetManager: " + std::string(c.file) + " on " + Disk1Name(c.game) +
+                               " is left out: " + c.told);
+        EXPECT_EQ(start.warnings, expected);
+        EXPECT_EQ(start.music, c.music);
+        EXPECT_EQ(start.musicSource,
+                  c.music ? AudioManager::MusicSource::Amiga : AudioManager::MusicSource::None);
+    }
+}
+
+// Music that would sound no note names the music that plays instead, and that music plays.
+TEST_F(AmigaSoundFiles, SilentMusicNamesWhatPlaysInstead) {
+    TempDir dir("quill-amigasound-silent");
+    GameFolderOptions options;
+    options.dos = true;
+    options.patch = [](const std::string& name, Bytes& bytes) {
+        if (name == "vll.ins")
+            for (std::size_t at = 4; at < bytes.size(); at += 10)
+                bytes[at + 1] = 2;
+    };
+    WriteGameFolder(dir.path(), options);
+    const Start start = StartGame(dir.path(), 1);
+    EXPECT_EQ(start.warnings,
+              std::vector<std::string>{
+                  "AssetManager: vll.ins on VL1AMIGA_DISK1.adf in vl1amiga.zip is left out: 8 of its "
+                  "instruments name no sample bank; no Amiga music (using the PC speaker music)"});
+    EXPECT_FALSE(start.music);
+    EXPECT_EQ(start.musicSource, AudioManager::MusicSource::PcSpeaker);
 }
 
 // The line names the zip the disk is in, and the music the game plays instead.
