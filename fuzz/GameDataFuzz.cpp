@@ -44,6 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // The start's check of the cars' file answers for any bytes, without throwing.
     AmigaCarDataUnusable(bytes, game2 ? kGame2 : kGame1, data[0] >> 2);
+    // So does its check of the file's other picture numbers, with the line it gives.
+    const DataFilePicturesOutside outside =
+        FindDataFilePicturesOutside(bytes, game2 ? kGame2 : kGame1, data[0] >> 2, data[0] & 2);
+    if (outside.Any() && (outside.Reason(data[0] >> 2).empty() || outside.Losses().empty()))
+        __builtin_trap();
     LoadBetTables(file);
     TrackData track;
     track.SetData(file);

@@ -212,8 +212,9 @@ void AssetManager::UpdateAsset(const std::vector<unsigned char>& libP, int index
                                const std::vector<VlLibColor>& paint, GameId game) {
     const std::size_t count = FindGameData(game).library.entries.size();
     if (index < 0 || static_cast<std::size_t>(index) >= count) {
-        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "UpdateAsset: index %d outside lib.p (%zu entries)", index,
-                     count);
+        if (!refusedPictures_.count({game, index}))
+            SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "UpdateAsset: index %d outside lib.p (%zu entries)",
+                         index, count);
         return;
     }
     // A damaged record may claim a picture of any size for 28 bytes; such a picture, and
@@ -261,8 +262,9 @@ void AssetManager::CreateAndCachePaletteVariant(const std::vector<unsigned char>
     const int index = request.id;
     const std::size_t count = FindGameData(request.game).library.entries.size();
     if (index < 0 || static_cast<std::size_t>(index) >= count) {
-        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION,
-                     "CreateAndCachePaletteVariant: index %d outside lib.p (%zu entries)", index, count);
+        if (!refusedPictures_.count({request.game, index}))
+            SDL_LogError(SDL_LOG_CATEGORY_APPLICATION,
+                         "CreateAndCachePaletteVariant: index %d outside lib.p (%zu entries)", index, count);
         return;
     }
     GameData& data = GetGameData(request.game);

@@ -216,6 +216,9 @@ class AssetManager {
     // with what the game plays without (`loss`, a phrase that follows "no ").
     std::string DescribeUnusableDataFile(GameId game, const std::string& why) const;
     void NoteDataFileLoss(GameId game, const std::string& why, const std::string& loss);
+    // A picture number outside `game`'s lib.p that a table of the executable or the data file
+    // gives: the start told it in that file's line, so asking for it gives nothing, quietly.
+    void NotePictureOutsideLibP(GameId game, int picture) { refusedPictures_.insert({game, picture}); }
     GameData& GetGameData(GameId game) { return gameData_[game]; }
     const GameData& FindGameData(GameId game) const;
     bool IsGameLoaded(GameId game) const { return !FindGameData(game).libP.empty(); }
@@ -505,8 +508,8 @@ class AssetManager {
     // when they did not load because of one.
     std::map<GameId, std::optional<DiskFault>> diskChecks_;
     std::map<int, std::vector<VlLibColor>> stockPalettes_;
-    // lib.p pictures refused (game, picture): their file's warning tells them, so asking for one
-    // again adds no line.
+    // lib.p pictures refused (game, picture), and numbers outside lib.p a file was told for: their
+    // file's warning tells them, so asking for one again adds no line.
     std::set<std::pair<int, int>> refusedPictures_;
     LeftOutReport leftOut_;
     // Requests that found nothing, so a picture missing from the files costs one lookup and one

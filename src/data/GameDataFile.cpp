@@ -420,6 +420,91 @@ std::string AmigaCarDataUnusable(ByteSpan data, GameId game, std::size_t picture
            ", picture " + std::to_string(refs[static_cast<std::size_t>(first)].body) + ")";
 }
 
+namespace {
+
+std::string Plural(int n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+} // namespace
+
+std::string DataFilePicturesOutside::Reason(std::size_t pictures) const {
+    const std::string outside = " outside the " + std::to_string(pictures) + "-picture lib.p";
+    std::vector<std::string> parts;
+    if (drivers > 0)
+        parts.push_back(std::to_string(drivers) + " of its " + std::to_string(driversRead) +
+                        (drivers == 1 ? " drivers names" : " drivers name") + " a face picture" + outside +
+                        " (the first: driver " + std::to_string(firstDriver) + ", picture " +
+                        std::to_string(firstFace) + ")");
+    if (cars > 0)
+        parts.push_back(std::to_string(cars) + " of its " + std::to_string(carsKept) +
+                        (cars == 1 ? " cars names" : " cars name") +
+                        " a chopped body, air scoop or bumper picture" + outside + " (the first: car " +
+                        std::to_string(firstCar) + ", picture " + std::to_string(firstPart) + ")");
+    std::string reason;
+    for (const std::string& part : parts)
+        reason += (reason.empty() ? "" : ", and ") + part;
+    return reason;
+}
+
+std::vector<std::string> DataFilePicturesOutside::Losses() const {
+    std::vector<std::string> losses;
+    if (drivers > 0)
+        losses.push_back("faces of " + Plural(drivers, "driver", "drivers"));
+    if (cars > 0)
+        losses.push_back("chopped body, air scoop or bumper pictures of " + Plural(cars, "car", "cars"));
+    return losses;
+}
+
+DataFilePicturesOutside FindDataFilePicturesOutside(ByteSpan data, GameId game, std::size_t pictures,
+                                                    bool carParts) {
+    DataFilePicturesOutside found;
+    const auto outside = [&](int picture) {
+        if (picture < 0 || static_cast<std::size_t>(picture) < pictures)
+            return false;
+        if (std::find(found.numbers.begin(), found.numbers.end(), picture) == found.numbers.end())
+            found.numbers.push_back(picture);
+        return true;
+    };
+    const std::vector<VlDriverData> drivers = ReadDriverData(data);
+    found.driversRead = static_cast<int>(drivers.size());
+    for (std::size_t d = 0; d < drivers.size(); ++d) {
+        const int face = drivers[d].FacePictureId();
+        if (!outside(face))
+            continue;
+        if (found.drivers++ == 0) {
+            found.firstDriver = static_cast<int>(d);
+            found.firstFace = face;
+        }
+    }
+    if (!carParts)
+        return found;
+    const bool game2 = game == kGame2;
+    const std::vector<VlCarSpecEntry> specs = game2 ? ReadVl2CarSpecs(data) : ReadCarSpecs(data);
+    const std::vector<CarSpriteRefs> refs = ReadCarSpriteRefs(data, game);
+    if (specs.empty() || refs.empty() || (game2 ? ReadVl2CarMetadata(data) : ReadCarMetadata(data)).empty())
+        return found;
+    const std::size_t cars = std::min<std::size_t>(refs.size(), game2 ? kGame2CarCount : kGame1CarCount);
+    for (std::size_t car = 0; car < cars; ++car) {
+        const CarSpriteRefs& ref = refs[car];
+        if ((car < specs.size() && !specs[car].HasModel()) || ref.body < 0 ||
+            static_cast<std::size_t>(ref.body) >= pictures)
+            continue;
+        ++found.carsKept;
+        int first = -1;
+        for (const int part : {ref.chopped_body, ref.air_scoop, ref.rear_bumper, ref.front_bumper})
+            if (outside(part) && first < 0)
+                first = part;
+        if (first < 0)
+            continue;
+        if (found.cars++ == 0) {
+            found.firstCar = static_cast<int>(car);
+            found.firstPart = first;
+        }
+    }
+    return found;
+}
+
 std::vector<CarMetadata_t> ReadVl2CarRecords(ByteSpan data) {
     if (data.size() < kVl2DosCarRecordBytes) {
         return {};

@@ -43,6 +43,29 @@ std::string DosCarDataShortfall(std::span<const unsigned char> data, GameId game
 // short for the cars' ads (2000 bytes, 2132 needed)"); empty when a car is had from it.
 std::string AmigaCarDataUnusable(std::span<const unsigned char> data, GameId game, std::size_t pictures);
 
+// The picture numbers an Amiga data file of `game` gives outside a lib.p of `pictures` pictures,
+// where the game looks them up: the drivers' faces and, with `carParts`, the chopped body, air
+// scoop and bumper pictures of the cars its set keeps (a model named, its body in lib.p; a body
+// outside is told by the car set). "None" (a stored 0) is no number.
+struct DataFilePicturesOutside {
+    std::vector<int> numbers; // each number outside once, in the order found
+    int drivers = 0;          // drivers whose face lies outside
+    int driversRead = 0;
+    int firstDriver = -1, firstFace = -1;
+    int cars = 0; // cars kept that name a part picture outside
+    int carsKept = 0;
+    int firstCar = -1, firstPart = -1;
+    bool Any() const { return drivers > 0 || cars > 0; }
+    // What follows "is left out: ": "6 of its 22 drivers name a face picture outside the
+    // 391-picture lib.p (the first: driver 0, picture 65534)", and the cars' likewise.
+    std::string Reason(std::size_t pictures) const;
+    // What follows "no ", one phrase per kind of record lost: "faces of 6 drivers", "chopped
+    // body, air scoop or bumper pictures of 2 cars".
+    std::vector<std::string> Losses() const;
+};
+DataFilePicturesOutside FindDataFilePicturesOutside(std::span<const unsigned char> data, GameId game,
+                                                    std::size_t pictures, bool carParts);
+
 std::vector<VlDriverData> ReadDriverData(std::span<const unsigned char> data);
 std::vector<std::string> ReadDriverNames(std::span<const unsigned char> data);
 std::vector<std::string> ReadVl2DriverNames(std::span<const unsigned char> data);

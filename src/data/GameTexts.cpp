@@ -94,6 +94,28 @@ bool LoadGameTexts(std::span<const unsigned char> executable, bool game2) {
     return true;
 }
 
+namespace {
+
+// Whether the text at `position` ends with its 0 byte inside the file.
+bool TextWhole(std::span<const unsigned char> bytes, std::uint64_t position) {
+    return position < bytes.size() &&
+           std::find(bytes.begin() + static_cast<std::ptrdiff_t>(position), bytes.end(), 0) != bytes.end();
+}
+
+} // namespace
+
+std::vector<int> FindCutFormatStrings(std::span<const unsigned char> executable, bool game2) {
+    const TextLocations& at = kLocations[game2 ? 1 : 0];
+    std::vector<int> cut;
+    if (executable.size() <
+        at.messageTable + kMessageRecordSize * static_cast<std::uint64_t>(at.messageCount))
+        return cut;
+    for (int k = 0; k < kGameFormatStrings; ++k)
+        if (!TextWhole(executable, at.formats[static_cast<std::size_t>(k)]))
+            cut.push_back(k);
+    return cut;
+}
+
 int GameTextIndex(int id, bool game2) {
     if (id < 0 || id >= kGameTextIds)
         return 0;

@@ -8,12 +8,18 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 constexpr int kGameTextIds = 128;
 constexpr int kGameFormatStrings = 9;
 
 // False, with no texts, when the executable is too short for its table of messages.
 bool LoadGameTexts(std::span<const unsigned char> executable, bool game2);
+
+// The format strings (0..8) a cut executable does not hold whole: each starts at or past its end,
+// or finds no 0 byte before it. A zeroed text is whole (an empty one). Nothing when the message
+// table itself is missing: LoadGameTexts is false, and every text is lost.
+std::vector<int> FindCutFormatStrings(std::span<const unsigned char> executable, bool game2);
 
 // Empty for an id outside 0..127, an id the running game has no text for, or a message that
 // was not loaded. Two-line messages hold a "\n" between the lines.

@@ -86,7 +86,8 @@ Bitmap* LoadWheelWellPicture(const CarModel& model, const Palette12& ramp) {
 
 Bitmap* LoadDriverFace(const Opponent& opponent) {
     AssetManager* assets = Assets();
-    if (!assets)
+    // A driver the data file gives no face (a stored 0) has none to show.
+    if (!assets || opponent.face < 0)
         return nullptr;
     const std::vector<CarSetDef>& defs = GetCarSetDefs();
     const std::size_t set = opponent.car_set >= 0 && static_cast<std::size_t>(opponent.car_set) < defs.size()

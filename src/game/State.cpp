@@ -4,6 +4,8 @@
 #include "data/AssetManager.h"
 #include "data/DosArtMode.h"
 #include "data/GameCalendar.h"
+#include "data/GameDataFile.h"
+#include "data/GameTexts.h"
 #include "game/Bets.h"
 #include "game/Car.h"
 #include "game/CarCatalog.h"
@@ -82,12 +84,33 @@ void NoteUnlessLoaded(AssetManager& assets, bool loaded, const char* loss) {
         assets.NoteAmigaExeLoss(loss);
 }
 
+// Roadside objects whose picture number lies outside lib.p are drawn as nothing: told here, in
+// the executable's line, and the race's lookups of those numbers then stay quiet.
+void NoteRoadsideOutsideLibP(AssetManager& assets, const RoadsideTable& table, GameId game) {
+    const std::size_t pictures = assets.GetLibrary(game).entries.size();
+    const RoadsidePicturesOutside outside = FindRoadsidePicturesOutside(table, pictures);
+    if (outside.pictures.empty())
+        return;
+    for (const int picture : outside.pictures)
+        assets.NotePictureOutsideLibP(game, picture);
+    const int lost = static_cast<int>(outside.pictures.size());
+    const std::string where = " outside the " + std::to_string(pictures) +
+                              "-picture lib.p, the first: " + std::to_string(outside.pictures.front()) + ")";
+    assets.NoteAmigaExeLoss(lost == outside.named
+                                ? "roadside pictures (all " + std::to_string(lost) +
+                                      " numbers in its table lie" + where
+                                : std::to_string(lost) + " of the " + std::to_string(outside.named) +
+                                      " roadside pictures (their numbers lie" + where);
+}
+
 // The tables the race reads with these same calls, told here so that no race repeats them. The
 // DOS art draws its own roadside, hazards and gauges.
 void NoteRaceTableLosses(AssetManager& assets, const std::vector<unsigned char>& exe, bool game2) {
     if (IsDosArt())
         return;
-    NoteUnlessLoaded(assets, LoadGameRoadsideTable(exe, game2).count > 0, "roadside scenery");
+    const RoadsideTable roadside = LoadGameRoadsideTable(exe, game2);
+    NoteUnlessLoaded(assets, roadside.count > 0, "roadside scenery");
+    NoteRoadsideOutsideLibP(assets, roadside, game2 ? kGame2 : kGame1);
     if (game2) {
         NoteUnlessLoaded(assets, vlrace::Vl2Gauges{}.Load(exe), "gauge needles");
         NoteUnlessLoaded(assets, ReadHazardShapes(exe).has_value(),
@@ -95,6 +118,24 @@ void NoteRaceTableLosses(AssetManager& assets, const std::vector<unsigned char>&
     } else {
         NoteUnlessLoaded(assets, !LoadNeedleTable(exe).empty(), "gauge needles");
     }
+}
+
+// The format strings a cut executable lost, told by what the player no longer reads: the race's
+// result lines (its time, speed and win), the fine of a bust, the wreck's line for blown tires and
+// its other lines.
+void NoteCutFormatStrings(AssetManager& assets, const std::vector<unsigned char>& exe, bool game2) {
+    struct Group {
+        int first, last;
+        const char* loss;
+    };
+    constexpr Group kGroups[] = {{0, 3, "race result texts"},
+                                 {4, 4, "police fine text"},
+                                 {5, 5, "blown tires text"},
+                                 {6, 8, "wreck texts"}};
+    const std::vector<int> cut = FindCutFormatStrings(exe, game2);
+    for (const Group& group : kGroups)
+        if (std::any_of(cut.begin(), cut.end(), [&](int k) { return k >= group.first && k <= group.last; }))
+            assets.NoteAmigaExeLoss(group.loss);
 }
 
 [[noreturn]] void TellFailedStart(const std::exception& e) {
@@ -154,8 +195,21 @@ void State::Load(bool debug, const std::string& gameDir, bool mute, int game, bo
                              "aqueduct star table (using a built-in copy)");
         }
         NoteRaceTableLosses(*assets_, exe, game2);
+        NoteCutFormatStrings(*assets_, exe, game2);
+
+        // The data file's picture numbers outside lib.p are known before the cars and scenes ask
+        // for them, and told once the cars are set up: a data file that gives no car ends the
+        // start, told by that alone.
+        const GameId running = assets_->GetGame();
+        const std::size_t pictures = assets_->GetLibrary(running).entries.size();
+        const DataFilePicturesOutside dataOutside =
+            FindDataFilePicturesOutside(assets_->GetCurrentDataFile(), running, pictures, !IsDosArt());
+        for (const int picture : dataOutside.numbers)
+            assets_->NotePictureOutsideLibP(running, picture);
 
         SetUpCarsAndOpponents();
+        for (const std::string& loss : dataOutside.Losses())
+            assets_->NoteDataFileLoss(running, dataOutside.Reason(pictures), loss);
         RegisterOwnedCarsRefresh();
         CreateScenes();
         // The cars and scenes made above asked for their pictures: one warning per damaged file.

@@ -48,3 +48,16 @@ RoadsideTable LoadGameRoadsideTable(std::span<const unsigned char> exe, bool gam
     return LoadRoadsideTable(exe, game2 ? kGame2RoadsideOffset : kGame1RoadsideOffset,
                              game2 ? kRoadsideRecords : kGame1RoadsideCount);
 }
+
+RoadsidePicturesOutside FindRoadsidePicturesOutside(const RoadsideTable& table, std::size_t pictures) {
+    RoadsidePicturesOutside found;
+    for (int i = 0; i < std::clamp(table.count, 0, kRoadsideRecords); ++i) {
+        const int picture = table.pictureIds[static_cast<std::size_t>(i)];
+        if (picture < 0)
+            continue;
+        ++found.named;
+        if (static_cast<std::size_t>(picture) >= pictures)
+            found.pictures.push_back(picture);
+    }
+    return found;
+}

@@ -43,3 +43,11 @@ RoadsideTable LoadRoadsideTable(std::span<const unsigned char> exe, std::size_t 
 // The table a game's race reads, at that game's offset and count: the start checks the
 // executable with the same call, so what it finds there the race finds too.
 RoadsideTable LoadGameRoadsideTable(std::span<const unsigned char> exe, bool game2);
+
+// The records of a roadside table that name a picture outside a lib.p of `pictures` pictures:
+// the race draws nothing for them.
+struct RoadsidePicturesOutside {
+    int named = 0;             // records that name a picture
+    std::vector<int> pictures; // the numbers outside, one per such record, in the table's order
+};
+RoadsidePicturesOutside FindRoadsidePicturesOutside(const RoadsideTable& table, std::size_t pictures);

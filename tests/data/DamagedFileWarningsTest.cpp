@@ -231,13 +231,16 @@ TEST(DamagedFileWarnings, TheStartAndThenThePlayReportEachFileOnce) {
     options.folder = dir.path().string();
     options.mute = true;
     SceneHarness harness(options);
-    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "AssetManager: "), 1);
+    // lib.p, and the data file whose drivers' faces lie past these 330 pictures.
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "AssetManager: "), 2);
     EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "AssetManager: lib.p of Vorlance: "), 1);
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "AssetManager: VL_Data on VL1AMIGA_DISK2.adf"), 1)
+        << ::testing::PrintToString(log.Texts());
     EXPECT_TRUE(log.Contains("pixels once painted")) << "the opponents' bodies are painted at start";
 
     for (int i = 0; i < 40; ++i)
         harness.Assets().GetCarSetSprite(kSeSet, i);
-    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "AssetManager: "), 1) << "told by the next frame";
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "AssetManager: "), 2) << "told by the next frame";
     harness.Step();
     EXPECT_EQ(
         log.Count(SDL_LOG_PRIORITY_WARN,
@@ -247,7 +250,7 @@ TEST(DamagedFileWarnings, TheStartAndThenThePlayReportEachFileOnce) {
     for (int i = 0; i < 40; ++i)
         harness.Assets().GetCarSetSpritePainted(kSeSet, i, Palette12(9, 0x0F0));
     harness.Step(3);
-    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "AssetManager: "), 2);
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "AssetManager: "), 3);
 }
 
 } // namespace

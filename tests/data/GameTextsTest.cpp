@@ -171,6 +171,44 @@ TEST(GameTexts, ShortExecutableLeavesEverythingEmpty) {
     }
 }
 
+// A cut at any byte of a format string, its 0 byte included, loses it and every one after it in
+// the file; a cut just past the 0 byte keeps it. A zeroed text is whole.
+TEST(GameTexts, CutFormatStringsAreTheOnesACutFileDoesNotHoldWhole) {
+    for (const Layout* layout : {&kGame1, &kGame2}) {
+        FakeExe exe(*layout);
+        const std::size_t textBytes = std::string("fmt 0 $100").size() + 1;
+        for (std::size_t k = 0; k < layout->formats.size(); ++k) {
+            const std::size_t at = layout->formats[k];
+            std::vector<int> after; // the formats from k on in file order
+            for (std::size_t j = 0; j < layout->formats.size(); ++j)
+                if (layout->formats[j] >= at)
+                    after.push_back(static_cast<int>(j));
+            std::vector<int> pastK = after;
+            pastK.erase(std::find(pastK.begin(), pastK.end(), static_cast<int>(k)));
+            for (const auto& [size, cut] : {std::pair{at, after}, std::pair{at + textBytes - 1, after},
+                                            std::pair{at + textBytes, pastK}}) {
+                SCOPED_TRACE(std::string(layout->game2 ? "game 2" : "game 1") + ", format " +
+                             std::to_string(k) + " cut at " + std::to_string(size));
+                const std::vector<unsigned char> cutExe(
+                    exe.bytes().begin(), exe.bytes().begin() + static_cast<std::ptrdiff_t>(size));
+                if (size < layout->table + 10 * static_cast<std::size_t>(layout->records)) {
+                    EXPECT_EQ(FindCutFormatStrings(cutExe, layout->game2), std::vector<int>{})
+                        << "a file without its message table has lost every text";
+                    continue;
+                }
+                std::vector<int> found = FindCutFormatStrings(cutExe, layout->game2);
+                std::sort(found.begin(), found.end());
+                std::vector<int> expected = cut;
+                std::sort(expected.begin(), expected.end());
+                EXPECT_EQ(found, expected);
+            }
+        }
+        EXPECT_EQ(FindCutFormatStrings(exe.bytes(), layout->game2), std::vector<int>{});
+        std::fill_n(exe.bytes().begin() + static_cast<std::ptrdiff_t>(layout->formats[0]), textBytes, 0);
+        EXPECT_EQ(FindCutFormatStrings(exe.bytes(), layout->game2), std::vector<int>{});
+    }
+}
+
 TEST(GameTexts, InsertNumberReplacesTheFirstRunOfDigits) {
     struct Case {
         const char* text;

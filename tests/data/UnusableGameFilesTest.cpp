@@ -86,3 +86,63 @@ TEST(UnusableGameFiles, ADataFileIsRefusedOnlyWhenItGivesNoCar) {
     EXPECT_EQ(AmigaCarDataUnusable(open, kGame1, 391),
               "a car's ad runs past its end (" + std::to_string(open.size()) + " bytes)");
 }
+
+// The data file's other picture numbers: each stored as the number + 1 (0: none), checked against
+// lib.p's size at its edge, and a car's parts only where the set keeps the car.
+TEST(UnusableGameFiles, ADataFilesPictureNumbersOutsideLibPAreFoundWhereTheGameLooksThemUp) {
+    constexpr std::size_t kPictures = 391; // the generated lib.p's
+    for (const int game : {1, 2}) {
+        const GameId id = game == 2 ? kGame2 : kGame1;
+        const std::size_t refs = game == 2 ? 660 : 584;
+        struct Case {
+            const char* name;
+            std::function<void(Bytes&)> damage;
+            int drivers, cars, firstPicture;
+        };
+        const Case cases[] = {
+            {"intact", [](Bytes&) {}, 0, 0, -1},
+            {"a face at lib.p's last picture", [](Bytes& b) { PutBe16(b, 14, kPictures); }, 0, 0, -1},
+            {"a face just past it", [](Bytes& b) { PutBe16(b, 14, kPictures + 1); }, 1, 0, 391},
+            {"two faces 0xFFFF",
+             [](Bytes& b) {
+                 PutBe16(b, 4, 0xFFFF);
+                 PutBe16(b, 214, 0xFFFF);
+             },
+             2, 0, 65534},
+            {"a face of none", [](Bytes& b) { PutBe16(b, 4, 0); }, 0, 0, -1},
+            {"a bumper just past lib.p", [&](Bytes& b) { PutBe16(b, refs + 10 + 8, kPictures + 1); }, 0, 1,
+             391},
+            {"two parts of one car",
+             [&](Bytes& b) {
+                 PutBe16(b, refs + 2, 400);
+                 PutBe16(b, refs + 4, 500);
+             },
+             0, 1, 399},
+            // A car the set does not keep shows none of its pictures.
+            {"a part of a car without a model",
+             [&](Bytes& b) {
+                 PutBe16(b, 220, 0);
+                 PutBe16(b, refs + 4, 0xFFFF);
+             },
+             0, 0, -1},
+            {"a part of a car whose body is outside",
+             [&](Bytes& b) {
+                 PutBe16(b, 220 + (game == 2 ? 16 : 12), 0xFFFF);
+                 PutBe16(b, refs + 4, 0xFFFF);
+             },
+             0, 0, -1},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(game) + ", " + c.name);
+            Bytes bytes = testsupport::MakeAmigaGameData(game);
+            c.damage(bytes);
+            const DataFilePicturesOutside found = FindDataFilePicturesOutside(bytes, id, kPictures, true);
+            EXPECT_EQ(found.drivers, c.drivers);
+            EXPECT_EQ(found.cars, c.cars);
+            EXPECT_EQ(found.numbers.empty() ? -1 : found.numbers.front(), c.firstPicture);
+            EXPECT_EQ(found.Any(), c.drivers + c.cars > 0);
+            // The DOS art draws its cars' parts from its own files.
+            EXPECT_EQ(FindDataFilePicturesOutside(bytes, id, kPictures, false).cars, 0);
+        }
+    }
+}

@@ -1,7 +1,10 @@
 // The files of the first Amiga disk that the intro, game 2's ending and the race read: a
 // damaged one is told once, at the start, with what the game plays without, and the scenes and
-// the race that read it afterwards say nothing more at warning priority.
+// the race that read it afterwards say nothing more at warning priority. The data file of the
+// second disk joins them where it gives picture numbers outside lib.p, as the executable does.
 #include "data/AssetManager.h"
+#include "game/CarSprites.h"
+#include "game/Roster.h"
 #include "game/SceneIds.h"
 #include "game/State.h"
 #include "race/Driving.h"
@@ -103,7 +106,12 @@ Start StartWith(int game, const char* file, const std::function<void(Bytes&)>& d
     log.clear();
     harness.Enter(SCENE_INTRO);
     harness.Step(10);
+    harness.Enter(SCENE_DINER);
+    harness.Step(10);
     State& state = harness.GetState();
+    // Each opponent's face, as the diner shows it when that opponent drives up.
+    for (int i = 0; i < state.GetRoster().GetOpponentCount(); ++i)
+        LoadDriverFace(*state.GetRoster().GetOpponent(i));
     for (int race = 0; race < 2; ++race) {
         EXPECT_FALSE(state.GetOwnedCars().empty());
         if (state.GetOwnedCars().empty())
@@ -273,6 +281,83 @@ TEST(DiskOneFiles, TheExecutablesRaceTablesGoIntoItsOneLine) {
              "track variant table (using a built-in one), sine table (using computed values), gauge needles "
              "or road hazard shapes (using a built-in copy)"},
         {"middle overwritten", 2, "Vorlance", MiddleOverwritten, ""},
+    };
+    for (const Case& c : cases)
+        CheckCase(c);
+}
+
+// Cut past the last table the start read before, at the end of game 1's drift table and at its
+// first result text (game 2 likewise): the race's result screen and the wreck lose their texts.
+TEST(DiskOneFiles, TheExecutableCutPastItsRaceTablesTellsTheTextsItLoses) {
+    const auto cut = [](std::size_t size) { return [size](Bytes& b) { b.resize(size); }; };
+    const std::string texts = "no race result texts, police fine text or blown tires text";
+    const Case cases[] = {
+        {"cut at 182974", 1, "Vorlance", cut(182974),
+         "AssetManager: Vorlance on VL1AMIGA_DISK1.adf is left out: it is cut short or damaged (182974 "
+         "bytes); " +
+             texts},
+        {"cut at 182998", 1, "Vorlance", cut(182998),
+         "AssetManager: Vorlance on VL1AMIGA_DISK1.adf is left out: it is cut short or damaged (182998 "
+         "bytes); " +
+             texts},
+        {"cut inside its last text", 1, "Vorlance", cut(183200),
+         "AssetManager: Vorlance on VL1AMIGA_DISK1.adf is left out: it is cut short or damaged (183200 "
+         "bytes); no blown tires text"},
+        {"cut at 266034", 2, "Vorlance", cut(266034),
+         "AssetManager: Vorlance on VL2AMIGA_DISK1.adf is left out: it is cut short or damaged (266034 "
+         "bytes); " +
+             texts},
+        {"cut at 266466", 2, "Vorlance", cut(266466),
+         "AssetManager: Vorlance on VL2AMIGA_DISK1.adf is left out: it is cut short or damaged (266466 "
+         "bytes); " +
+             texts},
+        // Zeroed texts are empty texts, as a zeroed table is plausible values.
+        {"its result texts zeroed", 1, "Vorlance",
+         [](Bytes& b) { std::fill(b.begin() + 182998, b.end(), 0); }, ""},
+    };
+    for (const Case& c : cases)
+        CheckCase(c);
+}
+
+TEST(DiskOneFiles, PictureNumbersOutsideLibPAreToldByTheFileThatGivesThem) {
+    const auto ff = [](std::size_t from, std::size_t count) {
+        return [from, count](Bytes& b) {
+            std::fill_n(b.begin() + static_cast<std::ptrdiff_t>(from), count, 0xFF);
+        };
+    };
+    const std::string exe1 = "AssetManager: Vorlance on VL1AMIGA_DISK1.adf is left out: it is cut short or "
+                             "damaged ({size} bytes); no ";
+    const std::string exe2 = "AssetManager: Vorlance on VL2AMIGA_DISK1.adf is left out: it is cut short or "
+                             "damaged ({size} bytes); no ";
+    const Case cases[] = {
+        {"its roadside table 0xFF", 1, "Vorlance", ff(163876, 164955 - 163876 + 1),
+         exe1 +
+             "roadside pictures (all 20 numbers in its table lie outside the 391-picture lib.p, the first: "
+             "65534)"},
+        {"one roadside record's picture 0xFF", 1, "Vorlance", ff(163876 + 54 * 3, 2),
+         exe1 + "1 of the 20 roadside pictures (their numbers lie outside the 391-picture lib.p, the first: "
+                "65534)"},
+        // The hazards' records are in the roadside table: their shapes go with it.
+        {"its roadside table 0xFF", 2, "Vorlance", ff(237244, 1242),
+         exe2 +
+             "roadside pictures (all 23 numbers in its table lie outside the 391-picture lib.p, the first: "
+             "65534) or road hazard shapes (using a built-in copy)"},
+        {"first 64 bytes 0xFF", 1, "VL_Data", FirstBytesFF,
+         "AssetManager: VL_Data on VL1AMIGA_DISK2.adf is left out: 6 of its 22 drivers name a face picture "
+         "outside the 391-picture lib.p (the first: driver 0, picture 65534); no faces of 6 drivers"},
+        {"first 64 bytes 0xFF", 2, "VL2_data", FirstBytesFF,
+         "AssetManager: VL2_data on VL2AMIGA_DISK2.adf is left out: 6 of its 22 drivers name a face picture "
+         "outside the 391-picture lib.p (the first: driver 0, picture 65534); no faces of 6 drivers"},
+        {"a car's bumper 0xFF", 1, "VL_Data", ff(584 + 6, 2),
+         "AssetManager: VL_Data on VL1AMIGA_DISK2.adf is left out: 1 of its 25 cars names a chopped body, "
+         "air scoop or bumper picture outside the 391-picture lib.p (the first: car 0, picture 65534); no "
+         "chopped body, air scoop or bumper pictures of 1 car"},
+        {"a car's scoop 0xFF", 2, "VL2_data", ff(660 + 4, 2),
+         "AssetManager: VL2_data on VL2AMIGA_DISK2.adf is left out: 1 of its 22 cars names a chopped body, "
+         "air scoop or bumper picture outside the 391-picture lib.p (the first: car 0, picture 65534); no "
+         "chopped body, air scoop or bumper pictures of 1 car"},
+        // A zeroed face or part is "none".
+        {"first 64 bytes zeroed", 1, "VL_Data", [](Bytes& b) { std::fill_n(b.begin(), 64, 0); }, ""},
     };
     for (const Case& c : cases)
         CheckCase(c);

@@ -89,7 +89,8 @@ TEST(GameStart, AnExecutableWithoutItsRaceTablesWarnsOnceAndRunsOnBuiltIns) {
                          "aqueduct shape table (using a built-in copy), aqueduct star table (using a "
                          "built-in copy) or gauge needles"
                        : " or track variant table (using a built-in one)");
-        EXPECT_EQ(CountOf(r.output, "WARN: " + told + "\n"), 1) << r.output;
+        // The data file's line may follow in the zip's: its drivers' faces lie past these 300 pictures.
+        EXPECT_EQ(CountOf(r.output, "WARN: " + told), 1) << r.output;
         EXPECT_EQ(CountOf(r.output, "Vorlance on VL"), 1) << r.output;
         for (const char* warning : kGame1Warnings)
             EXPECT_EQ(CountOf(r.output, warning), 0) << warning << "\n" << r.output;
