@@ -5,6 +5,8 @@
 // place. The intro hands over to the new-game screen when it does intact.
 #include "data/AssetManager.h"
 #include "data/DosLibrary.h"
+#include "game/Car.h"
+#include "game/PartTables.h"
 #include "game/SceneIds.h"
 #include "game/State.h"
 #include "garage/Garage.h"
@@ -156,6 +158,20 @@ Shooter GarageShots(const std::string& zone = {}, int frames = 3) {
         harness.Step(frames);
         shots.frames.push_back(Grab(harness));
     };
+}
+
+// A tire change from the car standing in the garage: the jack rolls in and lifts the car.
+void TireChangeShots(SceneHarness& harness, Shots& shots) {
+    GarageShots()(harness, shots);
+    auto* garage = dynamic_cast<Garage*>(harness.CurrentScene());
+    ASSERT_NE(garage, nullptr);
+    const Part tires(0, 150, kMakerAny, TirePictureId(2), 2);
+    harness.GetState().AddSpareTires(tires);
+    ASSERT_TRUE(garage->StartTireChange(tires));
+    for (int i = 0; i < 4; ++i) {
+        harness.Step(20);
+        shots.frames.push_back(Grab(harness));
+    }
 }
 
 // The files of a game's DOS art, made once: each run writes them loose beside the Amiga zip.
@@ -327,7 +343,9 @@ const SceneCase kCases[] = {
     {"Game1Transmission", 1, {1070, 1099, 1103}, GarageShots("transmission")},
     {"Game2Transmission", 2, {1055, 1077, 1081}, GarageShots("transmission")},
     {"Game2UnderCar", 2, {1199, 1200, 1203, 1205}, GarageShots("under_car", 120)},
-    {"Game1TireChange", 1, {1073}, GarageShots("tires", 60)},
+    {"Game1TiresView", 1, {1073}, GarageShots("tires", 60)},
+    {"Game1TireChange", 1, {1034, 1035, 1036}, TireChangeShots},
+    {"Game2TireChange", 2, {1021, 1020, 1022}, TireChangeShots},
     {"Game1Calendar", 1, {1219, 1220}, GarageShots("calendar")},
     {"Game2Calendar", 2, {1144, 1145}, GarageShots("calendar")},
     {"Game1Stickers", 1, {1186, 1187, 1188, 1189, 1190, 1191, 1192, 1193}, GarageShots("stickers")},
@@ -338,7 +356,7 @@ const SceneCase kCases[] = {
     {"Game2GasStation", 2, {1072, 1150}, Still(SCENE_GAS_STATION, 300), {{1150, {24, 20}}}},
     {"Game1HallOfFame", 1, {4}, Still(SCENE_KING_OF_COUNTY, 3)},
     {"Game2HallOfFame", 2, {1209}, Still(SCENE_KING_OF_COUNTY, 3)},
-    {"Game1Ending", 1, {8, 5, 1032}, EndingShots({400})},
+    {"Game1Ending", 1, {8, 5, 6, 1032}, EndingShots({400, 560})},
     {"Game2Ending", 2, {1211, 1083, 1181, 1195}, EndingShots({30, 120, 240})},
 };
 
