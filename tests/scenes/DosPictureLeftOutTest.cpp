@@ -60,6 +60,8 @@ struct SceneCase {
     Shooter shoot;
     // Pictures the scene draws into a box of another size than their own.
     std::map<int, Size> drawnAs = {};
+    // Each picture is drawn once a shot: no more pixels differ than it holds.
+    bool drawnOnce = false;
 };
 
 void PrintTo(const SceneCase& c, std::ostream* out) {
@@ -317,6 +319,9 @@ TEST_P(DosPictureLeftOut, CostsTheSceneOnlyThePictureItself) {
         for (std::size_t f = 0; f < shots.frames.size(); ++f) {
             const Difference d = Compare(intact.frames[f], shots.frames[f]);
             shown = shown || d.pixels > 0;
+            if (c.drawnOnce) {
+                EXPECT_LE(d.pixels, std::max(allowed.w * allowed.h, standIn.w * standIn.h)) << "shot " << f;
+            }
             for (const SDL_Rect& patch : d.patches)
                 EXPECT_TRUE(patch.w <= allowed.w && patch.h <= allowed.h)
                     << "shot " << f << ": " << d.pixels << " pixels differ, among them a patch of " << patch.w
@@ -344,8 +349,8 @@ const SceneCase kCases[] = {
     {"Game2Transmission", 2, {1055, 1077, 1081}, GarageShots("transmission")},
     {"Game2UnderCar", 2, {1199, 1200, 1203, 1205}, GarageShots("under_car", 120)},
     {"Game1TiresView", 1, {1073}, GarageShots("tires", 60)},
-    {"Game1TireChange", 1, {1034, 1035, 1036}, TireChangeShots},
-    {"Game2TireChange", 2, {1021, 1020, 1022}, TireChangeShots},
+    {"Game1TireChange", 1, {1034, 1035, 1036}, TireChangeShots, {}, true},
+    {"Game2TireChange", 2, {1021, 1020, 1022}, TireChangeShots, {}, true},
     {"Game1Calendar", 1, {1219, 1220}, GarageShots("calendar")},
     {"Game2Calendar", 2, {1144, 1145}, GarageShots("calendar")},
     {"Game1Stickers", 1, {1186, 1187, 1188, 1189, 1190, 1191, 1192, 1193}, GarageShots("stickers")},
