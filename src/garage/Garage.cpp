@@ -340,13 +340,17 @@ void Garage::Draw() {
     }
 
     if (IsGame1DosArt() && tireChangePhase_ != 0 && renderer) {
-        if (AssetManager* assets = Assets())
-            if (Bitmap* floor = assets->GetDosLib2Picture(35, Palette12{}, false)) {
-                const SDL_Rect r = floor->GetRect();
-                const SDL_Rect fill{136, 186 - r.h, r.w, r.h};
-                SDL_SetRenderDrawColor(renderer, 170, 170, 170, 255);
-                SDL_RenderFillRect(renderer, &fill);
-            }
+        // The floor patch takes the jack picture's size from its record, so it stays where the
+        // picture itself is left out.
+        AssetManager* assets = Assets();
+        const DosBitmapLibrary* lib2 = assets ? &assets->GetLib2Index() : nullptr;
+        if (lib2 && lib2->entries.size() > 35 && lib2->entries[35].width <= 320 &&
+            lib2->entries[35].height <= 200) {
+            const DOSBitmapEntry_t& floor = lib2->entries[35];
+            const SDL_Rect fill{136, 186 - floor.height, floor.width, floor.height};
+            SDL_SetRenderDrawColor(renderer, 170, 170, 170, 255);
+            SDL_RenderFillRect(renderer, &fill);
+        }
     }
 
     DrawCar(delta);

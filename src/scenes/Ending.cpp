@@ -229,8 +229,9 @@ void Ending::Draw() {
 
     if (state_ == kTitle) {
         if (renderer) {
+            // The DOS title's grey stays where the title itself is left out.
             SDL_Color fill = titleColor_;
-            if (titlePicture_ && IsGame1DosArt())
+            if (IsGame1DosArt())
                 fill = {85, 85, 85, 255};
             SDL_SetRenderDrawColor(renderer, fill.r, fill.g, fill.b, 255);
             const SDL_Rect screen{0, 0, 320, 200};

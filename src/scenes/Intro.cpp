@@ -57,6 +57,7 @@ void Intro::Init(bool debug) {
         picture.reset();
     game2Dos_ = false;
     AssetManager* assets = Assets();
+    dosForm_ = assets && IsDosArt();
     if (!assets)
         return;
     if (IsGame1DosArt()) {

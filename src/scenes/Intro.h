@@ -39,7 +39,7 @@ class Intro : public Scene {
     void Finish();
     void PlayCue(int n);
 
-    bool IsDosForm() const { return dosPictures_[0] != nullptr; }
+    bool IsDosForm() const { return dosForm_; }
     bool IsDone() const { return done_; }
     bool MusicStarted() const { return musicStarted_; }
     int GetDosStage() const { return dosStage_; }
@@ -58,6 +58,9 @@ class Intro : public Scene {
     bool musicStarted_ = false;
     std::array<std::unique_ptr<Bitmap>, 3> dosPictures_;
     int dosStage_ = -1;
+    // The art set in force at Init: a DOS picture left out leaves its stage black, the others
+    // and the stages' times as they are.
+    bool dosForm_ = false;
     bool game2Dos_ = false;
     std::uint64_t pictureTime_ = 0;
 };

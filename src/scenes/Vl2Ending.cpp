@@ -66,9 +66,17 @@ void Vl2Ending::Init(bool debug) {
     const Palette12& colours = palettes[kEndPalette];
     std::copy_n(colours.begin(), std::min(colours.size(), palette_.size()), palette_.begin());
 
+    // A DOS picture its library left out (the start told it) is drawn as nothing: the title
+    // and sprites are not drawn, the background is colour 0, and the ending runs as with it.
+    std::array<bool, 4> leftOut{};
     if (IsGame2DosArt()) {
-        for (std::size_t i = 0; i < pictures_.size(); ++i)
+        for (std::size_t i = 0; i < pictures_.size(); ++i) {
             pictures_[i] = LoadVl2EndDosPicture(*assets, kDosPictures[i]);
+            leftOut[i] = pictures_[i].pixels.empty();
+        }
+        if (leftOut[0])
+            pictures_[0] =
+                Vl2EndPicture{kWidth, kHeight, std::vector<std::uint8_t>(IntroPlayer::kBufferSize, 0)};
         dosColours_ = MakeEgaPalette(kDosColourIndices);
     } else {
         const std::vector<unsigned char>& bytes = assets->GetLibStart();
@@ -87,14 +95,15 @@ void Vl2Ending::Init(bool debug) {
             LoadVl2EndAmigaPicture(bytes, library, kVl2EndPictures[i], pictures_[i], decoded);
     }
     // The canvas fills the screen and the patch and sprites draw from the other three: a
-    // background of another size or a missing picture leaves the ending not ready.
+    // background of another size or a missing Amiga picture leaves the ending not ready.
     const Vl2EndPicture& background = pictures_[0];
     if (background.width != kWidth || background.height != kHeight ||
         background.pixels.size() != IntroPlayer::kBufferSize)
         return;
     for (std::size_t i = 1; i < pictures_.size(); ++i)
-        if (pictures_[i].width <= 0 || pictures_[i].height <= 0 ||
-            pictures_[i].pixels.size() < static_cast<std::size_t>(pictures_[i].width) * pictures_[i].height)
+        if (!leftOut[i] &&
+            (pictures_[i].width <= 0 || pictures_[i].height <= 0 ||
+             pictures_[i].pixels.size() < static_cast<std::size_t>(pictures_[i].width) * pictures_[i].height))
             return;
     frameTexture_.Renew();
     ready_ = true;
