@@ -71,9 +71,9 @@ Frame Grab(const SceneHarness& harness) {
     return frame;
 }
 
-// The frames compared: a road race at its start, and the result screens of a race ended by the
-// police and by a crash at 95 mph.
-enum Moment { kStart, kBusted, kCrashed };
+// The frames compared: a road race at its start, the result screens of a race ended by the
+// police and by a crash at 95 mph, and the cruise to the diner.
+enum Moment { kStart, kBusted, kCrashed, kCruise, kMoments };
 
 // An Amiga picture the race asks for by its lib.p number, drawn where its DOS picture is left out.
 struct StandIn {
@@ -86,10 +86,15 @@ struct Placed {
     StandIn standIn;
 };
 
-// The frame of `moment` of a seeded road race in `folder`, with the rectangle the stand-in
-// `standIn` takes on screen (empty when there is none).
-Frame RaceFrame(int game, const fs::path& folder, Moment moment, const StandIn& standIn,
-                SDL_Rect& standInRect) {
+struct Shot {
+    Frame frame;
+    SDL_Rect standIn{0, 0, 0, 0}; // where the stand-in asked for lies (empty: none)
+    SDL_Rect sky{0, 0, 0, 0};     // the race view above its horizon
+};
+
+// The frame of `moment` of a seeded road race in `folder`.
+Shot RaceFrame(int game, const fs::path& folder, Moment moment, const StandIn& standIn) {
+    Shot shot;
     SceneHarness harness({.game = game, .dos = true, .mute = true, .folder = folder.string()});
     State& state = harness.GetState();
     auto& owned = state.GetOwnedCars();
@@ -101,8 +106,10 @@ Frame RaceFrame(int game, const fs::path& folder, Moment moment, const StandIn& 
     state.SetSceneDirect(SCENE_DRIVING);
     for (int i = 0; i < 4 && TheDriving().GetFadeState() != Scene::FADE_SHOWN; ++i)
         harness.Step(1, 2000);
+    if (moment == kCruise)
+        TheDriving().StartCruise(CruiseStartSegment(SCENE_DINER), SCENE_DINER);
     harness.Step(2);
-    if (moment != kStart) {
+    if (moment == kBusted || moment == kCrashed) {
         vlrace::CarState& player = TheDriving().GetRacing()->GetMutableSim().MutablePlayer();
         player.endFlags = (moment == kBusted ? F::Busted : F::Crashed) | F::Lost;
         player.speed = moment == kBusted ? 0 : 95;
@@ -112,16 +119,19 @@ Frame RaceFrame(int game, const fs::path& folder, Moment moment, const StandIn& 
         harness.Step(2);
     }
     EXPECT_EQ(TheDriving().GetFadeState(), Scene::FADE_SHOWN);
-    standInRect = {0, 0, 0, 0};
     if (standIn.id >= 0) {
         const GameId owner = game == 2 ? kGame2 : kGame1;
         if (Bitmap* picture =
                 harness.Assets().GetAsset({LibPAssetKind(1, standIn.id, owner), 1, standIn.id, owner})) {
             const SDL_Rect r = picture->GetSurfaceRect();
-            standInRect = {standIn.at.x, standIn.at.y, r.w, r.h};
+            shot.standIn = {standIn.at.x, standIn.at.y, r.w, r.h};
         }
     }
-    return Grab(harness);
+    const Racing& racing = *TheDriving().GetRacing();
+    const int horizon = racing.GetRows()[static_cast<std::size_t>(racing.GetTopRow())].y;
+    shot.sky = {0, 18, kWidth, 14 + horizon - 18};
+    shot.frame = Grab(harness);
+    return shot;
 }
 
 struct Case {
@@ -130,6 +140,7 @@ struct Case {
     Moment moment;
     std::vector<SDL_Rect> own; // where it is drawn, its copies on the door glass included
     StandIn standIn = {};
+    bool sky = false; // drawn across the sky above the horizon, as the cruise's backdrop is
 };
 
 // A picture of the generated libraries at (x, y) at its generated size.
@@ -163,6 +174,9 @@ std::vector<Case> CasesOf(int game) {
             {"busted photo", 1263, kBusted, {At(1, 1263, 0, 69)}, {125, {0, 69}}},
             {"crash view", 1259, kCrashed, {{0, 11, 320, 108}}},
             {"crash dashboard", 1260, kCrashed, {At(1, 1260, 0, 119)}},
+            {"far horizon strip in town", 1005, kCruise, {{0, 18, 320, 29}}},
+            {"near horizon strip in town", 1267, kCruise, {{0, 47, 320, 16}}},
+            {"town scene", 1008, kCruise, {At(1, 1008, 44, 59)}},
         };
     } else {
         // The generated car's interior style is 0: its dashboard, hood, clock, wheel and glass.
@@ -185,6 +199,8 @@ std::vector<Case> CasesOf(int game) {
             {"crash view", 2064, kCrashed, {{0, 11, 320, 108}}},
             {"crash dashboard", 2066, kCrashed, {At(2, 2066, 0, 119)}},
             {"crash glass", 2048, kCrashed, {At(2, 2048, 64, 90)}},
+            {"sky strip in town", 2002, kCruise, {}, {39, {0, 18}}, true},
+            {"town backdrop", 2055, kCruise, {}, {40, {0, 18}}, true},
         };
     }
     for (int i = 0; i < 3; ++i) {
@@ -208,26 +224,27 @@ TEST_P(DosRaceLeftOutPictures, EachCostsOnlyItsOwnRectangle) {
     const int game = GetParam();
     testsupport::TempDir dir("quill-race-left-out");
     testsupport::WriteGameFolder(dir.path(), {game, true, true, 375});
-    std::array<std::unique_ptr<Frame>, 3> intact;
+    std::array<std::unique_ptr<Frame>, kMoments> intact;
     for (const Case& c : CasesOf(game)) {
         SCOPED_TRACE(::testing::Message() << c.what << " (" << c.id << ")");
-        SDL_Rect unused;
         auto& whole = intact[static_cast<std::size_t>(c.moment)];
         if (!whole)
-            whole = std::make_unique<Frame>(RaceFrame(game, dir.path(), c.moment, {}, unused));
+            whole = std::make_unique<Frame>(RaceFrame(game, dir.path(), c.moment, {}).frame);
 
         const fs::path library = dir.path() / ("LIB" + std::to_string(c.id / 1000 + 1));
         const Bytes original = ReadBytes(library);
         Bytes refused = original;
         Refuse(refused, game == 2, c.id % 1000);
         WriteBytes(library, refused);
-        SDL_Rect standIn;
-        const Frame frame = RaceFrame(game, dir.path(), c.moment, c.standIn, standIn);
+        const Shot shot = RaceFrame(game, dir.path(), c.moment, c.standIn);
+        const Frame& frame = shot.frame;
         WriteBytes(library, original);
 
         std::vector<SDL_Rect> own = c.own;
-        if (!SDL_RectEmpty(&standIn))
-            own.push_back(standIn);
+        if (!SDL_RectEmpty(&shot.standIn))
+            own.push_back(shot.standIn);
+        if (c.sky)
+            own.push_back(shot.sky);
         int differing = 0, outside = 0;
         SDL_Point first{-1, -1};
         for (int y = 0; y < kHeight; ++y)
