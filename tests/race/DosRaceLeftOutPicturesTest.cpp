@@ -14,6 +14,7 @@
 #include "scene/Scene.h"
 #include "support/DosFolderWriter.h"
 #include "support/GameFolderWriter.h"
+#include "support/LibraryWriter.h"
 #include "support/SceneHarness.h"
 #include "support/TempDir.h"
 
@@ -22,6 +23,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -140,8 +142,19 @@ struct Case {
     Moment moment;
     std::vector<SDL_Rect> own; // where it is drawn, its copies on the door glass included
     StandIn standIn = {};
-    bool sky = false; // drawn across the sky above the horizon, as the cruise's backdrop is
+    bool sky = false;   // drawn across the sky above the horizon, as the cruise's backdrop is
+    bool alone = false; // in the folder whose lib.p leaves out the Amiga stand-ins too
 };
+
+// The Amiga pictures that stand in for the busted screen's pictures and game 2's start panel.
+std::map<int, std::array<int, 3>> StandInsLeftOut(int game) {
+    const std::vector<int> ids =
+        game == 2 ? std::vector<int>{100, 101, 289, 290} : std::vector<int>{124, 125};
+    std::map<int, std::array<int, 3>> claims;
+    for (int id : ids)
+        claims[id] = {4096, 4096, 8}; // more than the games could show: left out at the start
+    return claims;
+}
 
 // A picture of the generated libraries at (x, y) at its generated size.
 SDL_Rect At(int game, int id, int x, int y) {
@@ -177,6 +190,14 @@ std::vector<Case> CasesOf(int game) {
             {"far horizon strip in town", 1005, kCruise, {{0, 18, 320, 29}}},
             {"near horizon strip in town", 1267, kCruise, {{0, 47, 320, 16}}},
             {"town scene", 1008, kCruise, {At(1, 1008, 44, 59)}},
+            {"busted sheet without a stand-in",
+             1110,
+             kBusted,
+             {At(1, 1110, 88, 20), kBustedLines},
+             {},
+             false,
+             true},
+            {"busted photo without a stand-in", 1263, kBusted, {At(1, 1263, 0, 69)}, {}, false, true},
         };
     } else {
         // The generated car's interior style is 0: its dashboard, hood, clock, wheel and glass.
@@ -201,6 +222,16 @@ std::vector<Case> CasesOf(int game) {
             {"crash glass", 2048, kCrashed, {At(2, 2048, 64, 90)}},
             {"sky strip in town", 2002, kCruise, {}, {39, {0, 18}}, true},
             {"town backdrop", 2055, kCruise, {}, {40, {0, 18}}, true},
+            {"busted sheet without a stand-in",
+             2009,
+             kBusted,
+             {At(2, 2009, 88, 20), kBustedLines},
+             {},
+             false,
+             true},
+            {"busted photo without a stand-in", 2051, kBusted, {At(2, 2051, 0, 69)}, {}, false, true},
+            {"start panel without a stand-in", 2067, kStart, {At(2, 2067, 8, 18)}, {}, false, true},
+            {"start panel's lamps without a stand-in", 2068, kStart, {At(2, 2068, 56, 18)}, {}, false, true},
         };
     }
     for (int i = 0; i < 3; ++i) {
@@ -222,12 +253,19 @@ class DosRaceLeftOutPictures : public ::testing::TestWithParam<int> {};
 
 TEST_P(DosRaceLeftOutPictures, EachCostsOnlyItsOwnRectangle) {
     const int game = GetParam();
-    testsupport::TempDir dir("quill-race-left-out");
-    testsupport::WriteGameFolder(dir.path(), {game, true, true, 375});
-    std::array<std::unique_ptr<Frame>, kMoments> intact;
+    testsupport::TempDir withStandIns("quill-race-left-out"), alone("quill-race-left-out");
+    testsupport::WriteGameFolder(withStandIns.path(), {game, true, true, 375});
+    const std::map<int, std::array<int, 3>> claims = StandInsLeftOut(game);
+    testsupport::WriteGameFolder(alone.path(),
+                                 {game, true, true, 375, [&](const std::string& name, Bytes& bytes) {
+                                      if (name == "lib.p")
+                                          bytes = testsupport::ClaimPictureSizes(bytes, claims);
+                                  }});
+    std::array<std::array<std::unique_ptr<Frame>, kMoments>, 2> intact;
     for (const Case& c : CasesOf(game)) {
         SCOPED_TRACE(::testing::Message() << c.what << " (" << c.id << ")");
-        auto& whole = intact[static_cast<std::size_t>(c.moment)];
+        const testsupport::TempDir& dir = c.alone ? alone : withStandIns;
+        auto& whole = intact[c.alone][static_cast<std::size_t>(c.moment)];
         if (!whole)
             whole = std::make_unique<Frame>(RaceFrame(game, dir.path(), c.moment, {}).frame);
 
