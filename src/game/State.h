@@ -201,6 +201,11 @@ class State {
     void AddTicks(int ticks) { elapsedTicks_ += ticks; }
     void AddTicksForUnits(int halfHours) { elapsedTicks_ += halfHours * 150; }
     void SetElapsedTicks(std::int32_t ticks) { elapsedTicks_ = ticks; }
+    // The clock at `ticks` with no part of a tick carried over from the game before.
+    void RestartClock(std::int32_t ticks) {
+        elapsedTicks_ = ticks;
+        clockRemainder_ = 0;
+    }
     std::int32_t GetElapsedTicks() const { return elapsedTicks_; }
     std::int32_t GetHoursElapsed() const { return elapsedTicks_ / 150; }
     std::int32_t GetHallScore() const { return elapsedTicks_ / 150; }

@@ -523,8 +523,8 @@ void FillGroundRows(const RaceFrame& frame, int y, int colour) {
 
 void DrawDosHorizon(const RaceFrame& frame, const Bitmap* far, const Bitmap* near,
                     const Bitmap* cruiseScene) {
-    if (!far || !near)
-        return;
+    // Each strip and the ground stand on their own: a strip the start left out leaves its own
+    // rows undrawn and nothing more.
     if (frame.cruising) {
         HorizonPiece(frame, far, 0, 0, 320, 29, 0, 18);
         HorizonPiece(frame, near, 0, 0, 320, 16, 0, 47);

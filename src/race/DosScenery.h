@@ -55,6 +55,7 @@ struct HorizonShift {
     int p = 0, q = 0;
 };
 HorizonShift HorizonScroll(int heading, int shift);
+// Any of the pictures may be missing; each costs only its own rows.
 void DrawDosHorizon(const RaceFrame& frame, const Bitmap* far, const Bitmap* near, const Bitmap* cruiseScene);
 
 // A copy of the picture keeping the columns and rows whose bit of the repeating 8-bit mask is

@@ -284,22 +284,28 @@ void Driving::ShowBustedScreen() {
     const int game = game2 ? kGame2 : kGame1;
     Bitmap* a = assets->GetAsset({kAssetPlain, 1, game2 ? 100 : 124, game});
     Bitmap* b = assets->GetAsset({kAssetPlain, 1, game2 ? 101 : 125, game});
-    if (!a || !b)
-        return;
     const bool dos = IsDosArt();
+    // A picture the start left out costs only its own place: the other is drawn all the same.
+    bustedPictures = {};
+    bustedLabels = {};
+    if (b) {
+        bustedPictures[1] = std::make_unique<Bitmap>(*b);
+        bustedPictures[1]->SetPosition(0, dos ? 69 : 100);
+        bustedPictures[1]->SetVisible(true);
+    }
+    bustedScreenShown = true;
+    // The name and the car are fitted to the first picture, and go with it.
+    if (!a)
+        return;
     bustedPictures[0] = std::make_unique<Bitmap>(*a);
     bustedPictures[0]->SetPosition(88, dos ? 20 : 100 - a->GetRect().h);
-    bustedPictures[1] = std::make_unique<Bitmap>(*b);
-    bustedPictures[1]->SetPosition(0, dos ? 69 : 100);
     bustedPictures[0]->SetVisible(true);
-    bustedPictures[1]->SetVisible(true);
     const int limit = a->GetRect().w - 8;
     State& state = GetState();
     const Car* car = state.GetCurrentCar();
     bustedLabels[0] = MakeBustedLabel(MainFont(), dos, limit, state.GetPlayerName(), dos ? 72 : 104);
     bustedLabels[1] =
         MakeBustedLabel(MainFont(), dos, limit, car ? car->GetModelRef().name : "", dos ? 99 : 131);
-    bustedScreenShown = true;
 }
 
 void Driving::ShowWreckDialog(const vlrace::RaceEndContext& context) {

@@ -478,8 +478,9 @@ void DrawStartLights(RaceFrame& frame) {
         return;
     RaceDrawState& st = *frame.state;
     if (frame.game == 1) {
-        if (frame.cruising || !HasSheet(frame.pictures->game2Panel) ||
-            !HasSheet(frame.pictures->game2PanelLights))
+        // The panel's slide runs without its pictures too: the starter waits for it, and a
+        // panel the start left out must not keep him away.
+        if (frame.cruising)
             return;
         if (st.panelSlide < 89)
             st.starterSegment = frame.simPlayerSegment < frame.simOpponentSegment ? frame.simPlayerSegment + 1

@@ -75,7 +75,7 @@ SceneHarness::SceneHarness(const SceneHarnessOptions& options) : options_(option
     }
     // What a game before this one left in the global State.
     state.SetBankroll(5750);
-    state.SetElapsedTicks(0);
+    state.RestartClock(0);
     state.SetJailed(false);
     SeedRandomEngine(options_.seed);
     AudioManager::SetCallObserverForTesting(
