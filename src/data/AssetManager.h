@@ -216,6 +216,15 @@ class AssetManager {
     // with what the game plays without (`loss`, a phrase that follows "no ").
     std::string DescribeUnusableDataFile(GameId game, const std::string& why) const;
     void NoteDataFileLoss(GameId game, const std::string& why, const std::string& loss);
+    // Whether `game`'s lib.p leaves picture `index` out (a damaged record), decoding it first
+    // when the start has not.
+    bool LibPPictureLeftOut(GameId game, int index);
+    // The reason a start ends for `game`'s lib.p (`why`, a phrase that follows "cannot be used: "):
+    // "Vorlance: lib.p on VL1AMIGA_DISK2.adf cannot be used: ...".
+    std::string DescribeUnusableLibP(GameId game, const std::string& why) const;
+    // What the pictures `game`'s lib.p left out cost (`loss`, a phrase that follows "no "), in
+    // its line of the report.
+    void NoteLibPLoss(GameId game, const std::string& loss);
     GameData& GetGameData(GameId game) { return gameData_[game]; }
     const GameData& FindGameData(GameId game) const;
     bool IsGameLoaded(GameId game) const { return !FindGameData(game).libP.empty(); }
@@ -483,8 +492,9 @@ class AssetManager {
     Bitmap* MakeCarSetSprite(int i, int sprite, const Palette12* ramp);
     Bitmap* FindCached(const Asset& request) const;
     void ForgetMissingPictures();
-    enum class LeftOutReason { PastSize, PastTotal, PaintedPastTotal };
+    enum class LeftOutReason { PastSize, PastTotal, PaintedPastTotal, PackedRunsOut };
     void NoteLeftOut(GameId game, int index, LeftOutReason reason);
+    // Null when the picture's packed bytes end before it is full.
     std::unique_ptr<Bitmap> DecodePicture(const std::vector<unsigned char>& libP, int source, int index,
                                           GameId game, const std::vector<VlLibColor>& paint,
                                           bool withCells) const;

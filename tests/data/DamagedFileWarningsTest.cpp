@@ -93,7 +93,7 @@ TEST(DamagedFileWarnings, OneWarningPerFileWithTheCountAndTheReason) {
     const Shape shapes[] = {
         {"lib.p with its last records enlarged within its limits",
          [](const fs::path& d) { WriteGame1(d, [](auto& b) { FillTheTotalFrom(290, b); }); }, false, AskLibP,
-         "lib.p of Vorlance", 0, kPictures, nullptr},
+         "lib.p on VL1AMIGA_DISK2.adf in vl1amiga.zip", 0, kPictures, nullptr},
         {"lib.p with every record but the decal sheet past any real size",
          [](const fs::path& d) {
              WriteGame1(d, [](auto& b) {
@@ -104,7 +104,7 @@ TEST(DamagedFileWarnings, OneWarningPerFileWithTheCountAndTheReason) {
                  b = ClaimPictureSizes(b, claims);
              });
          },
-         false, AskLibP, "lib.p of Vorlance", kPictures - 1, kPictures,
+         false, AskLibP, "lib.p on VL1AMIGA_DISK2.adf in vl1amiga.zip", kPictures - 1, kPictures,
          "329 claim more than 1024 x 1024 x 8"},
         {"a DOS picture library of 40 records of 1024 x 1024",
          [](const fs::path& d) {
@@ -232,7 +232,8 @@ TEST(DamagedFileWarnings, TheStartAndThenThePlayReportEachFileOnce) {
     options.mute = true;
     SceneHarness harness(options);
     EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "AssetManager: "), 1);
-    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "AssetManager: lib.p of Vorlance: "), 1);
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "AssetManager: lib.p on VL1AMIGA_DISK2.adf in vl1amiga.zip: "),
+              1);
     EXPECT_TRUE(log.Contains("pixels once painted")) << "the opponents' bodies are painted at start";
 
     for (int i = 0; i < 40; ++i)
