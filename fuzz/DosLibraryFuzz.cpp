@@ -1,11 +1,13 @@
-// DOS picture libraries of both record forms: the index, each picture's unpacking and its
-// colours.
+// DOS picture libraries of both record forms: the index, each record's packed bytes and the
+// start's refusal of them, each picture's unpacking and its colours.
 #include "FuzzSupport.h"
 
 #include "data/DosLibrary.h"
 #include "support/LibraryWriter.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <span>
 #include <stdexcept>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -26,8 +28,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
         }
         for (const DOSBitmapEntry_t& e : library.entries) {
+            // The start judges every record on the bytes it read, the scenes on what it kept:
+            // both must see the same packed bytes, inside the file, and the same refusal.
+            const std::span<const unsigned char> packed = DosPackedBytes(bytes, e);
+            const std::span<const unsigned char> packedKept = DosPackedBytes(kept, e);
+            if (!packed.empty() &&
+                (packed.data() < bytes.data() || packed.size() > bytes.size() ||
+                 packed.data() - bytes.data() > static_cast<std::ptrdiff_t>(bytes.size() - packed.size())))
+                std::abort();
+            if (!std::equal(packed.begin(), packed.end(), packedKept.begin(), packedKept.end()))
+                std::abort();
+            const bool refused = DosPictureRefused(e, packed);
+            if (refused != DosPictureRefused(e, packedKept))
+                std::abort();
             try {
+                const std::vector<unsigned char> read = ReadDosBitmapData(kept, e);
+                if (!std::equal(read.begin(), read.end(), packedKept.begin(), packedKept.end()))
+                    std::abort();
                 const std::vector<unsigned char> planar = DecodeDosEntry(kept, e);
+                // A refused picture gives nothing to draw, as the start told.
+                if (refused && !planar.empty())
+                    std::abort();
                 DosPlanarToColors(planar, e.width, e.height, e.flag, palette);
             } catch (const std::exception&) {
             }

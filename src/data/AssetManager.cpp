@@ -184,7 +184,10 @@ std::unique_ptr<Bitmap> AssetManager::DecodePicture(const std::vector<unsigned c
                                                     bool withCells) const {
     const BitmapLibrary& library = FindGameData(game).library;
     const BitmapEntry_t& entry = library.entries[static_cast<std::size_t>(index)];
-    const std::vector<unsigned char> planar = DecodeLibPEntry(libP, entry, library.count);
+    bool ranOut = false;
+    const std::vector<unsigned char> planar = DecodeLibPEntry(libP, entry, library.count, &ranOut);
+    if (ranOut)
+        return nullptr;
     const Palette12 palette = SelectLibPPalette(source, index, game, FindGameData(game).paletteTable);
     const std::vector<VlLibColor> colors = MakeColorTable(palette, true);
     const std::vector<VlLibColor> pixels =
@@ -228,12 +231,19 @@ void AssetManager::UpdateAsset(const std::vector<unsigned char>& libP, int index
         NoteLeftOut(game, index, real ? LeftOutReason::PastTotal : LeftOutReason::PastSize);
         return;
     }
+    // Drawn with its lost rows transparent, a car body would show its wheels and no car.
+    std::unique_ptr<Bitmap> picture = DecodePicture(libP, kLibPSource, index, game, paint, true);
+    if (!picture) {
+        refusedPictures_.insert({game, index});
+        NoteLeftOut(game, index, LeftOutReason::PackedRunsOut);
+        return;
+    }
     Asset key;
     key.kind = LibPAssetKind(kLibPSource, index, game);
     key.source = kLibPSource;
     key.id = index;
     key.game = game;
-    assetCache_.emplace_back(key, DecodePicture(libP, kLibPSource, index, game, paint, true));
+    assetCache_.emplace_back(key, std::move(picture));
     data.decodedPixels += pixels;
     missingAssets_.clear();
 }
@@ -282,6 +292,10 @@ void AssetManager::CreateAndCachePaletteVariant(const std::vector<unsigned char>
     }
     paintedCache_[key] =
         DecodePicture(libP, request.source, index, request.game, MakePaintColorTable(ramp), false);
+    if (!paintedCache_[key]) {
+        NoteLeftOut(request.game, index, LeftOutReason::PackedRunsOut);
+        return;
+    }
     data.decodedPixels += pixels;
 }
 
@@ -300,9 +314,33 @@ void AssetManager::NoteLeftOut(GameId game, int index, LeftOutReason reason) {
         std::snprintf(why, sizeof why, "would take the library's pictures past %llu pixels once painted",
                       static_cast<unsigned long long>(kMaxLibraryPixels));
         break;
+    case LeftOutReason::PackedRunsOut:
+        std::snprintf(why, sizeof why, "run out of packed bytes before the picture is full");
+        break;
     }
-    leftOut_.Note(std::string("lib.p of ") + GetGameTableEntry(game).title,
-                  static_cast<int>(FindGameData(game).library.entries.size()), index, why);
+    const GameData& data = FindGameData(game);
+    leftOut_.Note("lib.p on " + data.disk2Name, static_cast<int>(data.library.entries.size()), index, why,
+                  data.disk2File);
+}
+
+bool AssetManager::LibPPictureLeftOut(GameId game, int index) {
+    if (!IsGameLoaded(game) || index < 0 ||
+        static_cast<std::size_t>(index) >= FindGameData(game).library.entries.size())
+        return false;
+    const Asset request{LibPAssetKind(kLibPSource, index, game), kLibPSource, index, game};
+    if (!refusedPictures_.count({game, index}) && !FindCached(request))
+        UpdateAssetUnpainted(GetLibP(game), index, game);
+    return refusedPictures_.count({game, index}) > 0;
+}
+
+std::string AssetManager::DescribeUnusableLibP(GameId game, const std::string& why) const {
+    return std::string(GetGameTableEntry(game).title) + ": lib.p on " + FindGameData(game).disk2Name +
+           " cannot be used: " + why;
+}
+
+void AssetManager::NoteLibPLoss(GameId game, const std::string& loss) {
+    const GameData& data = FindGameData(game);
+    leftOut_.NoteMember("lib.p on " + data.disk2Name, {}, data.disk2File, loss);
 }
 
 void AssetManager::ReportLeftOut() {

@@ -219,6 +219,15 @@ class AssetManager {
     // A picture number outside `game`'s lib.p that a table of the executable or the data file
     // gives: the start told it in that file's line, so asking for it gives nothing, quietly.
     void NotePictureOutsideLibP(GameId game, int picture) { refusedPictures_.insert({game, picture}); }
+    // Whether `game`'s lib.p leaves picture `index` out (a damaged record), decoding it first
+    // when the start has not.
+    bool LibPPictureLeftOut(GameId game, int index);
+    // The reason a start ends for `game`'s lib.p (`why`, a phrase that follows "cannot be used: "):
+    // "Vorlance: lib.p on VL1AMIGA_DISK2.adf cannot be used: ...".
+    std::string DescribeUnusableLibP(GameId game, const std::string& why) const;
+    // What the pictures `game`'s lib.p left out cost (`loss`, a phrase that follows "no "), in
+    // its line of the report.
+    void NoteLibPLoss(GameId game, const std::string& loss);
     GameData& GetGameData(GameId game) { return gameData_[game]; }
     const GameData& FindGameData(GameId game) const;
     bool IsGameLoaded(GameId game) const { return !FindGameData(game).libP.empty(); }
@@ -486,8 +495,9 @@ class AssetManager {
     Bitmap* MakeCarSetSprite(int i, int sprite, const Palette12* ramp);
     Bitmap* FindCached(const Asset& request) const;
     void ForgetMissingPictures();
-    enum class LeftOutReason { PastSize, PastTotal, PaintedPastTotal };
+    enum class LeftOutReason { PastSize, PastTotal, PaintedPastTotal, PackedRunsOut };
     void NoteLeftOut(GameId game, int index, LeftOutReason reason);
+    // Null when the picture's packed bytes end before it is full.
     std::unique_ptr<Bitmap> DecodePicture(const std::vector<unsigned char>& libP, int source, int index,
                                           GameId game, const std::vector<VlLibColor>& paint,
                                           bool withCells) const;

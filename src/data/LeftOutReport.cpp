@@ -89,7 +89,8 @@ void LeftOutReport::Flush() {
             for (const auto& [reason, count] : file.reasons)
                 why += (why.empty() ? "" : ", ") + std::to_string(count) + " " + reason;
             line += (line.empty() ? "" : "; ") + file.name + ": " + std::to_string(file.left.size()) +
-                    " of " + std::to_string(file.pictures) + " pictures left out: " + why;
+                    " of " + std::to_string(file.pictures) + " pictures left out: " + why +
+                    (file.memberReason.empty() ? LossList(file.memberLosses) : "");
         }
         if (!told)
             SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "AssetManager: %s", line.c_str());

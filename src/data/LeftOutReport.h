@@ -19,7 +19,8 @@ class LeftOutReport {
     // `reason`, a phrase that follows "is left out: ". A member counts once, under its first
     // reason. `loss`, when given, is what the game plays without because of it, a phrase that
     // follows "no " ("PC speaker music", "DOS font (using the Amiga font)"); each use of the
-    // member that finds it left out adds its own, once.
+    // member that finds it left out adds its own, once. With no reason, `loss` is what the
+    // pictures a library left out cost, told after them.
     void NoteMember(const std::string& member, const std::string& reason, const std::string& container,
                     const std::string& loss = {});
     // `zip`, a file of the folder, cannot be opened, and so does not give `loss`, a phrase that

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -17,6 +18,8 @@ struct Taken {
     int lost = 0;
     bool pastEnd = false;
     bool missing = false;
+    std::set<int> oversized; // record numbers: game 2's ending takes pictures its intro took
+    bool pastTotal = false;
 };
 
 Taken TakePictures(const std::vector<unsigned char>& bytes, const BitmapLibrary& library,
@@ -34,6 +37,9 @@ Taken TakePictures(const std::vector<unsigned char>& bytes, const BitmapLibrary&
         ++taken.lost;
         taken.pastEnd = taken.pastEnd || fault == LibStartFault::PastEnd;
         taken.missing = taken.missing || fault == LibStartFault::Missing;
+        if (fault == LibStartFault::Oversized)
+            taken.oversized.insert(n);
+        taken.pastTotal = taken.pastTotal || fault == LibStartFault::PastTotal;
     }
     return taken;
 }
@@ -68,7 +74,9 @@ LibStartLoss CheckLibStart(const std::vector<unsigned char>& bytes, bool game2) 
         library = ReadBitmapLibrary(bytes);
     } catch (const std::exception&) {
         // The container's own words ("Read beyond vector bounds") say nothing to a player.
-        LibStartLoss loss{"it is damaged (its picture records run past its end)", {"intro pictures"}};
+        LibStartLoss loss{bytes.empty() ? "it is empty"
+                                        : "it is damaged (its picture records run past its end)",
+                          {"intro pictures"}};
         if (game2)
             loss.losses.emplace_back("ending pictures");
         return loss;
@@ -85,16 +93,27 @@ LibStartLoss CheckLibStart(const std::vector<unsigned char>& bytes, bool game2) 
         endTaken =
             library->entries.size() >= kVl2EndLibraryPictures
                 ? TakePictures(bytes, *library, {kVl2EndPictures.begin(), kVl2EndPictures.end()}, needed)
-                : Taken{.pictures = 4, .lost = 4, .missing = true};
+                : Taken{.pictures = 4, .lost = 4, .missing = true, .oversized = {}};
 
     LibStartLoss loss;
     if (introTaken.lost == 0 && endTaken.lost == 0)
         return loss;
+    std::set<int> oversized = introTaken.oversized;
+    oversized.insert(endTaken.oversized.begin(), endTaken.oversized.end());
     if (introTaken.pastEnd || endTaken.pastEnd)
         loss.reason = "it is cut short (" + std::to_string(bytes.size()) + " bytes, " +
                       std::to_string(needed) + " needed)";
     else if (introTaken.missing || endTaken.missing)
         loss.reason = "it is damaged (it holds " + std::to_string(library->entries.size()) + " pictures)";
+    else if (!oversized.empty())
+        loss.reason = "it is damaged (" +
+                      (oversized.size() == 1 ? std::string("a picture record claims")
+                                             : std::to_string(oversized.size()) + " picture records claim") +
+                      " more than " + std::to_string(kMaxPictureSide) + " x " +
+                      std::to_string(kMaxPictureSide) + " x " + std::to_string(kMaxPictureDepth) + ")";
+    else if (introTaken.pastTotal || endTaken.pastTotal)
+        loss.reason = "it is damaged (its pictures would take more than " +
+                      std::to_string(kMaxLibraryPixels) + " pixels)";
     else
         loss.reason = "it is damaged (its pictures do not unpack)";
     if (introTaken.lost == introTaken.pictures)

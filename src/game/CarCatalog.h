@@ -13,6 +13,9 @@
 struct PictureSize {
     int width = 0;
     int height = 0;
+    // The library holds the picture but left it out (its record is damaged): a car with it as
+    // its body would be drawn as wheels alone.
+    bool leftOut = false;
 };
 using PictureSizes = std::vector<PictureSize>;
 
@@ -33,12 +36,17 @@ struct CarsOutsideLibrary {
     int named = 0; // cars the data file names a model for, those left out among them
     int firstCar = -1;
     int firstBody = -1;
+    // Cars left out because the library left out their body picture: the library's damage, told
+    // by the library, and counted in `named` but not in `count`.
+    int bodiesLeftOut = 0;
     void Add(int car, int body);
     // What follows "is left out: " for the data file, `library` holding `pictures`: "3 of its 22
     // cars name a body picture outside the 391-picture lib.p (the first: car 4, picture 400)".
     std::string Reason(std::size_t pictures, const std::string& library) const;
     // What follows "no " for the set named `set`: its cars left out, or the whole set.
     std::string Loss(const std::string& set) const;
+    // The same for the cars whose body picture the library left out.
+    std::string BodiesLeftOutLoss(const std::string& set) const;
 };
 
 class CarCatalog {

@@ -122,6 +122,10 @@ void Vl2Ending::OnSceneEnter() {
 
 void Vl2Ending::Update(std::uint64_t deltaMs) {
     Scene::Update(deltaMs);
+    // Without its pictures or its script the ending has nothing to show: it ends as a whole one
+    // does, at once, rather than hold a black screen until a key (the start told the file).
+    if (!ready_ && state_ != kFadeOut)
+        Finish();
     if (!ready_ || state_ == kFadeOut)
         return;
     stepTime_ += deltaMs;

@@ -1,7 +1,7 @@
 #pragma once
 // Game 2's finale after the King is beaten: a title card, then the game's own "VL2_end"
 // script of sprites over a background, with the victory tune; it fades over to the hall of
-// fame. It draws its own 320 x 200 frame of colour indices.
+// fame, at once when its data is incomplete. It draws its own 320 x 200 frame of colour indices.
 #include "data/Vl2EndScript.h"
 #include "data/VlLibColor.h"
 #include "gfx/LazyTexture.h"

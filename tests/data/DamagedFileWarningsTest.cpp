@@ -93,7 +93,7 @@ TEST(DamagedFileWarnings, OneWarningPerFileWithTheCountAndTheReason) {
     const Shape shapes[] = {
         {"lib.p with its last records enlarged within its limits",
          [](const fs::path& d) { WriteGame1(d, [](auto& b) { FillTheTotalFrom(290, b); }); }, false, AskLibP,
-         "lib.p of Vorlance", 0, kPictures, nullptr},
+         "lib.p on VL1AMIGA_DISK2.adf in vl1amiga.zip", 0, kPictures, nullptr},
         {"lib.p with every record but the decal sheet past any real size",
          [](const fs::path& d) {
              WriteGame1(d, [](auto& b) {
@@ -104,7 +104,7 @@ TEST(DamagedFileWarnings, OneWarningPerFileWithTheCountAndTheReason) {
                  b = ClaimPictureSizes(b, claims);
              });
          },
-         false, AskLibP, "lib.p of Vorlance", kPictures - 1, kPictures,
+         false, AskLibP, "lib.p on VL1AMIGA_DISK2.adf in vl1amiga.zip", kPictures - 1, kPictures,
          "329 claim more than 1024 x 1024 x 8"},
         {"a DOS picture library of 40 records of 1024 x 1024",
          [](const fs::path& d) {
@@ -231,16 +231,18 @@ TEST(DamagedFileWarnings, TheStartAndThenThePlayReportEachFileOnce) {
     options.folder = dir.path().string();
     options.mute = true;
     SceneHarness harness(options);
-    // lib.p, and the data file whose drivers' faces lie past these 330 pictures.
-    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "AssetManager: "), 2);
-    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "AssetManager: lib.p of Vorlance: "), 1);
-    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "AssetManager: VL_Data on VL1AMIGA_DISK2.adf"), 1)
+    // lib.p, and the data file whose drivers' faces lie past these 330 pictures: one line, as
+    // both are members of the one zip.
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "AssetManager: lib.p on VL1AMIGA_DISK2.adf in vl1amiga.zip: "),
+              1)
+        << ::testing::PrintToString(log.Texts());
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "VL_Data on VL1AMIGA_DISK2.adf"), 1)
         << ::testing::PrintToString(log.Texts());
     EXPECT_TRUE(log.Contains("pixels once painted")) << "the opponents' bodies are painted at start";
 
     for (int i = 0; i < 40; ++i)
         harness.Assets().GetCarSetSprite(kSeSet, i);
-    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "AssetManager: "), 2) << "told by the next frame";
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "AssetManager: "), 1) << "told by the next frame";
     harness.Step();
     EXPECT_EQ(
         log.Count(SDL_LOG_PRIORITY_WARN,
@@ -250,7 +252,7 @@ TEST(DamagedFileWarnings, TheStartAndThenThePlayReportEachFileOnce) {
     for (int i = 0; i < 40; ++i)
         harness.Assets().GetCarSetSpritePainted(kSeSet, i, Palette12(9, 0x0F0));
     harness.Step(3);
-    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "AssetManager: "), 3);
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "AssetManager: "), 2);
 }
 
 } // namespace

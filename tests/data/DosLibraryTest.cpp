@@ -122,7 +122,8 @@ TEST(DosLibrary, TheStartsCheckAndTheUnpackerRefuseTheSamePictures) {
     const DOSBitmapEntry_t pastCap = Entry(2048, 2049, 0, false);
     const DOSBitmapEntry_t atCap = Entry(2048, 2048, 0, false);
     const std::string notPacked = "do not start as packed pictures";
-    const std::string tooLarge = "would unpack past " + std::to_string(kMaxPictureBytes) + " bytes";
+    static_assert(kMaxPictureBytes == 2097152);
+    const std::string tooLarge = "would unpack past 2097152 bytes";
     const struct {
         const char* name;
         DOSBitmapEntry_t entry;

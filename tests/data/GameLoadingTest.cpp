@@ -432,10 +432,10 @@ TEST(GameLoading, PicturesClaimingHugeSizesAreRefusedOneByOneWithOneWarning) {
         // One warning for the file, however many pictures it lost and however often they are
         // asked for, with each reason's count.
         assets.ReportLeftOut();
-        const std::string line = "AssetManager: lib.p of Vorlance: " + std::to_string(120 - big) +
-                                 " of 330 pictures left out: 80 claim more than 1024 x 1024 x 8, " +
-                                 std::to_string(40 - big) +
-                                 " would take the library's pictures past 16777216 pixels";
+        const std::string line =
+            "AssetManager: lib.p on VL1AMIGA_DISK2.adf in vl1amiga.zip: " + std::to_string(120 - big) +
+            " of 330 pictures left out: 80 claim more than 1024 x 1024 x 8, " + std::to_string(40 - big) +
+            " would take the library's pictures past 16777216 pixels";
         if (log.Count(SDL_LOG_PRIORITY_WARN) != 1 || !log.Contains(line))
             return 3;
         return 0;
@@ -474,7 +474,8 @@ TEST(GameLoading, PaintedPicturesCountTowardsTheLibraryTotal) {
         if (pixels > kMaxLibraryPixels)
             return 1;
         assets.ReportLeftOut();
-        if (log.Count(SDL_LOG_PRIORITY_WARN, "AssetManager: lib.p of Vorlance: ") != 1)
+        if (log.Count(SDL_LOG_PRIORITY_WARN, "AssetManager: lib.p on VL1AMIGA_DISK2.adf in vl1amiga.zip: ") !=
+            1)
             return 2;
         return 0;
     });

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -33,23 +35,40 @@ TEST(LibStart, EachFaultOfThePicturesTakenIsToldWithWhatItCosts) {
         {"a picture claiming more than any real one",
          false,
          ClaimPictureSizes(MakeLibStart(1), {{2, {4096, 4096, 8}}}),
-         "it is damaged (its pictures do not unpack)",
+         "it is damaged (a picture record claims more than 1024 x 1024 x 8)",
          {"1 of its 6 intro pictures"}},
-        {"an ending picture claiming more than any real one",
+        {"two pictures claiming more than any real one",
+         false,
+         ClaimPictureSizes(MakeLibStart(1), {{2, {4096, 4096, 8}}, {4, {8, 8, 9}}}),
+         "it is damaged (2 picture records claim more than 1024 x 1024 x 8)",
+         {"2 of its 6 intro pictures"}},
+        {"an ending picture, which the intro takes too, claiming more than any real one",
          true,
          ClaimPictureSizes(MakeLibStart(2), {{34, {4096, 4096, 8}}}),
-         "it is damaged (its pictures do not unpack)",
+         "it is damaged (a picture record claims more than 1024 x 1024 x 8)",
          {"1 of its 66 intro pictures", "ending pictures"}},
+        {"real sizes past what the pictures may take together",
+         true,
+         ClaimPictureSizes(MakeLibStart(2),
+                           [] {
+                               std::map<int, std::array<int, 3>> claims;
+                               for (int n = 46; n < 66; ++n)
+                                   claims[n] = {1024, 1024, 5};
+                               return claims;
+                           }()),
+         "it is damaged (its pictures would take more than 16777216 pixels)",
+         {"5 of its 66 intro pictures"}},
         {"too few pictures for the ending",
          true,
          BuildBitmapLibrary(TypicalLibraryPictures(30)),
          "it is damaged (it holds 30 pictures)",
          {"ending pictures"}},
-        {"an empty file",
-         true,
-         {},
+        {"an empty file", true, {}, "it is empty", {"intro pictures", "ending pictures"}},
+        {"a file too short for its count",
+         false,
+         {0x00},
          "it is damaged (its picture records run past its end)",
-         {"intro pictures", "ending pictures"}},
+         {"intro pictures"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -41,6 +41,15 @@ void FirstBytesFF(Bytes& b) {
 void LastQuarterZeroed(Bytes& b) {
     std::fill(b.begin() + static_cast<std::ptrdiff_t>(b.size() - b.size() / 4), b.end(), 0);
 }
+void Emptied(Bytes& b) {
+    b.clear();
+}
+// Picture 2's record claims 4096 x 4096 x 8 pixels.
+void ClaimsTooLarge(Bytes& b) {
+    b[2 + 28 * 2] = b[2 + 28 * 2 + 2] = 0x10;
+    b[2 + 28 * 2 + 1] = b[2 + 28 * 2 + 3] = 0;
+    b[2 + 28 * 2 + 4] = 8;
+}
 void MiddleOverwritten(Bytes& b) {
     const std::size_t run = std::min<std::size_t>(4096, b.size() / 2);
     std::fill_n(b.begin() + static_cast<std::ptrdiff_t>((b.size() - run) / 2), run, 0x55);
@@ -204,6 +213,12 @@ TEST(DiskOneFiles, ADamagedLibstartIsToldOnceWithThePicturesItCosts) {
         {"first 64 bytes 0xFF", 2, "libstart.p", FirstBytesFF, disk2 + records + " or ending pictures"},
         {"last quarter zeroed", 2, "libstart.p", LastQuarterZeroed, ""},
         {"middle overwritten", 2, "libstart.p", MiddleOverwritten, ""},
+        {"emptied (its size field 0)", 1, "libstart.p", Emptied, disk1 + "it is empty; no intro pictures"},
+        {"emptied (its size field 0)", 2, "libstart.p", Emptied,
+         disk2 + "it is empty; no intro pictures or ending pictures"},
+        {"a record claiming an impossible size", 1, "libstart.p", ClaimsTooLarge,
+         disk1 + "it is damaged (a picture record claims more than 1024 x 1024 x 8); no 1 of its 6 intro "
+                 "pictures"},
     };
     for (const Case& c : cases)
         CheckCase(c);

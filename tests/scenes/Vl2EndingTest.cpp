@@ -1,16 +1,21 @@
 // Game 2's finale: its script reader, its title, frames and hold on the harness clock, the
-// background patch, what it draws, and the ending that is not ready for want of its data.
+// background patch, what it draws, and the ending that is not ready for want of its data and
+// goes on to the hall of fame by itself.
 #include "scenes/Vl2Ending.h"
 
 #include "data/AssetManager.h"
 #include "game/SceneIds.h"
 #include "game/State.h"
+#include "support/GameFolderWriter.h"
 #include "support/IntroWriter.h"
 #include "support/LibraryWriter.h"
+#include "support/LogCapture.h"
 #include "support/SceneHarness.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -261,7 +266,9 @@ TEST(Vl2EndingScene, SpritesLeaveColourZeroAndTheScreenEdgesAlone) {
     EXPECT_EQ(At(ending->GetScreen(), 10, 11), At(before, 10, 11)) << "source y 2 is outside the picture";
 }
 
-TEST(Vl2EndingScene, WithoutItsDataTheTunePlaysAndAPressFadesOut) {
+// Without its data the ending has nothing to show: it ends at once, as a whole one ends, and
+// fades over to the hall of fame without waiting for a key.
+TEST(Vl2EndingScene, WithoutItsDataTheTunePlaysAndItGoesOnToTheHallByItself) {
     using testsupport::PictureFromIndices;
     struct Case {
         const char* name;
@@ -293,15 +300,60 @@ TEST(Vl2EndingScene, WithoutItsDataTheTunePlaysAndAPressFadesOut) {
         ending->Init(false);
         ending->OnSceneEnter();
         EXPECT_FALSE(ending->IsReady());
-        harness.FinishFade();
         EXPECT_EQ(harness.AudioCallsNamed("PlayWinPiece").size(), 2u) << "the tune plays all the same";
-        harness.Step(1000);
-        EXPECT_EQ(ending->GetEndingState(), Vl2Ending::kTitle) << "nothing runs";
-        harness.Key(SDLK_SPACE);
-        EXPECT_EQ(ending->GetEndingState(), Vl2Ending::kFadeOut);
-        StepUntil(
-            harness, [&] { return harness.GetState().GetSceneId() == SCENE_KING_OF_COUNTY; }, 2000);
+        harness.Step();
+        EXPECT_EQ(ending->GetEndingState(), Vl2Ending::kFadeOut) << "it ends at its first frame";
+        // The fade-out alone: 15 steps of 35 ms.
+        EXPECT_LE(StepUntil(harness, [&] { return harness.GetState().GetSceneId() == SCENE_KING_OF_COUNTY; }),
+                  15 * Scene::kFadeStepMs + SceneHarness::kFrameMs);
         EXPECT_EQ(harness.GetState().GetSceneId(), SCENE_KING_OF_COUNTY);
+    }
+}
+
+// A game whose start told "no ending" (its script or its pictures damaged on the disk) reaches
+// the hall of fame from its ending by itself, as fast as the ending's own fade allows.
+TEST(Vl2EndingScene, ADamagedEndingOnTheDiskGoesOnToTheHallByItself) {
+    using Bytes = std::vector<unsigned char>;
+    struct Case {
+        const char* name;
+        const char* file;
+        std::function<void(Bytes&)> damage;
+    };
+    const Case cases[] = {
+        {"VL2_end's frames overwritten", "VL2_end",
+         [](Bytes& b) { std::fill(b.begin() + 504, b.end() - 1, 0x55); }},
+        {"VL2_end cut after its rectangles", "VL2_end", [](Bytes& b) { b.resize(504); }},
+        {"VL2_end cut after its second sprite record", "VL2_end", [](Bytes& b) { b.resize(504 + 2 * 4); }},
+        {"libstart.p cut to half", "libstart.p", [](Bytes& b) { b.resize(b.size() / 2); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir folder("quill-ending");
+        testsupport::GameFolderOptions options{2, false, true};
+        options.patch = [&c](const std::string& name, Bytes& bytes) {
+            if (name == c.file)
+                c.damage(bytes);
+        };
+        testsupport::WriteGameFolder(folder.path(), options);
+        testsupport::LogCapture log;
+        SceneHarnessOptions harnessOptions = Game2(false);
+        harnessOptions.mute = true;
+        harnessOptions.folder = folder.path().string();
+        SceneHarness harness(harnessOptions);
+        EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN,
+                            std::string("AssetManager: ") + c.file + " on VL2AMIGA_DISK1.adf is left out: "),
+                  1)
+            << "the start told it";
+        Vl2Ending* ending = StartEnding(harness);
+        ASSERT_NE(ending, nullptr);
+        EXPECT_FALSE(ending->IsReady());
+        int frames = 0;
+        while (harness.GetState().GetSceneId() != SCENE_KING_OF_COUNTY && frames < 2500) {
+            harness.Step();
+            ++frames;
+        }
+        EXPECT_EQ(harness.GetState().GetSceneId(), SCENE_KING_OF_COUNTY) << "no key was pressed";
+        EXPECT_LE(frames, 35) << "the fade-out's 525 ms";
     }
 }
 

@@ -209,16 +209,30 @@ std::vector<unsigned char> ClaimPictureSizes(const std::vector<unsigned char>& l
     BitmapLibrary library = ReadBitmapLibrary(libP);
     std::vector<unsigned char> out;
     WriteU16BE(out, library.count);
+    std::map<int, std::vector<unsigned char>> filled;
     for (std::size_t i = 0; i < library.entries.size(); ++i) {
         BitmapEntry_t e = library.entries[i];
         if (auto it = claims.find(static_cast<int>(i)); it != claims.end()) {
             e.width = static_cast<uint16_t>(it->second[0]);
             e.height = static_cast<uint16_t>(it->second[1]);
             e.depth = static_cast<uint8_t>(it->second[2]);
+            if (PictureSizeIsReal(e))
+                filled[it->first].assign(static_cast<std::size_t>(PlanarSize(e)), 0);
         }
         WriteBitmapEntry(out, e);
     }
     out.insert(out.end(), libP.begin() + 2 + 28 * library.count, libP.end());
+    return filled.empty() ? out : RebuildBitmapLibrary(out, filled);
+}
+
+std::vector<unsigned char> ClaimPackedSizes(const std::vector<unsigned char>& libP,
+                                            const std::map<int, uint16_t>& sizes) {
+    std::vector<unsigned char> out = libP;
+    for (const auto& [picture, size] : sizes) {
+        const std::size_t at = 2 + std::size_t{kBitmapEntrySize} * static_cast<std::size_t>(picture) + 26;
+        out.at(at) = static_cast<unsigned char>(size >> 8);
+        out.at(at + 1) = static_cast<unsigned char>(size);
+    }
     return out;
 }
 

@@ -32,11 +32,16 @@ std::vector<unsigned char> BuildBitmapLibrary(const std::vector<LibraryPicture>&
 // transparent ground. The same seed gives the same pictures.
 std::vector<LibraryPicture> TypicalLibraryPictures(int count, uint32_t seed = 1);
 
-// The library with some records claiming other sizes ({width, height, depth} by picture); their
-// packed bytes stay where they were. A claim past what the games could show makes the picture
-// unreadable while the others load.
+// The library with some records claiming other sizes ({width, height, depth} by picture). A claim
+// past what the games could show keeps its packed bytes where they were, and makes the picture
+// unreadable while the others load; a real size gets packed bytes of its own (colour 0 all over),
+// so the picture unpacks whole and only its size tells it from another.
 std::vector<unsigned char> ClaimPictureSizes(const std::vector<unsigned char>& libP,
                                              const std::map<int, std::array<int, 3>>& claims);
+// The library with some records claiming fewer packed bytes (by picture); the bytes stay where
+// they were, so the picture's packed bytes end before it is full.
+std::vector<unsigned char> ClaimPackedSizes(const std::vector<unsigned char>& libP,
+                                            const std::map<int, uint16_t>& sizes);
 
 } // namespace testsupport
 

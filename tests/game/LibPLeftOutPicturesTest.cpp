@@ -1,0 +1,223 @@
+// lib.p records the start leaves out (packed bytes that end before the picture is full, sizes no
+// real picture has): told once, in lib.p's line, by its disk and zip, with the cars they cost;
+// such a picture is never drawn, and no car, opponent or classified is made from a lost body.
+#include "game/State.h"
+
+#include "data/AssetManager.h"
+#include "data/BitmapLibrary.h"
+#include "data/LibPRules.h"
+#include "game/CarCatalog.h"
+#include "race/OpponentImages.h"
+#include "support/GameDataWriter.h"
+#include "support/GameFolderWriter.h"
+#include "support/LibraryWriter.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+constexpr int kFirstCarBody = 179; // car 0's body in both generated games
+constexpr int kSecondCarBody = 183;
+constexpr int kNoBody = 300; // a picture no car names
+
+uint16_t PackedSizeOf(const Bytes& libP, int picture) {
+    const BitmapLibrary library = ReadBitmapLibrary(libP);
+    return library.entries.at(static_cast<std::size_t>(picture)).sizePacked;
+}
+
+class LibPLeftOutPictures : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+        setenv("HOME", home.path().c_str(), 1);
+    }
+    void Write(int game, bool loose, const std::function<void(Bytes&)>& damage) {
+        std::filesystem::remove_all(folder.path());
+        std::filesystem::create_directories(folder.path());
+        testsupport::GameFolderOptions options;
+        options.game = game;
+        options.looseImages = loose;
+        options.patch = [&](const std::string& name, Bytes& bytes) {
+            if (name == "lib.p")
+                damage(bytes);
+        };
+        testsupport::WriteGameFolder(folder.path(), options);
+    }
+    void StartGame(int game) {
+        GetState().Init(false, folder.path().string(), true, game == 2 ? 1 : 0, false);
+    }
+    static std::vector<std::int32_t> NamedModels() {
+        std::vector<std::int32_t> ids = GetState().GetCarSpecModelIds();
+        ids.erase(std::remove(ids.begin(), ids.end(), -1), ids.end());
+        return ids;
+    }
+    // What the intact generated folder of the game tells (pictures drawn as plain test
+    // patterns); taken before the damaged start, which it would replace.
+    const std::vector<std::string>& IntactLines(int game) {
+        static std::map<int, std::vector<std::string>> intact;
+        if (!intact.count(game)) {
+            testsupport::TempDir other("quill-game");
+            testsupport::WriteGameFolder(other.path(), {.game = game});
+            testsupport::LogCapture log;
+            GetState().Init(false, other.path().string(), true, game == 2 ? 1 : 0, false);
+            intact[game] = WarningsAndErrors(log, {});
+        }
+        return intact[game];
+    }
+    // What the player reads of a start (its warnings and errors), less `known`.
+    static std::vector<std::string> WarningsAndErrors(const testsupport::LogCapture& log,
+                                                      const std::vector<std::string>& known) {
+        std::vector<std::string> told;
+        for (const testsupport::LogCapture::Line& line : log.lines())
+            if (line.priority >= SDL_LOG_PRIORITY_WARN &&
+                std::find(known.begin(), known.end(), line.text) == known.end())
+                told.push_back(line.text);
+        return told;
+    }
+
+    testsupport::TempDir home{"quill-home"};
+    testsupport::TempDir folder{"quill-game"};
+};
+
+TEST_F(LibPLeftOutPictures, AreToldInLibPsLineByItsDiskWithTheCarsTheyCost) {
+    const std::string runsOut = "run out of packed bytes before the picture is full";
+    const std::string tooLarge = "claim more than 1024 x 1024 x 8";
+    struct Case {
+        const char* name;
+        int game;
+        bool loose;
+        std::function<void(Bytes&)> damage;
+        std::vector<int> leftOut; // pictures
+        std::vector<int> bodies;  // of those, cars' bodies
+        std::string line;
+    };
+    const Case cases[] = {
+        {"game 1's first car body given packed size 1",
+         1,
+         false,
+         [](Bytes& b) {
+             b = testsupport::ClaimPackedSizes(b, {{kFirstCarBody, 1}});
+         },
+         {kFirstCarBody},
+         {kFirstCarBody},
+         "AssetManager: lib.p on VL1AMIGA_DISK2.adf in vl1amiga.zip: 1 of 391 pictures left out: 1 " +
+             runsOut + "; no 1 of the 25 Vorlance cars"},
+        {"game 1's first car body given packed size 0, loose",
+         1,
+         true,
+         [](Bytes& b) {
+             b = testsupport::ClaimPackedSizes(b, {{kFirstCarBody, 0}});
+         },
+         {kFirstCarBody},
+         {kFirstCarBody},
+         "AssetManager: lib.p on VL1AMIGA_DISK2.adf: 1 of 391 pictures left out: 1 " + runsOut +
+             "; no 1 of the 25 Vorlance cars"},
+        {"two car bodies and a picture no car names cut short",
+         2,
+         false,
+         [](Bytes& b) {
+             const uint16_t half = static_cast<uint16_t>(PackedSizeOf(b, kSecondCarBody) / 2);
+             const uint16_t lessOne = static_cast<uint16_t>(PackedSizeOf(b, kNoBody) - 1);
+             b = testsupport::ClaimPackedSizes(
+                 b, {{kFirstCarBody, 1}, {kSecondCarBody, half}, {kNoBody, lessOne}});
+         },
+         {kFirstCarBody, kSecondCarBody, kNoBody},
+         {kFirstCarBody, kSecondCarBody},
+         "AssetManager: lib.p on VL2AMIGA_DISK2.adf in vl2amiga.zip: 3 of 391 pictures left out: 3 " +
+             runsOut + "; no 2 of the 22 Vorlance 2 cars"},
+        {"a record claiming an impossible size",
+         2,
+         true,
+         [](Bytes& b) {
+             b = testsupport::ClaimPictureSizes(b, {{kNoBody, {4096, 4096, 8}}});
+         },
+         {kNoBody},
+         {},
+         "AssetManager: lib.p on VL2AMIGA_DISK2.adf: 1 of 391 pictures left out: 1 " + tooLarge},
+        {"a body claiming an impossible size and another cut short",
+         1,
+         false,
+         [](Bytes& b) {
+             b = testsupport::ClaimPackedSizes(
+                 testsupport::ClaimPictureSizes(b, {{kFirstCarBody, {4096, 4096, 8}}}),
+                 {{kSecondCarBody, 1}});
+         },
+         {kFirstCarBody, kSecondCarBody},
+         {kFirstCarBody, kSecondCarBody},
+         "AssetManager: lib.p on VL1AMIGA_DISK2.adf in vl1amiga.zip: 2 of 391 pictures left out: 1 " +
+             tooLarge + ", 1 " + runsOut + "; no 2 of the 25 Vorlance cars"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> intact = IntactLines(c.game);
+        Write(c.game, c.loose, c.damage);
+        testsupport::LogCapture log;
+        ASSERT_NO_THROW(StartGame(c.game));
+        EXPECT_EQ(WarningsAndErrors(log, intact), std::vector<std::string>{c.line});
+
+        const GameId game = c.game == 2 ? kGame2 : kGame1;
+        AssetManager& assets = *GetState().GetAssetManager();
+        const BitmapLibrary& library = assets.GetLibrary(game);
+        for (const int picture : c.leftOut) {
+            SCOPED_TRACE(picture);
+            const Asset asset{LibPAssetKind(1, picture, game), 1, picture, game};
+            // Not drawn with its lost rows transparent: not drawn at all, as the other refused.
+            EXPECT_EQ(assets.GetAsset(asset), nullptr);
+            EXPECT_EQ(assets.GetPaintedAsset(assets.GetLibP(game), asset, Palette12(9, 0xF00)), nullptr);
+            EXPECT_TRUE(DecodeTintedPicture(assets.GetLibP(game), library, picture, Palette12(32, 0x888), {},
+                                            0, c.game - 1)
+                            .Empty());
+        }
+        // No car is made from a lost body: none is named, owned or in the classifieds' catalogue.
+        const std::vector<std::int32_t> named = NamedModels();
+        EXPECT_EQ(named.size(), (c.game == 2 ? 22u : 25u) - c.bodies.size());
+        for (const int body : c.bodies) {
+            const int model = (c.game == 2 ? 2000 : 0) + body;
+            EXPECT_EQ(std::count(named.begin(), named.end(), model), 0) << model;
+            EXPECT_EQ(GetState().GetCarCatalog().GetModels().count(model), 0u) << model;
+        }
+        EXPECT_EQ(GetState().GetOwnedCars().size(), named.size());
+        assets.ReportLeftOut();
+        EXPECT_EQ(WarningsAndErrors(log, intact), std::vector<std::string>{c.line})
+            << "nothing is told again, or by a picture asked";
+    }
+}
+
+// A lib.p that leaves out every car's body leaves the game nothing to drive: the start ends with
+// the reason, after lib.p's line.
+TEST_F(LibPLeftOutPictures, EveryCarBodyLeftOutEndsTheStartNamingLibP) {
+    const std::vector<std::string> intact = IntactLines(1);
+    Write(1, false, [](Bytes& b) {
+        std::map<int, uint16_t> sizes;
+        for (int car = 0; car < 25; ++car)
+            sizes[testsupport::GeneratedCarBody(1, car)] = 1;
+        b = testsupport::ClaimPackedSizes(b, sizes);
+    });
+    testsupport::LogCapture log;
+    try {
+        StartGame(1);
+        FAIL() << "the start went on";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(),
+                     "Vorlance: lib.p on VL1AMIGA_DISK2.adf in vl1amiga.zip cannot be used: it leaves "
+                     "out the body pictures of all 25 cars it holds one for");
+    }
+    EXPECT_EQ(WarningsAndErrors(log, intact),
+              std::vector<std::string>{"AssetManager: lib.p on VL1AMIGA_DISK2.adf in vl1amiga.zip: 25 "
+                                       "of 391 pictures left out: 25 run out of packed bytes before "
+                                       "the picture is full; no Vorlance car set"});
+}
+
+} // namespace
