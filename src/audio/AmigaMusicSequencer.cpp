@@ -183,7 +183,7 @@ std::vector<int> AmigaMusicPlayer::SongInstruments(std::span<const std::uint8_t>
     // Rows come round for good once one repeats; the rows between two sightings of it are all
     // those that follow. Brent's search needs only the one row it waits to see again. A stream
     // whose rows come round only after more than this many is taken as far as this reaches.
-    constexpr long long kMaxRows = 1 << 20;
+    constexpr long long kMaxRows = 1 << 18; // some seven hours at the pace a song starts at
     const int rotation = static_cast<int>(std::min<std::size_t>(kRotationSongs, songs.size()));
     for (int start = 0; start <= rotation; ++start) {
         if (start < rotation) {
