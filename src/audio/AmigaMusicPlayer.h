@@ -113,9 +113,10 @@ class AmigaMusicPlayer final : public AmigaMusic {
     static bool Unheard(InstrumentFault fault) {
         return fault != InstrumentFault::kNone && fault != InstrumentFault::kClipped;
     }
-    // The instruments the notes of the songs the game plays start with: each of their streams
-    // read once through from the instrument its channel starts with. Jumps are not followed, so
-    // a note reached only by one is counted with the instrument its bytes follow.
+    // The instruments the notes of the songs the game plays start with: the player's own rows
+    // run from each song the rotation may start on, and from the victory piece, until they stop
+    // or come round to a row they were at before, so only notes it reaches count, each with the
+    // instrument its channel then has.
     static std::vector<int> SongInstruments(std::span<const std::uint8_t> notes,
                                             const std::vector<Song>& songs);
     // Whether no note of those songs would sound: Load refuses such music, as it refuses a file,
@@ -219,4 +220,7 @@ class AmigaMusicPlayer final : public AmigaMusic {
     std::atomic<float> volume_{0.8f};
     SDL_AudioDeviceID device_ = 0;
     std::mt19937* random_;
+    // Set only while SongInstruments runs the rows: the instruments the notes start with, and
+    // no note sounds.
+    std::vector<int>* heard_ = nullptr;
 };

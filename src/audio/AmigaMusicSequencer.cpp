@@ -153,31 +153,63 @@ AmigaMusicPlayer::InstrumentFault AmigaMusicPlayer::Fault(std::span<const Instru
 std::vector<int> AmigaMusicPlayer::SongInstruments(std::span<const std::uint8_t> notes,
                                                    const std::vector<Song>& songs) {
     std::vector<int> used;
-    const auto note = [&](int instrument) {
-        if (std::find(used.begin(), used.end(), instrument) == used.end())
-            used.push_back(instrument);
+    if (songs.empty())
+        return used;
+    std::mt19937 random; // ResetSong's pick is replaced by each start in turn
+    AmigaMusicPlayer player(&random);
+    player.notes_.assign(notes.begin(), notes.end());
+    player.songs_ = songs;
+    player.heard_ = &used;
+    player.loaded_.store(true, std::memory_order_relaxed);
+    // All that decides which rows come next; what else the rows change only shapes the sound.
+    const auto where = [&player] {
+        std::array<long long, 2 + kChannels*(3 + 3 * kMarks)> at{};
+        std::size_t i = 0;
+        at[i++] = player.currentSong_;
+        at[i++] = player.playing_.load(std::memory_order_relaxed) ? 1 : 0;
+        for (const ChannelState& c : player.channels_) {
+            at[i++] = static_cast<long long>(c.position);
+            at[i++] = c.wait;
+            at[i++] = c.instrument;
+            for (int m = 0; m < kMarks; ++m) {
+                const auto k = static_cast<std::size_t>(m);
+                at[i++] = static_cast<long long>(c.marks[k]);
+                at[i++] = c.markSet[k] ? 1 : 0;
+                at[i++] = c.counters[k];
+            }
+        }
+        return at;
     };
-    // The rotation's songs start every channel on instrument 0 (FreshChannel); the victory
-    // piece's start on its own.
-    const std::size_t played = std::min<std::size_t>(songs.size(), kVictorySong + 1);
-    for (std::size_t s = 0; s < played; ++s) {
-        const bool victory = s == static_cast<std::size_t>(kVictorySong);
-        for (std::size_t ch = 0; ch < static_cast<std::size_t>(kChannels); ++ch) {
-            int instrument = victory ? kVictoryInstruments[ch] : 0;
-            std::size_t pos = songs[s][ch];
-            // A stream ends at its first 0xFF, as ParseNotes reads it, also where a note's
-            // duration or an argument would be.
-            const auto inStream = [&] { return pos < notes.size() && notes[pos] != kStreamEnd; };
-            while (inStream()) {
-                const std::uint8_t byte = notes[pos++];
-                const bool argument = byte != 0x95 && byte != 0xA0 && inStream();
-                if (byte < 100)
-                    note(instrument);
-                else if (byte == 0x80 && argument)
-                    instrument = notes[pos];
-                // The duration, or the argument taken or peeked.
-                if (argument)
-                    ++pos;
+    // Rows come round for good once one repeats; the rows between two sightings of it are all
+    // those that follow. Brent's search needs only the one row it waits to see again. A stream
+    // whose rows come round only after more than this many is taken as far as this reaches.
+    constexpr long long kMaxRows = 1 << 18; // some seven hours at the pace a song starts at
+    const int rotation = static_cast<int>(std::min<std::size_t>(kRotationSongs, songs.size()));
+    for (int start = 0; start <= rotation; ++start) {
+        if (start < rotation) {
+            player.ResetSong();
+            player.currentSong_ = start;
+            for (int ch = 0; ch < kChannels; ++ch)
+                player.FreshChannel(ch);
+            player.playing_.store(true, std::memory_order_relaxed);
+        } else if (songs.size() > static_cast<std::size_t>(kVictorySong)) {
+            player.PlaySequence(kVictorySong, kVictoryTempo, kVictoryInstruments, kVictoryVolumes);
+        } else {
+            break;
+        }
+        auto seen = where();
+        long long power = 1;
+        long long since = 0;
+        for (long long rows = 0; rows < kMaxRows && player.playing_.load(std::memory_order_relaxed); ++rows) {
+            player.ProcessRow();
+            ++since;
+            const auto now = where();
+            if (now == seen)
+                break;
+            if (since == power) {
+                seen = now;
+                power *= 2;
+                since = 0;
             }
         }
     }
@@ -340,8 +372,13 @@ bool AmigaMusicPlayer::StartNote(int channel, int period, int factor) {
 }
 
 void AmigaMusicPlayer::StartSequenceNote(int channel, int note) {
-    const bool started = StartNote(channel, NoteToPeriod(transpose_ + note), noteFactor_);
     ChannelState& c = channels_[static_cast<std::size_t>(channel)];
+    if (heard_) {
+        if (std::find(heard_->begin(), heard_->end(), c.instrument) == heard_->end())
+            heard_->push_back(c.instrument);
+        return;
+    }
+    const bool started = StartNote(channel, NoteToPeriod(transpose_ + note), noteFactor_);
     // A note from a stream rises from silence under its envelope; one without an envelope
     // keeps the loudness StartNote gave it, or it would never be heard.
     if (started && !c.hasEnvelope)

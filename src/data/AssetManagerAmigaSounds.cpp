@@ -99,14 +99,26 @@ InstrumentBlame BlameInstruments(const std::array<Bytes, 5>& files, bool vl2) {
     std::vector<int> used = played;
     if (std::find(used.begin(), used.end(), AmigaMusicPlayer::kCueInstrument) == used.end())
         used.push_back(AmigaMusicPlayer::kCueInstrument);
+    // A bank is cut when it is shorter than its effects read, or when an instrument the game
+    // plays starts past its end while every record of vll.ins names a bank, as the game's own
+    // table does: a whole bank holds the start of each of its instruments, though an instrument
+    // may reach past its end.
+    const bool recordsWhole =
+        std::all_of(instruments.begin(), instruments.end(), [](const AmigaMusicPlayer::InstrumentDef& ins) {
+            return ins.bank == 0 || ins.bank == 1;
+        });
+    std::array<bool, 2> cutBank = {wave0 < AudioManager::SampleFileNeeds(SampleFile::kVll0),
+                                   wave1 < AudioManager::SampleFileNeeds(SampleFile::kVll1)};
+    for (int n : used)
+        if (recordsWhole && AmigaMusicPlayer::Fault(instruments, n, wave0, wave1) == Fault::kPastBank)
+            cutBank[static_cast<std::size_t>(instruments[static_cast<std::size_t>(n)].bank)] = true;
     for (int n : used) {
         const Fault fault = AmigaMusicPlayer::Fault(instruments, n, wave0, wave1);
         MusicFile file = MusicFile::kInstruments;
         if (fault == Fault::kPastBank || fault == Fault::kClipped || fault == Fault::kNone) {
             const AmigaMusicPlayer::InstrumentDef& ins = instruments[static_cast<std::size_t>(n)];
             const MusicFile bank = ins.bank == 0 ? MusicFile::kWave0 : MusicFile::kWave1;
-            const SampleFile samples = ins.bank == 0 ? SampleFile::kVll0 : SampleFile::kVll1;
-            const bool cut = files[Index(bank)].size() < AudioManager::SampleFileNeeds(samples);
+            const bool cut = cutBank[static_cast<std::size_t>(ins.bank)];
             if (fault == Fault::kNone || cut) {
                 std::size_t& needed = blame.needed[Index(bank)];
                 needed = std::max(needed, static_cast<std::size_t>(ins.offset) +

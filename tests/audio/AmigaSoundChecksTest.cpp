@@ -127,6 +127,65 @@ TEST(AmigaSoundChecks, TheMusicFilesToldRefusedAreThoseLoadRefuses) {
     }
 }
 
+// The instruments the songs play are those the player's rows reach: a note after a move to the
+// next song or the end is never played, and a channel keeps its instrument into the next song.
+TEST(AmigaSoundChecks, TheSongsPlayTheInstrumentsThePlayerReaches) {
+    constexpr unsigned char kIns = 0x80, kMark = 0x81, kJump = 0x82, kRest = 0x90, kNextSong = 0x95,
+                            kEnd = 0xA0;
+    const AmigaStream idle = {kMark, 0, kRest, 8, kJump, 0};
+    struct Case {
+        std::string name;
+        std::vector<AmigaSongStreams> songs;
+        std::vector<int> played;
+    };
+    const std::vector<Case> cases = {
+        {"notes after a move to the next song",
+         {{AmigaStream{kIns, 1, 12, 2, kNextSong, kIns, 0, 14, 2}, idle, idle, idle}},
+         {1}},
+        {"notes after the end", {{AmigaStream{kIns, 1, 12, 2, kEnd, kIns, 0, 14, 2}, idle, idle, idle}}, {1}},
+        // Song 1 also starts the rotation on instrument 0.
+        {"song 1 goes on with the instrument song 0 ends on",
+         {{AmigaStream{kIns, 3, kNextSong}, idle, idle, idle},
+          {AmigaStream{12, 2, kNextSong}, idle, idle, idle}},
+         {0, 3}},
+    };
+    for (int dead = 0; dead < 4; ++dead) {
+        // Each instrument in turn starts past its bank; the others sound.
+        std::vector<AmigaInstrumentRecord> records(4, AmigaInstrumentRecord{0, 0, 0, 64, 472});
+        records[static_cast<std::size_t>(dead)].offset = 50000;
+        const Bytes ins = EncodeAmigaInstruments(records, 1);
+        const Bytes wave0 = MakeWaveFile(40000, true);
+        const Bytes wave1 = MakeWaveFile(2500, false);
+        const Bytes env = MakeAmigaEnvelopeFile();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name + ", instrument " + std::to_string(dead) + " past its bank");
+            const Bytes note = EncodeAmigaSongs(c.songs);
+            std::vector<AmigaMusicPlayer::Song> songs;
+            ASSERT_TRUE(AmigaMusicPlayer::ParseNotes(note, songs));
+            EXPECT_EQ(AmigaMusicPlayer::SongInstruments(note, songs), c.played);
+            // Refused exactly when every note it plays is of the instrument that cannot sound.
+            const bool silent = c.played == std::vector<int>{dead};
+            LogCapture log;
+            std::mt19937 random(1);
+            AmigaMusicPlayer player(&random);
+            player.StartWithoutDevice(22050);
+            ASSERT_EQ(player.Load(note.data(), note.size(), wave1.data(), wave1.size(), wave0.data(),
+                                  wave0.size(), ins.data(), ins.size(), env.data(), env.size(), false),
+                      !silent);
+            if (silent)
+                continue;
+            bool heard = false;
+            for (int song = 0; song < static_cast<int>(songs.size()) && !heard; ++song) {
+                player.PlaySequence(song, 35000, {0, 0, 0, 0}, {64, 64, 64, 64});
+                std::vector<std::int16_t> out(22050 * 3);
+                player.Render(out.data(), static_cast<int>(out.size()));
+                heard = std::any_of(out.begin(), out.end(), [](std::int16_t v) { return v != 0; });
+            }
+            EXPECT_TRUE(heard);
+        }
+    }
+}
+
 // The instruments the start tells unheard are those whose notes the player does not sound, and
 // music it tells lost for want of any note that sounds is music the player refuses.
 TEST(AmigaSoundChecks, TheInstrumentsToldUnheardAreThoseThePlayerDoesNotSound) {

@@ -259,6 +259,7 @@ TEST_F(AmigaSoundFiles, WhatTheMusicPlaysFromItsFilesIsToldByWhatItLoses) {
         std::optional<AdfFileDamage> damage;
         std::string told; // after "<file> on <disk> is left out: "; empty: no line
         bool music;
+        int firstOffset = -1; // vll.ins's instrument 0 starts here instead, when set
     };
     const auto cutTo = [](std::size_t size) { return [size](Bytes& bytes) { bytes.resize(size); }; };
     // Every instrument record's bank word.
@@ -357,6 +358,16 @@ TEST_F(AmigaSoundFiles, WhatTheMusicPlaysFromItsFilesIsToldByWhatItLoses) {
          "Amiga music (another of its songs plays)",
          true},
         // The effects take none of vll1.wave, the instruments its first 2000 bytes.
+        // A bank cut before an instrument's start is blamed, one whose instrument reaches past
+        // its whole length is not.
+        {1,
+         "vll0.wave",
+         cutTo(38000),
+         {},
+         "it is cut short (38000 bytes, 39064 needed); no notes of instrument 0 of the Amiga music",
+         true,
+         39000},
+        {1, "vll0.wave", {}, {}, "", true, 39990},
         {1, "vll1.wave", cutTo(2383), {}, "", true},
         {2, "vll1.wave", cutTo(2355), {}, "", true},
         {1,
@@ -386,6 +397,10 @@ TEST_F(AmigaSoundFiles, WhatTheMusicPlaysFromItsFilesIsToldByWhatItLoses) {
         options.patch = [&c](const std::string& name, Bytes& bytes) {
             if (c.patch && name == c.file)
                 c.patch(bytes);
+            if (c.firstOffset >= 0 && name == "vll.ins") {
+                bytes[8] = static_cast<unsigned char>(c.firstOffset >> 8);
+                bytes[9] = static_cast<unsigned char>(c.firstOffset & 0xFF);
+            }
         };
         Bytes disk1 = MakeGameDisks(options).disk1;
         if (c.damage)
