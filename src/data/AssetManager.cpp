@@ -333,11 +333,6 @@ bool AssetManager::LibPPictureLeftOut(GameId game, int index) {
     return refusedPictures_.count({game, index}) > 0;
 }
 
-std::string AssetManager::DescribeUnusableLibP(GameId game, const std::string& why) const {
-    return std::string(GetGameTableEntry(game).title) + ": lib.p on " + FindGameData(game).disk2Name +
-           " cannot be used: " + why;
-}
-
 void AssetManager::NoteLibPLoss(GameId game, const std::string& loss) {
     const GameData& data = FindGameData(game);
     leftOut_.NoteMember("lib.p on " + data.disk2Name, {}, data.disk2File, loss);

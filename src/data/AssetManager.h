@@ -222,9 +222,6 @@ class AssetManager {
     // Whether `game`'s lib.p leaves picture `index` out (a damaged record), decoding it first
     // when the start has not.
     bool LibPPictureLeftOut(GameId game, int index);
-    // The reason a start ends for `game`'s lib.p (`why`, a phrase that follows "cannot be used: "):
-    // "Vorlance: lib.p on VL1AMIGA_DISK2.adf cannot be used: ...".
-    std::string DescribeUnusableLibP(GameId game, const std::string& why) const;
     // What the pictures `game`'s lib.p left out cost (`loss`, a phrase that follows "no "), in
     // its line of the report.
     void NoteLibPLoss(GameId game, const std::string& loss);

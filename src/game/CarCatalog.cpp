@@ -34,13 +34,6 @@ bool HoldsPicture(const PictureSizes& library, int picture) {
     return picture >= 0 && picture < static_cast<int>(library.size());
 }
 
-// "3 of the 22 Vorlance 2 cars", or the whole set.
-std::string CarsLoss(int lost, int named, const std::string& set) {
-    if (lost == named)
-        return set + " car set";
-    return std::to_string(lost) + " of the " + std::to_string(named) + " " + set + " cars";
-}
-
 void TakeSprites(CarModel& model, const CarSpriteRefs& refs) {
     model.body_sprite = refs.body;
     model.chopped_body_sprite = refs.chopped_body;
@@ -88,11 +81,16 @@ std::string CarsOutsideLibrary::Reason(std::size_t pictures, const std::string& 
 }
 
 std::string CarsOutsideLibrary::Loss(const std::string& set) const {
-    return CarsLoss(count, named, set);
+    if (count == named)
+        return set + " car set";
+    return std::to_string(count) + " of the " + std::to_string(named) + " " + set + " cars";
 }
 
 std::string CarsOutsideLibrary::BodiesLeftOutLoss(const std::string& set) const {
-    return CarsLoss(bodiesLeftOut, named, set);
+    const std::string of = bodiesLeftOut == named
+                               ? "all " + std::to_string(named)
+                               : std::to_string(bodiesLeftOut) + " of the " + std::to_string(named);
+    return "body pictures of " + of + " " + set + " cars";
 }
 
 void CarCatalog::Store(const CarModel& model, const CarMetadata_t& metadata) {
@@ -143,10 +141,10 @@ int CarCatalog::AddCarSet(int setIndex, std::span<const unsigned char> data, con
             left.Add(static_cast<int>(p), body);
             continue;
         }
-        if (library[static_cast<std::size_t>(body)].leftOut) {
+        // A body picture the library left out costs only its drawing: the model stays, for the
+        // King, the saves and the classifieds that name it.
+        if (library[static_cast<std::size_t>(body)].leftOut)
             ++left.bodiesLeftOut;
-            continue;
-        }
         CarMetadata_t& record = meta[p];
         CarModel model;
         model.model_index = setIndex == 0 ? body : setIndex * 1000 + body;
@@ -175,7 +173,7 @@ int CarCatalog::AddCarSet(int setIndex, std::span<const unsigned char> data, con
         Store(model, record);
         ++added;
     }
-    left.named = left.count + left.bodiesLeftOut + added;
+    left.named = left.count + added;
     if (outside)
         *outside = left;
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Car set '%s': added %d cars", id, added);
@@ -205,10 +203,9 @@ int CarCatalog::AddSeCars(int setIndex, std::span<const unsigned char> data, con
             left.Add(static_cast<int>(p), body);
             continue;
         }
-        if (library[static_cast<std::size_t>(body)].leftOut) {
+        // As in the games' own sets, a left-out body costs only its drawing.
+        if (library[static_cast<std::size_t>(body)].leftOut)
             ++left.bodiesLeftOut;
-            continue;
-        }
         CarMetadata_t& record = meta[p];
         CarModel model;
         model.model_index = setIndex * 1000 + body;
@@ -224,7 +221,7 @@ int CarCatalog::AddSeCars(int setIndex, std::span<const unsigned char> data, con
         Store(model, record);
         ++added;
     }
-    left.named = left.count + left.bodiesLeftOut + added;
+    left.named = left.count + added;
     if (outside)
         *outside = left;
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Added %d Vorlance SE cars", added);

@@ -14,7 +14,7 @@ struct PictureSize {
     int width = 0;
     int height = 0;
     // The library holds the picture but left it out (its record is damaged): a car with it as
-    // its body would be drawn as wheels alone.
+    // its body keeps its model, its body simply not drawn.
     bool leftOut = false;
 };
 using PictureSizes = std::vector<PictureSize>;
@@ -36,8 +36,8 @@ struct CarsOutsideLibrary {
     int named = 0; // cars the data file names a model for, those left out among them
     int firstCar = -1;
     int firstBody = -1;
-    // Cars left out because the library left out their body picture: the library's damage, told
-    // by the library, and counted in `named` but not in `count`.
+    // Cars kept whose body picture the library left out: the library's damage, told by the
+    // library; counted in `named` but not in `count`.
     int bodiesLeftOut = 0;
     void Add(int car, int body);
     // What follows "is left out: " for the data file, `library` holding `pictures`: "3 of its 22
@@ -45,7 +45,8 @@ struct CarsOutsideLibrary {
     std::string Reason(std::size_t pictures, const std::string& library) const;
     // What follows "no " for the set named `set`: its cars left out, or the whole set.
     std::string Loss(const std::string& set) const;
-    // The same for the cars whose body picture the library left out.
+    // What follows "no " for the cars whose body picture the library left out: "body pictures of
+    // 2 of the 25 Vorlance cars".
     std::string BodiesLeftOutLoss(const std::string& set) const;
 };
 

@@ -263,8 +263,6 @@ class State {
     std::vector<std::int32_t> mergedModelIds_;
     // The built-in car sets whose data file gave no car at the last merge, with why.
     std::vector<std::pair<int, std::string>> unusableCarData_;
-    // The game's own cars left out at the last merge because lib.p left out their body picture.
-    int ownBodiesLeftOut_ = 0;
     std::int32_t lastChallenger_ = -1;
     bool kingQualified_ = false;
     bool callListFlag_ = false;

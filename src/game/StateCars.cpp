@@ -47,10 +47,6 @@ void State::TellUnusableCarData() {
     for (const auto& [set, why] : unusableCarData_)
         if (noCar && set == BuiltInCarSetIndex(game))
             throw AssetLoadError(assets_->DescribeUnusableDataFile(game, why));
-    if (noCar && ownBodiesLeftOut_ > 0)
-        throw AssetLoadError(assets_->DescribeUnusableLibP(game, "it leaves out the body pictures of all " +
-                                                                     std::to_string(ownBodiesLeftOut_) +
-                                                                     " cars it holds one for"));
     NoteUnusableCarData();
 }
 
@@ -297,7 +293,6 @@ void State::MergeCarSets() {
     mergedDriverNames_.clear();
     mergedDriverSets_.clear();
     unusableCarData_.clear();
-    ownBodiesLeftOut_ = 0;
 
     for (const int s : sets) {
         const CarSetDef& d = defs[s];
@@ -312,7 +307,6 @@ void State::MergeCarSets() {
         CarsOutsideLibrary outside;
         std::size_t pictures = 0;
         std::string library;
-        PictureSizes bodies;
         if (builtIn) {
             const std::vector<unsigned char>& data = assets_ ? assets_->GetDataFile(d.game) : noData;
             const bool game1DosCars = s == 0 && IsGame2DosArt() && assets_ && assets_->HasGame1DosCars();
@@ -329,14 +323,13 @@ void State::MergeCarSets() {
                 PictureSizes libP = PictureSizesOf(assets_->GetLibrary(d.game));
                 pictures = libP.size();
                 library = "lib.p";
-                // A body picture lib.p left out is drawn by no car of the Amiga art: those cars
-                // are left out, as cars whose body lies outside it are.
+                // Counted for lib.p's line alone: the Amiga art draws such a car without its
+                // body, and the DOS art draws its body from its own library.
                 if (!dosPictures)
                     for (const CarSpriteRefs& car : ReadCarSpriteRefs(data, d.game))
                         if (car.body >= 0 && static_cast<std::size_t>(car.body) < pictures &&
                             assets_->LibPPictureLeftOut(d.game, car.body))
                             libP[static_cast<std::size_t>(car.body)].leftOut = true;
-                bodies = libP;
                 if (dosPictures) {
                     const std::vector<unsigned char>& dosData =
                         game1DosCars ? assets_->GetGame1HotData() : assets_->GetDosDataFile();
@@ -351,10 +344,10 @@ void State::MergeCarSets() {
             refs = ReadCarSpriteRefs(data, d.game);
         } else {
             const std::vector<unsigned char>& data = assets_->GetCarSetData(s);
-            bodies = PictureSizesOf(assets_->GetCarSetSpriteIndex(s));
-            pictures = bodies.size();
+            const PictureSizes sprites = PictureSizesOf(assets_->GetCarSetSpriteIndex(s));
+            pictures = sprites.size();
             library = std::filesystem::path(d.picture_library).filename().string();
-            added = catalog_->AddSeCars(s, data, bodies, &outside);
+            added = catalog_->AddSeCars(s, data, sprites, &outside);
             specs = ReadPackedCarSpecs(data);
             refs = ReadExtraSpriteRefs(data);
         }
@@ -362,8 +355,6 @@ void State::MergeCarSets() {
             assets_->NoteCarSetDataLoss(s, outside.Reason(pictures, library), outside.Loss(d.name));
         if (outside.bodiesLeftOut > 0)
             assets_->NoteLibPLoss(d.game, outside.BodiesLeftOutLoss(d.name));
-        if (s == own)
-            ownBodiesLeftOut_ = outside.bodiesLeftOut;
 
         if (d.has_cars && added > 0) {
             for (std::size_t k = 0; k < specs.size(); ++k) {
@@ -371,8 +362,7 @@ void State::MergeCarSets() {
                 // A car left out for its body picture (told above) names no model, as a spec
                 // without one does: no opponent or classified is drawn with an empty car.
                 const bool named = specs[k].HasModel() && k < refs.size() && refs[k].body >= 0 &&
-                                   static_cast<std::size_t>(refs[k].body) < bodies.size() &&
-                                   !bodies[static_cast<std::size_t>(refs[k].body)].leftOut;
+                                   static_cast<std::size_t>(refs[k].body) < pictures;
                 mergedModelIds_.push_back(named ? s * 1000 + refs[k].body : -1);
             }
         }

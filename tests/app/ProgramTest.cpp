@@ -1,4 +1,3 @@
-#include "support/GameDataWriter.h"
 #include "support/GameFolderWriter.h"
 #include "support/MemoryLimit.h"
 #include "support/Process.h"
@@ -10,7 +9,6 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -141,19 +139,15 @@ TEST_F(ProgramRun, LoadsEachGameFromTheEnvironmentFolder) {
 }
 
 TEST_F(ProgramRun, HugePictureClaimsStartWithinASecondAndBoundedMemory) {
-    // Every lib.p record but the decal sheet and the cars' bodies (without which no car is left
-    // to start with) claims 4096 x 4096 x 8 pixels: 28 bytes each.
+    // Every lib.p record but the decal sheet claims 4096 x 4096 x 8 pixels: 28 bytes each.
     testsupport::TempDir folder("quill-game");
     testsupport::GameFolderOptions game{1, false, false, 300};
     game.patch = [](const std::string& name, std::vector<unsigned char>& bytes) {
         if (name != "lib.p")
             return;
-        std::set<std::size_t> kept{280};
-        for (int car = 0; car < 25; ++car)
-            kept.insert(static_cast<std::size_t>(testsupport::GeneratedCarBody(1, car)));
         const std::size_t count = static_cast<std::size_t>(bytes[0]) << 8 | bytes[1];
         for (std::size_t i = 0; i < count; ++i) {
-            if (kept.count(i))
+            if (i == 280)
                 continue;
             const std::size_t at = 2 + 28 * i;
             bytes[at] = bytes[at + 2] = 0x10;
@@ -173,8 +167,8 @@ TEST_F(ProgramRun, HugePictureClaimsStartWithinASecondAndBoundedMemory) {
     EXPECT_TRUE(r.aliveAtSignal) << r.output;
     EXPECT_EQ(r.exitStatus, 0) << r.output;
     EXPECT_EQ(r.output.find("Failed to initialize"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("AssetManager: lib.p on VL1AMIGA_DISK2.adf in vl1amiga.zip: 274 of 300 pictures "
-                            "left out: 274 claim more than 1024 x 1024 x 8"),
+    EXPECT_NE(r.output.find("AssetManager: lib.p on VL1AMIGA_DISK2.adf in vl1amiga.zip: 299 of 300 pictures "
+                            "left out: 299 claim more than 1024 x 1024 x 8"),
               std::string::npos)
         << r.output;
     if (!testsupport::UnderAddressSanitizer()) {

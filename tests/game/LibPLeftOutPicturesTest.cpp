@@ -1,12 +1,15 @@
 // lib.p records the start leaves out (packed bytes that end before the picture is full, sizes no
-// real picture has): told once, in lib.p's line, by its disk and zip, with the cars they cost;
-// such a picture is never drawn, and no car, opponent or classified is made from a lost body.
+// real picture has): told once, in lib.p's line, by its disk and zip, with the car bodies they
+// cost; such a picture is never drawn, and costs nothing else: a car whose body it is keeps its
+// model, for the King, the saves, the opponents and the classifieds.
 #include "game/State.h"
 
 #include "data/AssetManager.h"
 #include "data/BitmapLibrary.h"
 #include "data/LibPRules.h"
+#include "game/Car.h"
 #include "game/CarCatalog.h"
+#include "game/TomlSave.h"
 #include "race/OpponentImages.h"
 #include "support/GameDataWriter.h"
 #include "support/GameFolderWriter.h"
@@ -30,7 +33,8 @@ using Bytes = std::vector<unsigned char>;
 
 constexpr int kFirstCarBody = 179; // car 0's body in both generated games
 constexpr int kSecondCarBody = 183;
-constexpr int kNoBody = 300; // a picture no car names
+constexpr int kNoBody = 300;        // a picture no car names
+constexpr int kGame1KingBody = 197; // game 1's King's model, also car 5's body
 
 uint16_t PackedSizeOf(const Bytes& libP, int picture) {
     const BitmapLibrary library = ReadBitmapLibrary(libP);
@@ -113,7 +117,7 @@ TEST_F(LibPLeftOutPictures, AreToldInLibPsLineByItsDiskWithTheCarsTheyCost) {
          {kFirstCarBody},
          {kFirstCarBody},
          "AssetManager: lib.p on VL1AMIGA_DISK2.adf in vl1amiga.zip: 1 of 391 pictures left out: 1 " +
-             runsOut + "; no 1 of the 25 Vorlance cars"},
+             runsOut + "; no body pictures of 1 of the 25 Vorlance cars"},
         {"game 1's first car body given packed size 0, loose",
          1,
          true,
@@ -123,7 +127,7 @@ TEST_F(LibPLeftOutPictures, AreToldInLibPsLineByItsDiskWithTheCarsTheyCost) {
          {kFirstCarBody},
          {kFirstCarBody},
          "AssetManager: lib.p on VL1AMIGA_DISK2.adf: 1 of 391 pictures left out: 1 " + runsOut +
-             "; no 1 of the 25 Vorlance cars"},
+             "; no body pictures of 1 of the 25 Vorlance cars"},
         {"two car bodies and a picture no car names cut short",
          2,
          false,
@@ -136,7 +140,7 @@ TEST_F(LibPLeftOutPictures, AreToldInLibPsLineByItsDiskWithTheCarsTheyCost) {
          {kFirstCarBody, kSecondCarBody, kNoBody},
          {kFirstCarBody, kSecondCarBody},
          "AssetManager: lib.p on VL2AMIGA_DISK2.adf in vl2amiga.zip: 3 of 391 pictures left out: 3 " +
-             runsOut + "; no 2 of the 22 Vorlance 2 cars"},
+             runsOut + "; no body pictures of 2 of the 22 Vorlance 2 cars"},
         {"a record claiming an impossible size",
          2,
          true,
@@ -157,7 +161,7 @@ TEST_F(LibPLeftOutPictures, AreToldInLibPsLineByItsDiskWithTheCarsTheyCost) {
          {kFirstCarBody, kSecondCarBody},
          {kFirstCarBody, kSecondCarBody},
          "AssetManager: lib.p on VL1AMIGA_DISK2.adf in vl1amiga.zip: 2 of 391 pictures left out: 1 " +
-             tooLarge + ", 1 " + runsOut + "; no 2 of the 25 Vorlance cars"},
+             tooLarge + ", 1 " + runsOut + "; no body pictures of 2 of the 25 Vorlance cars"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,13 +184,15 @@ TEST_F(LibPLeftOutPictures, AreToldInLibPsLineByItsDiskWithTheCarsTheyCost) {
                                             0, c.game - 1)
                             .Empty());
         }
-        // No car is made from a lost body: none is named, owned or in the classifieds' catalogue.
+        // A lost body costs no car: each is still named, with its model in the catalogue.
         const std::vector<std::int32_t> named = NamedModels();
-        EXPECT_EQ(named.size(), (c.game == 2 ? 22u : 25u) - c.bodies.size());
+        EXPECT_EQ(named.size(), c.game == 2 ? 22u : 25u);
         for (const int body : c.bodies) {
             const int model = (c.game == 2 ? 2000 : 0) + body;
-            EXPECT_EQ(std::count(named.begin(), named.end(), model), 0) << model;
-            EXPECT_EQ(GetState().GetCarCatalog().GetModels().count(model), 0u) << model;
+            EXPECT_EQ(std::count(named.begin(), named.end(), model), 1) << model;
+            const auto found = GetState().GetCarCatalog().GetModels().find(model);
+            ASSERT_NE(found, GetState().GetCarCatalog().GetModels().end()) << model;
+            EXPECT_FALSE(found->second.name.empty()) << model;
         }
         EXPECT_EQ(GetState().GetOwnedCars().size(), named.size());
         assets.ReportLeftOut();
@@ -195,9 +201,9 @@ TEST_F(LibPLeftOutPictures, AreToldInLibPsLineByItsDiskWithTheCarsTheyCost) {
     }
 }
 
-// A lib.p that leaves out every car's body leaves the game nothing to drive: the start ends with
-// the reason, after lib.p's line.
-TEST_F(LibPLeftOutPictures, EveryCarBodyLeftOutEndsTheStartNamingLibP) {
+// A lib.p that leaves out every car's body leaves every car: the start goes on, telling the
+// bodies lost.
+TEST_F(LibPLeftOutPictures, EveryCarBodyLeftOutStillStartsWithEveryCar) {
     const std::vector<std::string> intact = IntactLines(1);
     Write(1, false, [](Bytes& b) {
         std::map<int, uint16_t> sizes;
@@ -206,18 +212,58 @@ TEST_F(LibPLeftOutPictures, EveryCarBodyLeftOutEndsTheStartNamingLibP) {
         b = testsupport::ClaimPackedSizes(b, sizes);
     });
     testsupport::LogCapture log;
-    try {
-        StartGame(1);
-        FAIL() << "the start went on";
-    } catch (const std::exception& e) {
-        EXPECT_STREQ(e.what(),
-                     "Vorlance: lib.p on VL1AMIGA_DISK2.adf in vl1amiga.zip cannot be used: it leaves "
-                     "out the body pictures of all 25 cars it holds one for");
-    }
+    ASSERT_NO_THROW(StartGame(1));
     EXPECT_EQ(WarningsAndErrors(log, intact),
               std::vector<std::string>{"AssetManager: lib.p on VL1AMIGA_DISK2.adf in vl1amiga.zip: 25 "
                                        "of 391 pictures left out: 25 run out of packed bytes before "
-                                       "the picture is full; no Vorlance car set"});
+                                       "the picture is full; no body pictures of all 25 Vorlance cars"});
+    EXPECT_EQ(NamedModels().size(), 25u);
+}
+
+// Game 1's King drives the model of car 5's body: refusing that picture leaves him his car.
+TEST_F(LibPLeftOutPictures, TheKingKeepsHisModelWhenItsBodyIsLeftOut) {
+    const std::vector<std::string> intact = IntactLines(1);
+    Write(1, false, [](Bytes& b) { b = testsupport::ClaimPackedSizes(b, {{kGame1KingBody, 1}}); });
+    testsupport::LogCapture log;
+    ASSERT_NO_THROW(StartGame(1));
+    const std::vector<std::string> start = WarningsAndErrors(log, intact);
+    ASSERT_EQ(start.size(), 1u);
+    const Opponent* king = GetState().MakeKingOpponent();
+    ASSERT_NE(king, nullptr);
+    ASSERT_NE(king->car, nullptr);
+    EXPECT_EQ(king->model_id, kGame1KingBody);
+    EXPECT_EQ(king->car->GetModelRef().model_index, kGame1KingBody);
+    EXPECT_FALSE(king->car->GetModelRef().name.empty());
+    EXPECT_EQ(WarningsAndErrors(log, intact), start) << "nothing told in play";
+}
+
+// A saved car whose body the loading folder refuses comes back with its model, and a second save
+// writes the same model again.
+TEST_F(LibPLeftOutPictures, ASavedCarKeepsItsModelWhenItsBodyIsLeftOut) {
+    const auto ownedModels = [] {
+        std::vector<int> models;
+        for (const std::shared_ptr<Car>& car : GetState().GetOwnedCars())
+            models.push_back(car->GetModelRef().model_index);
+        return models;
+    };
+    testsupport::TempDir saves("quill-saves");
+    Write(1, false, [](Bytes&) {});
+    StartGame(1);
+    const std::vector<int> saved = ownedModels();
+    ASSERT_FALSE(saved.empty());
+    ASSERT_TRUE(SaveGameToml(GetState(), saves.path() / "first.toml"));
+
+    const int body = saved.front();
+    Write(1, false, [body](Bytes& b) { b = testsupport::ClaimPackedSizes(b, {{body, 1}}); });
+    StartGame(1);
+    testsupport::LogCapture log;
+    ASSERT_TRUE(GetState().LoadGameToml(saves.path() / "first.toml"));
+    EXPECT_EQ(ownedModels(), saved);
+    EXPECT_FALSE(GetState().GetOwnedCars().front()->GetModelRef().name.empty());
+    ASSERT_TRUE(SaveGameToml(GetState(), saves.path() / "second.toml"));
+    ASSERT_TRUE(GetState().LoadGameToml(saves.path() / "second.toml"));
+    EXPECT_EQ(ownedModels(), saved) << "the second save kept each model_index";
+    EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, "No model found for id " + std::to_string(body)), 0);
 }
 
 } // namespace
