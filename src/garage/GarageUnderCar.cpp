@@ -6,7 +6,9 @@
 #include "garage/Garage.h"
 
 #include "data/AssetManager.h"
+#include "data/BitmapLibrary.h"
 #include "data/DosArtMode.h"
+#include "data/DosLibrary.h"
 #include "data/GameTexts.h"
 #include "game/Car.h"
 #include "game/PartTables.h"
@@ -19,6 +21,8 @@
 #include "gfx/HUD.h"
 #include "ui/Dialog.h"
 #include "ui/ListDialog.h"
+
+#include <optional>
 
 using namespace garage;
 
@@ -51,6 +55,44 @@ DialogImage UnderCarImage(const Car& car, const UnderCarRow& row, bool game2Dos)
     return DialogImage{picture, {zone.x, zone.y, size.w, size.h}, 1, {0, 0, 0, 0}};
 }
 
+// A record's size where it could be a picture of the screen; nothing for a damaged one.
+std::optional<SDL_Point> ScreenSize(int width, int height) {
+    if (width <= 0 || height <= 0 || width > 320 || height > 200)
+        return std::nullopt;
+    return SDL_Point{width, height};
+}
+
+// The backdrop's size: its picture's, or where the start left it out, that of the record it
+// would be drawn from (the DOS art's own, then lib.p's). With no usable record the view spans
+// its zones and its button, so they stay where they are.
+SDL_Point UnderCarBackdropSize(AssetManager* assets, const Bitmap* backdrop, bool dos, SDL_Point at) {
+    if (backdrop) {
+        const SDL_Rect r = backdrop->GetRect();
+        return {r.w, r.h};
+    }
+    if (assets && dos) {
+        const int id = DosIdForGame2Picture(kUnderCarBackground);
+        const auto& entries = assets->GetLib2Index().entries;
+        if (id >= 1000 && id < 2000 && static_cast<std::size_t>(id % 1000) < entries.size()) {
+            const DOSBitmapEntry_t& entry = entries[static_cast<std::size_t>(id % 1000)];
+            if (const auto size = ScreenSize(entry.width, entry.height))
+                return *size;
+        }
+    }
+    if (assets) {
+        const auto& entries = assets->GetLibrary(kGame2).entries;
+        if (static_cast<std::size_t>(kUnderCarBackground) < entries.size()) {
+            const BitmapEntry_t& entry = entries[static_cast<std::size_t>(kUnderCarBackground)];
+            if (const auto size = ScreenSize(entry.width, entry.height))
+                return *size;
+        }
+    }
+    SDL_Rect span = UnderCarDoneButton(dos);
+    for (const UnderCarRow& row : UnderCarRows())
+        SDL_UnionRect(&span, dos ? &row.game2Dos : &row.amiga, &span);
+    return {span.x + span.w - at.x, span.y + span.h - at.y};
+}
+
 // Fit is judged by the car's own maker; a model of any maker takes its body's.
 int MakerOf(const Car& car) {
     const CarModel& model = car.GetModelRef();
@@ -67,8 +109,8 @@ void Garage::UpdateUnderCarView(double seconds) {
     if (!StepLift(lift_, seconds))
         return;
     ShowUnderCarDialog();
-    // With no car left to show (or no backdrop in the files) the view stays shut; a lift left
-    // up would stand in front of the car for good and "Under the car" would never answer again.
+    // With no car left to show the view stays shut; a lift left up would stand in front of the car for good
+    // and "Under the car" would never answer again.
     if (!underCarDialog_ || dialog_ != underCarDialog_.get())
         lift_ = LiftMotion{kLiftLowering, kLiftTopOffset, 0.0};
 }
@@ -114,11 +156,13 @@ void Garage::ShowUnderCarDialog() {
     const Car* car = state.GetCurrentCar();
     AssetManager* assets = state.GetAssetManager();
     Bitmap* background = assets ? assets->GetAsset(Game2Picture(kUnderCarBackground)) : nullptr;
-    if (!car || !background)
+    // A backdrop the start left out costs its own picture only: the view opens on black.
+    if (!car)
         return;
     const bool dos = IsGame2DosArt();
-    const SDL_Rect size = background->GetRect();
-    const SDL_Rect rect{24, 21, size.w, size.h};
+    const SDL_Point at{24, 21};
+    const SDL_Point size = UnderCarBackdropSize(assets, background, dos, at);
+    const SDL_Rect rect{at.x, at.y, size.x, size.y};
 
     DialogConfig config;
     config.font = LookUpMainFont();

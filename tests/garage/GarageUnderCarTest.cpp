@@ -5,20 +5,24 @@
 
 #include "WorkshopFixture.h"
 #include "data/AssetManager.h"
+#include "data/DosLibrary.h"
 #include "data/GameTexts.h"
 #include "garage/UnderCarParts.h"
 #include "gfx/AnimatedBitmap.h"
 #include "gfx/Bitmap.h"
 #include "gfx/Bubble.h"
-#include "support/GameFolderWriter.h"
+#include "support/DosFolderWriter.h"
 #include "support/FrameHash.h"
+#include "support/GameFolderWriter.h"
 #include "support/GoldenFile.h"
 #include "support/LibraryWriter.h"
 #include "support/TempDir.h"
+#include "support/WholeFile.h"
 #include "ui/ListDialog.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -202,61 +206,103 @@ TEST_F(UnderCar, TheLiftClimbsTheDialogOpensAtTheTopAndDoneBringsItDown) {
     }
 }
 
-TEST_F(UnderCar, ALiftThatFindsNothingToShowAtTheTopComesBackDown) {
-    // The view needs the car and its backdrop: a lift that finds either gone at the top goes
-    // down again instead of standing in front of the car for good.
-    testsupport::TempDir damaged("quill-undercar");
-    testsupport::GameFolderOptions options{2, false, false, 375};
-    options.patch = [](const std::string& name, std::vector<unsigned char>& bytes) {
-        if (name == "lib.p")
-            bytes = testsupport::ClaimPictureSizes(bytes, {{kUnderCarBackground, {4096, 4096, 8}}});
-    };
-    testsupport::WriteGameFolder(damaged.path(), options);
+TEST_F(UnderCar, ALiftThatFindsNoCarAtTheTopComesBackDown) {
+    // A lift that finds the car gone at the top goes down again instead of standing in front
+    // of the garage for good, and "Under the car" answers again once the car is back.
+    Begin(false);
+    const std::shared_ptr<Car> parked = state().GetCurrentCarShared();
+    ClickZone("under_car");
+    harness->Step(20);
+    ASSERT_EQ(garage->GetLift().raise, kLiftRaising);
+    state().SetCurrentCar(nullptr);
+    int frames = 0;
+    while (garage->GetLift().raise == kLiftRaising && frames < 100) {
+        harness->Step();
+        ++frames;
+    }
+    EXPECT_EQ(garage->GetDialog(), nullptr);
+    EXPECT_EQ(garage->GetLift().raise, kLiftLowering);
+    while (garage->GetLift().raise != kLiftDown && frames < 300) {
+        harness->Step();
+        ++frames;
+    }
+    ASSERT_EQ(garage->GetLift().raise, kLiftDown);
+    EXPECT_EQ(garage->GetLift().offset, 0);
+
+    state().SetCurrentCar(parked);
+    Raise();
+    EXPECT_EQ(garage->GetLift().raise, kLiftUp);
+    EXPECT_EQ(garage->GetDialog(), garage->GetUnderCarDialog());
+}
+
+TEST_F(UnderCar, ABackdropTheStartLeftOutCostsTheViewOnlyItsPicture) {
+    // Without its backdrop the view still opens at the top of the lift, as large as the
+    // backdrop's record says (black where the picture would be), and its parts are worked on.
     struct Case {
         const char* name;
-        std::string folder;
-        bool carLeaves; // the car leaves the garage while the lift climbs
+        bool dos;
+        std::array<int, 3> claim; // {0, 0, 0}: the packed bytes run out instead
     };
     const Case cases[] = {
-        {"the car gone", {}, true},
-        {"the backdrop unreadable in the files", damaged.path().string(), false},
+        {"Amiga art, its packed bytes run out", false, {0, 0, 0}},
+        {"Amiga art, a size no screen holds", false, {4096, 4096, 8}},
+        {"DOS art, the DOS backdrop and lib.p's both left out", true, {0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Begin(false, c.folder);
-        ASSERT_EQ(Picture(kUnderCarBackground) == nullptr, !c.folder.empty());
-        const std::shared_ptr<Car> parked = state().GetCurrentCarShared();
-        ClickZone("under_car");
-        harness->Step(20);
-        ASSERT_EQ(garage->GetLift().raise, kLiftRaising);
-        if (c.carLeaves)
-            state().SetCurrentCar(nullptr);
-        int frames = 0;
-        while (garage->GetLift().raise == kLiftRaising && frames < 100) {
-            harness->Step();
-            ++frames;
+        Begin(c.dos);
+        Raise();
+        ASSERT_NE(garage->GetUnderCarDialog(), nullptr);
+        const SDL_Rect intact = garage->GetUnderCarDialog()->GetConfig().rect;
+
+        testsupport::TempDir damaged("quill-undercar");
+        testsupport::GameFolderOptions options{2, c.dos, true, 375};
+        options.patch = [&c](const std::string& name, std::vector<unsigned char>& bytes) {
+            if (name != "lib.p")
+                return;
+            bytes = c.claim[0] ? testsupport::ClaimPictureSizes(bytes, {{kUnderCarBackground, c.claim}})
+                               : testsupport::ClaimPackedSizes(bytes, {{kUnderCarBackground, 1}});
+        };
+        testsupport::WriteGameFolder(damaged.path(), options);
+        if (c.dos) {
+            // The DOS backdrop's packed bytes made to start with another byte than the mark.
+            const int picture = DosIdForGame2Picture(kUnderCarBackground) % 1000;
+            for (auto [name, bytes] : testsupport::MakeDosFiles(2))
+                if (name == "LIB2") {
+                    const DOSBitmapEntry_t entry =
+                        ReadDosBitmapLibrary(bytes, true).entries.at(static_cast<std::size_t>(picture));
+                    bytes.at(static_cast<std::size_t>(entry.headerSize) + entry.offset) = kDosPackedStart + 1;
+                    testsupport::WriteWholeFile(damaged.path() / name, bytes);
+                }
         }
+        Begin(c.dos, damaged.path().string());
+        ASSERT_EQ(Picture(kUnderCarBackground), nullptr);
+        EXPECT_LT(Raise(), 200);
+        EXPECT_EQ(garage->GetLift().raise, kLiftUp);
+        ASSERT_NE(garage->GetUnderCarDialog(), nullptr);
+        ASSERT_EQ(garage->GetDialog(), garage->GetUnderCarDialog());
+        const DialogConfig& config = garage->GetUnderCarDialog()->GetConfig();
+        EXPECT_EQ(config.images.at("background").bitmap, nullptr);
+        if (!c.claim[0]) {
+            EXPECT_EQ(config.rect.w, intact.w);
+            EXPECT_EQ(config.rect.h, intact.h);
+        }
+        for (const UnderCarRow& row : UnderCarRows()) {
+            const SDL_Rect& zone = c.dos ? row.game2Dos : row.amiga;
+            SDL_Rect inside{};
+            EXPECT_TRUE(SDL_IntersectRect(&config.rect, &zone, &inside) && SDL_RectEquals(&inside, &zone))
+                << row.id;
+        }
+
+        ClickDialogZone("muffler");
+        ASSERT_EQ(garage->GetDialog(), garage->GetUnderCarPicker());
+        Choose(0);
+        EXPECT_TRUE(car().IsMufflerRemoved());
+        EXPECT_EQ(car().GetValue(), 1000 - 15);
+        EXPECT_EQ(garage->GetDialog(), garage->GetUnderCarDialog());
+        ClickButton("Done");
         EXPECT_EQ(garage->GetDialog(), nullptr);
         EXPECT_EQ(garage->GetLift().raise, kLiftLowering);
-        while (garage->GetLift().raise != kLiftDown && frames < 300) {
-            harness->Step();
-            ++frames;
-        }
-        ASSERT_EQ(garage->GetLift().raise, kLiftDown);
-        EXPECT_EQ(garage->GetLift().offset, 0);
-
-        // "Under the car" answers again: with the car back the view opens; without the
-        // backdrop the lift climbs again.
-        state().SetCurrentCar(parked);
-        if (c.carLeaves) {
-            Raise();
-            EXPECT_EQ(garage->GetLift().raise, kLiftUp);
-            EXPECT_EQ(garage->GetDialog(), garage->GetUnderCarDialog());
-        } else {
-            ClickZone("under_car");
-            harness->Step();
-            EXPECT_EQ(garage->GetLift().raise, kLiftRaising);
-        }
     }
 }
 

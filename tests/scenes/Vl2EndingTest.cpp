@@ -3,6 +3,7 @@
 // goes on to the hall of fame by itself.
 #include "scenes/Vl2Ending.h"
 
+#include "audio/AudioManager.h"
 #include "data/AssetManager.h"
 #include "game/SceneIds.h"
 #include "game/State.h"
@@ -73,6 +74,17 @@ class FileSwap {
     std::vector<unsigned char>& file_;
     std::vector<unsigned char> kept_;
 };
+
+// The victory tune the ending started plays on into the hall: neither the ending nor the hall
+// stops it or puts other music in its place, whether the ending ran whole or not at all.
+void ExpectTheTunePlaysOnInTheHall(SceneHarness& harness) {
+    EXPECT_EQ(harness.GetState().GetSceneId(), SCENE_KING_OF_COUNTY);
+    EXPECT_TRUE(harness.AudioCallsNamed("StopMusic").empty());
+    EXPECT_TRUE(harness.AudioCallsNamed("RestartMusic").empty());
+    AudioManager* audio = harness.Assets().GetAudio();
+    ASSERT_NE(audio, nullptr);
+    EXPECT_TRUE(audio->IsWinPiecePlaying());
+}
 
 } // namespace
 
@@ -152,6 +164,7 @@ TEST(Vl2EndingScene, TitleFramesAndHoldLeadToTheHall) {
         StepUntil(
             harness, [&] { return harness.GetState().GetSceneId() == SCENE_KING_OF_COUNTY; }, 2000);
         EXPECT_EQ(harness.GetState().GetSceneId(), SCENE_KING_OF_COUNTY);
+        ExpectTheTunePlaysOnInTheHall(harness);
     }
 }
 
@@ -307,6 +320,7 @@ TEST(Vl2EndingScene, WithoutItsDataTheTunePlaysAndItGoesOnToTheHallByItself) {
         EXPECT_LE(StepUntil(harness, [&] { return harness.GetState().GetSceneId() == SCENE_KING_OF_COUNTY; }),
                   15 * Scene::kFadeStepMs + SceneHarness::kFrameMs);
         EXPECT_EQ(harness.GetState().GetSceneId(), SCENE_KING_OF_COUNTY);
+        ExpectTheTunePlaysOnInTheHall(harness);
     }
 }
 
