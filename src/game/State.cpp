@@ -138,6 +138,17 @@ void NoteCutFormatStrings(AssetManager& assets, const std::vector<unsigned char>
             assets.NoteAmigaExeLoss(group.loss);
 }
 
+// Messages whose pointers lead outside the executable come out empty in every scene that shows
+// them: told with how many, as the player misses them.
+void NoteLostGameTexts(AssetManager& assets, const std::vector<unsigned char>& exe, bool game2) {
+    const LostGameTexts texts = FindLostGameTexts(exe, game2);
+    if (texts.lost == 0)
+        return;
+    assets.NoteAmigaExeLoss(texts.lost == texts.total ? std::string("game texts")
+                                                      : std::to_string(texts.lost) + " of the " +
+                                                            std::to_string(texts.total) + " game texts");
+}
+
 [[noreturn]] void TellFailedStart(const std::exception& e) {
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Failed to initialize game state: %s", e.what());
     throw;
@@ -196,6 +207,7 @@ void State::Load(bool debug, const std::string& gameDir, bool mute, int game, bo
         }
         NoteRaceTableLosses(*assets_, exe, game2);
         NoteCutFormatStrings(*assets_, exe, game2);
+        NoteLostGameTexts(*assets_, exe, game2);
 
         // The data file's picture numbers outside lib.p are known before the cars and scenes ask
         // for them, and told once the cars are set up: a data file that gives no car ends the

@@ -371,6 +371,13 @@ TEST(DiskOneFiles, PictureNumbersOutsideLibPAreToldByTheFileThatGivesThem) {
          "AssetManager: VL2_data on VL2AMIGA_DISK2.adf is left out: 1 of its 22 cars names a chopped body, "
          "air scoop or bumper picture outside the 391-picture lib.p (the first: car 0, picture 65534); no "
          "chopped body, air scoop or bumper pictures of 1 car"},
+        // The message table: pointers outside the file lose the texts; a zeroed record is an empty one.
+        {"its message table 0xFF", 1, "Vorlance", ff(168020, 960), exe1 + "game texts"},
+        {"its message table 0xFF", 2, "Vorlance", ff(242938, 1220), exe2 + "game texts"},
+        {"one message's pointer 0xFF", 1, "Vorlance", ff(168020 + 10 * 7 + 2, 4),
+         exe1 + "1 of the 96 game texts"},
+        {"its message table zeroed", 1, "Vorlance", [](Bytes& b) { std::fill_n(b.begin() + 168020, 960, 0); },
+         ""},
         // A zeroed face or part is "none".
         {"first 64 bytes zeroed", 1, "VL_Data", [](Bytes& b) { std::fill_n(b.begin(), 64, 0); }, ""},
     };
