@@ -359,10 +359,12 @@ TEST(DiskOneFiles, PictureNumbersOutsideLibPAreToldByTheFileThatGivesThem) {
              "65534) or road hazard shapes (using a built-in copy)"},
         {"first 64 bytes 0xFF", 1, "VL_Data", FirstBytesFF,
          "AssetManager: VL_Data on VL1AMIGA_DISK2.adf is left out: 6 of its 22 drivers name a face picture "
-         "outside the 391-picture lib.p (the first: driver 0, picture 65534); no faces of 6 drivers"},
+         "outside the 391-picture lib.p (the first: driver 0, picture 65534), and 6 of its 22 drivers' names "
+         "point outside the file (the first: driver 0); no faces of 6 drivers or names of 6 drivers"},
         {"first 64 bytes 0xFF", 2, "VL2_data", FirstBytesFF,
          "AssetManager: VL2_data on VL2AMIGA_DISK2.adf is left out: 6 of its 22 drivers name a face picture "
-         "outside the 391-picture lib.p (the first: driver 0, picture 65534); no faces of 6 drivers"},
+         "outside the 391-picture lib.p (the first: driver 0, picture 65534), and 6 of its 22 drivers' names "
+         "point outside the file (the first: driver 0); no faces of 6 drivers or names of 6 drivers"},
         {"a car's bumper 0xFF", 1, "VL_Data", ff(584 + 6, 2),
          "AssetManager: VL_Data on VL1AMIGA_DISK2.adf is left out: 1 of its 25 cars names a chopped body, "
          "air scoop or bumper picture outside the 391-picture lib.p (the first: car 0, picture 65534); no "
@@ -378,7 +380,11 @@ TEST(DiskOneFiles, PictureNumbersOutsideLibPAreToldByTheFileThatGivesThem) {
          exe1 + "1 of the 96 game texts"},
         {"its message table zeroed", 1, "Vorlance", [](Bytes& b) { std::fill_n(b.begin() + 168020, 960, 0); },
          ""},
-        // A zeroed face or part is "none".
+        // A name alone: its pointer past the end.
+        {"a driver's name pointer 0xFF", 1, "VL_Data", ff(10 * 3 + 6, 4),
+         "AssetManager: VL_Data on VL1AMIGA_DISK2.adf is left out: 1 of its 22 drivers' name points outside "
+         "the file (the first: driver 3); no names of 1 driver"},
+        // A zeroed face, part or name is "none".
         {"first 64 bytes zeroed", 1, "VL_Data", [](Bytes& b) { std::fill_n(b.begin(), 64, 0); }, ""},
     };
     for (const Case& c : cases)
