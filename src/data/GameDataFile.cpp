@@ -1,5 +1,8 @@
 #include "data/GameDataFile.h"
 
+#include "data/LibPRules.h"
+#include "gfx/Asset.h"
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -441,6 +444,12 @@ std::string DataFilePicturesOutside::Reason(std::size_t pictures) const {
                         (drivers == 1 ? " drivers names" : " drivers name") + " a face picture" + outside +
                         " (the first: driver " + std::to_string(firstDriver) + ", picture " +
                         std::to_string(firstFace) + ")");
+    if (facesOfWrongKind > 0)
+        parts.push_back(std::to_string(facesOfWrongKind) + " of its " + std::to_string(driversRead) +
+                        (facesOfWrongKind == 1 ? " drivers names" : " drivers name") +
+                        " a face picture lib.p holds as another kind (the first: driver " +
+                        std::to_string(firstWrongDriver) + ", picture " + std::to_string(firstWrongFace) +
+                        ")");
     if (names > 0)
         parts.push_back(std::to_string(names) + " of its " + std::to_string(namesRead) +
                         (names == 1 ? " drivers' name points" : " drivers' names point") +
@@ -458,8 +467,8 @@ std::string DataFilePicturesOutside::Reason(std::size_t pictures) const {
 
 std::vector<std::string> DataFilePicturesOutside::Losses() const {
     std::vector<std::string> losses;
-    if (drivers > 0)
-        losses.push_back("faces of " + Plural(drivers, "driver", "drivers"));
+    if (drivers + facesOfWrongKind > 0)
+        losses.push_back("faces of " + Plural(drivers + facesOfWrongKind, "driver", "drivers"));
     if (names > 0)
         losses.push_back("names of " + Plural(names, "driver", "drivers"));
     if (cars > 0)
@@ -481,6 +490,17 @@ DataFilePicturesOutside FindDataFilePicturesOutside(ByteSpan data, GameId game, 
     found.driversRead = static_cast<int>(drivers.size());
     for (std::size_t d = 0; d < drivers.size(); ++d) {
         const int face = drivers[d].FacePictureId();
+        // The diner asks for a face as a plain picture: one lib.p holds as another kind finds nothing.
+        if (carParts && face >= 0 && static_cast<std::size_t>(face) < pictures &&
+            LibPAssetKind(1, face, game) != kAssetPlain) {
+            if (std::find(found.wrongKind.begin(), found.wrongKind.end(), face) == found.wrongKind.end())
+                found.wrongKind.push_back(face);
+            if (found.facesOfWrongKind++ == 0) {
+                found.firstWrongDriver = static_cast<int>(d);
+                found.firstWrongFace = face;
+            }
+            continue;
+        }
         if (!outside(face))
             continue;
         if (found.drivers++ == 0) {

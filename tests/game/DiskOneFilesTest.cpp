@@ -340,6 +340,12 @@ TEST(DiskOneFiles, PictureNumbersOutsideLibPAreToldByTheFileThatGivesThem) {
             std::fill_n(b.begin() + static_cast<std::ptrdiff_t>(from), count, 0xFF);
         };
     };
+    const auto set16 = [](std::size_t at, int value) {
+        return [at, value](Bytes& b) {
+            b[at] = static_cast<unsigned char>(value >> 8);
+            b[at + 1] = static_cast<unsigned char>(value);
+        };
+    };
     const std::string exe1 = "AssetManager: Vorlance on VL1AMIGA_DISK1.adf is left out: it is cut short or "
                              "damaged ({size} bytes); no ";
     const std::string exe2 = "AssetManager: Vorlance on VL2AMIGA_DISK1.adf is left out: it is cut short or "
@@ -380,6 +386,17 @@ TEST(DiskOneFiles, PictureNumbersOutsideLibPAreToldByTheFileThatGivesThem) {
          exe1 + "1 of the 96 game texts"},
         {"its message table zeroed", 1, "Vorlance", [](Bytes& b) { std::fill_n(b.begin() + 168020, 960, 0); },
          ""},
+        // Numbers inside lib.p of a kind the reader does not ask for find nothing: told the same way.
+        {"one roadside record's picture an animated sheet", 1, "Vorlance", set16(163876 + 54 * 3, 280 + 1),
+         exe1 +
+             "1 of the 20 roadside pictures (their numbers name lib.p pictures of another kind, the first: "
+             "280)"},
+        {"a driver's face an opaque picture", 1, "VL_Data", set16(4, 334 + 1),
+         "AssetManager: VL_Data on VL1AMIGA_DISK2.adf is left out: 1 of its 22 drivers names a face picture "
+         "lib.p holds as another kind (the first: driver 0, picture 334); no faces of 1 driver"},
+        {"a driver's face an opaque picture", 2, "VL2_data", set16(4, 143 + 1),
+         "AssetManager: VL2_data on VL2AMIGA_DISK2.adf is left out: 1 of its 22 drivers names a face picture "
+         "lib.p holds as another kind (the first: driver 0, picture 143); no faces of 1 driver"},
         // A name alone: its pointer past the end.
         {"a driver's name pointer 0xFF", 1, "VL_Data", ff(10 * 3 + 6, 4),
          "AssetManager: VL_Data on VL1AMIGA_DISK2.adf is left out: 1 of its 22 drivers' name points outside "
