@@ -669,9 +669,10 @@ std::string AssetManager::DescribeUnusableDataFile(GameId game, const std::strin
            DataFileOnDisk(game, FindGameData(game).disk2Name) + " cannot be used: " + why;
 }
 
-void AssetManager::NoteDataFileLoss(GameId game, const std::string& why, const std::string& loss) {
+void AssetManager::NoteDataFileLoss(GameId game, const std::string& why, const std::string& loss,
+                                    bool alsoWhy) {
     const GameData& data = FindGameData(game);
-    leftOut_.NoteMember(DataFileOnDisk(game, data.disk2Name), why, data.disk2File, loss);
+    leftOut_.NoteMember(DataFileOnDisk(game, data.disk2Name), why, data.disk2File, loss, alsoWhy);
 }
 
 bool AssetManager::LooseFileThere(const fs::path& file) {

@@ -215,7 +215,8 @@ class AssetManager {
     // VL1AMIGA_DISK2.adf in vl1amiga.zip cannot be used: ..."), or its warning in the report
     // with what the game plays without (`loss`, a phrase that follows "no ").
     std::string DescribeUnusableDataFile(GameId game, const std::string& why) const;
-    void NoteDataFileLoss(GameId game, const std::string& why, const std::string& loss);
+    // With `alsoWhy`, `why` joins a reason the file was told with before instead of yielding to it.
+    void NoteDataFileLoss(GameId game, const std::string& why, const std::string& loss, bool alsoWhy = false);
     // A picture number outside `game`'s lib.p that a table of the executable or the data file
     // gives: the start told it in that file's line, so asking for it gives nothing, quietly.
     void NotePictureOutsideLibP(GameId game, int picture) { refusedPictures_.insert({game, picture}); }

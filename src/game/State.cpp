@@ -236,8 +236,8 @@ void State::Load(bool debug, const std::string& gameDir, bool mute, int game, bo
         NoteLostGameTexts(*assets_, exe, game2);
 
         // The data file's picture numbers outside lib.p are known before the cars and scenes ask
-        // for them, and told once the cars are set up: a data file that gives no car ends the
-        // start, told by that alone.
+        // for them, and told once the cars are set up, with any reason the cars gave before: a
+        // data file that gives no car ends the start, told by that alone.
         const GameId running = assets_->GetGame();
         const std::size_t pictures = assets_->GetLibrary(running).entries.size();
         const DataFilePicturesOutside dataOutside =
@@ -249,7 +249,7 @@ void State::Load(bool debug, const std::string& gameDir, bool mute, int game, bo
 
         SetUpCarsAndOpponents();
         for (const std::string& loss : dataOutside.Losses())
-            assets_->NoteDataFileLoss(running, dataOutside.Reason(pictures), loss);
+            assets_->NoteDataFileLoss(running, dataOutside.Reason(pictures), loss, true);
         RegisterOwnedCarsRefresh();
         CreateScenes();
         // The cars and scenes made above asked for their pictures: one warning per damaged file.

@@ -397,6 +397,19 @@ TEST(DiskOneFiles, PictureNumbersOutsideLibPAreToldByTheFileThatGivesThem) {
         {"a driver's face an opaque picture", 2, "VL2_data", set16(4, 143 + 1),
          "AssetManager: VL2_data on VL2AMIGA_DISK2.adf is left out: 1 of its 22 drivers names a face picture "
          "lib.p holds as another kind (the first: driver 0, picture 143); no faces of 1 driver"},
+        // Two causes in one file: each is told.
+        {"first 64 bytes 0xFF and car 3's body 0xFFFF", 1, "VL_Data",
+         [](Bytes& b) {
+             FirstBytesFF(b);
+             b[220 + 14 * 3 + 12] = b[220 + 14 * 3 + 13] = 0xFF;
+         },
+         "AssetManager: VL_Data on VL1AMIGA_DISK2.adf is left out: 1 of its 25 cars names a body picture "
+         "outside "
+         "the 391-picture lib.p (the first: car 3, picture 65534), and 6 of its 22 drivers name a face "
+         "picture "
+         "outside the 391-picture lib.p (the first: driver 0, picture 65534), and 6 of its 22 drivers' names "
+         "point outside the file (the first: driver 0); no 1 of the 25 Vorlance cars, faces of 6 drivers or "
+         "names of 6 drivers"},
         // A name alone: its pointer past the end.
         {"a driver's name pointer 0xFF", 1, "VL_Data", ff(10 * 3 + 6, 4),
          "AssetManager: VL_Data on VL1AMIGA_DISK2.adf is left out: 1 of its 22 drivers' name points outside "
