@@ -169,8 +169,10 @@ Bitmap* AssetManager::GetAsset(const Asset& request) {
     }
     // A picture a file left out, its DOS picture or its lib.p one, is in that file's warning
     // already, with the true reason.
-    const bool leftOut = substituteLeftOut || (request.source == kLibPSource &&
-                                               refusedPictures_.count({request.game, request.id}));
+    const bool leftOut =
+        substituteLeftOut || (request.source == kLibPSource &&
+                              (refusedPictures_.count({request.game, request.id}) ||
+                               wrongKindPictures_.count({request.game, request.id, request.kind})));
     if (!leftOut)
         SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Warning: Asset not found (wrong type of asset?): %d",
                      request.id);
@@ -662,9 +664,10 @@ std::string AssetManager::DescribeUnusableDataFile(GameId game, const std::strin
            DataFileOnDisk(game, FindGameData(game).disk2Name) + " cannot be used: " + why;
 }
 
-void AssetManager::NoteDataFileLoss(GameId game, const std::string& why, const std::string& loss) {
+void AssetManager::NoteDataFileLoss(GameId game, const std::string& why, const std::string& loss,
+                                    bool alsoWhy) {
     const GameData& data = FindGameData(game);
-    leftOut_.NoteMember(DataFileOnDisk(game, data.disk2Name), why, data.disk2File, loss);
+    leftOut_.NoteMember(DataFileOnDisk(game, data.disk2Name), why, data.disk2File, loss, alsoWhy);
 }
 
 bool AssetManager::LooseFileThere(const fs::path& file) {

@@ -215,10 +215,16 @@ class AssetManager {
     // VL1AMIGA_DISK2.adf in vl1amiga.zip cannot be used: ..."), or its warning in the report
     // with what the game plays without (`loss`, a phrase that follows "no ").
     std::string DescribeUnusableDataFile(GameId game, const std::string& why) const;
-    void NoteDataFileLoss(GameId game, const std::string& why, const std::string& loss);
+    // With `alsoWhy`, `why` joins a reason the file was told with before instead of yielding to it.
+    void NoteDataFileLoss(GameId game, const std::string& why, const std::string& loss, bool alsoWhy = false);
     // A picture number outside `game`'s lib.p that a table of the executable or the data file
     // gives: the start told it in that file's line, so asking for it gives nothing, quietly.
     void NotePictureOutsideLibP(GameId game, int picture) { refusedPictures_.insert({game, picture}); }
+    // A picture number such a table gives that lib.p holds as another kind than `kind`, the kind
+    // its reader asks for: told likewise, so asking for it under that kind gives nothing, quietly.
+    void NotePictureOfWrongKind(GameId game, int picture, int kind) {
+        wrongKindPictures_.insert({game, picture, kind});
+    }
     // Whether `game`'s lib.p leaves picture `index` out (a damaged record), decoding it first
     // when the start has not.
     bool LibPPictureLeftOut(GameId game, int index);
@@ -518,6 +524,7 @@ class AssetManager {
     // lib.p pictures refused (game, picture), and numbers outside lib.p a file was told for: their
     // file's warning tells them, so asking for one again adds no line.
     std::set<std::pair<int, int>> refusedPictures_;
+    std::set<std::tuple<int, int, int>> wrongKindPictures_; // (game, picture, kind asked)
     LeftOutReport leftOut_;
     // Requests that found nothing, so a picture missing from the files costs one lookup and one
     // log line rather than one every frame; forgotten when files are read again. A plain

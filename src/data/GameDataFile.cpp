@@ -1,5 +1,8 @@
 #include "data/GameDataFile.h"
 
+#include "data/LibPRules.h"
+#include "gfx/Asset.h"
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -101,7 +104,10 @@ int ParseNumber(const std::string& text) {
     return static_cast<int>(negative ? -value : value);
 }
 
-std::vector<std::string> ReadNames(ByteSpan data, std::size_t firstPointerAt, std::size_t adsOffset) {
+// `outside`, when given, gets the drivers whose name pointer leads outside the file: their name
+// comes back empty.
+std::vector<std::string> ReadNames(ByteSpan data, std::size_t firstPointerAt, std::size_t adsOffset,
+                                   std::vector<int>* outside = nullptr) {
     // Name pointers are addresses in the game's memory; the first car's ad, which starts
     // the ad block, tells where the file lies there.
     const int64_t base = static_cast<int64_t>(Be32(data, firstPointerAt)) - static_cast<int64_t>(adsOffset);
@@ -115,6 +121,8 @@ std::vector<std::string> ReadNames(ByteSpan data, std::size_t firstPointerAt, st
                  pos < data.size() && data[pos] != 0 && name.size() < kMaxDriverName; ++pos) {
                 name.push_back(static_cast<char>(data[pos]));
             }
+        } else if (outside && pointer != 0) { // a zeroed pointer is "no name", not a lost one
+            outside->push_back(i);
         }
         names.push_back(std::move(name));
     }
@@ -436,6 +444,16 @@ std::string DataFilePicturesOutside::Reason(std::size_t pictures) const {
                         (drivers == 1 ? " drivers names" : " drivers name") + " a face picture" + outside +
                         " (the first: driver " + std::to_string(firstDriver) + ", picture " +
                         std::to_string(firstFace) + ")");
+    if (facesOfWrongKind > 0)
+        parts.push_back(std::to_string(facesOfWrongKind) + " of its " + std::to_string(driversRead) +
+                        (facesOfWrongKind == 1 ? " drivers names" : " drivers name") +
+                        " a face picture lib.p holds as another kind (the first: driver " +
+                        std::to_string(firstWrongDriver) + ", picture " + std::to_string(firstWrongFace) +
+                        ")");
+    if (names > 0)
+        parts.push_back(std::to_string(names) + " of its " + std::to_string(namesRead) +
+                        (names == 1 ? " drivers' name points" : " drivers' names point") +
+                        " outside the file (the first: driver " + std::to_string(firstName) + ")");
     if (cars > 0)
         parts.push_back(std::to_string(cars) + " of its " + std::to_string(carsKept) +
                         (cars == 1 ? " cars names" : " cars name") +
@@ -449,8 +467,10 @@ std::string DataFilePicturesOutside::Reason(std::size_t pictures) const {
 
 std::vector<std::string> DataFilePicturesOutside::Losses() const {
     std::vector<std::string> losses;
-    if (drivers > 0)
-        losses.push_back("faces of " + Plural(drivers, "driver", "drivers"));
+    if (drivers + facesOfWrongKind > 0)
+        losses.push_back("faces of " + Plural(drivers + facesOfWrongKind, "driver", "drivers"));
+    if (names > 0)
+        losses.push_back("names of " + Plural(names, "driver", "drivers"));
     if (cars > 0)
         losses.push_back("chopped body, air scoop or bumper pictures of " + Plural(cars, "car", "cars"));
     return losses;
@@ -470,6 +490,17 @@ DataFilePicturesOutside FindDataFilePicturesOutside(ByteSpan data, GameId game, 
     found.driversRead = static_cast<int>(drivers.size());
     for (std::size_t d = 0; d < drivers.size(); ++d) {
         const int face = drivers[d].FacePictureId();
+        // The diner asks for a face as a plain picture: one lib.p holds as another kind finds nothing.
+        if (carParts && face >= 0 && static_cast<std::size_t>(face) < pictures &&
+            LibPAssetKind(1, face, game) != kAssetPlain) {
+            if (std::find(found.wrongKind.begin(), found.wrongKind.end(), face) == found.wrongKind.end())
+                found.wrongKind.push_back(face);
+            if (found.facesOfWrongKind++ == 0) {
+                found.firstWrongDriver = static_cast<int>(d);
+                found.firstWrongFace = face;
+            }
+            continue;
+        }
         if (!outside(face))
             continue;
         if (found.drivers++ == 0) {
@@ -477,9 +508,17 @@ DataFilePicturesOutside FindDataFilePicturesOutside(ByteSpan data, GameId game, 
             found.firstFace = face;
         }
     }
+    const bool game2 = game == kGame2;
+    if (data.size() > (game2 ? 659u : 583u)) {
+        std::vector<int> names;
+        ReadNames(data, game2 ? 230 : 226, game2 ? kGame2AdsOffset : kGame1AdsOffset, &names);
+        found.namesRead = kDriverCount;
+        found.names = static_cast<int>(names.size());
+        if (!names.empty())
+            found.firstName = names.front();
+    }
     if (!carParts)
         return found;
-    const bool game2 = game == kGame2;
     const std::vector<VlCarSpecEntry> specs = game2 ? ReadVl2CarSpecs(data) : ReadCarSpecs(data);
     const std::vector<CarSpriteRefs> refs = ReadCarSpriteRefs(data, game);
     if (specs.empty() || refs.empty() || (game2 ? ReadVl2CarMetadata(data) : ReadCarMetadata(data)).empty())

@@ -52,10 +52,20 @@ struct DataFilePicturesOutside {
     int drivers = 0;          // drivers whose face lies outside
     int driversRead = 0;
     int firstDriver = -1, firstFace = -1;
+    // Faces lib.p holds as another kind than the plain one the diner asks for (Amiga art only):
+    // each number once in `wrongKind`.
+    std::vector<int> wrongKind;
+    int facesOfWrongKind = 0;
+    int firstWrongDriver = -1, firstWrongFace = -1;
+    // Not a picture, but told with them: drivers whose name pointer leads outside the file play
+    // with no name.
+    int names = 0;
+    int namesRead = 0;
+    int firstName = -1;
     int cars = 0; // cars kept that name a part picture outside
     int carsKept = 0;
     int firstCar = -1, firstPart = -1;
-    bool Any() const { return drivers > 0 || cars > 0; }
+    bool Any() const { return drivers > 0 || facesOfWrongKind > 0 || names > 0 || cars > 0; }
     // What follows "is left out: ": "6 of its 22 drivers name a face picture outside the
     // 391-picture lib.p (the first: driver 0, picture 65534)", and the cars' likewise.
     std::string Reason(std::size_t pictures) const;

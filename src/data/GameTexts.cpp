@@ -116,6 +116,31 @@ std::vector<int> FindCutFormatStrings(std::span<const unsigned char> executable,
     return cut;
 }
 
+LostGameTexts FindLostGameTexts(std::span<const unsigned char> executable, bool game2) {
+    const TextLocations& at = kLocations[game2 ? 1 : 0];
+    LostGameTexts found;
+    found.total = at.messageCount;
+    if (executable.size() <
+        at.messageTable + kMessageRecordSize * static_cast<std::uint64_t>(at.messageCount))
+        return found;
+    // The same walk as LoadGameTexts, so that what is told is what the scenes then miss.
+    for (int i = 0; i < at.messageCount; ++i) {
+        const std::uint64_t record = at.messageTable + kMessageRecordSize * static_cast<std::uint64_t>(i);
+        const bool twoLines = executable[record] == 0 && executable[record + 1] == 2;
+        for (int line = 0; line < (twoLines ? 2 : 1); ++line) {
+            const std::uint32_t pointer =
+                ReadU32BEAt(executable, record + 2 + 4 * static_cast<std::uint64_t>(line));
+            if (pointer == 0)
+                break;
+            if (!TextWhole(executable, at.stringBase + pointer)) {
+                ++found.lost;
+                break;
+            }
+        }
+    }
+    return found;
+}
+
 int GameTextIndex(int id, bool game2) {
     if (id < 0 || id >= kGameTextIds)
         return 0;

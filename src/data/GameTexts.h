@@ -21,6 +21,15 @@ bool LoadGameTexts(std::span<const unsigned char> executable, bool game2);
 // table itself is missing: LoadGameTexts is false, and every text is lost.
 std::vector<int> FindCutFormatStrings(std::span<const unsigned char> executable, bool game2);
 
+// The messages a damaged executable does not give whole: a line of theirs points at or past its
+// end, or at a text with no 0 byte before it. A zeroed record is an empty message, not a lost one.
+// Nothing lost when the message table itself is missing (LoadGameTexts is false).
+struct LostGameTexts {
+    int lost = 0;
+    int total = 0; // the messages of the running game's table
+};
+LostGameTexts FindLostGameTexts(std::span<const unsigned char> executable, bool game2);
+
 // Empty for an id outside 0..127, an id the running game has no text for, or a message that
 // was not loaded. Two-line messages hold a "\n" between the lines.
 std::string GetGameText(int id);

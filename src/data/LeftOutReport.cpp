@@ -35,13 +35,15 @@ std::string LossList(const std::vector<std::string>& losses) {
 } // namespace
 
 void LeftOutReport::NoteMember(const std::string& member, const std::string& reason,
-                               const std::string& container, const std::string& loss) {
+                               const std::string& container, const std::string& loss, bool alsoReason) {
     auto it = std::find_if(files_.begin(), files_.end(), [&](const File& f) { return f.name == member; });
     if (it == files_.end()) {
         files_.push_back(File{member, container.empty() ? member : container, 0, {}, {}, false, reason, {}});
         it = files_.end() - 1;
     } else if (it->memberReason.empty()) {
         it->memberReason = reason;
+    } else if (alsoReason && !reason.empty() && it->memberReason.find(reason) == std::string::npos) {
+        it->memberReason += ", and " + reason;
     }
     if (!loss.empty() &&
         std::find(it->memberLosses.begin(), it->memberLosses.end(), loss) == it->memberLosses.end())

@@ -21,8 +21,10 @@ class LeftOutReport {
     // follows "no " ("PC speaker music", "DOS font (using the Amiga font)"); each use of the
     // member that finds it left out adds its own, once. With no reason, `loss` is what the
     // pictures a library left out cost, told after them.
+    // With `alsoReason`, a reason the member was not told with yet is added to the first (", and "),
+    // for a file that loses records for more than one cause.
     void NoteMember(const std::string& member, const std::string& reason, const std::string& container,
-                    const std::string& loss = {});
+                    const std::string& loss = {}, bool alsoReason = false);
     // `zip`, a file of the folder, cannot be opened, and so does not give `loss`, a phrase that
     // follows "no " ("PC speaker music"; empty: nothing the start needs). A loss counts once per
     // zip.

@@ -6,6 +6,7 @@
 #include "data/GameCalendar.h"
 #include "data/GameDataFile.h"
 #include "data/GameTexts.h"
+#include "data/LibPRules.h"
 #include "game/Bets.h"
 #include "game/Car.h"
 #include "game/CarCatalog.h"
@@ -84,11 +85,36 @@ void NoteUnlessLoaded(AssetManager& assets, bool loaded, const char* loss) {
         assets.NoteAmigaExeLoss(loss);
 }
 
+// Roadside objects whose picture lib.p holds as an animated sheet or an opaque picture find
+// nothing under the plain kind the race asks for: told as those outside are, and quiet after.
+void NoteRoadsideOfWrongKind(AssetManager& assets, const RoadsideTable& table, GameId game,
+                             std::size_t pictures, int named) {
+    std::vector<int> wrong;
+    for (int i = 0; i < std::clamp(table.count, 0, kRoadsideRecords); ++i) {
+        const int picture = table.pictureIds[static_cast<std::size_t>(i)];
+        if (picture >= 0 && static_cast<std::size_t>(picture) < pictures &&
+            LibPAssetKind(1, picture, game) != kAssetPlain)
+            wrong.push_back(picture);
+    }
+    if (wrong.empty())
+        return;
+    for (const int picture : wrong)
+        assets.NotePictureOfWrongKind(game, picture, kAssetPlain);
+    const int lost = static_cast<int>(wrong.size());
+    const std::string where =
+        " name lib.p pictures of another kind, the first: " + std::to_string(wrong.front()) + ")";
+    assets.NoteAmigaExeLoss(lost == named ? "roadside pictures (all " + std::to_string(lost) +
+                                                " numbers in its table" + where
+                                          : std::to_string(lost) + " of the " + std::to_string(named) +
+                                                " roadside pictures (their numbers" + where);
+}
+
 // Roadside objects whose picture number lies outside lib.p are drawn as nothing: told here, in
 // the executable's line, and the race's lookups of those numbers then stay quiet.
 void NoteRoadsideOutsideLibP(AssetManager& assets, const RoadsideTable& table, GameId game) {
     const std::size_t pictures = assets.GetLibrary(game).entries.size();
     const RoadsidePicturesOutside outside = FindRoadsidePicturesOutside(table, pictures);
+    NoteRoadsideOfWrongKind(assets, table, game, pictures, outside.named);
     if (outside.pictures.empty())
         return;
     for (const int picture : outside.pictures)
@@ -136,6 +162,17 @@ void NoteCutFormatStrings(AssetManager& assets, const std::vector<unsigned char>
     for (const Group& group : kGroups)
         if (std::any_of(cut.begin(), cut.end(), [&](int k) { return k >= group.first && k <= group.last; }))
             assets.NoteAmigaExeLoss(group.loss);
+}
+
+// Messages whose pointers lead outside the executable come out empty in every scene that shows
+// them: told with how many, as the player misses them.
+void NoteLostGameTexts(AssetManager& assets, const std::vector<unsigned char>& exe, bool game2) {
+    const LostGameTexts texts = FindLostGameTexts(exe, game2);
+    if (texts.lost == 0)
+        return;
+    assets.NoteAmigaExeLoss(texts.lost == texts.total ? std::string("game texts")
+                                                      : std::to_string(texts.lost) + " of the " +
+                                                            std::to_string(texts.total) + " game texts");
 }
 
 [[noreturn]] void TellFailedStart(const std::exception& e) {
@@ -196,20 +233,23 @@ void State::Load(bool debug, const std::string& gameDir, bool mute, int game, bo
         }
         NoteRaceTableLosses(*assets_, exe, game2);
         NoteCutFormatStrings(*assets_, exe, game2);
+        NoteLostGameTexts(*assets_, exe, game2);
 
         // The data file's picture numbers outside lib.p are known before the cars and scenes ask
-        // for them, and told once the cars are set up: a data file that gives no car ends the
-        // start, told by that alone.
+        // for them, and told once the cars are set up, with any reason the cars gave before: a
+        // data file that gives no car ends the start, told by that alone.
         const GameId running = assets_->GetGame();
         const std::size_t pictures = assets_->GetLibrary(running).entries.size();
         const DataFilePicturesOutside dataOutside =
             FindDataFilePicturesOutside(assets_->GetCurrentDataFile(), running, pictures, !IsDosArt());
         for (const int picture : dataOutside.numbers)
             assets_->NotePictureOutsideLibP(running, picture);
+        for (const int picture : dataOutside.wrongKind)
+            assets_->NotePictureOfWrongKind(running, picture, kAssetPlain);
 
         SetUpCarsAndOpponents();
         for (const std::string& loss : dataOutside.Losses())
-            assets_->NoteDataFileLoss(running, dataOutside.Reason(pictures), loss);
+            assets_->NoteDataFileLoss(running, dataOutside.Reason(pictures), loss, true);
         RegisterOwnedCarsRefresh();
         CreateScenes();
         // The cars and scenes made above asked for their pictures: one warning per damaged file.

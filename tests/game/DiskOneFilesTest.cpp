@@ -340,6 +340,12 @@ TEST(DiskOneFiles, PictureNumbersOutsideLibPAreToldByTheFileThatGivesThem) {
             std::fill_n(b.begin() + static_cast<std::ptrdiff_t>(from), count, 0xFF);
         };
     };
+    const auto set16 = [](std::size_t at, int value) {
+        return [at, value](Bytes& b) {
+            b[at] = static_cast<unsigned char>(value >> 8);
+            b[at + 1] = static_cast<unsigned char>(value);
+        };
+    };
     const std::string exe1 = "AssetManager: Vorlance on VL1AMIGA_DISK1.adf is left out: it is cut short or "
                              "damaged ({size} bytes); no ";
     const std::string exe2 = "AssetManager: Vorlance on VL2AMIGA_DISK1.adf is left out: it is cut short or "
@@ -359,10 +365,12 @@ TEST(DiskOneFiles, PictureNumbersOutsideLibPAreToldByTheFileThatGivesThem) {
              "65534) or road hazard shapes (using a built-in copy)"},
         {"first 64 bytes 0xFF", 1, "VL_Data", FirstBytesFF,
          "AssetManager: VL_Data on VL1AMIGA_DISK2.adf is left out: 6 of its 22 drivers name a face picture "
-         "outside the 391-picture lib.p (the first: driver 0, picture 65534); no faces of 6 drivers"},
+         "outside the 391-picture lib.p (the first: driver 0, picture 65534), and 6 of its 22 drivers' names "
+         "point outside the file (the first: driver 0); no faces of 6 drivers or names of 6 drivers"},
         {"first 64 bytes 0xFF", 2, "VL2_data", FirstBytesFF,
          "AssetManager: VL2_data on VL2AMIGA_DISK2.adf is left out: 6 of its 22 drivers name a face picture "
-         "outside the 391-picture lib.p (the first: driver 0, picture 65534); no faces of 6 drivers"},
+         "outside the 391-picture lib.p (the first: driver 0, picture 65534), and 6 of its 22 drivers' names "
+         "point outside the file (the first: driver 0); no faces of 6 drivers or names of 6 drivers"},
         {"a car's bumper 0xFF", 1, "VL_Data", ff(584 + 6, 2),
          "AssetManager: VL_Data on VL1AMIGA_DISK2.adf is left out: 1 of its 25 cars names a chopped body, "
          "air scoop or bumper picture outside the 391-picture lib.p (the first: car 0, picture 65534); no "
@@ -371,7 +379,42 @@ TEST(DiskOneFiles, PictureNumbersOutsideLibPAreToldByTheFileThatGivesThem) {
          "AssetManager: VL2_data on VL2AMIGA_DISK2.adf is left out: 1 of its 22 cars names a chopped body, "
          "air scoop or bumper picture outside the 391-picture lib.p (the first: car 0, picture 65534); no "
          "chopped body, air scoop or bumper pictures of 1 car"},
-        // A zeroed face or part is "none".
+        // The message table: pointers outside the file lose the texts; a zeroed record is an empty one.
+        {"its message table 0xFF", 1, "Vorlance", ff(168020, 960), exe1 + "game texts"},
+        {"its message table 0xFF", 2, "Vorlance", ff(242938, 1220), exe2 + "game texts"},
+        {"one message's pointer 0xFF", 1, "Vorlance", ff(168020 + 10 * 7 + 2, 4),
+         exe1 + "1 of the 96 game texts"},
+        {"its message table zeroed", 1, "Vorlance", [](Bytes& b) { std::fill_n(b.begin() + 168020, 960, 0); },
+         ""},
+        // Numbers inside lib.p of a kind the reader does not ask for find nothing: told the same way.
+        {"one roadside record's picture an animated sheet", 1, "Vorlance", set16(163876 + 54 * 3, 280 + 1),
+         exe1 +
+             "1 of the 20 roadside pictures (their numbers name lib.p pictures of another kind, the first: "
+             "280)"},
+        {"a driver's face an opaque picture", 1, "VL_Data", set16(4, 334 + 1),
+         "AssetManager: VL_Data on VL1AMIGA_DISK2.adf is left out: 1 of its 22 drivers names a face picture "
+         "lib.p holds as another kind (the first: driver 0, picture 334); no faces of 1 driver"},
+        {"a driver's face an opaque picture", 2, "VL2_data", set16(4, 143 + 1),
+         "AssetManager: VL2_data on VL2AMIGA_DISK2.adf is left out: 1 of its 22 drivers names a face picture "
+         "lib.p holds as another kind (the first: driver 0, picture 143); no faces of 1 driver"},
+        // Two causes in one file: each is told.
+        {"first 64 bytes 0xFF and car 3's body 0xFFFF", 1, "VL_Data",
+         [](Bytes& b) {
+             FirstBytesFF(b);
+             b[220 + 14 * 3 + 12] = b[220 + 14 * 3 + 13] = 0xFF;
+         },
+         "AssetManager: VL_Data on VL1AMIGA_DISK2.adf is left out: 1 of its 25 cars names a body picture "
+         "outside "
+         "the 391-picture lib.p (the first: car 3, picture 65534), and 6 of its 22 drivers name a face "
+         "picture "
+         "outside the 391-picture lib.p (the first: driver 0, picture 65534), and 6 of its 22 drivers' names "
+         "point outside the file (the first: driver 0); no 1 of the 25 Vorlance cars, faces of 6 drivers or "
+         "names of 6 drivers"},
+        // A name alone: its pointer past the end.
+        {"a driver's name pointer 0xFF", 1, "VL_Data", ff(10 * 3 + 6, 4),
+         "AssetManager: VL_Data on VL1AMIGA_DISK2.adf is left out: 1 of its 22 drivers' name points outside "
+         "the file (the first: driver 3); no names of 1 driver"},
+        // A zeroed face, part or name is "none".
         {"first 64 bytes zeroed", 1, "VL_Data", [](Bytes& b) { std::fill_n(b.begin(), 64, 0); }, ""},
     };
     for (const Case& c : cases)
