@@ -1,54 +1,26 @@
 // A whole game start from a generated game folder whose files are patched: the disk images
 // are written as loose files, then the asset manager loads the game and decodes every
 // picture, as the program does at start.
+#include "FuzzGameDisks.h"
 #include "FuzzSupport.h"
 
 #include "data/AssetLoadError.h"
 #include "data/AssetManager.h"
 #include "data/Settings.h"
 #include "game/Bets.h"
-#include "support/AdfWriter.h"
-#include "support/GameFolderWriter.h"
 
 #include <SDL.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <string>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// The generated files of each game, in the order they go onto the disks.
-struct GameFiles {
-    std::vector<std::pair<std::string, std::vector<unsigned char>>> disk1, disk2;
-};
-
-const GameFiles& Files(int game) {
-    static std::map<int, GameFiles> cache;
-    auto it = cache.find(game);
-    if (it != cache.end())
-        return it->second;
-    GameFiles files;
-    testsupport::GameFolderOptions options{game, false, false, 281};
-    options.patch = [&files](const std::string& name, std::vector<unsigned char>& bytes) {
-        const bool second = name == "lib.p" || name == "VL_Data" || name == "VL2_data";
-        (second ? files.disk2 : files.disk1).push_back({name, bytes});
-    };
-    testsupport::MakeGameDisks(options);
-    return cache[game] = files;
-}
-
 const fs::path& Folder() {
     return FuzzWorkFolder("game");
-}
-
-void Write(const fs::path& path, const std::vector<unsigned char>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 } // namespace
@@ -66,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SDL_LogSetPriority(SDL_LOG_CATEGORY_APPLICATION, SDL_LOG_PRIORITY_CRITICAL);
     const int game = 1 + (data[0] & 1);
     const int target = data[0] >> 1; // which file the patches go to
-    GameFiles files = Files(game);
+    FuzzGameFiles files = GeneratedGameFiles(game);
     std::vector<std::pair<std::string, std::vector<unsigned char>>*> all;
     for (auto& f : files.disk1)
         all.push_back(&f);
@@ -74,22 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         all.push_back(&f);
     ApplyFuzzPatches(FuzzRest(data, size, 1), all[static_cast<std::size_t>(target) % all.size()]->second);
 
-    testsupport::AdfWriter disk1(testsupport::AdfFormat::kFfs, false, "D1"),
-        disk2(testsupport::AdfFormat::kOfs, false, "D2");
-    for (auto& [name, bytes] : files.disk1)
-        disk1.AddFile(name, bytes);
-    for (auto& [name, bytes] : files.disk2)
-        disk2.AddFile(name, bytes);
-    std::vector<unsigned char> image1, image2;
-    try {
-        image1 = disk1.Build();
-        image2 = disk2.Build();
-    } catch (const std::exception&) {
+    if (!WriteFuzzGameDisks(Folder(), game, files))
         return 0; // a file grown past the disk
-    }
-    const std::string prefix = game == 2 ? "VL2" : "VL1";
-    Write(Folder() / (prefix + "AMIGA_DISK1.adf"), image1);
-    Write(Folder() / (prefix + "AMIGA_DISK2.adf"), image2);
     try {
         AssetManager assets;
         assets.Init(Folder(), true, game == 2 ? kGame2 : kGame1, false);
@@ -98,8 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         LoadBetTables(assets.GetCurrentDataFile());
     } catch (const std::exception&) {
     }
-    fs::remove(Folder() / (prefix + "AMIGA_DISK1.adf"));
-    fs::remove(Folder() / (prefix + "AMIGA_DISK2.adf"));
+    RemoveFuzzGameDisks(Folder(), game);
     return 0;
 }
 
@@ -109,7 +66,7 @@ std::vector<FuzzBytes> FuzzSeeds() {
     const uint8_t largestDeep[5] = {0x04, 0, 0x04, 0, 8};
     std::vector<FuzzBytes> seeds = {{0}, {1}};
     for (uint8_t mode : {0, 1}) {
-        const GameFiles& files = Files(1 + mode);
+        const FuzzGameFiles& files = GeneratedGameFiles(1 + mode);
         std::size_t index = files.disk1.size();
         while (index < files.disk1.size() + files.disk2.size() &&
                files.disk2[index - files.disk1.size()].first != "lib.p")

@@ -4,55 +4,26 @@
 // The first input byte picks the game (bit 0) and the file (the rest); the next two, little-
 // endian, the length the file is cut to (kept whole when it is not shorter); the rest are
 // patches over the file.
+#include "FuzzGameDisks.h"
 #include "FuzzSupport.h"
 
 #include "audio/AmigaMusicPlayer.h"
 #include "data/AssetManager.h"
 #include "data/Settings.h"
-#include "support/AdfWriter.h"
-#include "support/GameFolderWriter.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <string>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using Files = std::vector<std::pair<std::string, std::vector<unsigned char>>>;
-
-struct GameFiles {
-    Files disk1, disk2;
-};
-
-const GameFiles& Generated(int game) {
-    static std::map<int, GameFiles> cache;
-    auto it = cache.find(game);
-    if (it != cache.end())
-        return it->second;
-    GameFiles files;
-    testsupport::GameFolderOptions options{game, false, false, 281};
-    options.patch = [&files](const std::string& name, std::vector<unsigned char>& bytes) {
-        const bool second = name == "lib.p" || name == "VL_Data" || name == "VL2_data";
-        (second ? files.disk2 : files.disk1).push_back({name, bytes});
-    };
-    testsupport::MakeGameDisks(options);
-    return cache[game] = files;
-}
-
 const fs::path& Folder() {
     return FuzzWorkFolder("game-sound");
-}
-
-void Write(const fs::path& path, const std::vector<unsigned char>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 FuzzBytes Input(std::uint8_t game, AmigaMusicPlayer::MusicFile file, std::uint16_t length,
@@ -81,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto which = AmigaMusicPlayer::kMusicFiles[static_cast<std::size_t>(data[0] >> 1) %
                                                      AmigaMusicPlayer::kMusicFiles.size()];
     const std::size_t length = data[1] | static_cast<std::size_t>(data[2]) << 8;
-    GameFiles files = Generated(game);
+    FuzzGameFiles files = GeneratedGameFiles(game);
     for (auto& [name, bytes] : files.disk1) {
         if (name != AmigaMusicPlayer::FileName(which))
             continue;
@@ -90,30 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ApplyFuzzPatches(FuzzRest(data, size, 3), bytes);
     }
 
-    testsupport::AdfWriter disk1(testsupport::AdfFormat::kFfs, false, "D1"),
-        disk2(testsupport::AdfFormat::kOfs, false, "D2");
-    for (auto& [name, bytes] : files.disk1)
-        disk1.AddFile(name, bytes);
-    for (auto& [name, bytes] : files.disk2)
-        disk2.AddFile(name, bytes);
-    std::vector<unsigned char> image1, image2;
-    try {
-        image1 = disk1.Build();
-        image2 = disk2.Build();
-    } catch (const std::exception&) {
+    if (!WriteFuzzGameDisks(Folder(), game, files))
         return 0;
-    }
-    const std::string prefix = game == 2 ? "VL2" : "VL1";
-    Write(Folder() / (prefix + "AMIGA_DISK1.adf"), image1);
-    Write(Folder() / (prefix + "AMIGA_DISK2.adf"), image2);
     try {
         AssetManager assets;
         assets.Init(Folder(), false, game == 2 ? kGame2 : kGame1, false);
         assets.ReportLeftOut();
     } catch (const std::exception&) {
     }
-    fs::remove(Folder() / (prefix + "AMIGA_DISK1.adf"));
-    fs::remove(Folder() / (prefix + "AMIGA_DISK2.adf"));
+    RemoveFuzzGameDisks(Folder(), game);
     return 0;
 }
 
