@@ -28,9 +28,13 @@ const fs::path& Folder() {
 
 FuzzBytes Input(std::uint8_t game, AmigaMusicPlayer::MusicFile file, std::uint16_t length,
                 const FuzzBytes& patches = {}) {
-    FuzzBytes input = {static_cast<std::uint8_t>(game | static_cast<int>(file) << 1),
-                       static_cast<std::uint8_t>(length & 0xFF), static_cast<std::uint8_t>(length >> 8)};
-    input.insert(input.end(), patches.begin(), patches.end());
+    // Sized once and filled in place: GCC 12's -Warray-bounds misreads an insert after a
+    // three-byte list as writing past it.
+    FuzzBytes input(3 + patches.size());
+    input[0] = static_cast<std::uint8_t>(game | static_cast<int>(file) << 1);
+    input[1] = static_cast<std::uint8_t>(length & 0xFF);
+    input[2] = static_cast<std::uint8_t>(length >> 8);
+    std::copy(patches.begin(), patches.end(), input.begin() + 3);
     return input;
 }
 
