@@ -1,8 +1,12 @@
 #include "FuzzGameDisks.h"
 
+#include "data/Settings.h"
 #include "support/AdfWriter.h"
 #include "support/GameFolderWriter.h"
 
+#include <SDL.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <map>
 
@@ -20,6 +24,18 @@ void Write(const fs::path& path, const std::vector<unsigned char>& bytes) {
 }
 
 } // namespace
+
+void ReadyFuzzGameStart(const fs::path& folder) {
+    static const bool ready = [&folder] {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        SDL_Init(SDL_INIT_VIDEO);
+        SetConfigDirectoryOverride(folder / "config");
+        return true;
+    }();
+    (void)ready;
+    SDL_LogSetPriority(SDL_LOG_CATEGORY_APPLICATION, SDL_LOG_PRIORITY_CRITICAL);
+}
 
 const FuzzGameFiles& GeneratedGameFiles(int game) {
     static std::map<int, FuzzGameFiles> cache;

@@ -12,6 +12,11 @@ struct FuzzGameFiles {
     Files disk1, disk2; // in the order they go onto the disks
 };
 
+// Readies the process for a game start in `folder` on its first call (offscreen video, the dummy
+// audio driver, settings kept in the folder, never the player's), and quiets the start's log,
+// whose refusals would otherwise fill the output on every input.
+void ReadyFuzzGameStart(const std::filesystem::path& folder);
+
 // Game 1 or 2's generated files.
 const FuzzGameFiles& GeneratedGameFiles(int game);
 

@@ -6,12 +6,8 @@
 
 #include "data/AssetLoadError.h"
 #include "data/AssetManager.h"
-#include "data/Settings.h"
 #include "game/Bets.h"
 
-#include <SDL.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -28,14 +24,7 @@ const fs::path& Folder() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1)
         return 0;
-    static const bool ready = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        SDL_Init(SDL_INIT_VIDEO);
-        SetConfigDirectoryOverride(Folder() / "config"); // never the player's settings
-        return true;
-    }();
-    (void)ready;
-    SDL_LogSetPriority(SDL_LOG_CATEGORY_APPLICATION, SDL_LOG_PRIORITY_CRITICAL);
+    ReadyFuzzGameStart(Folder());
     const int game = 1 + (data[0] & 1);
     const int target = data[0] >> 1; // which file the patches go to
     FuzzGameFiles files = GeneratedGameFiles(game);

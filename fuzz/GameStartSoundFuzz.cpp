@@ -9,12 +9,8 @@
 
 #include "audio/AmigaMusicPlayer.h"
 #include "data/AssetManager.h"
-#include "data/Settings.h"
-
-#include <SDL.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -43,15 +39,7 @@ FuzzBytes Input(std::uint8_t game, AmigaMusicPlayer::MusicFile file, std::uint16
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3)
         return 0;
-    static const bool ready = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        SDL_Init(SDL_INIT_VIDEO);
-        SetConfigDirectoryOverride(Folder() / "config"); // never the player's settings
-        return true;
-    }();
-    (void)ready;
-    SDL_LogSetPriority(SDL_LOG_CATEGORY_APPLICATION, SDL_LOG_PRIORITY_CRITICAL);
+    ReadyFuzzGameStart(Folder());
     const int game = 1 + (data[0] & 1);
     const auto which = AmigaMusicPlayer::kMusicFiles[static_cast<std::size_t>(data[0] >> 1) %
                                                      AmigaMusicPlayer::kMusicFiles.size()];
