@@ -127,8 +127,10 @@ class AmigaMusicPlayer final : public AmigaMusic {
         bool operator==(const SongPlay&) const = default;
     };
     // What running the rows may cost for all the songs together: a stream byte read counts one,
-    // a row kSongCheckRowCost (going over the channels' state to see whether it came round).
-    // Every song of a real game comes round well within it.
+    // a row kSongCheckRowCost (going over the channels' state to see whether it came round takes
+    // about as long as reading that many bytes). It comes to some 300,000 rows of a few notes,
+    // some 40 ms: a rotation that comes round within half an hour of play is followed round
+    // from every start.
     static constexpr long long kSongCheckBudget = 8'000'000;
     static constexpr long long kSongCheckRowCost = 16;
     // The answer for the last note data asked about is kept, so the start's check and Load run
