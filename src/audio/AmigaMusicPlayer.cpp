@@ -90,6 +90,7 @@ bool AmigaMusicPlayer::Load(const std::uint8_t* note, std::size_t noteSize, cons
     if (!ParseNotes(files[0], songs) || !ParseInstruments(files[3], vl2, instruments) ||
         !ParseEnvelopes(files[4], envelopes))
         return refuse();
+    // The start's check asked the same of these songs: SongInstruments gives its answer again.
     if (Silent(instruments, SongInstruments(files[0], songs), wave0Size, wave1Size)) {
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "AmigaMusic: no instrument its songs play sounds");
         return false;

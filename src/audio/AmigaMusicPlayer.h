@@ -105,9 +105,11 @@ class AmigaMusicPlayer final : public AmigaMusic {
     static constexpr int kCueInstrument = 6;
 
     // What keeps a note of an instrument from sounding as the instrument says. StartNote plays
-    // no note of the first three; an empty sample sounds nothing; a clipped one is cut at its
-    // bank's end.
-    enum class InstrumentFault { kNone, kMissing, kNoBank, kPastBank, kEmpty, kClipped };
+    // no note of the first three; an empty sample sounds nothing, nor does one of a single byte
+    // (its loop is one level, no wave); a clipped one is cut at its bank's end.
+    enum class InstrumentFault { kNone, kMissing, kNoBank, kPastBank, kEmpty, kTooShort, kClipped };
+    // The fewest sample bytes that make a wave.
+    static constexpr int kShortestSound = 2;
     static InstrumentFault Fault(std::span<const InstrumentDef> instruments, int number,
                                  std::size_t wave0Size, std::size_t wave1Size);
     static bool Unheard(InstrumentFault fault) {
@@ -117,15 +119,34 @@ class AmigaMusicPlayer final : public AmigaMusic {
     // run from each song the rotation may start on, and from the victory piece, until they stop
     // or come round to a row they were at before, so only notes it reaches count, each with the
     // instrument its channel then has.
-    static std::vector<int> SongInstruments(std::span<const std::uint8_t> notes,
-                                            const std::vector<Song>& songs);
+    struct SongPlay {
+        std::vector<int> instruments; // sorted
+        // False when the songs did not all stop or come round within the work the check may do
+        // (kSongCheckBudget): the notes past where it got are not known.
+        bool whole = true;
+        bool operator==(const SongPlay&) const = default;
+    };
+    // What running the rows may cost for all the songs together: a stream byte read counts one,
+    // a row kSongCheckRowCost (going over the channels' state to see whether it came round takes
+    // about as long as reading that many bytes). It comes to some 300,000 rows of a few notes,
+    // some 40 ms: a rotation that comes round within half an hour of play is followed round
+    // from every start.
+    static constexpr long long kSongCheckBudget = 8'000'000;
+    static constexpr long long kSongCheckRowCost = 16;
+    // The answer for the last note data asked about is kept, so the start's check and Load run
+    // the rows once between them.
+    static SongPlay SongInstruments(std::span<const std::uint8_t> notes, const std::vector<Song>& songs);
     // Whether no note of those songs would sound: Load refuses such music, as it refuses a file,
-    // so that the game plays another music and the start can say so.
-    static bool Silent(std::span<const InstrumentDef> instruments, const std::vector<int>& songInstruments,
+    // so that the game plays another music and the start can say so. Songs the check did not
+    // play out may reach an instrument that sounds, so their music is kept.
+    static bool Silent(std::span<const InstrumentDef> instruments, const SongPlay& songs,
                        std::size_t wave0Size, std::size_t wave1Size);
 
     // The three tables; false (and the outputs untouched) when the bytes do not parse.
     static bool ParseNotes(std::span<const std::uint8_t> bytes, std::vector<Song>& songs);
+    // As ParseNotes, with why the bytes do not parse ("its second song has a stream without
+    // its end byte"); empty when they do.
+    static std::string ReadSongs(std::span<const std::uint8_t> bytes, std::vector<Song>& songs);
     static bool ParseInstruments(std::span<const std::uint8_t> bytes, bool vl2,
                                  std::vector<InstrumentDef>& instruments);
     static bool ParseEnvelopes(std::span<const std::uint8_t> bytes, std::vector<EnvelopeDef>& envelopes);
@@ -220,6 +241,8 @@ class AmigaMusicPlayer final : public AmigaMusic {
     std::atomic<float> volume_{0.8f};
     SDL_AudioDeviceID device_ = 0;
     std::mt19937* random_;
+    // Stream bytes ProcessRow has read, for the song check's budget.
+    long long bytesRead_ = 0;
     // Set only while SongInstruments runs the rows: the instruments the notes start with, and
     // no note sounds.
     std::vector<int>* heard_ = nullptr;

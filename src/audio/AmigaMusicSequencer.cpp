@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -27,32 +29,50 @@ int ClampTempo(long long tempo) {
 
 constexpr std::array<int, 12> kOctavePeriods = {270, 254, 240, 226, 214, 202, 190, 180, 169, 160, 151, 144};
 
+// "first" .. "tenth", then "11th", "22nd".
+std::string Ordinal(std::size_t n) {
+    static const char* const kWords[] = {"first", "second",  "third",  "fourth", "fifth",
+                                         "sixth", "seventh", "eighth", "ninth",  "tenth"};
+    if (n >= 1 && n <= std::size(kWords))
+        return kWords[n - 1];
+    const std::size_t last = n % 10;
+    if (n % 100 / 10 == 1 || last == 0 || last > 3)
+        return std::to_string(n) + "th";
+    return std::to_string(n) + (last == 1 ? "st" : last == 2 ? "nd" : "rd");
+}
+
 } // namespace
 
-bool AmigaMusicPlayer::ParseNotes(std::span<const std::uint8_t> bytes, std::vector<Song>& songs) {
+std::string AmigaMusicPlayer::ReadSongs(std::span<const std::uint8_t> bytes, std::vector<Song>& songs) {
+    if (bytes.empty())
+        return "it is empty";
     std::vector<Song> found;
     std::size_t pos = 0;
     while (pos < bytes.size()) {
         Song song{};
+        const std::string which = "its " + Ordinal(found.size() + 1) + " song";
         for (int s = 0; s < kChannels; ++s) {
             song[static_cast<std::size_t>(s)] = pos;
             const auto end =
                 std::find(bytes.begin() + static_cast<std::ptrdiff_t>(pos), bytes.end(), kStreamEnd);
             if (end == bytes.end())
-                return false;
+                return which + " has a stream without its end byte";
             pos = static_cast<std::size_t>(end - bytes.begin()) + 1;
             if (pos < bytes.size() && bytes[pos] == kSongEnd) {
                 if (s < kChannels - 1)
-                    return false;
+                    return which + " ends after " + std::to_string(s + 1) + " of its " +
+                           std::to_string(kChannels) + " streams";
                 ++pos;
             }
         }
         found.push_back(song);
     }
-    if (found.empty())
-        return false;
     songs = std::move(found);
-    return true;
+    return "";
+}
+
+bool AmigaMusicPlayer::ParseNotes(std::span<const std::uint8_t> bytes, std::vector<Song>& songs) {
+    return ReadSongs(bytes, songs).empty();
 }
 
 bool AmigaMusicPlayer::ParseInstruments(std::span<const std::uint8_t> bytes, bool vl2,
@@ -106,13 +126,13 @@ std::string AmigaMusicPlayer::Refusal(MusicFile file, std::span<const std::uint8
     if (bytes.empty())
         return "it is empty";
     const auto records = [&](std::size_t record, const char* what) {
-        return "its " + std::to_string(bytes.size()) + " bytes are not whole " + std::to_string(record) +
-               "-byte " + what + " records";
+        return "its " + std::to_string(bytes.size()) + (bytes.size() == 1 ? " byte is" : " bytes are") +
+               " not whole " + std::to_string(record) + "-byte " + what + " records";
     };
     switch (file) {
     case MusicFile::kNote: {
         std::vector<Song> songs;
-        return ParseNotes(bytes, songs) ? "" : "it holds no whole song";
+        return ReadSongs(bytes, songs);
     }
     case MusicFile::kInstruments: {
         std::vector<InstrumentDef> instruments;
@@ -145,21 +165,34 @@ AmigaMusicPlayer::InstrumentFault AmigaMusicPlayer::Fault(std::span<const Instru
         return InstrumentFault::kPastBank;
     if (ins.length <= 0)
         return InstrumentFault::kEmpty;
-    if (static_cast<std::size_t>(ins.length) > bankSize - static_cast<std::size_t>(ins.offset))
+    const std::size_t inBank = bankSize - static_cast<std::size_t>(ins.offset);
+    if (std::min(static_cast<std::size_t>(ins.length), inBank) < static_cast<std::size_t>(kShortestSound))
+        return InstrumentFault::kTooShort;
+    if (static_cast<std::size_t>(ins.length) > inBank)
         return InstrumentFault::kClipped;
     return InstrumentFault::kNone;
 }
 
-std::vector<int> AmigaMusicPlayer::SongInstruments(std::span<const std::uint8_t> notes,
-                                                   const std::vector<Song>& songs) {
-    std::vector<int> used;
+AmigaMusicPlayer::SongPlay AmigaMusicPlayer::SongInstruments(std::span<const std::uint8_t> notes,
+                                                             const std::vector<Song>& songs) {
+    // The last answer, for the note data it was found for (the songs follow from those bytes).
+    static std::mutex lastMutex;
+    static std::vector<std::uint8_t> lastNotes;
+    static SongPlay lastPlay;
+    static bool haveLast = false;
+    {
+        const std::lock_guard<std::mutex> lock(lastMutex);
+        if (haveLast && std::equal(notes.begin(), notes.end(), lastNotes.begin(), lastNotes.end()))
+            return lastPlay;
+    }
+    SongPlay play;
     if (songs.empty())
-        return used;
+        return play;
     std::mt19937 random; // ResetSong's pick is replaced by each start in turn
     AmigaMusicPlayer player(&random);
     player.notes_.assign(notes.begin(), notes.end());
     player.songs_ = songs;
-    player.heard_ = &used;
+    player.heard_ = &play.instruments;
     player.loaded_.store(true, std::memory_order_relaxed);
     // All that decides which rows come next; what else the rows change only shapes the sound.
     const auto where = [&player] {
@@ -181,11 +214,11 @@ std::vector<int> AmigaMusicPlayer::SongInstruments(std::span<const std::uint8_t>
         return at;
     };
     // Rows come round for good once one repeats; the rows between two sightings of it are all
-    // those that follow. Brent's search needs only the one row it waits to see again. A stream
-    // whose rows come round only after more than this many is taken as far as this reaches.
-    constexpr long long kMaxRows = 1 << 18; // some seven hours at the pace a song starts at
+    // those that follow. Brent's search needs only the one row it waits to see again. The work
+    // for all the songs together is bounded by the budget, whatever loops the streams hold.
+    long long spent = 0;
     const int rotation = static_cast<int>(std::min<std::size_t>(kRotationSongs, songs.size()));
-    for (int start = 0; start <= rotation; ++start) {
+    for (int start = 0; start <= rotation && play.whole; ++start) {
         if (start < rotation) {
             player.ResetSong();
             player.currentSong_ = start;
@@ -200,8 +233,14 @@ std::vector<int> AmigaMusicPlayer::SongInstruments(std::span<const std::uint8_t>
         auto seen = where();
         long long power = 1;
         long long since = 0;
-        for (long long rows = 0; rows < kMaxRows && player.playing_.load(std::memory_order_relaxed); ++rows) {
+        while (player.playing_.load(std::memory_order_relaxed)) {
+            if (spent >= kSongCheckBudget) {
+                play.whole = false;
+                break;
+            }
+            player.bytesRead_ = 0;
             player.ProcessRow();
+            spent += kSongCheckRowCost + player.bytesRead_;
             ++since;
             const auto now = where();
             if (now == seen)
@@ -213,16 +252,19 @@ std::vector<int> AmigaMusicPlayer::SongInstruments(std::span<const std::uint8_t>
             }
         }
     }
-    std::sort(used.begin(), used.end());
-    return used;
+    std::sort(play.instruments.begin(), play.instruments.end());
+    const std::lock_guard<std::mutex> lock(lastMutex);
+    lastNotes.assign(notes.begin(), notes.end());
+    lastPlay = play;
+    haveLast = true;
+    return play;
 }
 
-bool AmigaMusicPlayer::Silent(std::span<const InstrumentDef> instruments,
-                              const std::vector<int>& songInstruments, std::size_t wave0Size,
-                              std::size_t wave1Size) {
+bool AmigaMusicPlayer::Silent(std::span<const InstrumentDef> instruments, const SongPlay& songs,
+                              std::size_t wave0Size, std::size_t wave1Size) {
     // Songs of no note at all are as the file has them, not a loss.
-    return !songInstruments.empty() &&
-           std::all_of(songInstruments.begin(), songInstruments.end(),
+    return songs.whole && !songs.instruments.empty() &&
+           std::all_of(songs.instruments.begin(), songs.instruments.end(),
                        [&](int n) { return Unheard(Fault(instruments, n, wave0Size, wave1Size)); });
 }
 
@@ -520,6 +562,7 @@ void AmigaMusicPlayer::ProcessRow() {
                 break;
             }
             const int byte = notes_[c.position++];
+            ++bytesRead_;
             if (byte >= 100) {
                 RunCommand(ch, byte);
                 if (byte == 0x90)

@@ -1,8 +1,8 @@
 // The Amiga sound files of the first disk, checked at the start as their readers take them: one
-// that is damaged, too short for a sample the game cuts from it or for an instrument the songs
-// play, or short of the instruments or songs the game plays, is told by the start's report with
-// what the game plays without. The sound system reads them again when it opens, and leaves out
-// what is told here.
+// that is damaged, too short for a sample the game cuts from it (and so for the instruments it
+// no longer holds), or short of the instruments or songs the game plays, is told by the start's
+// report with what the game plays without. The sound system reads them again when it opens, and
+// leaves out what is told here; its music player takes the songs' instruments from this check.
 #include "data/AssetManager.h"
 
 #include "audio/AmigaMusicPlayer.h"
@@ -72,10 +72,12 @@ struct Told {
     std::vector<std::string> losses;
 };
 
-// The instruments the game plays that do not sound whole, each against the file to blame:
-// vll.ins for one it lacks, that names no bank or has no bytes, or that starts past a bank of
-// its whole length; the bank's own file when it is shorter than its samples show it whole (an
-// instrument reaching past a whole bank is cut there in the game as it was made).
+// The instruments the game plays that do not sound whole, each against the file to blame. A bank
+// is cut when it is shorter than the game's own effects read from it; then it is to blame for
+// its instruments that lose bytes. Otherwise vll.ins is, for one it lacks, that names no bank,
+// has no bytes or too few to sound, or starts past the end of a bank of its whole length (an
+// instrument reaching past a whole bank is cut there in the game as it was made). A cut bank
+// needs what its effects read and what the instruments that start inside it read.
 struct InstrumentBlame {
     std::array<std::vector<int>, 5> unheard;
     std::array<std::vector<int>, 5> clipped;
@@ -85,51 +87,46 @@ struct InstrumentBlame {
     bool silent = false;
 };
 
-InstrumentBlame BlameInstruments(const std::array<Bytes, 5>& files, bool vl2) {
+InstrumentBlame BlameInstruments(const std::array<Bytes, 5>& files,
+                                 const std::vector<AmigaMusicPlayer::Song>& songs, bool vl2) {
     InstrumentBlame blame;
-    std::vector<AmigaMusicPlayer::Song> songs;
     std::vector<AmigaMusicPlayer::InstrumentDef> instruments;
-    AmigaMusicPlayer::ParseNotes(files[Index(MusicFile::kNote)], songs);
     AmigaMusicPlayer::ParseInstruments(files[Index(MusicFile::kInstruments)], vl2, instruments);
     const std::size_t wave0 = files[Index(MusicFile::kWave0)].size();
     const std::size_t wave1 = files[Index(MusicFile::kWave1)].size();
-    const std::vector<int> played = AmigaMusicPlayer::SongInstruments(files[Index(MusicFile::kNote)], songs);
+    const AmigaMusicPlayer::SongPlay played =
+        AmigaMusicPlayer::SongInstruments(files[Index(MusicFile::kNote)], songs);
     blame.silent = AmigaMusicPlayer::Silent(instruments, played, wave0, wave1);
     blame.needed[Index(MusicFile::kWave0)] = AudioManager::SampleFileNeeds(SampleFile::kVll0);
-    std::vector<int> used = played;
+    blame.needed[Index(MusicFile::kWave1)] = AudioManager::SampleFileNeeds(SampleFile::kVll1);
+    std::vector<int> used = played.instruments;
     if (std::find(used.begin(), used.end(), AmigaMusicPlayer::kCueInstrument) == used.end())
         used.push_back(AmigaMusicPlayer::kCueInstrument);
-    // A bank is cut when it is shorter than its effects read, or when an instrument the game
-    // plays starts past its end while every record of vll.ins names a bank, as the game's own
-    // table does: a whole bank holds the start of each of its instruments, though an instrument
-    // may reach past its end.
-    const bool recordsWhole =
-        std::all_of(instruments.begin(), instruments.end(), [](const AmigaMusicPlayer::InstrumentDef& ins) {
-            return ins.bank == 0 || ins.bank == 1;
-        });
-    std::array<bool, 2> cutBank = {wave0 < AudioManager::SampleFileNeeds(SampleFile::kVll0),
-                                   wave1 < AudioManager::SampleFileNeeds(SampleFile::kVll1)};
-    for (int n : used)
-        if (recordsWhole && AmigaMusicPlayer::Fault(instruments, n, wave0, wave1) == Fault::kPastBank)
-            cutBank[static_cast<std::size_t>(instruments[static_cast<std::size_t>(n)].bank)] = true;
+    const std::array<std::size_t, 2> bankSize = {wave0, wave1};
+    const std::array<bool, 2> cutBank = {wave0 < AudioManager::SampleFileNeeds(SampleFile::kVll0),
+                                         wave1 < AudioManager::SampleFileNeeds(SampleFile::kVll1)};
     for (int n : used) {
         const Fault fault = AmigaMusicPlayer::Fault(instruments, n, wave0, wave1);
         MusicFile file = MusicFile::kInstruments;
-        if (fault == Fault::kPastBank || fault == Fault::kClipped || fault == Fault::kNone) {
+        if (fault == Fault::kPastBank || fault == Fault::kClipped || fault == Fault::kTooShort ||
+            fault == Fault::kNone) {
             const AmigaMusicPlayer::InstrumentDef& ins = instruments[static_cast<std::size_t>(n)];
+            const auto bankIndex = static_cast<std::size_t>(ins.bank);
             const MusicFile bank = ins.bank == 0 ? MusicFile::kWave0 : MusicFile::kWave1;
-            const bool cut = cutBank[static_cast<std::size_t>(ins.bank)];
-            if (fault == Fault::kNone || cut) {
+            const bool cut = cutBank[bankIndex];
+            if (cut && static_cast<std::size_t>(ins.offset) < bankSize[bankIndex]) {
                 std::size_t& needed = blame.needed[Index(bank)];
                 needed = std::max(needed, static_cast<std::size_t>(ins.offset) +
                                               static_cast<std::size_t>(ins.length));
             }
             if (fault == Fault::kNone || (fault == Fault::kClipped && !cut))
                 continue;
-            if (cut)
+            // An instrument of a single byte is so in its record, whatever its bank holds.
+            if (cut && (fault != Fault::kTooShort || ins.length >= AmigaMusicPlayer::kShortestSound))
                 file = bank;
         }
-        const bool inSongs = std::find(played.begin(), played.end(), n) != played.end();
+        const bool inSongs =
+            std::find(played.instruments.begin(), played.instruments.end(), n) != played.instruments.end();
         if (!AmigaMusicPlayer::Unheard(fault)) {
             if (inSongs)
                 blame.clipped[Index(file)].push_back(n);
@@ -159,6 +156,8 @@ std::string InstrumentsWhy(const std::vector<Fault>& faults, std::size_t held) {
         clauses.push_back(OfItsInstruments(n, "starts", "start", " past the end of its sample bank"));
     if (const std::size_t n = count(Fault::kEmpty); n > 0)
         clauses.push_back(OfItsInstruments(n, "has", "have", " no sample bytes"));
+    if (const std::size_t n = count(Fault::kTooShort); n > 0)
+        clauses.push_back(OfItsInstruments(n, "has", "have", " too few sample bytes to sound"));
     return Joined(clauses);
 }
 
@@ -199,6 +198,7 @@ void AssetManager::CheckAmigaSounds(PendingSounds& sounds) {
     std::array<Bytes, 5> files;
     std::array<bool, 5> taken{};
     std::array<Told, 5> told;
+    std::vector<AmigaMusicPlayer::Song> songs;
     bool allTaken = true;
     for (MusicFile file : AmigaMusicPlayer::kMusicFiles) {
         std::string why;
@@ -209,7 +209,8 @@ void AssetManager::CheckAmigaSounds(PendingSounds& sounds) {
             continue;
         }
         if (bytes)
-            why = AmigaMusicPlayer::Refusal(file, *bytes, vl2);
+            why = file == MusicFile::kNote ? AmigaMusicPlayer::ReadSongs(*bytes, songs)
+                                           : AmigaMusicPlayer::Refusal(file, *bytes, vl2);
         Told& t = told[Index(file)];
         // Not taken, vll0.wave gives none of its samples (or, taken, those it is long enough for).
         if (file == MusicFile::kWave0)
@@ -228,8 +229,9 @@ void AssetManager::CheckAmigaSounds(PendingSounds& sounds) {
     // With all five taken, what the songs and instruments the game plays lose.
     std::array<std::size_t, 5> needed{};
     needed[Index(MusicFile::kWave0)] = AudioManager::SampleFileNeeds(SampleFile::kVll0);
+    needed[Index(MusicFile::kWave1)] = AudioManager::SampleFileNeeds(SampleFile::kVll1);
     if (allTaken) {
-        const InstrumentBlame blame = BlameInstruments(files, vl2);
+        const InstrumentBlame blame = BlameInstruments(files, songs, vl2);
         needed = blame.needed;
         for (MusicFile file : AmigaMusicPlayer::kMusicFiles) {
             std::vector<std::string>& losses = told[Index(file)].losses;
@@ -256,8 +258,6 @@ void AssetManager::CheckAmigaSounds(PendingSounds& sounds) {
                 InstrumentsWhy(blame.faults[Index(MusicFile::kInstruments)],
                                files[Index(MusicFile::kInstruments)].size() / record);
         }
-        std::vector<AmigaMusicPlayer::Song> songs;
-        AmigaMusicPlayer::ParseNotes(files[Index(MusicFile::kNote)], songs);
         if (!blame.silent && songs.size() <= static_cast<std::size_t>(AmigaMusicPlayer::kVictorySong)) {
             told[Index(MusicFile::kNote)] = {
                 "it holds " + std::to_string(songs.size()) + (songs.size() == 1 ? " song" : " songs") +

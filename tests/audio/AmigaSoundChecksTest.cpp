@@ -83,16 +83,30 @@ TEST(AmigaSoundChecks, TheMusicFilesToldRefusedAreThoseLoadRefuses) {
             std::string why; // empty: taken
         };
         const Bytes note = good[0];
+        std::vector<AmigaMusicPlayer::Song> songs;
+        ASSERT_TRUE(AmigaMusicPlayer::ParseNotes(note, songs));
+        ASSERT_EQ(songs.size(), 4u);
         Bytes noteFirstFf = note;
         std::fill(noteFirstFf.begin(), noteFirstFf.begin() + 64, 0xFF);
+        // A song's end before its fourth stream.
+        Bytes noteEarlySongEnd = note;
+        noteEarlySongEnd[songs[2][2]] = 0xEF;
         const std::vector<Case> cases = {
             {"whole files", MusicFile::kNote, note, ""},
             {"an empty mvl.note", MusicFile::kNote, {}, "it is empty"},
             // Its last two bytes end the last stream and the song.
             {"mvl.note without its last stream's end", MusicFile::kNote, cut(note, note.size() - 2),
-             "it holds no whole song"},
+             "its fourth song has a stream without its end byte"},
+            {"mvl.note cut inside its second song", MusicFile::kNote, cut(note, songs[1][2] + 1),
+             "its second song has a stream without its end byte"},
+            {"mvl.note cut inside its first song", MusicFile::kNote, cut(note, 3),
+             "its first song has a stream without its end byte"},
             {"mvl.note without its last song's end", MusicFile::kNote, cut(note, note.size() - 1), ""},
-            {"mvl.note's first 64 bytes 0xFF", MusicFile::kNote, noteFirstFf, "it holds no whole song"},
+            {"mvl.note's third song ending after two streams", MusicFile::kNote, noteEarlySongEnd,
+             "its third song ends after 2 of its 4 streams"},
+            // 64 empty streams make 16 songs; the rest ends a song after two streams.
+            {"mvl.note's first 64 bytes 0xFF", MusicFile::kNote, noteFirstFf,
+             "its 17th song ends after 2 of its 4 streams"},
             {"an empty vll1.wave", MusicFile::kWave1, {}, "it is empty"},
             {"an empty vll0.wave", MusicFile::kWave0, {}, "it is empty"},
             {"a vll0.wave of one byte", MusicFile::kWave0, Bytes(1, 0), ""},
@@ -100,6 +114,8 @@ TEST(AmigaSoundChecks, TheMusicFilesToldRefusedAreThoseLoadRefuses) {
              "its " + std::to_string(good[3].size() - 1) + " bytes are not whole " + std::to_string(record) +
                  "-byte instrument records"},
             {"vll.ins of one record", MusicFile::kInstruments, cut(good[3], record), ""},
+            {"vll.ins of one byte", MusicFile::kInstruments, cut(good[3], 1),
+             "its 1 byte is not whole " + std::to_string(record) + "-byte instrument records"},
             {"an empty vll.ins", MusicFile::kInstruments, {}, "it is empty"},
             {"vll.env cut to half a record", MusicFile::kEnvelopes, cut(good[4], 16),
              "its 16 bytes are not whole 32-byte envelope records"},
@@ -162,7 +178,8 @@ TEST(AmigaSoundChecks, TheSongsPlayTheInstrumentsThePlayerReaches) {
             const Bytes note = EncodeAmigaSongs(c.songs);
             std::vector<AmigaMusicPlayer::Song> songs;
             ASSERT_TRUE(AmigaMusicPlayer::ParseNotes(note, songs));
-            EXPECT_EQ(AmigaMusicPlayer::SongInstruments(note, songs), c.played);
+            EXPECT_EQ(AmigaMusicPlayer::SongInstruments(note, songs),
+                      (AmigaMusicPlayer::SongPlay{c.played, true}));
             // Refused exactly when every note it plays is of the instrument that cannot sound.
             const bool silent = c.played == std::vector<int>{dead};
             LogCapture log;
@@ -186,6 +203,59 @@ TEST(AmigaSoundChecks, TheSongsPlayTheInstrumentsThePlayerReaches) {
     }
 }
 
+// Songs whose rows do not come round within the check's budget are kept, whatever instruments
+// the notes it reached play: the check reads a bounded number of stream bytes and rows, however
+// the streams loop.
+TEST(AmigaSoundChecks, SongsTheCheckCannotPlayOutAreKept) {
+    constexpr unsigned char kMark = 0x81, kRepeat = 0x83, kJump = 0x82, kRest = 0x90;
+    // Five loops of 15 inside one another around a rest, on channels of different rests.
+    std::vector<AmigaSongStreams> resting(4);
+    for (AmigaSongStreams& song : resting) {
+        for (std::size_t ch = 0; ch < song.size(); ++ch) {
+            AmigaStream& stream = song[ch];
+            stream = {12, 1};
+            for (unsigned char mark = 0; mark < 5; ++mark)
+                stream.insert(stream.end(), {kMark, mark});
+            stream.insert(stream.end(), {kRest, static_cast<unsigned char>(2 + ch)});
+            for (int mark = 4; mark >= 0; --mark)
+                stream.insert(stream.end(), {kRepeat, static_cast<unsigned char>(0xE0 | mark)});
+            stream.insert(stream.end(), {kJump, 0});
+        }
+    }
+    struct Case {
+        const char* name;
+        Bytes note;
+    };
+    const Case cases[] = {
+        {"rows of commands that never wait", MakeAmigaRunawayNoteFile(1, true)},
+        {"a 130 KB file of them", MakeAmigaRunawayNoteFile(4049, true)},
+        {"rows that only rest", EncodeAmigaSongs(resting)},
+    };
+    // No instrument can sound: every offset lies past both banks.
+    std::vector<AmigaInstrumentRecord> records(8, AmigaInstrumentRecord{0, 0, 0, 64, 50000});
+    const Bytes ins = EncodeAmigaInstruments(records, 1);
+    const Bytes wave0 = MakeWaveFile(40000, true);
+    const Bytes wave1 = MakeWaveFile(2500, false);
+    const Bytes env = MakeAmigaEnvelopeFile();
+    std::vector<AmigaMusicPlayer::InstrumentDef> instruments;
+    ASSERT_TRUE(AmigaMusicPlayer::ParseInstruments(ins, false, instruments));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<AmigaMusicPlayer::Song> songs;
+        ASSERT_TRUE(AmigaMusicPlayer::ParseNotes(c.note, songs));
+        ASSERT_EQ(songs.size(), 4u);
+        const AmigaMusicPlayer::SongPlay play = AmigaMusicPlayer::SongInstruments(c.note, songs);
+        EXPECT_EQ(play, (AmigaMusicPlayer::SongPlay{{0}, false}));
+        EXPECT_FALSE(AmigaMusicPlayer::Silent(instruments, play, wave0.size(), wave1.size()));
+        LogCapture log;
+        std::mt19937 random(1);
+        AmigaMusicPlayer player(&random);
+        player.StartWithoutDevice(22050);
+        EXPECT_TRUE(player.Load(c.note.data(), c.note.size(), wave1.data(), wave1.size(), wave0.data(),
+                                wave0.size(), ins.data(), ins.size(), env.data(), env.size(), false));
+    }
+}
+
 // The instruments the start tells unheard are those whose notes the player does not sound, and
 // music it tells lost for want of any note that sounds is music the player refuses.
 TEST(AmigaSoundChecks, TheInstrumentsToldUnheardAreThoseThePlayerDoesNotSound) {
@@ -193,8 +263,8 @@ TEST(AmigaSoundChecks, TheInstrumentsToldUnheardAreThoseThePlayerDoesNotSound) {
     std::vector<AmigaMusicPlayer::Song> songs;
     ASSERT_TRUE(AmigaMusicPlayer::ParseNotes(note, songs));
     // Every instrument some note of the generated songs starts with; 6 plays only the cues.
-    const std::vector<int> played = AmigaMusicPlayer::SongInstruments(note, songs);
-    EXPECT_EQ(played, (std::vector<int>{0, 1, 2, 3, 4, 5, 7}));
+    const AmigaMusicPlayer::SongPlay played = AmigaMusicPlayer::SongInstruments(note, songs);
+    EXPECT_EQ(played, (AmigaMusicPlayer::SongPlay{{0, 1, 2, 3, 4, 5, 7}, true}));
     for (int game : {1, 2}) {
         const bool vl2 = game == 2;
         const std::size_t record = vl2 ? 18 : 10;
@@ -214,25 +284,33 @@ TEST(AmigaSoundChecks, TheInstrumentsToldUnheardAreThoseThePlayerDoesNotSound) {
             Bytes ins;
             std::size_t wave0;
             std::size_t wave1;
+            bool silent; // no note of the songs sounds
         };
+        // Game 2 plays instrument 4 (offset 100, 400 bytes) from the second bank whatever its
+        // record says; instrument 2 plays 2000 bytes from its start in either game.
         std::vector<Case> cases = {
-            {"whole files", ins, 40000, 2500},
-            {"first 64 bytes 0xFF", firstFf, 40000, 2500},
-            {"every bank 2", words(2, 2), 40000, 2500},
-            {"every offset past the banks", words(4, 50000), 40000, 2500},
-            {"every length 0", words(3, 0), 40000, 2500},
-            {"a vll0.wave of one byte", ins, 1, 2500},
-            {"vll0.wave of one byte and vll1.wave of 100", ins, 1, 100},
-            {"a vll1.wave of 1999 bytes", ins, 40000, 1999},
+            {"whole files", ins, 40000, 2500, false},
+            {"first 64 bytes 0xFF", firstFf, 40000, 2500, false},
+            {"every bank 2", words(2, 2), 40000, 2500, !vl2},
+            {"every offset past the banks", words(4, 50000), 40000, 2500, true},
+            {"every length 0", words(3, 0), 40000, 2500, true},
+            {"every length 1", words(3, 1), 40000, 2500, true},
+            {"a vll0.wave of one byte", ins, 1, 2500, false},
+            {"vll0.wave of one byte and vll1.wave of 100", ins, 1, 100, false},
+            // Instrument 2 keeps one byte: one level, no wave.
+            {"both wave files of one byte", ins, 1, 1, true},
+            {"a vll1.wave of one byte", ins, 40000, 1, false},
+            {"a vll1.wave of 1999 bytes", ins, 40000, 1999, false},
         };
         for (std::size_t records = 1; records < 8; ++records)
             cases.push_back({std::to_string(records) + " records",
-                             Bytes(ins.begin(), ins.begin() + records * record), 40000, 2500});
+                             Bytes(ins.begin(), ins.begin() + records * record), 40000, 2500, false});
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string("game ") + std::to_string(game) + ", " + c.name);
             std::vector<AmigaMusicPlayer::InstrumentDef> instruments;
             ASSERT_TRUE(AmigaMusicPlayer::ParseInstruments(c.ins, vl2, instruments));
-            const bool silent = AmigaMusicPlayer::Silent(instruments, played, c.wave0, c.wave1);
+            EXPECT_EQ(AmigaMusicPlayer::Silent(instruments, played, c.wave0, c.wave1), c.silent);
+            const bool silent = c.silent;
             const Bytes wave0 = MakeWaveFile(c.wave0, true);
             const Bytes wave1 = MakeWaveFile(c.wave1, false);
             const Bytes env = MakeAmigaEnvelopeFile();
@@ -254,7 +332,9 @@ TEST(AmigaSoundChecks, TheInstrumentsToldUnheardAreThoseThePlayerDoesNotSound) {
                     AmigaMusicPlayer::Fault(instruments, n, c.wave0, c.wave1);
                 player.Stop();
                 player.PlayNote(0, n, 214, 64);
-                EXPECT_EQ(player.Channel(0).sounding, !AmigaMusicPlayer::Unheard(fault));
+                // A sample of one byte starts, and plays one level.
+                EXPECT_EQ(player.Channel(0).sounding && player.Channel(0).sampleLength >= 2,
+                          !AmigaMusicPlayer::Unheard(fault));
                 if (fault == AmigaMusicPlayer::InstrumentFault::kClipped) {
                     EXPECT_LT(player.Channel(0).sampleLength,
                               instruments[static_cast<std::size_t>(n)].length);

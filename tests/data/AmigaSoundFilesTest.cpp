@@ -7,6 +7,8 @@
 #include "data/AssetManager.h"
 #include "support/AdfDamage.h"
 #include "support/AmigaMusicWriter.h"
+#include "support/C64ProgramWriter.h"
+#include "support/D64Writer.h"
 #include "support/FakeSoundPlayers.h"
 #include "support/GameFolderWriter.h"
 #include "support/LogCapture.h"
@@ -40,59 +42,6 @@ const std::string kPastBlocks = "the file is damaged (its size runs past its blo
 const std::string kNoMusic = "; no Amiga music";
 const std::string kNoVll0 = "; no Amiga engine sound, Amiga effects or Amiga music";
 
-// The Amiga music's own player, which takes the files as the game does, without a device: the
-// test's sound driver opens one device, which the engine sound takes.
-class DevicelessAmigaMusic final : public AmigaMusic {
-  public:
-    bool Open(int rate) override {
-        player_.StartWithoutDevice(rate);
-        return true;
-    }
-    bool Load(const std::uint8_t* note, std::size_t noteSize, const std::uint8_t* wave1,
-              std::size_t wave1Size, const std::uint8_t* wave0, std::size_t wave0Size,
-              const std::uint8_t* ins, std::size_t insSize, const std::uint8_t* env, std::size_t envSize,
-              bool vl2) override {
-        return player_.Load(note, noteSize, wave1, wave1Size, wave0, wave0Size, ins, insSize, env, envSize,
-                            vl2);
-    }
-    void Start() override { player_.Start(); }
-    void Stop() override { player_.Stop(); }
-    void Close() override { player_.Close(); }
-    void SetVolume(float level) override { player_.SetVolume(level); }
-    void Pause() override { player_.Pause(); }
-    void Resume() override { player_.Resume(); }
-    bool IsPaused() const override { return player_.IsPaused(); }
-    void PlaySequence(int song, int tempo, const std::array<int, 4>& instruments,
-                      const std::array<int, 4>& volumes) override {
-        player_.PlaySequence(song, tempo, instruments, volumes);
-    }
-    void PlayNote(int channel, int instrument, int period, int volume) override {
-        player_.PlayNote(channel, instrument, period, volume);
-    }
-    void Render(std::uint8_t* buffer, int n) override { player_.Render(buffer, n); }
-
-  private:
-    AmigaMusicPlayer player_;
-};
-
-// The other sources' players record their calls.
-class TestPlayers final : public SoundPlayerFactory {
-  public:
-    explicit TestPlayers(FakeSoundWorld& world) : fakes_(MakeFakePlayerFactory(world)) {}
-    std::unique_ptr<AmigaMusic> MakeAmigaMusic() override { return std::make_unique<DevicelessAmigaMusic>(); }
-    std::unique_ptr<PcSpeakerMusic> MakePcSpeakerMusic() override { return fakes_->MakePcSpeakerMusic(); }
-    std::unique_ptr<AdlibMusic> MakeAdlibMusic() override { return fakes_->MakeAdlibMusic(); }
-    std::unique_ptr<C64Music> MakeC64Music() override { return fakes_->MakeC64Music(); }
-    std::unique_ptr<PcSpeakerSfx> MakePcSpeakerSfx() override { return fakes_->MakePcSpeakerSfx(); }
-    std::unique_ptr<AdlibSfx> MakeAdlibSfx() override { return fakes_->MakeAdlibSfx(); }
-    std::unique_ptr<C64Sfx> MakeC64Sfx() override { return fakes_->MakeC64Sfx(); }
-    std::unique_ptr<AdlibEngine> MakeAdlibEngine() override { return fakes_->MakeAdlibEngine(); }
-    std::unique_ptr<C64Engine> MakeC64Engine() override { return fakes_->MakeC64Engine(); }
-
-  private:
-    std::unique_ptr<SoundPlayerFactory> fakes_;
-};
-
 struct Start {
     std::vector<std::string> warnings;
     std::vector<std::string> infos;
@@ -105,7 +54,7 @@ struct Start {
 // Starts `game` from `folder` with its sound, as the program does.
 Start StartGame(const fs::path& folder, int game, bool muted = false) {
     FakeSoundWorld world;
-    AudioManager::SetPlayerFactoryForTesting([&world] { return std::make_unique<TestPlayers>(world); });
+    AudioManager::SetPlayerFactoryForTesting([&world] { return MakeFakePlayerFactoryWithAmigaMusic(world); });
     struct BuildPlayersAfter {
         ~BuildPlayersAfter() { AudioManager::SetPlayerFactoryForTesting({}); }
     } buildPlayersAfter;
@@ -166,9 +115,10 @@ TEST_F(AmigaSoundFiles, EachDamageTheReadersSeeIsToldOnceWithWhatTheGamePlaysWit
     const std::string vll0Short =
         "it is cut short (20000 bytes, 37748 needed); no crash, part mount, wheel nut, "
         "car jack and cop siren sounds";
-    // The music's one instrument of the second bank reads its first 2000 bytes.
+    // Its effects read its first 2384 bytes, the music's one instrument of the second bank its
+    // first 2000.
     const std::string vll1Short =
-        "it is cut short (1250 bytes, 2000 needed); no whole samples of instrument 2 of the Amiga music";
+        "it is cut short (1250 bytes, 2384 needed); no whole samples of instrument 2 of the Amiga music";
     const std::vector<Case> cases = {
         // Changed sample bytes are still sound.
         {"vll0.wave", D::kMiddleOverwritten, "", false, {}},
@@ -185,15 +135,23 @@ TEST_F(AmigaSoundFiles, EachDamageTheReadersSeeIsToldOnceWithWhatTheGamePlaysWit
         {"vll1.wave", D::kHeaderChecksum, kDiskRefusal + kNoMusic, true, kVll1Samples},
         // Streams of other notes that still end where songs may end are songs still, here one
         // fewer than the game plays; the other damages leave a stream without its end, or end a
-        // song before its fourth stream.
+        // song before its fourth stream (64 bytes 0xFF are 16 songs of empty streams).
         {"mvl.note",
          D::kMiddleOverwritten,
          "it holds 3 songs, the game plays 4; no ending tune of the Amiga music (another of its songs plays)",
          false,
          {}},
-        {"mvl.note", D::kFirst64Ff, "it holds no whole song" + kNoMusic, true, {}},
-        {"mvl.note", D::kLastQuarterZeroed, "it holds no whole song" + kNoMusic, true, {}},
-        {"mvl.note", D::kSizeHalved, "it holds no whole song" + kNoMusic, true, {}},
+        {"mvl.note", D::kFirst64Ff, "its 17th song ends after 2 of its 4 streams" + kNoMusic, true, {}},
+        {"mvl.note",
+         D::kLastQuarterZeroed,
+         "its third song has a stream without its end byte" + kNoMusic,
+         true,
+         {}},
+        {"mvl.note",
+         D::kSizeHalved,
+         "its second song has a stream without its end byte" + kNoMusic,
+         true,
+         {}},
         {"mvl.note", D::kSizePastBlocks, kPastBlocks + kNoMusic, true, {}},
         {"mvl.note", D::kHeaderChecksum, kDiskRefusal + kNoMusic, true, {}},
         // What instruments of other values and fewer whole ones cost: below, per game.
@@ -259,7 +217,8 @@ TEST_F(AmigaSoundFiles, WhatTheMusicPlaysFromItsFilesIsToldByWhatItLoses) {
         std::optional<AdfFileDamage> damage;
         std::string told; // after "<file> on <disk> is left out: "; empty: no line
         bool music;
-        int firstOffset = -1; // vll.ins's instrument 0 starts here instead, when set
+        int firstOffset = -1;         // vll.ins's instrument 0 starts here instead, when set
+        const char* blamed = nullptr; // the file the line names, when not the one damaged
     };
     const auto cutTo = [](std::size_t size) { return [size](Bytes& bytes) { bytes.resize(size); }; };
     // Every instrument record's bank word.
@@ -272,6 +231,14 @@ TEST_F(AmigaSoundFiles, WhatTheMusicPlaysFromItsFilesIsToldByWhatItLoses) {
     std::vector<AmigaMusicPlayer::Song> songs;
     ASSERT_TRUE(AmigaMusicPlayer::ParseNotes(MakeAmigaNoteFile(), songs));
     ASSERT_EQ(songs.size(), 4u);
+    // One instrument record's offset word.
+    const auto offset = [](int game, int instrument, int value) {
+        return [game, instrument, value](Bytes& bytes) {
+            const std::size_t at = static_cast<std::size_t>(instrument) * (game == 2 ? 18 : 10) + 8;
+            bytes[at] = static_cast<unsigned char>(value >> 8);
+            bytes[at + 1] = static_cast<unsigned char>(value & 0xFF);
+        };
+    };
     const std::string cues = " or Amiga cue notes of the intro and the gas station";
     const std::string vll0Lost =
         "it is cut short (1 byte, 37748 needed); no Amiga engine sound, Amiga effects, notes of ";
@@ -357,24 +324,75 @@ TEST_F(AmigaSoundFiles, WhatTheMusicPlaysFromItsFilesIsToldByWhatItLoses) {
          "it holds 1 song, the game plays 4; no 2 of the 3 songs of the Amiga music or ending tune of the "
          "Amiga music (another of its songs plays)",
          true},
-        // The effects take none of vll1.wave, the instruments its first 2000 bytes.
-        // A bank cut before an instrument's start is blamed, one whose instrument reaches past
-        // its whole length is not.
+        // A stream without its end byte makes the file unreadable, whatever whole songs are
+        // before it.
+        {1,
+         "mvl.note",
+         cutTo(songs[1][2] + 1),
+         {},
+         "its second song has a stream without its end byte" + kNoMusic,
+         false},
+        {2,
+         "mvl.note",
+         cutTo(songs[3][1]),
+         {},
+         "its fourth song has a stream without its end byte" + kNoMusic,
+         false},
+        // Streams that loop for longer than the check plays are kept.
+        {1, "mvl.note", [](Bytes& bytes) { bytes = MakeAmigaRunawayNoteFile(); }, {}, "", true},
+        {2, "mvl.note", [](Bytes& bytes) { bytes = MakeAmigaRunawayNoteFile(4049); }, {}, "", true},
+        // A bank as long as its effects read is whole: an instrument that starts past it is
+        // vll.ins's fault. Only a bank shorter than its effects read is cut. One whose
+        // instrument reaches past its whole length is cut there in the game as it was made.
         {1,
          "vll0.wave",
          cutTo(38000),
          {},
-         "it is cut short (38000 bytes, 39064 needed); no notes of instrument 0 of the Amiga music",
+         "1 of its instruments starts past the end of its sample bank; no notes of instrument 0 of the Amiga "
+         "music",
          true,
-         39000},
+         39000,
+         "vll.ins"},
+        {1,
+         "vll.ins",
+         offset(1, 2, 2560),
+         {},
+         "1 of its instruments starts past the end of its sample bank; no notes of instrument 2 of the Amiga "
+         "music",
+         true},
+        {1,
+         "vll.ins",
+         offset(1, 4, 0xFF00),
+         {},
+         "1 of its instruments starts past the end of its sample bank; no notes of instrument 4 of the Amiga "
+         "music",
+         true},
+        {1,
+         "vll.ins",
+         offset(1, 2, 2499),
+         {},
+         "1 of its instruments has too few sample bytes to sound; no notes of instrument 2 of the Amiga "
+         "music",
+         true},
         {1, "vll0.wave", {}, {}, "", true, 39990},
+        // A bank cut short of its effects is blamed for the instruments it no longer holds
+        // whole, and needs what those effects and the instruments that start in it read.
+        {2,
+         "vll1.wave",
+         cutTo(300),
+         {},
+         "it is cut short (300 bytes, 2384 needed); no whole samples of instruments 2 and 4 of the Amiga "
+         "music",
+         true},
+        // The effects play none of vll1.wave, whose sample table reads its first 2384 bytes;
+        // the instruments read its first 2000.
         {1, "vll1.wave", cutTo(2383), {}, "", true},
         {2, "vll1.wave", cutTo(2355), {}, "", true},
         {1,
          "vll1.wave",
          cutTo(1999),
          {},
-         "it is cut short (1999 bytes, 2000 needed); no whole samples of instrument 2 of the Amiga music",
+         "it is cut short (1999 bytes, 2384 needed); no whole samples of instrument 2 of the Amiga music",
          true},
         {1,
          "vll0.wave",
@@ -410,8 +428,8 @@ TEST_F(AmigaSoundFiles, WhatTheMusicPlaysFromItsFilesIsToldByWhatItLoses) {
         const Start start = StartGame(dir.path(), c.game);
         std::vector<std::string> expected;
         if (!c.told.empty())
-            expected.push_back("AssetManager: " + std::string(c.file) + " on " + Disk1Name(c.game) +
-                               " is left out: " + c.told);
+            expected.push_back("AssetManager: " + std::string(c.blamed ? c.blamed : c.file) + " on " +
+                               Disk1Name(c.game) + " is left out: " + c.told);
         EXPECT_EQ(start.warnings, expected);
         EXPECT_EQ(start.music, c.music);
         EXPECT_EQ(start.musicSource,
@@ -419,24 +437,59 @@ TEST_F(AmigaSoundFiles, WhatTheMusicPlaysFromItsFilesIsToldByWhatItLoses) {
     }
 }
 
-// Music that would sound no note names the music that plays instead, and that music plays.
+// Music that would sound no note names the music that plays instead, and that music plays, and
+// each file to blame tells all it costs.
 TEST_F(AmigaSoundFiles, SilentMusicNamesWhatPlaysInstead) {
-    TempDir dir("quill-amigasound-silent");
-    GameFolderOptions options;
-    options.dos = true;
-    options.patch = [](const std::string& name, Bytes& bytes) {
-        if (name == "vll.ins")
-            for (std::size_t at = 4; at < bytes.size(); at += 10)
-                bytes[at + 1] = 2;
+    const std::string disk = " on VL1AMIGA_DISK1.adf in vl1amiga.zip is left out: ";
+    struct Case {
+        const char* name;
+        bool dos;
+        bool c64;
+        std::function<void(const std::string&, Bytes&)> patch;
+        std::vector<std::string> lines;
+        AudioManager::MusicSource music;
     };
-    WriteGameFolder(dir.path(), options);
-    const Start start = StartGame(dir.path(), 1);
-    EXPECT_EQ(start.warnings,
-              std::vector<std::string>{
-                  "AssetManager: vll.ins on VL1AMIGA_DISK1.adf in vl1amiga.zip is left out: 8 of its "
-                  "instruments name no sample bank; no Amiga music (using the PC speaker music)"});
-    EXPECT_FALSE(start.music);
-    EXPECT_EQ(start.musicSource, AudioManager::MusicSource::PcSpeaker);
+    const Case cases[] = {
+        {"every instrument naming no bank, with the DOS files",
+         true,
+         false,
+         [](const std::string& name, Bytes& bytes) {
+             if (name == "vll.ins")
+                 for (std::size_t at = 4; at < bytes.size(); at += 10)
+                     bytes[at + 1] = 2;
+         },
+         {"AssetManager: vll.ins" + disk +
+          "8 of its instruments name no sample bank; no Amiga music (using the PC speaker music)"},
+         AudioManager::MusicSource::PcSpeaker},
+        // The one instrument of the second bank keeps one byte: a level, no wave.
+        {"both wave files cut to one byte, with the C64 disk",
+         false,
+         true,
+         [](const std::string& name, Bytes& bytes) {
+             if (name == "vll0.wave" || name == "vll1.wave")
+                 bytes.resize(1);
+         },
+         // One line tells the folder's disk, each file in turn.
+         {"AssetManager: vll1.wave" + disk +
+          "it is cut short (1 byte, 2384 needed); no Amiga music (using the C64 music); vll0.wave" + disk +
+          "it is cut short (1 byte, 37748 needed); no Amiga engine sound, Amiga effects or Amiga music "
+          "(using the C64 music)"},
+         AudioManager::MusicSource::C64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir("quill-amigasound-silent");
+        GameFolderOptions options;
+        options.dos = c.dos;
+        options.patch = c.patch;
+        WriteGameFolder(dir.path(), options);
+        if (c.c64)
+            WriteWholeFile(dir.path() / "VORLANC1.D64", MakeD64Image(MakeC64GamePrograms()));
+        const Start start = StartGame(dir.path(), 1);
+        EXPECT_EQ(start.warnings, c.lines);
+        EXPECT_FALSE(start.music);
+        EXPECT_EQ(start.musicSource, c.music);
+    }
 }
 
 // The line names the zip the disk is in, and the music the game plays instead.

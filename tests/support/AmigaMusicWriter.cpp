@@ -86,6 +86,26 @@ std::vector<unsigned char> MakeAmigaNoteFile() {
     return EncodeAmigaSongs({song0, song1, song2, song3});
 }
 
+std::vector<unsigned char> MakeAmigaRunawayNoteFile(std::size_t body, bool firstNote) {
+    std::vector<AmigaSongStreams> songs(4);
+    for (AmigaSongStreams& song : songs) {
+        for (std::size_t ch = 0; ch < song.size(); ++ch) {
+            AmigaStream& stream = song[ch];
+            if (firstNote && ch == 0)
+                stream.insert(stream.end(), {12, 1});
+            for (unsigned char mark = 0; mark < 5; ++mark)
+                stream.insert(stream.end(), {kMark, mark});
+            for (std::size_t i = 0; i < body + ch; ++i)
+                stream.insert(stream.end(), {i % 2 == 0 ? kVolUp : kVolDown, 1});
+            // Count nibble 14: each stretch plays 15 times.
+            for (int mark = 4; mark >= 0; --mark)
+                stream.insert(stream.end(), {kRepeat, static_cast<unsigned char>(0xE0 | mark)});
+            stream.insert(stream.end(), {kJump, 0});
+        }
+    }
+    return EncodeAmigaSongs(songs);
+}
+
 std::vector<unsigned char> MakeAmigaInstrumentFile(int game) {
     // The generated vll0.wave holds a 64-byte triangle period at 472..983; vll1.wave is 2500
     // bytes of pattern.

@@ -4,6 +4,7 @@
 // big-endian. The generated disk holds the files made here; tests build their own tiny ones
 // with the encoders.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -24,7 +25,8 @@ struct AmigaInstrumentRecord {
 // Each stream closed by 0xFF; with `songEnd`, 0xEF after each song's fourth stream.
 std::vector<unsigned char> EncodeAmigaSongs(const std::vector<AmigaSongStreams>& songs, bool songEnd = true);
 // Records of 10 bytes in game 1, 18 in game 2 (the last eight bytes zero).
-std::vector<unsigned char> EncodeAmigaInstruments(const std::vector<AmigaInstrumentRecord>& instruments, int game);
+std::vector<unsigned char> EncodeAmigaInstruments(const std::vector<AmigaInstrumentRecord>& instruments,
+                                                  int game);
 // Sixteen signed words a record: the eight targets, then the eight rates.
 std::vector<unsigned char> EncodeAmigaEnvelopes(const std::vector<std::array<std::int16_t, 16>>& envelopes);
 
@@ -37,5 +39,13 @@ std::vector<unsigned char> EncodeAmigaEnvelopes(const std::vector<std::array<std
 std::vector<unsigned char> MakeAmigaNoteFile();
 std::vector<unsigned char> MakeAmigaInstrumentFile(int game);
 std::vector<unsigned char> MakeAmigaEnvelopeFile();
+
+// A note file the format takes whose rows never come round in any time the game would play it:
+// four songs, each channel five loops of 15 inside one another around volume changes (commands
+// that never wait), `body` of them on channel 0 and one more on each channel after, so every row
+// reads as many commands as a row may and the channels line up again only after millions of
+// rows. A body of 1 gives 452 bytes, each more adds 32. With `firstNote`, each song's channel 0
+// opens with one note of instrument 0.
+std::vector<unsigned char> MakeAmigaRunawayNoteFile(std::size_t body = 1, bool firstNote = false);
 
 } // namespace testsupport

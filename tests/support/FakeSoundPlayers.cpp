@@ -1,5 +1,6 @@
 #include "support/FakeSoundPlayers.h"
 
+#include "audio/AmigaMusicPlayer.h"
 #include "support/D64Writer.h"
 
 #include <algorithm>
@@ -323,10 +324,49 @@ class FakeC64Engine final : public C64Engine {
     FakeSoundWorld& w_;
 };
 
+// The Amiga music's own player, which takes the files as the game does, without a device: the
+// test's sound driver opens one device, which the engine sound takes.
+class DevicelessAmigaMusic final : public AmigaMusic {
+  public:
+    bool Open(int rate) override {
+        player_.StartWithoutDevice(rate);
+        return true;
+    }
+    bool Load(const std::uint8_t* note, std::size_t noteSize, const std::uint8_t* wave1,
+              std::size_t wave1Size, const std::uint8_t* wave0, std::size_t wave0Size,
+              const std::uint8_t* ins, std::size_t insSize, const std::uint8_t* env, std::size_t envSize,
+              bool vl2) override {
+        return player_.Load(note, noteSize, wave1, wave1Size, wave0, wave0Size, ins, insSize, env, envSize,
+                            vl2);
+    }
+    void Start() override { player_.Start(); }
+    void Stop() override { player_.Stop(); }
+    void Close() override { player_.Close(); }
+    void SetVolume(float level) override { player_.SetVolume(level); }
+    void Pause() override { player_.Pause(); }
+    void Resume() override { player_.Resume(); }
+    bool IsPaused() const override { return player_.IsPaused(); }
+    void PlaySequence(int song, int tempo, const std::array<int, 4>& instruments,
+                      const std::array<int, 4>& volumes) override {
+        player_.PlaySequence(song, tempo, instruments, volumes);
+    }
+    void PlayNote(int channel, int instrument, int period, int volume) override {
+        player_.PlayNote(channel, instrument, period, volume);
+    }
+    void Render(std::uint8_t* buffer, int n) override { player_.Render(buffer, n); }
+
+  private:
+    AmigaMusicPlayer player_;
+};
+
 class FakeFactory final : public SoundPlayerFactory {
   public:
-    explicit FakeFactory(FakeSoundWorld& w) : w_(w) {}
-    std::unique_ptr<AmigaMusic> MakeAmigaMusic() override { return std::make_unique<FakeAmigaMusic>(w_); }
+    FakeFactory(FakeSoundWorld& w, bool ownAmigaMusic) : w_(w), ownAmigaMusic_(ownAmigaMusic) {}
+    std::unique_ptr<AmigaMusic> MakeAmigaMusic() override {
+        if (ownAmigaMusic_)
+            return std::make_unique<DevicelessAmigaMusic>();
+        return std::make_unique<FakeAmigaMusic>(w_);
+    }
     std::unique_ptr<PcSpeakerMusic> MakePcSpeakerMusic() override {
         return std::make_unique<FakePcSpeakerMusic>(w_);
     }
@@ -342,12 +382,17 @@ class FakeFactory final : public SoundPlayerFactory {
 
   private:
     FakeSoundWorld& w_;
+    bool ownAmigaMusic_;
 };
 
 } // namespace
 
 std::unique_ptr<SoundPlayerFactory> MakeFakePlayerFactory(FakeSoundWorld& world) {
-    return std::make_unique<FakeFactory>(world);
+    return std::make_unique<FakeFactory>(world, false);
+}
+
+std::unique_ptr<SoundPlayerFactory> MakeFakePlayerFactoryWithAmigaMusic(FakeSoundWorld& world) {
+    return std::make_unique<FakeFactory>(world, true);
 }
 
 std::vector<std::uint8_t> MakeC64Disk(const std::vector<std::string>& programs) {

@@ -48,6 +48,10 @@ struct FakeSoundWorld {
 };
 
 std::unique_ptr<SoundPlayerFactory> MakeFakePlayerFactory(FakeSoundWorld& world);
+// The same, but the Amiga music is its own player, which takes the files as the game does and
+// renders without a device (a test's dummy sound driver opens one device, which the engine
+// sound takes).
+std::unique_ptr<SoundPlayerFactory> MakeFakePlayerFactoryWithAmigaMusic(FakeSoundWorld& world);
 
 // A C64 disk image holding the named programs (each a few bytes of its own).
 std::vector<std::uint8_t> MakeC64Disk(const std::vector<std::string>& programs);
