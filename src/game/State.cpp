@@ -90,12 +90,9 @@ void NoteUnlessLoaded(AssetManager& assets, bool loaded, const char* loss) {
 void NoteRoadsideOfWrongKind(AssetManager& assets, const RoadsideTable& table, GameId game,
                              std::size_t pictures, int named) {
     std::vector<int> wrong;
-    for (int i = 0; i < std::clamp(table.count, 0, kRoadsideRecords); ++i) {
-        const int picture = table.pictureIds[static_cast<std::size_t>(i)];
-        if (picture >= 0 && static_cast<std::size_t>(picture) < pictures &&
-            LibPAssetKind(1, picture, game) != kAssetPlain)
+    for (const int picture : RoadsidePictureNumbers(table))
+        if (static_cast<std::size_t>(picture) < pictures && LibPAssetKind(1, picture, game) != kAssetPlain)
             wrong.push_back(picture);
-    }
     if (wrong.empty())
         return;
     for (const int picture : wrong)
