@@ -396,6 +396,16 @@ TEST(DiskOneFiles, TheExecutableCutPastItsRaceTablesTellsTheTextsItLoses) {
         // Zeroed texts are empty texts, as a zeroed table is plausible values.
         {"its result texts zeroed", 1, "Vorlance",
          [](Bytes& b) { std::fill(b.begin() + 182998, b.end(), 0); }, ""},
+        // Other bytes in their place are other texts, each still ended by a 0 byte further on: the
+        // format strings, game 2's grudge night captions and the auto parts ads.
+        {"its format strings 0xFF", 1, "Vorlance",
+         [](Bytes& b) { std::fill(b.begin() + 182998, b.begin() + 183192 + 8, 0xFF); }, ""},
+        {"its format strings 0xFF", 2, "Vorlance",
+         [](Bytes& b) { std::fill(b.begin() + 266466, b.begin() + 266750 + 8, 0xFF); }, ""},
+        {"its grudge night captions 0xFF", 2, "Vorlance",
+         [](Bytes& b) { std::fill(b.begin() + 264448, b.begin() + 264526 + 8, 0xFF); }, ""},
+        {"its auto parts ads 0xFF", 1, "Vorlance",
+         [](Bytes& b) { std::fill(b.begin() + 42190, b.begin() + 42190 + 900, 0xFF); }, ""},
     };
     for (const Case& c : cases)
         CheckCase(c);
