@@ -8,6 +8,7 @@
 #include "data/DosArtMode.h"
 #include "data/ExeFont.h"
 #include "data/ExeTables.h"
+#include "data/GameDataFile.h"
 #include "data/GameFiles.h"
 #include "data/GameTable.h"
 #include "data/GameTexts.h"
@@ -94,8 +95,7 @@ void AssetManager::Load(const fs::path& folder, bool muted, GameId game, bool us
         useDosArt_ = useDosArt;
         DosArtChosen = useDosArt;
         OpenFolder(folder);
-        if (!LoadGameTexts(GetCurrentAmigaExe(), game_ == kGame2))
-            NoteAmigaExeLoss("game texts");
+        NoteGameTextLosses();
         LoadAmigaExeFont();
         InitStockPalettes();
         ReadSounds(muted);
@@ -105,6 +105,18 @@ void AssetManager::Load(const fs::path& folder, bool muted, GameId game, bool us
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Failed to initialize asset manager: %s", e.what());
         throw;
     }
+}
+
+// The executable's texts, and what a damaged one costs the scenes that show them: the messages,
+// the format strings and the newspaper's auto parts ads, whose titles are also the parts' names.
+void AssetManager::NoteGameTextLosses() {
+    const std::vector<unsigned char>& exe = GetCurrentAmigaExe();
+    const bool game2 = game_ == kGame2;
+    LoadGameTexts(exe, game2);
+    for (const std::string& loss : GameTextLosses(exe, game2))
+        NoteAmigaExeLoss(loss);
+    if (ReadClassifiedAds(exe, game_).empty())
+        NoteAmigaExeLoss("auto parts ads and part names");
 }
 
 void AssetManager::ReadAssets() {

@@ -305,6 +305,7 @@ class AssetManager {
     // The folder, the embedded fonts and the current game's files (Init and SetGameDirectory).
     void OpenFolder(const std::filesystem::path& folder);
     void LoadEmbeddedFonts();
+    void NoteGameTextLosses();
     void LoadAmigaExeFont();
     void InitStockPalettes();
     // The sound sources among the player's files, read by Load and handed over by OpenSound.

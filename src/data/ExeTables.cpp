@@ -1,8 +1,8 @@
 #include "data/ExeTables.h"
 
 #include "data/ByteReader.h"
+#include "data/GameTexts.h"
 
-#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -10,8 +10,6 @@ namespace {
 constexpr uint64_t kTextTable = 242938;
 constexpr int kTextRecords = 122;
 constexpr uint64_t kTextRecordSize = 10;
-constexpr uint64_t kTextAddressBase = 238500;
-constexpr uint16_t kTwoStrings = 2;
 
 constexpr uint64_t kPaletteTable = 248068;
 constexpr int kPalettes = 9;
@@ -23,18 +21,13 @@ std::vector<std::vector<std::string>> ReadExeTextTable(std::span<const unsigned 
     if (exe.size() < kTextTable + kTextRecords * kTextRecordSize)
         return {};
     std::vector<std::vector<std::string>> table(kTextRecords);
-    for (int r = 0; r < kTextRecords; ++r) {
-        const uint64_t record = kTextTable + r * kTextRecordSize;
-        const int strings = ReadBE16(exe.data(), record) == kTwoStrings ? 2 : 1;
-        for (int s = 0; s < strings; ++s) {
-            const uint32_t address = ReadBE32(exe.data(), record + 2 + 4 * s);
-            const uint64_t at = uint64_t{address} + kTextAddressBase;
-            if (address == 0 || at >= exe.size())
-                break;
-            const auto first = exe.begin() + static_cast<std::ptrdiff_t>(at);
-            table[r].emplace_back(first, std::find(first, exe.end(), 0));
-        }
-    }
+    // Game 2's message table, walked as the game texts are; a line past the end ends its record.
+    ForEachGameTextLine(exe, true, [&](int row, int, std::uint64_t position) {
+        if (position >= exe.size())
+            return false;
+        table[static_cast<std::size_t>(row)].push_back(ReadCStringAt(exe, position));
+        return true;
+    });
     return table;
 }
 

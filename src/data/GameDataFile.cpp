@@ -228,18 +228,25 @@ std::vector<VlDriverData> ReadDriverData(ByteSpan data) {
     return drivers;
 }
 
-std::vector<std::string> ReadDriverNames(ByteSpan data) {
-    if (data.size() <= 583) {
+namespace {
+
+// The drivers' names of either game's Amiga data file, nothing when it is too short for the car
+// specs whose first ad address the names count from. `outside` as ReadNames'.
+std::vector<std::string> ReadGameDriverNames(ByteSpan data, bool game2, std::vector<int>* outside = nullptr) {
+    if (data.size() <= (game2 ? 659u : 583u)) {
         return {};
     }
-    return ReadNames(data, 226, kGame1AdsOffset);
+    return ReadNames(data, game2 ? 230 : 226, game2 ? kGame2AdsOffset : kGame1AdsOffset, outside);
+}
+
+} // namespace
+
+std::vector<std::string> ReadDriverNames(ByteSpan data) {
+    return ReadGameDriverNames(data, false);
 }
 
 std::vector<std::string> ReadVl2DriverNames(ByteSpan data) {
-    if (data.size() <= 659) {
-        return {};
-    }
-    return ReadNames(data, 230, kGame2AdsOffset);
+    return ReadGameDriverNames(data, true);
 }
 
 // ---- Sprite references ----
@@ -509,9 +516,8 @@ DataFilePicturesOutside FindDataFilePicturesOutside(ByteSpan data, GameId game, 
         }
     }
     const bool game2 = game == kGame2;
-    if (data.size() > (game2 ? 659u : 583u)) {
-        std::vector<int> names;
-        ReadNames(data, game2 ? 230 : 226, game2 ? kGame2AdsOffset : kGame1AdsOffset, &names);
+    std::vector<int> names;
+    if (!ReadGameDriverNames(data, game2, &names).empty()) {
         found.namesRead = kDriverCount;
         found.names = static_cast<int>(names.size());
         if (!names.empty())

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -54,6 +55,11 @@ std::string ReadCStringAt(std::span<const unsigned char> bytes, std::uint64_t po
     return std::string(begin, std::find(begin, bytes.end(), 0));
 }
 
+bool CStringWholeAt(std::span<const unsigned char> bytes, std::uint64_t position) {
+    return position < bytes.size() &&
+           std::find(bytes.begin() + static_cast<std::ptrdiff_t>(position), bytes.end(), 0) != bytes.end();
+}
+
 std::uint32_t ReadU32BEAt(std::span<const unsigned char> bytes, std::uint64_t position) {
     if (position > bytes.size() || bytes.size() - position < 4)
         return 0;
@@ -62,56 +68,63 @@ std::uint32_t ReadU32BEAt(std::span<const unsigned char> bytes, std::uint64_t po
            static_cast<std::uint32_t>(bytes[p + 2]) << 8 | bytes[p + 3];
 }
 
+namespace {
+
+bool TableWhole(std::span<const unsigned char> executable, const TextLocations& at) {
+    return executable.size() >=
+           at.messageTable + kMessageRecordSize * static_cast<std::uint64_t>(at.messageCount);
+}
+
+} // namespace
+
+void ForEachGameTextLine(std::span<const unsigned char> executable, bool game2,
+                         const std::function<bool(int row, int line, std::uint64_t position)>& visit) {
+    const TextLocations& at = kLocations[game2 ? 1 : 0];
+    if (!TableWhole(executable, at))
+        return;
+    for (int i = 0; i < at.messageCount; ++i) {
+        const std::uint64_t record = at.messageTable + kMessageRecordSize * static_cast<std::uint64_t>(i);
+        const bool twoLines = executable[record] == 0 && executable[record + 1] == 2;
+        for (int line = 0; line < (twoLines ? 2 : 1); ++line) {
+            const std::uint32_t pointer =
+                ReadU32BEAt(executable, record + 2 + 4 * static_cast<std::uint64_t>(line));
+            // 64-bit sum: a pointer near 4 GiB must land past the end, not wrap to the start.
+            if (pointer == 0 || !visit(i, line, at.stringBase + pointer))
+                break;
+        }
+    }
+}
+
 bool LoadGameTexts(std::span<const unsigned char> executable, bool game2) {
     const TextLocations& at = kLocations[game2 ? 1 : 0];
     LoadedTexts& texts = Texts();
     texts.game2 = game2;
     texts.messages.assign(static_cast<std::size_t>(at.messageCount), std::string());
     texts.formats.assign(kGameFormatStrings, std::string());
-    if (executable.size() <
-        at.messageTable + kMessageRecordSize * static_cast<std::uint64_t>(at.messageCount))
+    if (!TableWhole(executable, at))
         return false;
 
     for (int k = 0; k < kGameFormatStrings; ++k)
         texts.formats[static_cast<std::size_t>(k)] =
             ReadCStringAt(executable, at.formats[static_cast<std::size_t>(k)]);
 
-    for (int i = 0; i < at.messageCount; ++i) {
-        const std::uint64_t record = at.messageTable + kMessageRecordSize * static_cast<std::uint64_t>(i);
-        const bool twoLines = executable[record] == 0 && executable[record + 1] == 2;
-        std::string& message = texts.messages[static_cast<std::size_t>(i)];
-        for (int line = 0; line < (twoLines ? 2 : 1); ++line) {
-            const std::uint32_t pointer =
-                ReadU32BEAt(executable, record + 2 + 4 * static_cast<std::uint64_t>(line));
-            if (pointer == 0)
-                break;
-            if (line > 0)
-                message += '\n';
-            // 64-bit sum: a pointer near 4 GiB must land past the end, not wrap to the start.
-            message += ReadCStringAt(executable, at.stringBase + pointer);
-        }
-    }
+    ForEachGameTextLine(executable, game2, [&](int row, int line, std::uint64_t position) {
+        std::string& message = texts.messages[static_cast<std::size_t>(row)];
+        if (line > 0)
+            message += '\n';
+        message += ReadCStringAt(executable, position);
+        return true;
+    });
     return true;
 }
-
-namespace {
-
-// Whether the text at `position` ends with its 0 byte inside the file.
-bool TextWhole(std::span<const unsigned char> bytes, std::uint64_t position) {
-    return position < bytes.size() &&
-           std::find(bytes.begin() + static_cast<std::ptrdiff_t>(position), bytes.end(), 0) != bytes.end();
-}
-
-} // namespace
 
 std::vector<int> FindCutFormatStrings(std::span<const unsigned char> executable, bool game2) {
     const TextLocations& at = kLocations[game2 ? 1 : 0];
     std::vector<int> cut;
-    if (executable.size() <
-        at.messageTable + kMessageRecordSize * static_cast<std::uint64_t>(at.messageCount))
-        return cut;
+    // Without the message table LoadGameTexts reads no format string, even one that lies earlier.
+    const bool table = TableWhole(executable, at);
     for (int k = 0; k < kGameFormatStrings; ++k)
-        if (!TextWhole(executable, at.formats[static_cast<std::size_t>(k)]))
+        if (!table || !CStringWholeAt(executable, at.formats[static_cast<std::size_t>(k)]))
             cut.push_back(k);
     return cut;
 }
@@ -119,26 +132,44 @@ std::vector<int> FindCutFormatStrings(std::span<const unsigned char> executable,
 LostGameTexts FindLostGameTexts(std::span<const unsigned char> executable, bool game2) {
     const TextLocations& at = kLocations[game2 ? 1 : 0];
     LostGameTexts found;
-    found.total = at.messageCount;
-    if (executable.size() <
-        at.messageTable + kMessageRecordSize * static_cast<std::uint64_t>(at.messageCount))
-        return found;
-    // The same walk as LoadGameTexts, so that what is told is what the scenes then miss.
-    for (int i = 0; i < at.messageCount; ++i) {
-        const std::uint64_t record = at.messageTable + kMessageRecordSize * static_cast<std::uint64_t>(i);
-        const bool twoLines = executable[record] == 0 && executable[record + 1] == 2;
-        for (int line = 0; line < (twoLines ? 2 : 1); ++line) {
-            const std::uint32_t pointer =
-                ReadU32BEAt(executable, record + 2 + 4 * static_cast<std::uint64_t>(line));
-            if (pointer == 0)
-                break;
-            if (!TextWhole(executable, at.stringBase + pointer)) {
-                ++found.lost;
-                break;
-            }
-        }
-    }
+    // Row 0 is no text id's: no scene shows it, and it is not counted.
+    found.total = at.messageCount - 1;
+    // The walk LoadGameTexts takes, so that what is told is what the scenes then miss.
+    ForEachGameTextLine(executable, game2, [&](int row, int, std::uint64_t position) {
+        if (row == 0 || CStringWholeAt(executable, position))
+            return true;
+        ++found.lost;
+        return false;
+    });
     return found;
+}
+
+std::vector<std::string> GameTextLosses(std::span<const unsigned char> executable, bool game2) {
+    std::vector<std::string> losses;
+    const TextLocations& at = kLocations[game2 ? 1 : 0];
+    if (!TableWhole(executable, at)) {
+        losses.push_back("game texts");
+    } else if (const LostGameTexts messages = FindLostGameTexts(executable, game2); messages.lost > 0) {
+        losses.push_back(messages.lost == messages.total
+                             ? std::string("game texts")
+                             : std::to_string(messages.lost) + " of the " + std::to_string(messages.total) +
+                                   " game texts");
+    }
+    // The format strings by what the player no longer reads: the race's result lines (its time,
+    // speed and win), the fine of a bust, the wreck's line for blown tires and its other lines.
+    struct Group {
+        int first, last;
+        const char* loss;
+    };
+    constexpr Group kGroups[] = {{0, 3, "race result texts"},
+                                 {4, 4, "police fine text"},
+                                 {5, 5, "blown tires text"},
+                                 {6, 8, "wreck texts"}};
+    const std::vector<int> cut = FindCutFormatStrings(executable, game2);
+    for (const Group& group : kGroups)
+        if (std::any_of(cut.begin(), cut.end(), [&](int k) { return k >= group.first && k <= group.last; }))
+            losses.push_back(group.loss);
+    return losses;
 }
 
 int GameTextIndex(int id, bool game2) {

@@ -90,12 +90,9 @@ void NoteUnlessLoaded(AssetManager& assets, bool loaded, const char* loss) {
 void NoteRoadsideOfWrongKind(AssetManager& assets, const RoadsideTable& table, GameId game,
                              std::size_t pictures, int named) {
     std::vector<int> wrong;
-    for (int i = 0; i < std::clamp(table.count, 0, kRoadsideRecords); ++i) {
-        const int picture = table.pictureIds[static_cast<std::size_t>(i)];
-        if (picture >= 0 && static_cast<std::size_t>(picture) < pictures &&
-            LibPAssetKind(1, picture, game) != kAssetPlain)
+    for (const int picture : RoadsidePictureNumbers(table))
+        if (static_cast<std::size_t>(picture) < pictures && LibPAssetKind(1, picture, game) != kAssetPlain)
             wrong.push_back(picture);
-    }
     if (wrong.empty())
         return;
     for (const int picture : wrong)
@@ -146,33 +143,11 @@ void NoteRaceTableLosses(AssetManager& assets, const std::vector<unsigned char>&
     }
 }
 
-// The format strings a cut executable lost, told by what the player no longer reads: the race's
-// result lines (its time, speed and win), the fine of a bust, the wreck's line for blown tires and
-// its other lines.
-void NoteCutFormatStrings(AssetManager& assets, const std::vector<unsigned char>& exe, bool game2) {
-    struct Group {
-        int first, last;
-        const char* loss;
-    };
-    constexpr Group kGroups[] = {{0, 3, "race result texts"},
-                                 {4, 4, "police fine text"},
-                                 {5, 5, "blown tires text"},
-                                 {6, 8, "wreck texts"}};
-    const std::vector<int> cut = FindCutFormatStrings(exe, game2);
-    for (const Group& group : kGroups)
-        if (std::any_of(cut.begin(), cut.end(), [&](int k) { return k >= group.first && k <= group.last; }))
-            assets.NoteAmigaExeLoss(group.loss);
-}
-
-// Messages whose pointers lead outside the executable come out empty in every scene that shows
-// them: told with how many, as the player misses them.
-void NoteLostGameTexts(AssetManager& assets, const std::vector<unsigned char>& exe, bool game2) {
-    const LostGameTexts texts = FindLostGameTexts(exe, game2);
-    if (texts.lost == 0)
-        return;
-    assets.NoteAmigaExeLoss(texts.lost == texts.total ? std::string("game texts")
-                                                      : std::to_string(texts.lost) + " of the " +
-                                                            std::to_string(texts.total) + " game texts");
+// Grudge night's captions a cut executable does not hold whole: the night shows them cut or
+// empty. Its other texts are game texts, told with them.
+void NoteCutGrudgeCaptions(AssetManager& assets, const std::vector<unsigned char>& exe, bool game2) {
+    if (game2 && GrudgeCaptionsCut(exe))
+        assets.NoteAmigaExeLoss("grudge night captions");
 }
 
 [[noreturn]] void TellFailedStart(const std::exception& e) {
@@ -232,8 +207,7 @@ void State::Load(bool debug, const std::string& gameDir, bool mute, int game, bo
                              "aqueduct star table (using a built-in copy)");
         }
         NoteRaceTableLosses(*assets_, exe, game2);
-        NoteCutFormatStrings(*assets_, exe, game2);
-        NoteLostGameTexts(*assets_, exe, game2);
+        NoteCutGrudgeCaptions(*assets_, exe, game2);
 
         // The data file's picture numbers outside lib.p are known before the cars and scenes ask
         // for them, and told once the cars are set up, with any reason the cars gave before: a

@@ -49,12 +49,17 @@ RoadsideTable LoadGameRoadsideTable(std::span<const unsigned char> exe, bool gam
                              game2 ? kRoadsideRecords : kGame1RoadsideCount);
 }
 
+std::vector<int> RoadsidePictureNumbers(const RoadsideTable& table) {
+    std::vector<int> numbers;
+    for (int i = 0; i < std::clamp(table.count, 0, kRoadsideRecords); ++i)
+        if (const int picture = table.pictureIds[static_cast<std::size_t>(i)]; picture >= 0)
+            numbers.push_back(picture);
+    return numbers;
+}
+
 RoadsidePicturesOutside FindRoadsidePicturesOutside(const RoadsideTable& table, std::size_t pictures) {
     RoadsidePicturesOutside found;
-    for (int i = 0; i < std::clamp(table.count, 0, kRoadsideRecords); ++i) {
-        const int picture = table.pictureIds[static_cast<std::size_t>(i)];
-        if (picture < 0)
-            continue;
+    for (const int picture : RoadsidePictureNumbers(table)) {
         ++found.named;
         if (static_cast<std::size_t>(picture) >= pictures)
             found.pictures.push_back(picture);

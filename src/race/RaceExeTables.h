@@ -44,6 +44,10 @@ RoadsideTable LoadRoadsideTable(std::span<const unsigned char> exe, std::size_t 
 // executable with the same call, so what it finds there the race finds too.
 RoadsideTable LoadGameRoadsideTable(std::span<const unsigned char> exe, bool game2);
 
+// The picture numbers a roadside table's records name, in the table's order (records with no
+// picture left out): every check of its numbers walks these.
+std::vector<int> RoadsidePictureNumbers(const RoadsideTable& table);
+
 // The records of a roadside table that name a picture outside a lib.p of `pictures` pictures:
 // the race draws nothing for them.
 struct RoadsidePicturesOutside {

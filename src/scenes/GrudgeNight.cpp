@@ -26,9 +26,6 @@
 namespace {
 
 constexpr int kTitlePicture = 297; // of game 2's lib.p
-constexpr std::uint64_t kRoundCaption = 264448;
-constexpr std::uint64_t kFieldCaption = 264486;
-constexpr std::uint64_t kFinishedCaption = 264526;
 constexpr std::array<int, 4> kSlideStarts = {188, 296, 196, 102};
 constexpr int kSlideStep = 2;
 constexpr int kLabelColor = 0xE0E0E0;
@@ -144,9 +141,9 @@ const GrudgeTexts& GrudgeNight::Texts() {
         texts_.table = ReadExeTextTable(exe);
         textsRead_ = true;
     }
-    texts_.roundCaption = ExeString(exe, kRoundCaption);
-    texts_.fieldCaption = ExeString(exe, kFieldCaption);
-    texts_.finishedCaption = ExeString(exe, kFinishedCaption);
+    texts_.roundCaption = ExeString(exe, kGrudgeRoundCaption);
+    texts_.fieldCaption = ExeString(exe, kGrudgeFieldCaption);
+    texts_.finishedCaption = ExeString(exe, kGrudgeFinishedCaption);
     return texts_;
 }
 

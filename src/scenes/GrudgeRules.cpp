@@ -1,5 +1,6 @@
 #include "scenes/GrudgeRules.h"
 
+#include "data/GameTexts.h"
 #include "race/RaceResult.h"
 
 #include <algorithm>
@@ -301,10 +302,12 @@ std::string ReplaceFirst(std::string text, std::string_view pattern, std::string
 }
 
 std::string ExeString(std::span<const unsigned char> exe, std::uint64_t offset) {
-    if (offset >= exe.size())
-        return {};
-    const auto first = exe.begin() + static_cast<std::ptrdiff_t>(offset);
-    return std::string(first, std::find(first, exe.end(), 0));
+    return ReadCStringAt(exe, offset);
+}
+
+bool GrudgeCaptionsCut(std::span<const unsigned char> exe) {
+    return !CStringWholeAt(exe, kGrudgeRoundCaption) || !CStringWholeAt(exe, kGrudgeFieldCaption) ||
+           !CStringWholeAt(exe, kGrudgeFinishedCaption);
 }
 
 std::string GrudgeTexts::Text(int id, int line) const {

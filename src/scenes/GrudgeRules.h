@@ -108,6 +108,15 @@ std::string ReplaceFirst(std::string text, std::string_view pattern, std::string
 // follows, and is empty beyond it.
 std::string ExeString(std::span<const unsigned char> exe, std::uint64_t offset);
 
+// Where game 2's executable keeps the night's captions: the round's (with one number), the
+// field's and the standings'.
+inline constexpr std::uint64_t kGrudgeRoundCaption = 264448;
+inline constexpr std::uint64_t kGrudgeFieldCaption = 264486;
+inline constexpr std::uint64_t kGrudgeFinishedCaption = 264526;
+// Whether a cut executable does not hold one of them whole: it starts at or past the end, or
+// finds no 0 byte before it (the night shows it cut short). A zeroed caption is an empty one.
+bool GrudgeCaptionsCut(std::span<const unsigned char> exe);
+
 // Game 2's texts that the night shows: the executable's text table and three captions.
 struct GrudgeTexts {
     std::vector<std::vector<std::string>> table;

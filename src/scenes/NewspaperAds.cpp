@@ -71,10 +71,11 @@ void Newspaper::LoadClassifieds() {
     std::vector<ClassifiedAd> ads;
     if (assets)
         ads = ReadClassifiedAds(assets->GetCurrentAmigaExe(), game);
+    // Ads that cannot be read were told at the start, in the executable's line.
     if (!ads.empty() && static_cast<int>(ads.size()) == expected)
         partAds_ = std::move(ads);
     else
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "WARNING: expected %d AUTO PARTS classifieds, got %d",
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "WARNING: expected %d AUTO PARTS classifieds, got %d",
                     expected, static_cast<int>(ads.size()));
     partsPages_ = (static_cast<int>(partAds_.size()) + kAdsPerPage - 1) / kAdsPerPage;
     SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Loaded %zu parts classifieds, %d pages", partAds_.size(),

@@ -7,6 +7,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/CarPictureWriter.h"
@@ -145,6 +146,14 @@ TEST(GameDataFileTest, EachReaderAtItsSizeThreshold) {
         EXPECT_EQ(c.count(*c.data), c.full);
         EXPECT_EQ(c.count(Truncated(*c.data, c.threshold)), c.full);
         EXPECT_EQ(c.count(Truncated(*c.data, c.threshold - 1)), 0u);
+    }
+    // The start's check of the data file reads the names behind the same guard as the game.
+    for (const auto& [data, game, threshold] :
+         {std::tuple{&game1, kGame1, std::size_t{584}}, std::tuple{&game2, kGame2, std::size_t{660}}}) {
+        SCOPED_TRACE("names checked, game " + std::to_string(game));
+        EXPECT_EQ(FindDataFilePicturesOutside(Truncated(*data, threshold), game, 400, false).namesRead, 22);
+        EXPECT_EQ(FindDataFilePicturesOutside(Truncated(*data, threshold - 1), game, 400, false).namesRead,
+                  0);
     }
     // Game 1's metadata needs every ad: at 2132 bytes there are none to read.
     EXPECT_EQ(ReadCarMetadata(game1).size(), 25u);

@@ -359,16 +359,19 @@ TEST(GameLoading, ShortExecutableIsToldOnceWithWhatTheStartReadsFromIt) {
         {1, 170341,
          "AssetManager: Vorlance on VL1AMIGA_DISK1.adf in vl1amiga.zip is left out: it is cut short or "
          "damaged "
-         "(170341 bytes); no Amiga font (using the debug font)"},
+         "(170341 bytes); no game texts, race result texts, police fine text, blown tires text, wreck texts "
+         "or "
+         "Amiga font (using the debug font)"},
         {1, 30000,
          "AssetManager: Vorlance on VL1AMIGA_DISK1.adf in vl1amiga.zip is left out: it is cut short or "
          "damaged "
-         "(30000 bytes); no game texts, Amiga font (using the debug font) or mouse pointers"},
+         "(30000 bytes); no game texts, race result texts, police fine text, blown tires text, wreck texts, "
+         "auto parts ads and part names, Amiga font (using the debug font) or mouse pointers"},
         {2, 200000,
          "AssetManager: Vorlance on VL2AMIGA_DISK1.adf in vl2amiga.zip is left out: it is cut short or "
          "damaged "
-         "(200000 bytes); no palette table (using Vorlance's), game texts or Amiga font (using the debug "
-         "font)"},
+         "(200000 bytes); no palette table (using Vorlance's), game texts, race result texts, police fine "
+         "text, blown tires text, wreck texts or Amiga font (using the debug font)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -192,8 +193,9 @@ TEST(GameTexts, CutFormatStringsAreTheOnesACutFileDoesNotHoldWhole) {
                 const std::vector<unsigned char> cutExe(
                     exe.bytes().begin(), exe.bytes().begin() + static_cast<std::ptrdiff_t>(size));
                 if (size < layout->table + 10 * static_cast<std::size_t>(layout->records)) {
-                    EXPECT_EQ(FindCutFormatStrings(cutExe, layout->game2), std::vector<int>{})
-                        << "a file without its message table has lost every text";
+                    EXPECT_EQ(FindCutFormatStrings(cutExe, layout->game2),
+                              (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}))
+                        << "a file without its message table gives no text, not even an earlier one";
                     continue;
                 }
                 std::vector<int> found = FindCutFormatStrings(cutExe, layout->game2);
@@ -207,6 +209,88 @@ TEST(GameTexts, CutFormatStringsAreTheOnesACutFileDoesNotHoldWhole) {
         std::fill_n(exe.bytes().begin() + static_cast<std::ptrdiff_t>(layout->formats[0]), textBytes, 0);
         EXPECT_EQ(FindCutFormatStrings(exe.bytes(), layout->game2), std::vector<int>{});
     }
+}
+
+// What FindLostGameTexts counts is what LoadGameTexts then gives the scenes differently: each
+// damage of a record against the same file intact.
+TEST(GameTexts, LostTextsAreTheOnesTheLoadedTextsLack) {
+    struct Case {
+        const char* name;
+        std::function<void(FakeExe&, std::uint32_t end)> damage;
+        int lost;
+    };
+    const Case cases[] = {
+        {"intact", [](FakeExe&, std::uint32_t) {}, 0},
+        {"a pointer past the end", [](FakeExe& exe, std::uint32_t end) { exe.SetRecord(7, 1, {end + 5}); },
+         1},
+        {"a pointer near 4 GiB", [](FakeExe& exe, std::uint32_t) { exe.SetRecord(7, 1, {0xFFFFFFF0u}); }, 1},
+        {"the second line past the end",
+         [](FakeExe& exe, std::uint32_t end) {
+             exe.SetRecord(8, 2, {exe.AddString("A"), end});
+         },
+         1},
+        {"both lines past the end",
+         [](FakeExe& exe, std::uint32_t end) {
+             exe.SetRecord(8, 2, {end, end + 1});
+         },
+         1},
+        {"a text that runs to the end",
+         [](FakeExe& exe, std::uint32_t end) {
+             exe.bytes().back() = 'Z';
+             exe.SetRecord(9, 1, {end - 1});
+         },
+         1},
+        {"row 0, which no id looks up", [](FakeExe& exe, std::uint32_t end) { exe.SetRecord(0, 1, {end}); },
+         0},
+        {"a zeroed record",
+         [](FakeExe& exe, std::uint32_t) {
+             exe.SetRecord(10, 0, {0, 0});
+         },
+         0},
+    };
+    for (const Layout* layout : {&kGame1, &kGame2}) {
+        const auto shown = [&] {
+            std::vector<std::string> texts;
+            for (int id = 0; id < kGameTextIds; ++id)
+                texts.push_back(GetGameText(id));
+            return texts;
+        };
+        FakeExe intact(*layout);
+        LoadGameTexts(intact.bytes(), layout->game2);
+        const std::vector<std::string> before = shown();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(layout->game2 ? "game 2, " : "game 1, ") + c.name);
+            FakeExe exe(*layout);
+            c.damage(exe, static_cast<std::uint32_t>(exe.bytes().size() - layout->base));
+            const LostGameTexts found = FindLostGameTexts(exe.bytes(), layout->game2);
+            EXPECT_EQ(found.total, layout->records - 1);
+            EXPECT_EQ(found.lost, c.lost);
+            LoadGameTexts(exe.bytes(), layout->game2);
+            const std::vector<std::string> after = shown();
+            int differ = 0;
+            for (std::size_t id = 0; id < after.size(); ++id)
+                differ += after[id] != before[id];
+            // A zeroed record is an empty text: a change, but a form the game accepts.
+            if (std::string(c.name) != "a zeroed record") {
+                EXPECT_EQ(differ, c.lost);
+            }
+        }
+    }
+}
+
+// The line's phrases for what a damaged executable's texts cost.
+TEST(GameTexts, LossesNameTheMessagesAndEachGroupOfFormatStrings) {
+    FakeExe exe(kGame1);
+    EXPECT_EQ(GameTextLosses(exe.bytes(), false), std::vector<std::string>{});
+    exe.SetRecord(3, 1, {0xFFFFFFF0u});
+    EXPECT_EQ(GameTextLosses(exe.bytes(), false), std::vector<std::string>{"1 of the 95 game texts"});
+    std::vector<unsigned char> cut(exe.bytes().begin(), exe.bytes().begin() + 183150 + 2);
+    EXPECT_EQ(GameTextLosses(cut, false),
+              (std::vector<std::string>{"1 of the 95 game texts", "police fine text", "blown tires text"}));
+    cut.resize(168020);
+    EXPECT_EQ(GameTextLosses(cut, false),
+              (std::vector<std::string>{"game texts", "race result texts", "police fine text",
+                                        "blown tires text", "wreck texts"}));
 }
 
 TEST(GameTexts, InsertNumberReplacesTheFirstRunOfDigits) {

@@ -3,12 +3,15 @@
 // the race that read it afterwards say nothing more at warning priority. The data file of the
 // second disk joins them where it gives picture numbers outside lib.p, as the executable does.
 #include "data/AssetManager.h"
+#include "data/GameTexts.h"
 #include "game/CarSprites.h"
 #include "game/Roster.h"
 #include "game/SceneIds.h"
 #include "game/State.h"
 #include "race/Driving.h"
 #include "race/Racing.h"
+#include "scenes/GrudgeNight.h"
+#include "scenes/Newspaper.h"
 #include "support/AdfDamage.h"
 #include "support/GameFolderWriter.h"
 #include "support/LogCapture.h"
@@ -24,6 +27,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -81,12 +85,63 @@ struct Start {
     std::size_t size = 0;               // of the file before its damage
     int roadside = 0;
     bool gauges = false;
+    // The executable's texts as the scenes then find them, each loss by the phrase the start's
+    // line names it with (with visitTexts only).
+    std::vector<std::string> textsLost;
 };
+
+// What the scenes lack of the executable's texts, against what the generated one holds: the
+// messages, the race end's format strings, the newspaper's auto parts ads and grudge night's
+// captions (game 2).
+std::vector<std::string> TextsLostInPlay(testsupport::SceneHarness& harness, int game,
+                                         const std::vector<std::string>& intactTexts) {
+    std::vector<std::string> lost;
+    int texts = 0, textsLost = 0;
+    for (int id = 0; id < kGameTextIds; ++id) {
+        if (GameTextIndex(id, game == 2) == 0)
+            continue;
+        ++texts;
+        if (GetGameText(id) != intactTexts[static_cast<std::size_t>(id)])
+            ++textsLost;
+    }
+    if (textsLost > 0)
+        lost.push_back(textsLost == texts
+                           ? std::string("game texts")
+                           : std::to_string(textsLost) + " of the " + std::to_string(texts) + " game texts");
+    const auto formatsLost = [](int first, int last) {
+        for (int k = first; k <= last; ++k)
+            if (GetGameFormatString(k) != testsupport::kGeneratedFormats[k])
+                return true;
+        return false;
+    };
+    for (const auto& [first, last, loss] :
+         {std::tuple{0, 3, "race result texts"}, std::tuple{4, 4, "police fine text"},
+          std::tuple{5, 5, "blown tires text"}, std::tuple{6, 8, "wreck texts"}})
+        if (formatsLost(first, last))
+            lost.push_back(loss);
+    State& state = harness.GetState();
+    harness.Enter(SCENE_NEWSPAPER);
+    harness.Step(2);
+    if (state.GetNewspaper()->GetPartAds().empty())
+        lost.push_back("auto parts ads and part names");
+    if (game == 2) {
+        // The field's caption under the list, then the first round's heading.
+        GrudgeNight& night = *state.GetGrudgeNight();
+        night.SetupField();
+        const std::vector<std::string> field = night.GetTextLabel().GetLines();
+        night.RecordRaceResult(true, false, 150, 150, false);
+        const std::vector<std::string> round = night.GetHeading().GetLines();
+        if (field != std::vector<std::string>{testsupport::kGeneratedGrudgeCaptions[1]} ||
+            round != std::vector<std::string>{"ROUND 1"})
+            lost.push_back("grudge night captions");
+    }
+    return lost;
+}
 
 // A loose folder of `game` with `file` damaged on its disk (its bytes by `damage`, or its place
 // on the disk by `onDisk`), started; then the intro and two races, each built anew.
 Start StartWith(int game, const char* file, const std::function<void(Bytes&)>& damage,
-                std::optional<testsupport::AdfFileDamage> onDisk = std::nullopt) {
+                std::optional<testsupport::AdfFileDamage> onDisk = std::nullopt, bool visitTexts = false) {
     Start start;
     testsupport::TempDir folder("quill-disk-one");
     testsupport::GameFolderOptions options{game, false, true};
@@ -107,6 +162,14 @@ Start StartWith(int game, const char* file, const std::function<void(Bytes&)>& d
         out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
         out.close();
         EXPECT_TRUE(out) << "cannot write " << path;
+    }
+
+    // The texts of every id as an intact executable gives them, before the start loads these.
+    std::vector<std::string> intactTexts;
+    if (visitTexts) {
+        LoadGameTexts(testsupport::MakeAmigaExecutable(game), game == 2);
+        for (int id = 0; id < kGameTextIds; ++id)
+            intactTexts.push_back(GetGameText(id));
     }
 
     LogCapture log;
@@ -137,6 +200,8 @@ Start StartWith(int game, const char* file, const std::function<void(Bytes&)>& d
         }
         harness.Enter(SCENE_GARAGE);
     }
+    if (visitTexts)
+        start.textsLost = TextsLostInPlay(harness, game, intactTexts);
     start.toldLater = Warnings(log);
     return start;
 }
@@ -275,21 +340,23 @@ TEST(DiskOneFiles, TheExecutablesRaceTablesGoIntoItsOneLine) {
         "AssetManager: Vorlance on VL2AMIGA_DISK1.adf is left out: it is cut short or damaged ";
     const Case cases[] = {
         {"cut to half", 1, "Vorlance", CutToHalf,
-         disk1 + "({half} bytes); no game texts, Amiga font (using the debug font), physics tables (using "
-                 "built-in "
-                 "ones), scoring tables (using built-in ones), track variant table (using a built-in one) or "
-                 "roadside scenery"},
+         disk1 +
+             "({half} bytes); no game texts, race result texts, police fine text, blown tires text, wreck "
+             "texts, Amiga font (using the debug font), physics tables (using built-in ones), scoring "
+             "tables (using built-in ones), track variant table (using a built-in one) or roadside scenery"},
         {"its needle table overwritten", 1, "Vorlance",
          [](Bytes& b) { std::fill_n(b.begin() + 74800, 4, 0x55); },
          disk1 + "({size} bytes); no gauge needles"},
         {"middle overwritten", 1, "Vorlance", MiddleOverwritten, ""},
         {"cut to half", 2, "Vorlance", CutToHalf,
          disk2 +
-             "({half} bytes); no palette table (using Vorlance's), game texts, Amiga font (using the debug "
-             "font), physics tables (using built-in ones), scoring tables (using built-in ones), track "
-             "variant table (using a built-in one), sine table (using computed values), aqueduct star table "
-             "(using a built-in copy), roadside scenery, gauge needles or road hazard shapes (using a "
-             "built-in copy)"},
+             "({half} bytes); no palette table (using Vorlance's), game texts, race result texts, police "
+             "fine "
+             "text, blown tires text, wreck texts, Amiga font (using the debug font), physics tables (using "
+             "built-in ones), scoring tables (using built-in ones), track variant table (using a built-in "
+             "one), "
+             "sine table (using computed values), aqueduct star table (using a built-in copy), roadside "
+             "scenery, gauge needles, road hazard shapes (using a built-in copy) or grudge night captions"},
         {"last quarter zeroed", 2, "Vorlance", LastQuarterZeroed,
          disk2 +
              "({size} bytes); no physics tables (using built-in ones), scoring tables (using built-in ones), "
@@ -329,9 +396,121 @@ TEST(DiskOneFiles, TheExecutableCutPastItsRaceTablesTellsTheTextsItLoses) {
         // Zeroed texts are empty texts, as a zeroed table is plausible values.
         {"its result texts zeroed", 1, "Vorlance",
          [](Bytes& b) { std::fill(b.begin() + 182998, b.end(), 0); }, ""},
+        // Other bytes in their place are other texts, each still ended by a 0 byte further on: the
+        // format strings, game 2's grudge night captions and the auto parts ads.
+        {"its format strings 0xFF", 1, "Vorlance",
+         [](Bytes& b) { std::fill(b.begin() + 182998, b.begin() + 183192 + 8, 0xFF); }, ""},
+        {"its format strings 0xFF", 2, "Vorlance",
+         [](Bytes& b) { std::fill(b.begin() + 266466, b.begin() + 266750 + 8, 0xFF); }, ""},
+        {"its grudge night captions 0xFF", 2, "Vorlance",
+         [](Bytes& b) { std::fill(b.begin() + 264448, b.begin() + 264526 + 8, 0xFF); }, ""},
+        {"its auto parts ads 0xFF", 1, "Vorlance",
+         [](Bytes& b) { std::fill(b.begin() + 42190, b.begin() + 42190 + 900, 0xFF); }, ""},
     };
     for (const Case& c : cases)
         CheckCase(c);
+}
+
+// A cut inside the executable's texts: its line names every text the scenes then lack (the
+// messages, the race end's format strings, the auto parts ads, grudge night's captions), and
+// nothing of the texts they still have. Cut inside the ads, at the race tables before the message
+// table, at the message table, inside the message strings and at the captions.
+TEST(DiskOneFiles, AnExecutableCutNamesEveryTextTheScenesLose) {
+    struct CutCase {
+        int game;
+        std::size_t size;
+        std::string told; // after "({size} bytes); no "
+    };
+    // What a cut before the end of the message table costs of the texts: all of them.
+    const std::string texts =
+        "game texts, race result texts, police fine text, blown tires text, wreck texts, ";
+    const CutCase cases[] = {
+        {1, 43008,
+         texts + "auto parts ads and part names, Amiga font (using the debug font), physics tables (using "
+                 "built-in ones), scoring tables (using built-in ones), track variant table (using a "
+                 "built-in one), roadside scenery or gauge needles"},
+        {1, 74800,
+         texts +
+             "Amiga font (using the debug font), physics tables (using built-in ones), scoring tables (using "
+             "built-in ones), track variant table (using a built-in one), roadside scenery or gauge needles"},
+        {1, 75128,
+         texts + "Amiga font (using the debug font), physics tables (using built-in ones), scoring tables "
+                 "(using built-in ones), track variant table (using a built-in one) or roadside scenery"},
+        {1, 163876,
+         texts + "Amiga font (using the debug font), physics tables (using built-in ones), scoring tables "
+                 "(using built-in ones), track variant table (using a built-in one) or roadside scenery"},
+        {1, 164956,
+         texts + "Amiga font (using the debug font), physics tables (using built-in ones), scoring tables "
+                 "(using built-in ones) or track variant table (using a built-in one)"},
+        {1, 168020,
+         texts + "Amiga font (using the debug font), physics tables (using built-in ones), scoring tables "
+                 "(using built-in ones) or track variant table (using a built-in one)"},
+        {1, 176000,
+         "5 of the 95 game texts, race result texts, police fine text, blown tires text, physics tables "
+         "(using built-in ones), scoring tables (using built-in ones) or track variant table (using a "
+         "built-in one)"},
+        {2, 57344,
+         "palette table (using Vorlance's), " + texts +
+             "auto parts ads and part names, Amiga font (using the debug font), physics tables (using "
+             "built-in ones), scoring tables (using built-in ones), track variant table (using a built-in "
+             "one), sine table (using computed values), aqueduct shape table (using a built-in copy), "
+             "aqueduct star table (using a built-in copy), roadside scenery, gauge needles, road hazard "
+             "shapes (using a built-in copy) or grudge night captions"},
+        {2, 92528,
+         "palette table (using Vorlance's), " + texts +
+             "Amiga font (using the debug font), physics tables (using built-in ones), scoring tables (using "
+             "built-in ones), track variant table (using a built-in one), sine table (using computed "
+             "values), aqueduct shape table (using a built-in copy), aqueduct star table (using a built-in "
+             "copy), roadside scenery, gauge needles, road hazard shapes (using a built-in copy) or grudge "
+             "night captions"},
+        {2, 180000,
+         "palette table (using Vorlance's), " + texts +
+             "Amiga font (using the debug font), physics tables (using built-in ones), scoring tables (using "
+             "built-in ones), track variant table (using a built-in one), sine table (using computed "
+             "values), aqueduct star table (using a built-in copy), roadside scenery, gauge needles, road "
+             "hazard shapes (using a built-in copy) or grudge night captions"},
+        {2, 242938,
+         "palette table (using Vorlance's), " + texts +
+             "Amiga font (using the debug font), physics tables (using built-in ones), scoring tables (using "
+             "built-in ones), track variant table (using a built-in one), sine table (using computed "
+             "values), aqueduct star table (using a built-in copy), gauge needles or grudge night captions"},
+        {2, 251000,
+         "31 of the 121 game texts, race result texts, police fine text, blown tires text, physics tables "
+         "(using built-in ones), scoring tables (using built-in ones), track variant table (using a built-in "
+         "one), sine table (using computed values), aqueduct star table (using a built-in copy), gauge "
+         "needles or grudge night captions"},
+        {2, 262272,
+         "race result texts, police fine text, blown tires text, physics tables (using built-in ones), "
+         "scoring tables (using built-in ones) or grudge night captions"},
+        {2, 264448,
+         "race result texts, police fine text, blown tires text, physics tables (using built-in ones), "
+         "scoring tables (using built-in ones) or grudge night captions"},
+    };
+    for (const CutCase& c : cases) {
+        SCOPED_TRACE("game " + std::to_string(c.game) + " cut at " + std::to_string(c.size));
+        const Start start = StartWith(
+            c.game, "Vorlance", [&](Bytes& b) { b.resize(c.size); }, std::nullopt, true);
+        const std::vector<std::string> told = Added(start.told, Intact(c.game).told);
+        EXPECT_EQ(told,
+                  Lines("AssetManager: Vorlance on VL" + std::to_string(c.game) +
+                            "AMIGA_DISK1.adf is left out: it is cut short or damaged ({size} bytes); no " +
+                            c.told,
+                        c.size));
+        // Each text phrase of the line is a loss the scenes show, and each such loss is named.
+        const std::string line = told.empty() ? std::string() : told.front();
+        const std::string losses = line.substr(std::min(line.size(), line.find("; no ")));
+        for (const std::string& lost : start.textsLost)
+            EXPECT_NE(losses.find(lost), std::string::npos) << lost << " is lost in play but not named";
+        for (const char* phrase : {"game texts", "race result texts", "police fine text", "blown tires text",
+                                   "wreck texts", "auto parts ads and part names", "grudge night captions"})
+            if (losses.find(phrase) != std::string::npos) {
+                EXPECT_TRUE(std::any_of(
+                    start.textsLost.begin(), start.textsLost.end(),
+                    [&](const std::string& lost) { return lost.find(phrase) != std::string::npos; }))
+                    << phrase << " is named but the scenes have it";
+            }
+        EXPECT_EQ(Added(start.toldLater, Intact(c.game).toldLater), std::vector<std::string>{});
+    }
 }
 
 TEST(DiskOneFiles, PictureNumbersOutsideLibPAreToldByTheFileThatGivesThem) {
@@ -383,7 +562,9 @@ TEST(DiskOneFiles, PictureNumbersOutsideLibPAreToldByTheFileThatGivesThem) {
         {"its message table 0xFF", 1, "Vorlance", ff(168020, 960), exe1 + "game texts"},
         {"its message table 0xFF", 2, "Vorlance", ff(242938, 1220), exe2 + "game texts"},
         {"one message's pointer 0xFF", 1, "Vorlance", ff(168020 + 10 * 7 + 2, 4),
-         exe1 + "1 of the 96 game texts"},
+         exe1 + "1 of the 95 game texts"},
+        // Row 0 is no text id's: no scene shows it.
+        {"message row 0's pointer 0xFF", 1, "Vorlance", ff(168020 + 2, 4), ""},
         {"its message table zeroed", 1, "Vorlance", [](Bytes& b) { std::fill_n(b.begin() + 168020, 960, 0); },
          ""},
         // Numbers inside lib.p of a kind the reader does not ask for find nothing: told the same way.
