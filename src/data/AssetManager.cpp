@@ -186,10 +186,7 @@ std::unique_ptr<Bitmap> AssetManager::DecodePicture(const std::vector<unsigned c
                                                     bool withCells) const {
     const BitmapLibrary& library = FindGameData(game).library;
     const BitmapEntry_t& entry = library.entries[static_cast<std::size_t>(index)];
-    bool ranOut = false;
-    const std::vector<unsigned char> planar = DecodeLibPEntry(libP, entry, library.count, &ranOut);
-    if (ranOut)
-        return nullptr;
+    const std::vector<unsigned char> planar = DecodeLibPEntry(libP, entry, library.count);
     const Palette12 palette = SelectLibPPalette(source, index, game, FindGameData(game).paletteTable);
     const std::vector<VlLibColor> colors = MakeColorTable(palette, true);
     const std::vector<VlLibColor> pixels =
@@ -233,19 +230,12 @@ void AssetManager::UpdateAsset(const std::vector<unsigned char>& libP, int index
         NoteLeftOut(game, index, real ? LeftOutReason::PastTotal : LeftOutReason::PastSize);
         return;
     }
-    // Drawn with its lost rows transparent, a car body would show its wheels and no car.
-    std::unique_ptr<Bitmap> picture = DecodePicture(libP, kLibPSource, index, game, paint, true);
-    if (!picture) {
-        refusedPictures_.insert({game, index});
-        NoteLeftOut(game, index, LeftOutReason::PackedRunsOut);
-        return;
-    }
     Asset key;
     key.kind = LibPAssetKind(kLibPSource, index, game);
     key.source = kLibPSource;
     key.id = index;
     key.game = game;
-    assetCache_.emplace_back(key, std::move(picture));
+    assetCache_.emplace_back(key, DecodePicture(libP, kLibPSource, index, game, paint, true));
     data.decodedPixels += pixels;
     missingAssets_.clear();
 }
@@ -294,10 +284,6 @@ void AssetManager::CreateAndCachePaletteVariant(const std::vector<unsigned char>
     }
     paintedCache_[key] =
         DecodePicture(libP, request.source, index, request.game, MakePaintColorTable(ramp), false);
-    if (!paintedCache_[key]) {
-        NoteLeftOut(request.game, index, LeftOutReason::PackedRunsOut);
-        return;
-    }
     data.decodedPixels += pixels;
 }
 
@@ -315,9 +301,6 @@ void AssetManager::NoteLeftOut(GameId game, int index, LeftOutReason reason) {
     case LeftOutReason::PaintedPastTotal:
         std::snprintf(why, sizeof why, "would take the library's pictures past %llu pixels once painted",
                       static_cast<unsigned long long>(kMaxLibraryPixels));
-        break;
-    case LeftOutReason::PackedRunsOut:
-        std::snprintf(why, sizeof why, "run out of packed bytes before the picture is full");
         break;
     }
     const GameData& data = FindGameData(game);

@@ -79,10 +79,8 @@ std::vector<unsigned char> ReadBitmapData(const std::vector<unsigned char>& byte
 }
 
 std::vector<unsigned char> DecodeLibPEntry(const std::vector<unsigned char>& bytes,
-                                           const BitmapEntry_t& entry, uint16_t count, bool* ranOut) {
-    if (ranOut)
-        *ranOut = false;
-    return UnpackRle(AmigaRleTable(), entry, ReadBitmapData(bytes, entry, count), ranOut);
+                                           const BitmapEntry_t& entry, uint16_t count) {
+    return UnpackRle(AmigaRleTable(), entry, ReadBitmapData(bytes, entry, count));
 }
 
 void WriteU16BE(std::vector<unsigned char>& out, uint16_t value) {
