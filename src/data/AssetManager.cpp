@@ -630,7 +630,8 @@ void AssetManager::NoteDiskLoss(GameId game, const std::string& loss, bool check
 void AssetManager::NoteAmigaExeLoss(GameId game, const std::string& loss) {
     const GameData& data = FindGameData(game);
     leftOut_.NoteMember("Vorlance on " + data.disk1Name,
-                        "it is cut short or damaged (" + std::to_string(data.amigaExe.size()) + " bytes)",
+                        "it is cut short or damaged (" + std::to_string(data.amigaExe.size()) +
+                            (data.amigaExe.size() == 1 ? " byte)" : " bytes)"),
                         data.disk1File, loss);
 }
 
