@@ -66,6 +66,9 @@ std::vector<FuzzBytes> FuzzSeeds() {
     const auto b = testsupport::BuildBitmapLibrary({testsupport::PictureFromIndices(16, 4, 2, indices)});
     seeds.emplace_back(b.begin(), b.end());
     seeds.push_back({0, 0});
+    // Packed by a packer that leaves out the zero bytes ending each picture.
+    const auto trimmed = testsupport::BuildBitmapLibrary(testsupport::TypicalLibraryPictures(3), true);
+    seeds.emplace_back(trimmed.begin(), trimmed.end());
     // The last records claiming the largest real size, more than the library's total holds.
     const auto many = testsupport::BuildBitmapLibrary(testsupport::TypicalLibraryPictures(24));
     std::map<int, std::array<int, 3>> claims;

@@ -198,10 +198,7 @@ std::unique_ptr<Bitmap> AssetManager::DecodePicture(const std::vector<unsigned c
                                                     bool withCells) const {
     const BitmapLibrary& library = FindGameData(game).library;
     const BitmapEntry_t& entry = library.entries[static_cast<std::size_t>(index)];
-    bool ranOut = false;
-    const std::vector<unsigned char> planar = DecodeLibPEntry(libP, entry, library.count, &ranOut);
-    if (ranOut)
-        return nullptr;
+    const std::vector<unsigned char> planar = DecodeLibPEntry(libP, entry, library.count);
     const Palette12 palette = SelectLibPPalette(source, index, game, FindGameData(game).paletteTable);
     const std::vector<VlLibColor> colors = MakeColorTable(palette, true);
     const std::vector<VlLibColor> pixels =
@@ -245,19 +242,12 @@ void AssetManager::UpdateAsset(const std::vector<unsigned char>& libP, int index
         NoteLeftOut(game, index, real ? LeftOutReason::PastTotal : LeftOutReason::PastSize);
         return;
     }
-    // Drawn with its lost rows transparent, a car body would show its wheels and no car.
-    std::unique_ptr<Bitmap> picture = DecodePicture(libP, kLibPSource, index, game, paint, true);
-    if (!picture) {
-        refusedPictures_.insert({game, index});
-        NoteLeftOut(game, index, LeftOutReason::PackedRunsOut);
-        return;
-    }
     Asset key;
     key.kind = LibPAssetKind(kLibPSource, index, game);
     key.source = kLibPSource;
     key.id = index;
     key.game = game;
-    assetCache_.emplace_back(key, std::move(picture));
+    assetCache_.emplace_back(key, DecodePicture(libP, kLibPSource, index, game, paint, true));
     data.decodedPixels += pixels;
     missingAssets_.clear();
 }
@@ -306,10 +296,6 @@ void AssetManager::CreateAndCachePaletteVariant(const std::vector<unsigned char>
     }
     paintedCache_[key] =
         DecodePicture(libP, request.source, index, request.game, MakePaintColorTable(ramp), false);
-    if (!paintedCache_[key]) {
-        NoteLeftOut(request.game, index, LeftOutReason::PackedRunsOut);
-        return;
-    }
     data.decodedPixels += pixels;
 }
 
@@ -327,9 +313,6 @@ void AssetManager::NoteLeftOut(GameId game, int index, LeftOutReason reason) {
     case LeftOutReason::PaintedPastTotal:
         std::snprintf(why, sizeof why, "would take the library's pictures past %llu pixels once painted",
                       static_cast<unsigned long long>(kMaxLibraryPixels));
-        break;
-    case LeftOutReason::PackedRunsOut:
-        std::snprintf(why, sizeof why, "run out of packed bytes before the picture is full");
         break;
     }
     const GameData& data = FindGameData(game);
@@ -659,7 +642,8 @@ void AssetManager::NoteDiskLoss(GameId game, const std::string& loss, bool check
 void AssetManager::NoteAmigaExeLoss(GameId game, const std::string& loss) {
     const GameData& data = FindGameData(game);
     leftOut_.NoteMember("Vorlance on " + data.disk1Name,
-                        "it is cut short or damaged (" + std::to_string(data.amigaExe.size()) + " bytes)",
+                        "it is cut short or damaged (" + std::to_string(data.amigaExe.size()) +
+                            (data.amigaExe.size() == 1 ? " byte)" : " bytes)"),
                         data.disk1File, loss);
 }
 

@@ -499,9 +499,8 @@ class AssetManager {
     Bitmap* MakeCarSetSprite(int i, int sprite, const Palette12* ramp);
     Bitmap* FindCached(const Asset& request) const;
     void ForgetMissingPictures();
-    enum class LeftOutReason { PastSize, PastTotal, PaintedPastTotal, PackedRunsOut };
+    enum class LeftOutReason { PastSize, PastTotal, PaintedPastTotal };
     void NoteLeftOut(GameId game, int index, LeftOutReason reason);
-    // Null when the picture's packed bytes end before it is full.
     std::unique_ptr<Bitmap> DecodePicture(const std::vector<unsigned char>& libP, int source, int index,
                                           GameId game, const std::vector<VlLibColor>& paint,
                                           bool withCells) const;

@@ -41,7 +41,7 @@ void AssetManager::CheckStartFiles() {
         loss.reason = data.libStartRefused;
         loss.losses = {"intro pictures"};
         if (game_ == kGame2)
-            loss.losses.emplace_back("ending pictures");
+            loss.losses.emplace_back("ending");
     } else {
         loss = CheckLibStart(data.libStart, game_ == kGame2);
     }

@@ -37,7 +37,7 @@ BitmapLibrary ReadBitmapLibrary(const std::vector<unsigned char>& bytes) {
 }
 
 std::string LibraryUnusable(const std::vector<unsigned char>& bytes) {
-    const std::string size = std::to_string(bytes.size()) + " bytes";
+    const std::string size = std::to_string(bytes.size()) + (bytes.size() == 1 ? " byte" : " bytes");
     if (bytes.size() < 2)
         return "it is too short for its picture count (" + size + ")";
     const uint16_t count = static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);
@@ -79,10 +79,8 @@ std::vector<unsigned char> ReadBitmapData(const std::vector<unsigned char>& byte
 }
 
 std::vector<unsigned char> DecodeLibPEntry(const std::vector<unsigned char>& bytes,
-                                           const BitmapEntry_t& entry, uint16_t count, bool* ranOut) {
-    if (ranOut)
-        *ranOut = false;
-    return UnpackRle(AmigaRleTable(), entry, ReadBitmapData(bytes, entry, count), ranOut);
+                                           const BitmapEntry_t& entry, uint16_t count) {
+    return UnpackRle(AmigaRleTable(), entry, ReadBitmapData(bytes, entry, count));
 }
 
 void WriteU16BE(std::vector<unsigned char>& out, uint16_t value) {

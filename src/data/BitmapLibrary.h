@@ -71,11 +71,8 @@ std::vector<unsigned char> ReadBitmapData(const std::vector<unsigned char>& byte
                                           uint16_t count);
 
 // The picture's planar bytes, unpacked with the run-length table of the Amiga libraries.
-// `ranOut`, when given, tells whether its packed bytes ended before the picture was full (see
-// UnpackRle): such a picture is damaged, and the callers that draw it leave it out.
 std::vector<unsigned char> DecodeLibPEntry(const std::vector<unsigned char>& bytes,
-                                           const BitmapEntry_t& entry, uint16_t count,
-                                           bool* ranOut = nullptr);
+                                           const BitmapEntry_t& entry, uint16_t count);
 
 // Writing libraries: used by the tools and by the test fixtures.
 void WriteU16BE(std::vector<unsigned char>& out, uint16_t value);

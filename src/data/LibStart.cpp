@@ -18,7 +18,9 @@ struct Taken {
     int lost = 0;
     bool pastEnd = false;
     bool missing = false;
-    std::set<int> oversized; // record numbers: game 2's ending takes pictures its intro took
+    // Record numbers: game 2's ending takes pictures its intro took.
+    std::set<int> oversized;
+    std::set<int> startPastEnd;
     bool pastTotal = false;
 };
 
@@ -30,12 +32,15 @@ Taken TakePictures(const std::vector<unsigned char>& bytes, const BitmapLibrary&
     for (int n : numbers) {
         ++taken.pictures;
         const LibStartFault fault = DecodeLibStartPicture(bytes, library, n, decoded, planes);
-        if (fault == LibStartFault::None || fault == LibStartFault::PastEnd)
+        if (fault == LibStartFault::None || fault == LibStartFault::PastEnd ||
+            fault == LibStartFault::StartsPastEnd)
             needed = std::max(needed, PictureEnd(library, library.entries[static_cast<std::size_t>(n)]));
         if (fault == LibStartFault::None)
             continue;
         ++taken.lost;
         taken.pastEnd = taken.pastEnd || fault == LibStartFault::PastEnd;
+        if (fault == LibStartFault::StartsPastEnd)
+            taken.startPastEnd.insert(n);
         taken.missing = taken.missing || fault == LibStartFault::Missing;
         if (fault == LibStartFault::Oversized)
             taken.oversized.insert(n);
@@ -57,6 +62,8 @@ LibStartFault DecodeLibStartPicture(const std::vector<unsigned char>& bytes, con
         return LibStartFault::Oversized;
     if (decodedPixels + pixels > kMaxLibraryPixels)
         return LibStartFault::PastTotal;
+    if (DataAreaStart(library.count) + entry.offset > bytes.size())
+        return LibStartFault::StartsPastEnd;
     if (PictureEnd(library, entry) > bytes.size())
         return LibStartFault::PastEnd;
     try {
@@ -78,7 +85,7 @@ LibStartLoss CheckLibStart(const std::vector<unsigned char>& bytes, bool game2) 
                                         : "it is damaged (its picture records run past its end)",
                           {"intro pictures"}};
         if (game2)
-            loss.losses.emplace_back("ending pictures");
+            loss.losses.emplace_back("ending");
         return loss;
     }
 
@@ -93,16 +100,26 @@ LibStartLoss CheckLibStart(const std::vector<unsigned char>& bytes, bool game2) 
         endTaken =
             library->entries.size() >= kVl2EndLibraryPictures
                 ? TakePictures(bytes, *library, {kVl2EndPictures.begin(), kVl2EndPictures.end()}, needed)
-                : Taken{.pictures = 4, .lost = 4, .missing = true, .oversized = {}};
+                : Taken{.pictures = 4, .lost = 4, .missing = true, .oversized = {}, .startPastEnd = {}};
 
     LibStartLoss loss;
     if (introTaken.lost == 0 && endTaken.lost == 0)
         return loss;
     std::set<int> oversized = introTaken.oversized;
     oversized.insert(endTaken.oversized.begin(), endTaken.oversized.end());
+    std::set<int> startPastEnd = introTaken.startPastEnd;
+    startPastEnd.insert(endTaken.startPastEnd.begin(), endTaken.startPastEnd.end());
+    // A file cut short loses the pictures after the cut, which then start past its end too.
     if (introTaken.pastEnd || endTaken.pastEnd)
         loss.reason = "it is cut short (" + std::to_string(bytes.size()) + " bytes, " +
                       std::to_string(needed) + " needed)";
+    else if (!startPastEnd.empty())
+        loss.reason = "it is damaged (" +
+                      (startPastEnd.size() == 1
+                           ? std::string("a picture record's offset lies")
+                           : std::to_string(startPastEnd.size()) + " picture records' offsets lie") +
+                      " past the end of its " + std::to_string(bytes.size()) +
+                      (bytes.size() == 1 ? " byte)" : " bytes)");
     else if (introTaken.missing || endTaken.missing)
         loss.reason = "it is damaged (it holds " + std::to_string(library->entries.size()) + " pictures)";
     else if (!oversized.empty())
@@ -121,7 +138,8 @@ LibStartLoss CheckLibStart(const std::vector<unsigned char>& bytes, bool game2) 
     else if (introTaken.lost > 0)
         loss.losses.push_back(std::to_string(introTaken.lost) + " of its " +
                               std::to_string(introTaken.pictures) + " intro pictures");
+    // Game 2's ending shows nothing without any one of its pictures: it is skipped whole.
     if (endTaken.lost > 0)
-        loss.losses.emplace_back("ending pictures");
+        loss.losses.emplace_back("ending");
     return loss;
 }

@@ -20,11 +20,12 @@ inline constexpr std::size_t kVl2EndLibraryPictures = 36;
 
 enum class LibStartFault {
     None,
-    Missing,   // the library holds no such record
-    Oversized, // the record claims more than a real picture (PictureSizeIsReal)
-    PastTotal, // it would take the decoded pictures past kMaxLibraryPixels
-    PastEnd,   // its packed bytes run past the end of the file
-    Unpacks,   // its packed bytes do not unpack to its planes
+    Missing,       // the library holds no such record
+    Oversized,     // the record claims more than a real picture (PictureSizeIsReal)
+    PastTotal,     // it would take the decoded pictures past kMaxLibraryPixels
+    PastEnd,       // its packed bytes start inside the file, or at its end, and run past it
+    StartsPastEnd, // its packed bytes start past the end of the file
+    Unpacks,       // its packed bytes do not unpack to its planes
 };
 
 // Picture n's planes. On success `decodedPixels` (the pixels of the pictures taken so far, in
@@ -33,8 +34,10 @@ LibStartFault DecodeLibStartPicture(const std::vector<unsigned char>& bytes, con
                                     int n, std::uint64_t& decodedPixels, std::vector<unsigned char>& planes);
 
 // What a damaged libstart.p costs: `reason` follows "is left out: " ("it is cut short (N bytes,
-// M needed)"), each loss follows "no " ("3 of its 12 intro pictures", "ending pictures"). An
-// empty reason: the scenes get every picture they take.
+// M needed)"), each loss follows "no " ("3 of its 12 intro pictures", "ending": game 2's ending
+// is skipped whole when it lacks any of its pictures). An empty reason: the scenes get every
+// picture they take. A file is cut short when a picture taken runs across its end; pictures that
+// start past the end of a file no picture runs across are records pointing past it.
 struct LibStartLoss {
     std::string reason;
     std::vector<std::string> losses;

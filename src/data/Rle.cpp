@@ -14,9 +14,7 @@ const RleTable& AmigaRleTable() {
 }
 
 std::vector<unsigned char> UnpackRle(const RleTable& table, const BitmapEntry_t& entry,
-                                     const std::vector<unsigned char>& packed, bool* ranOut) {
-    if (ranOut)
-        *ranOut = false;
+                                     const std::vector<unsigned char>& packed) {
     if (table.size() != 16) {
         std::printf("No valid RLE table!\n");
         return {};
@@ -56,8 +54,6 @@ std::vector<unsigned char> UnpackRle(const RleTable& table, const BitmapEntry_t&
             pos += 1;
         }
     }
-    if (ranOut)
-        *ranOut = out.size() < limit;
     if (out.size() < planarSize)
         out.resize(static_cast<std::size_t>(planarSize), 0);
     return out;

@@ -19,11 +19,10 @@ const RleTable& AmigaRleTable();
 // bytes: data that ends early is filled up with zeros, and a run that crosses the end is
 // kept whole. A table without exactly 16 pairs prints "No valid RLE table!" and gives
 // nothing. A record whose size cannot be real (PictureSizeIsReal) throws
-// kPictureOutsideLibrary before anything is allocated. `ranOut`, when given, tells whether the
-// packed bytes ended before the whole rows of the picture were produced: the zeros that fill it
-// up then stand for bytes the file lost, not for the few bytes past the last whole byte of a row.
+// kPictureOutsideLibrary before anything is allocated. A packer may leave out the zero bytes
+// that end a picture: data that ends early is a whole picture, not a damaged one.
 std::vector<unsigned char> UnpackRle(const RleTable& table, const BitmapEntry_t& entry,
-                                     const std::vector<unsigned char>& packed, bool* ranOut = nullptr);
+                                     const std::vector<unsigned char>& packed);
 
 // Packs planar data of exactly PlanarSize bytes with escapes only (no markers). Throws
 // "Planar data size does not match bitmap dimensions." otherwise.

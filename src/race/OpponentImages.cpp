@@ -176,15 +176,11 @@ ColorImage DecodeTintedPicture(const std::vector<unsigned char>& libP, const Bit
         if (std::find(keys.begin(), keys.end(), colour) != keys.end())
             colour = tint;
     std::vector<unsigned char> planar;
-    bool ranOut = false;
     try {
-        planar = DecodeLibPEntry(libP, entry, library.count, &ranOut);
+        planar = DecodeLibPEntry(libP, entry, library.count);
     } catch (const std::exception&) {
         return {};
     }
-    // Left out as the asset manager leaves it out, not drawn with its lost rows transparent.
-    if (ranOut)
-        return {};
     ColorImage out;
     out.width = entry.width;
     out.height = entry.height;

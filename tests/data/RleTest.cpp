@@ -85,63 +85,54 @@ TEST(Rle, PackerRefusesPlanarDataOfTheWrongSize) {
     }
 }
 
-// Each case also says whether the packed bytes ran out before the picture's whole bytes were
-// produced: the zeros that fill such a picture up stand for bytes the file lost.
+// Packed bytes that end before the picture is full are filled up with zeros, as a packer that
+// leaves out a picture's trailing zero bytes expects.
 TEST(Rle, UnpacksTheGamesOwnTokens) {
     struct Case {
         const char* name;
         BitmapEntry_t entry;
         Bytes packed;
         Bytes planar;
-        bool ranOut;
     };
     const Case cases[] = {
         {"markers, escapes, literal and padding",
          Entry(8, 13, 1, {0x81, 0x82, 0x00}),
          {0x81, 0x82, 0x05, 0x00, 0x02, 0xFF, 0x00},
-         {0x00, 0xFF, 0x05, 0x00, 0x00, 0x00, 0xFF, 0, 0, 0, 0, 0, 0},
-         true},
+         {0x00, 0xFF, 0x05, 0x00, 0x00, 0x00, 0xFF, 0, 0, 0, 0, 0, 0}},
         {"a marker 0xFF wins over the escape",
          Entry(8, 4, 1, {0xFF}),
          {0xFF, 0x07, 0x09},
-         {0x00, 0x07, 0x09, 0x00},
-         true},
+         {0x00, 0x07, 0x09, 0x00}},
         {"the marker list ends at its first zero",
          Entry(8, 3, 1, {0x81, 0x00, 0x82}),
          {0x81, 0x82},
-         {0x00, 0x82, 0x00},
-         true},
+         {0x00, 0x82, 0x00}},
         {"the first of two equal markers counts",
          Entry(8, 4, 1, {0x90, 0x90}),
          {0x90},
-         {0x00, 0x00, 0x00, 0x00},
-         true},
+         {0x00, 0x00, 0x00, 0x00}},
         {"all sixteen markers in order",
          Entry(8, 4, 1,
                {0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8A, 0x8B, 0x8C, 0x8D, 0x8E, 0x8F,
                 0x90}),
          {0x90},
-         Concat({Repeat(7, 0xFF)}),
-         false},
-        {"an escape as the last byte stops", Entry(8, 4, 1), {0x07, 0x00}, {0x07, 0x00, 0x00, 0x00}, true},
-        {"an escape as the last byte of a full picture", Entry(8, 1, 1), {0x07, 0x00}, {0x07}, false},
-        {"count 0xFF gives 256 copies", Entry(8, 256, 1), {0xFF, 0xFF}, Repeat(256, 0xFF), false},
+         Concat({Repeat(7, 0xFF)})},
+        {"an escape as the last byte stops", Entry(8, 4, 1), {0x07, 0x00}, {0x07, 0x00, 0x00, 0x00}},
+        {"an escape as the last byte of a full picture", Entry(8, 1, 1), {0x07, 0x00}, {0x07}},
+        {"count 0xFF gives 256 copies", Entry(8, 256, 1), {0xFF, 0xFF}, Repeat(256, 0xFF)},
         {"one byte short of the picture",
          Entry(8, 257, 1),
          {0xFF, 0xFF},
-         Concat({Repeat(256, 0xFF), {0x00}}),
-         true},
-        {"a run crossing the end is kept whole", Entry(8, 3, 1), {0x00, 0x09}, Repeat(10, 0x00), false},
-        {"nothing after the limit is read", Entry(8, 2, 1), {0x11, 0x22, 0x33}, {0x11, 0x22}, false},
-        {"width rounds down for the limit", Entry(12, 2, 1), {0x11, 0x22, 0x33}, {0x11, 0x22, 0x00}, false},
-        {"a picture narrower than a byte needs none", Entry(4, 2, 1), {}, {0x00}, false},
-        {"empty packed data is all padding", Entry(16, 2, 2), {}, Repeat(8, 0x00), true},
+         Concat({Repeat(256, 0xFF), {0x00}})},
+        {"a run crossing the end is kept whole", Entry(8, 3, 1), {0x00, 0x09}, Repeat(10, 0x00)},
+        {"nothing after the limit is read", Entry(8, 2, 1), {0x11, 0x22, 0x33}, {0x11, 0x22}},
+        {"width rounds down for the limit", Entry(12, 2, 1), {0x11, 0x22, 0x33}, {0x11, 0x22, 0x00}},
+        {"a picture narrower than a byte needs none", Entry(4, 2, 1), {}, {0x00}},
+        {"empty packed data is all padding", Entry(16, 2, 2), {}, Repeat(8, 0x00)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        bool ranOut = !c.ranOut;
-        EXPECT_EQ(UnpackRle(AmigaRleTable(), c.entry, c.packed, &ranOut), c.planar);
-        EXPECT_EQ(ranOut, c.ranOut);
+        EXPECT_EQ(UnpackRle(AmigaRleTable(), c.entry, c.packed), c.planar);
     }
 }
 

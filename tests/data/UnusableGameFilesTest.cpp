@@ -37,7 +37,7 @@ TEST(UnusableGameFiles, ALibraryIsRefusedOnlyForWhatItsStartWouldRead) {
     };
     const Case cases[] = {
         {"intact", [](Bytes&) {}, ""},
-        {"no count", [](Bytes& b) { b.resize(1); }, "it is too short for its picture count (1 bytes)"},
+        {"no count", [](Bytes& b) { b.resize(1); }, "it is too short for its picture count (1 byte)"},
         {"index cut", [](Bytes& b) { b.resize(RecordAt(299)); },
          "its index of 300 pictures runs past its end (8374 bytes, 8402 needed)"},
         {"last picture one byte short", [](Bytes& b) { b.pop_back(); },

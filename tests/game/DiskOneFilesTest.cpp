@@ -54,6 +54,11 @@ void ClaimsTooLarge(Bytes& b) {
     b[2 + 28 * 2 + 1] = b[2 + 28 * 2 + 3] = 0;
     b[2 + 28 * 2 + 4] = 8;
 }
+// Picture 33's record (game 2's ending background) pointing 2 GiB into the file.
+void BackgroundPastEnd(Bytes& b) {
+    b[2 + 28 * 33 + 22] = 0x80;
+    b[2 + 28 * 33 + 23] = b[2 + 28 * 33 + 24] = b[2 + 28 * 33 + 25] = 0;
+}
 void MiddleOverwritten(Bytes& b) {
     const std::size_t run = std::min<std::size_t>(4096, b.size() / 2);
     std::fill_n(b.begin() + static_cast<std::ptrdiff_t>((b.size() - run) / 2), run, 0x55);
@@ -273,17 +278,19 @@ TEST(DiskOneFiles, ADamagedLibstartIsToldOnceWithThePicturesItCosts) {
         {"last quarter zeroed", 1, "libstart.p", LastQuarterZeroed, ""},
         {"middle overwritten", 1, "libstart.p", MiddleOverwritten, ""},
         {"cut to half", 2, "libstart.p", CutToHalf,
-         disk2 + "it is cut short ({half} bytes, {size} needed); no 33 of its 66 intro pictures or ending "
-                 "pictures"},
-        {"first 64 bytes 0xFF", 2, "libstart.p", FirstBytesFF, disk2 + records + " or ending pictures"},
+         disk2 + "it is cut short ({half} bytes, {size} needed); no 33 of its 66 intro pictures or ending"},
+        {"first 64 bytes 0xFF", 2, "libstart.p", FirstBytesFF, disk2 + records + " or ending"},
         {"last quarter zeroed", 2, "libstart.p", LastQuarterZeroed, ""},
         {"middle overwritten", 2, "libstart.p", MiddleOverwritten, ""},
         {"emptied (its size field 0)", 1, "libstart.p", Emptied, disk1 + "it is empty; no intro pictures"},
         {"emptied (its size field 0)", 2, "libstart.p", Emptied,
-         disk2 + "it is empty; no intro pictures or ending pictures"},
+         disk2 + "it is empty; no intro pictures or ending"},
         {"a record claiming an impossible size", 1, "libstart.p", ClaimsTooLarge,
          disk1 + "it is damaged (a picture record claims more than 1024 x 1024 x 8); no 1 of its 6 intro "
                  "pictures"},
+        {"the ending's background pointing past the end", 2, "libstart.p", BackgroundPastEnd,
+         disk2 + "it is damaged (a picture record's offset lies past the end of its {size} bytes); no 1 of "
+                 "its 66 intro pictures or ending"},
     };
     for (const Case& c : cases)
         CheckCase(c);
@@ -300,9 +307,9 @@ TEST(DiskOneFiles, ALibstartTheDiskRefusesIsToldAndTheGamePlaysOn) {
             const Start start = StartWith(game, "libstart.p", nullptr, damage);
             const std::string disk = game == 1 ? "VL1AMIGA_DISK1.adf" : "VL2AMIGA_DISK1.adf";
             EXPECT_EQ(Added(start.told, Intact(game).told),
-                      std::vector<std::string>{
-                          "AssetManager: libstart.p on " + disk + " is left out: the file is damaged (" +
-                          why + "); no intro pictures" + (game == 2 ? " or ending pictures" : "")});
+                      std::vector<std::string>{"AssetManager: libstart.p on " + disk +
+                                               " is left out: the file is damaged (" + why +
+                                               "); no intro pictures" + (game == 2 ? " or ending" : "")});
             EXPECT_EQ(Added(start.toldLater, Intact(game).toldLater), std::vector<std::string>{});
             EXPECT_GT(start.roadside, 0);
         }
@@ -315,6 +322,8 @@ TEST(DiskOneFiles, ADamagedEndingScriptIsToldOnce) {
     const Case cases[] = {
         {"cut to half", 2, "VL2_end", CutToHalf,
          told + "it is cut short ({half} bytes, 504 needed for its rectangles); no ending"},
+        {"cut to 1 byte", 2, "VL2_end", [](Bytes& b) { b.resize(1); },
+         told + "it is cut short (1 byte, 504 needed for its rectangles); no ending"},
         {"first 64 bytes 0xFF", 2, "VL2_end", FirstBytesFF, ""},
         {"last quarter zeroed", 2, "VL2_end", LastQuarterZeroed,
          told + "it is cut short (its script has no end mark); no ending"},

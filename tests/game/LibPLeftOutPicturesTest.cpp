@@ -1,7 +1,8 @@
-// lib.p records the start leaves out (packed bytes that end before the picture is full, sizes no
-// real picture has): told once, in lib.p's line, by its disk and zip, with the car bodies they
-// cost; such a picture is never drawn, and costs nothing else: a car whose body it is keeps its
-// model, for the King, the saves, the opponents and the classifieds.
+// lib.p records the start leaves out (sizes no real picture has): told once, in lib.p's line, by
+// its disk and zip, with the car bodies they cost; such a picture is never drawn, and costs nothing
+// else: a car whose body it is keeps its model, for the King, the saves, the opponents and the
+// classifieds. A picture whose packed bytes end before it is full is no such record: it is drawn,
+// filled up with colour 0, and nothing is told.
 #include "game/State.h"
 
 #include "data/AssetManager.h"
@@ -10,6 +11,7 @@
 #include "game/Car.h"
 #include "game/CarCatalog.h"
 #include "game/TomlSave.h"
+#include "gfx/Bitmap.h"
 #include "race/OpponentImages.h"
 #include "support/GameDataWriter.h"
 #include "support/GameFolderWriter.h"
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -35,10 +38,20 @@ constexpr int kFirstCarBody = 179; // car 0's body in both generated games
 constexpr int kSecondCarBody = 183;
 constexpr int kNoBody = 300;        // a picture no car names
 constexpr int kGame1KingBody = 197; // game 1's King's model, also car 5's body
+// More than any picture the games could show: the start leaves the record out.
+const std::array<int, 3> kImpossibleSize{4096, 4096, 8};
 
 uint16_t PackedSizeOf(const Bytes& libP, int picture) {
     const BitmapLibrary library = ReadBitmapLibrary(libP);
     return library.entries.at(static_cast<std::size_t>(picture)).sizePacked;
+}
+
+// The library with the records of `pictures` claiming kImpossibleSize.
+Bytes ClaimImpossibleSizes(const Bytes& libP, const std::vector<int>& pictures) {
+    std::map<int, std::array<int, 3>> claims;
+    for (const int picture : pictures)
+        claims[picture] = kImpossibleSize;
+    return testsupport::ClaimPictureSizes(libP, claims);
 }
 
 class LibPLeftOutPictures : public ::testing::Test {
@@ -96,7 +109,6 @@ class LibPLeftOutPictures : public ::testing::Test {
 };
 
 TEST_F(LibPLeftOutPictures, AreToldInLibPsLineByItsDiskWithTheCarsTheyCost) {
-    const std::string runsOut = "run out of packed bytes before the picture is full";
     const std::string tooLarge = "claim more than 1024 x 1024 x 8";
     struct Case {
         const char* name;
@@ -108,60 +120,51 @@ TEST_F(LibPLeftOutPictures, AreToldInLibPsLineByItsDiskWithTheCarsTheyCost) {
         std::string line;
     };
     const Case cases[] = {
-        {"game 1's first car body given packed size 1",
+        {"game 1's first car body claiming an impossible size",
          1,
          false,
-         [](Bytes& b) {
-             b = testsupport::ClaimPackedSizes(b, {{kFirstCarBody, 1}});
-         },
+         [](Bytes& b) { b = ClaimImpossibleSizes(b, {kFirstCarBody}); },
          {kFirstCarBody},
          {kFirstCarBody},
          "AssetManager: lib.p on VL1AMIGA_DISK2.adf in vl1amiga.zip: 1 of 391 pictures left out: 1 " +
-             runsOut + "; no body pictures of 1 of the 25 Vorlance cars"},
-        {"game 1's first car body given packed size 0, loose",
+             tooLarge + "; no body pictures of 1 of the 25 Vorlance cars"},
+        {"the same, loose",
          1,
          true,
-         [](Bytes& b) {
-             b = testsupport::ClaimPackedSizes(b, {{kFirstCarBody, 0}});
-         },
+         [](Bytes& b) { b = ClaimImpossibleSizes(b, {kFirstCarBody}); },
          {kFirstCarBody},
          {kFirstCarBody},
-         "AssetManager: lib.p on VL1AMIGA_DISK2.adf: 1 of 391 pictures left out: 1 " + runsOut +
+         "AssetManager: lib.p on VL1AMIGA_DISK2.adf: 1 of 391 pictures left out: 1 " + tooLarge +
              "; no body pictures of 1 of the 25 Vorlance cars"},
-        {"two car bodies and a picture no car names cut short",
+        {"two car bodies and a picture no car names",
          2,
          false,
          [](Bytes& b) {
-             const uint16_t half = static_cast<uint16_t>(PackedSizeOf(b, kSecondCarBody) / 2);
-             const uint16_t lessOne = static_cast<uint16_t>(PackedSizeOf(b, kNoBody) - 1);
-             b = testsupport::ClaimPackedSizes(
-                 b, {{kFirstCarBody, 1}, {kSecondCarBody, half}, {kNoBody, lessOne}});
+             b = ClaimImpossibleSizes(b, {kFirstCarBody, kSecondCarBody, kNoBody});
          },
          {kFirstCarBody, kSecondCarBody, kNoBody},
          {kFirstCarBody, kSecondCarBody},
          "AssetManager: lib.p on VL2AMIGA_DISK2.adf in vl2amiga.zip: 3 of 391 pictures left out: 3 " +
-             runsOut + "; no body pictures of 2 of the 22 Vorlance 2 cars"},
-        {"a record claiming an impossible size",
+             tooLarge + "; no body pictures of 2 of the 22 Vorlance 2 cars"},
+        {"a picture no car names",
          2,
          true,
-         [](Bytes& b) {
-             b = testsupport::ClaimPictureSizes(b, {{kNoBody, {4096, 4096, 8}}});
-         },
+         [](Bytes& b) { b = ClaimImpossibleSizes(b, {kNoBody}); },
          {kNoBody},
          {},
          "AssetManager: lib.p on VL2AMIGA_DISK2.adf: 1 of 391 pictures left out: 1 " + tooLarge},
-        {"a body claiming an impossible size and another cut short",
+        // The body whose packed bytes end early is drawn, filled up, and not told.
+        {"a body claiming an impossible size and another whose packed bytes end early",
          1,
          false,
          [](Bytes& b) {
-             b = testsupport::ClaimPackedSizes(
-                 testsupport::ClaimPictureSizes(b, {{kFirstCarBody, {4096, 4096, 8}}}),
-                 {{kSecondCarBody, 1}});
+             b = testsupport::ClaimPackedSizes(ClaimImpossibleSizes(b, {kFirstCarBody}),
+                                               {{kSecondCarBody, 1}});
          },
-         {kFirstCarBody, kSecondCarBody},
-         {kFirstCarBody, kSecondCarBody},
-         "AssetManager: lib.p on VL1AMIGA_DISK2.adf in vl1amiga.zip: 2 of 391 pictures left out: 1 " +
-             tooLarge + ", 1 " + runsOut + "; no body pictures of 2 of the 25 Vorlance cars"},
+         {kFirstCarBody},
+         {kFirstCarBody},
+         "AssetManager: lib.p on VL1AMIGA_DISK2.adf in vl1amiga.zip: 1 of 391 pictures left out: 1 " +
+             tooLarge + "; no body pictures of 1 of the 25 Vorlance cars"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,7 +180,6 @@ TEST_F(LibPLeftOutPictures, AreToldInLibPsLineByItsDiskWithTheCarsTheyCost) {
         for (const int picture : c.leftOut) {
             SCOPED_TRACE(picture);
             const Asset asset{LibPAssetKind(1, picture, game), 1, picture, game};
-            // Not drawn with its lost rows transparent: not drawn at all, as the other refused.
             EXPECT_EQ(assets.GetAsset(asset), nullptr);
             EXPECT_EQ(assets.GetPaintedAsset(assets.GetLibP(game), asset, Palette12(9, 0xF00)), nullptr);
             EXPECT_TRUE(DecodeTintedPicture(assets.GetLibP(game), library, picture, Palette12(32, 0x888), {},
@@ -201,29 +203,80 @@ TEST_F(LibPLeftOutPictures, AreToldInLibPsLineByItsDiskWithTheCarsTheyCost) {
     }
 }
 
+// Packed bytes that end before the picture is full, as a packer that leaves out a picture's
+// trailing zero bytes writes them: the picture is drawn, its planes those of the whole picture
+// up to where the bytes end and zeros (colour 0) after, and the start tells nothing.
+TEST_F(LibPLeftOutPictures, PackedBytesEndingEarlyAreFilledUpWithColourZero) {
+    for (const int game : {1, 2}) {
+        SCOPED_TRACE(game);
+        const std::vector<std::string> intact = IntactLines(game);
+        const Bytes whole = testsupport::MakeLibP(391, game);
+        const std::map<int, uint16_t> sizes = {
+            {kFirstCarBody, 0},
+            {kSecondCarBody, static_cast<uint16_t>(PackedSizeOf(whole, kSecondCarBody) / 2)},
+            {kNoBody, static_cast<uint16_t>(PackedSizeOf(whole, kNoBody) - 1)}};
+        Write(game, game == 2, [&sizes](Bytes& b) { b = testsupport::ClaimPackedSizes(b, sizes); });
+        testsupport::LogCapture log;
+        ASSERT_NO_THROW(StartGame(game));
+        EXPECT_EQ(WarningsAndErrors(log, intact), std::vector<std::string>{});
+
+        const GameId id = game == 2 ? kGame2 : kGame1;
+        AssetManager& assets = *GetState().GetAssetManager();
+        const BitmapLibrary& library = assets.GetLibrary(id);
+        const BitmapLibrary wholeIndex = ReadBitmapLibrary(whole);
+        for (const auto& [picture, size] : sizes) {
+            SCOPED_TRACE(picture);
+            const BitmapEntry_t& entry = library.entries.at(static_cast<std::size_t>(picture));
+            ASSERT_EQ(entry.sizePacked, size);
+            const Asset asset{LibPAssetKind(1, picture, id), 1, picture, id};
+            Bitmap* drawn = assets.GetAsset(asset);
+            ASSERT_NE(drawn, nullptr);
+            EXPECT_EQ(drawn->GetSurfaceRect().w, entry.width);
+            EXPECT_EQ(drawn->GetSurfaceRect().h, entry.height);
+            EXPECT_NE(assets.GetPaintedAsset(assets.GetLibP(id), asset, Palette12(9, 0xF00)), nullptr);
+            EXPECT_FALSE(DecodeTintedPicture(assets.GetLibP(id), library, picture, Palette12(32, 0x888), {},
+                                             0, game - 1)
+                             .Empty());
+
+            const std::vector<unsigned char> planes =
+                DecodeLibPEntry(assets.GetLibP(id), entry, library.count);
+            const std::vector<unsigned char> wholePlanes = DecodeLibPEntry(
+                whole, wholeIndex.entries.at(static_cast<std::size_t>(picture)), wholeIndex.count);
+            ASSERT_EQ(planes.size(), PlanarSize(entry));
+            ASSERT_EQ(planes.size(), wholePlanes.size());
+            const auto cut = std::mismatch(planes.begin(), planes.end(), wholePlanes.begin()).first;
+            EXPECT_NE(cut, planes.end()) << "the bytes lost were not all zeros: the case proves nothing";
+            EXPECT_TRUE(std::all_of(cut, planes.end(), [](unsigned char b) { return b == 0; }));
+        }
+        EXPECT_EQ(NamedModels().size(), game == 2 ? 22u : 25u);
+        assets.ReportLeftOut();
+        EXPECT_EQ(WarningsAndErrors(log, intact), std::vector<std::string>{}) << "nor told in play";
+    }
+}
+
 // A lib.p that leaves out every car's body leaves every car: the start goes on, telling the
 // bodies lost.
 TEST_F(LibPLeftOutPictures, EveryCarBodyLeftOutStillStartsWithEveryCar) {
     const std::vector<std::string> intact = IntactLines(1);
     Write(1, false, [](Bytes& b) {
-        std::map<int, uint16_t> sizes;
+        std::vector<int> bodies;
         for (int car = 0; car < 25; ++car)
-            sizes[testsupport::GeneratedCarBody(1, car)] = 1;
-        b = testsupport::ClaimPackedSizes(b, sizes);
+            bodies.push_back(testsupport::GeneratedCarBody(1, car));
+        b = ClaimImpossibleSizes(b, bodies);
     });
     testsupport::LogCapture log;
     ASSERT_NO_THROW(StartGame(1));
     EXPECT_EQ(WarningsAndErrors(log, intact),
               std::vector<std::string>{"AssetManager: lib.p on VL1AMIGA_DISK2.adf in vl1amiga.zip: 25 "
-                                       "of 391 pictures left out: 25 run out of packed bytes before "
-                                       "the picture is full; no body pictures of all 25 Vorlance cars"});
+                                       "of 391 pictures left out: 25 claim more than 1024 x 1024 x 8; "
+                                       "no body pictures of all 25 Vorlance cars"});
     EXPECT_EQ(NamedModels().size(), 25u);
 }
 
 // Game 1's King drives the model of car 5's body: refusing that picture leaves him his car.
 TEST_F(LibPLeftOutPictures, TheKingKeepsHisModelWhenItsBodyIsLeftOut) {
     const std::vector<std::string> intact = IntactLines(1);
-    Write(1, false, [](Bytes& b) { b = testsupport::ClaimPackedSizes(b, {{kGame1KingBody, 1}}); });
+    Write(1, false, [](Bytes& b) { b = ClaimImpossibleSizes(b, {kGame1KingBody}); });
     testsupport::LogCapture log;
     ASSERT_NO_THROW(StartGame(1));
     const std::vector<std::string> start = WarningsAndErrors(log, intact);
@@ -254,7 +307,7 @@ TEST_F(LibPLeftOutPictures, ASavedCarKeepsItsModelWhenItsBodyIsLeftOut) {
     ASSERT_TRUE(SaveGameToml(GetState(), saves.path() / "first.toml"));
 
     const int body = saved.front();
-    Write(1, false, [body](Bytes& b) { b = testsupport::ClaimPackedSizes(b, {{body, 1}}); });
+    Write(1, false, [body](Bytes& b) { b = ClaimImpossibleSizes(b, {body}); });
     StartGame(1);
     testsupport::LogCapture log;
     ASSERT_TRUE(GetState().LoadGameToml(saves.path() / "first.toml"));

@@ -241,12 +241,10 @@ TEST_F(UnderCar, ABackdropTheStartLeftOutCostsTheViewOnlyItsPicture) {
     struct Case {
         const char* name;
         bool dos;
-        std::array<int, 3> claim; // {0, 0, 0}: the packed bytes run out instead
     };
     const Case cases[] = {
-        {"Amiga art, its packed bytes run out", false, {0, 0, 0}},
-        {"Amiga art, a size no screen holds", false, {4096, 4096, 8}},
-        {"DOS art, the DOS backdrop and lib.p's both left out", true, {0, 0, 0}},
+        {"Amiga art, a size no screen holds", false},
+        {"DOS art, the DOS backdrop and lib.p's both left out", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -257,11 +255,10 @@ TEST_F(UnderCar, ABackdropTheStartLeftOutCostsTheViewOnlyItsPicture) {
 
         testsupport::TempDir damaged("quill-undercar");
         testsupport::GameFolderOptions options{2, c.dos, true, 375};
-        options.patch = [&c](const std::string& name, std::vector<unsigned char>& bytes) {
+        options.patch = [](const std::string& name, std::vector<unsigned char>& bytes) {
             if (name != "lib.p")
                 return;
-            bytes = c.claim[0] ? testsupport::ClaimPictureSizes(bytes, {{kUnderCarBackground, c.claim}})
-                               : testsupport::ClaimPackedSizes(bytes, {{kUnderCarBackground, 1}});
+            bytes = testsupport::ClaimPictureSizes(bytes, {{kUnderCarBackground, {4096, 4096, 8}}});
         };
         testsupport::WriteGameFolder(damaged.path(), options);
         if (c.dos) {
@@ -283,7 +280,7 @@ TEST_F(UnderCar, ABackdropTheStartLeftOutCostsTheViewOnlyItsPicture) {
         ASSERT_EQ(garage->GetDialog(), garage->GetUnderCarDialog());
         const DialogConfig& config = garage->GetUnderCarDialog()->GetConfig();
         EXPECT_EQ(config.images.at("background").bitmap, nullptr);
-        if (!c.claim[0]) {
+        if (c.dos) {
             EXPECT_EQ(config.rect.w, intact.w);
             EXPECT_EQ(config.rect.h, intact.h);
         }

@@ -324,21 +324,43 @@ TEST(Vl2EndingScene, WithoutItsDataTheTunePlaysAndItGoesOnToTheHallByItself) {
     }
 }
 
-// A game whose start told "no ending" (its script or its pictures damaged on the disk) reaches
-// the hall of fame from its ending by itself, as fast as the ending's own fade allows.
+// A game whose start told "no ending" (its script or any one of its pictures damaged on the
+// disk) reaches the hall of fame from its ending by itself, as fast as the ending's own fade
+// allows.
 TEST(Vl2EndingScene, ADamagedEndingOnTheDiskGoesOnToTheHallByItself) {
     using Bytes = std::vector<unsigned char>;
+    // Record n of libstart.p pointing past the end of the file.
+    const auto offsetPastEnd = [](int n) {
+        return [n](Bytes& b) {
+            const std::size_t at = 2 + 28 * static_cast<std::size_t>(n) + 22;
+            b.at(at) = 0x80;
+            b.at(at + 1) = b.at(at + 2) = b.at(at + 3) = 0;
+        };
+    };
     struct Case {
         const char* name;
         const char* file;
         std::function<void(Bytes&)> damage;
+        std::string loss; // how the file's line ends
     };
+    const std::string onePicture = "; no 1 of its 66 intro pictures or ending";
     const Case cases[] = {
         {"VL2_end's frames overwritten", "VL2_end",
-         [](Bytes& b) { std::fill(b.begin() + 504, b.end() - 1, 0x55); }},
-        {"VL2_end cut after its rectangles", "VL2_end", [](Bytes& b) { b.resize(504); }},
-        {"VL2_end cut after its second sprite record", "VL2_end", [](Bytes& b) { b.resize(504 + 2 * 4); }},
-        {"libstart.p cut to half", "libstart.p", [](Bytes& b) { b.resize(b.size() / 2); }},
+         [](Bytes& b) { std::fill(b.begin() + 504, b.end() - 1, 0x55); }, "; no ending"},
+        {"VL2_end cut after its rectangles", "VL2_end", [](Bytes& b) { b.resize(504); }, "; no ending"},
+        {"VL2_end cut after its second sprite record", "VL2_end", [](Bytes& b) { b.resize(504 + 2 * 4); },
+         "; no ending"},
+        {"libstart.p cut to half", "libstart.p", [](Bytes& b) { b.resize(b.size() / 2); },
+         "; no 33 of its 66 intro pictures or ending"},
+        // Each of the four pictures costs the ending whole.
+        {"libstart.p's title pointing past its end", "libstart.p", offsetPastEnd(32), onePicture},
+        {"libstart.p's background pointing past its end", "libstart.p", offsetPastEnd(33), onePicture},
+        {"libstart.p's sprites A claiming an impossible size", "libstart.p",
+         [](Bytes& b) {
+             b = testsupport::ClaimPictureSizes(b, {{34, {4096, 4096, 8}}});
+         },
+         onePicture},
+        {"libstart.p's sprites B pointing past its end", "libstart.p", offsetPastEnd(35), onePicture},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -354,10 +376,14 @@ TEST(Vl2EndingScene, ADamagedEndingOnTheDiskGoesOnToTheHallByItself) {
         harnessOptions.mute = true;
         harnessOptions.folder = folder.path().string();
         SceneHarness harness(harnessOptions);
-        EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN,
-                            std::string("AssetManager: ") + c.file + " on VL2AMIGA_DISK1.adf is left out: "),
-                  1)
-            << "the start told it";
+        const std::string told =
+            std::string("AssetManager: ") + c.file + " on VL2AMIGA_DISK1.adf is left out: ";
+        EXPECT_EQ(log.Count(SDL_LOG_PRIORITY_WARN, told), 1) << "the start told it";
+        for (const std::string& line : log.Texts(SDL_LOG_PRIORITY_WARN)) {
+            if (line.starts_with(told)) {
+                EXPECT_TRUE(line.ends_with(c.loss)) << line;
+            }
+        }
         Vl2Ending* ending = StartEnding(harness);
         ASSERT_NE(ending, nullptr);
         EXPECT_FALSE(ending->IsReady());

@@ -487,13 +487,13 @@ std::vector<unsigned char> MakeWaveFile(std::size_t size, bool engineTone) {
     return bytes;
 }
 
-std::vector<unsigned char> MakeLibP(int pictures, int game) {
+std::vector<unsigned char> MakeLibP(int pictures, int game, bool leaveOutTrailingZeros) {
     std::vector<LibraryPicture> list;
     for (int id = 0; id < pictures; ++id) {
         std::optional<LibraryPicture> car = GeneratedCarPicture(game, id);
         list.push_back(car ? std::move(*car) : NumberedPicture(id, game));
     }
-    return BuildBitmapLibrary(list);
+    return BuildBitmapLibrary(list, leaveOutTrailingZeros);
 }
 
 GameDisks MakeGameDisks(const GameFolderOptions& options) {
@@ -520,7 +520,8 @@ GameDisks MakeGameDisks(const GameFolderOptions& options) {
     if (game2)
         disk1.AddFile("VL2_end", patched("VL2_end", MakeVl2EndScript()));
     AdfWriter disk2(AdfFormat::kFfs, false, game2 ? "VL2_2" : "VL1_2");
-    disk2.AddFile("lib.p", patched("lib.p", MakeLibP(options.pictures, options.game)));
+    disk2.AddFile("lib.p", patched("lib.p", MakeLibP(options.pictures, options.game,
+                                                     options.libPWithoutTrailingZeros)));
     disk2.AddFile(game2 ? "VL2_data" : "VL_Data",
                   patched(game2 ? "VL2_data" : "VL_Data", MakeAmigaGameData(options.game)));
     return {disk1.Build(), disk2.Build()};

@@ -20,6 +20,9 @@ struct GameFolderOptions {
     std::function<void(const std::string& name, std::vector<unsigned char>& bytes)> patch = {};
     // Files of the Amiga music ("mvl.note", "vll.ins", "vll.env") left off the first disk.
     std::vector<std::string> leaveOut = {};
+    // lib.p written by a packer that leaves out each picture's trailing zero bytes (see
+    // BuildBitmapLibrary): the same pictures, fewer bytes.
+    bool libPWithoutTrailingZeros = false;
 };
 
 // The two disk images of a game.
@@ -86,8 +89,9 @@ std::vector<unsigned char> EncodeClassifiedAds(const std::vector<std::vector<std
 // the places the program reads them from.
 std::vector<unsigned char> MakeAmigaExecutable(int game);
 // lib.p: picture n is filled with a colour of its own and shows its number; the car pictures
-// of `game` (CarPictureWriter.h) are drawn as cars.
-std::vector<unsigned char> MakeLibP(int pictures, int game = 1);
+// of `game` (CarPictureWriter.h) are drawn as cars. `leaveOutTrailingZeros`: see
+// BuildBitmapLibrary.
+std::vector<unsigned char> MakeLibP(int pictures, int game = 1, bool leaveOutTrailingZeros = false);
 // An Amiga sample file of `size` patterned bytes; with `engineTone` a tone fills 472..983.
 std::vector<unsigned char> MakeWaveFile(std::size_t size, bool engineTone);
 GameDisks MakeGameDisks(const GameFolderOptions& options);

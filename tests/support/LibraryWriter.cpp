@@ -31,7 +31,26 @@ LibraryPicture PictureFromIndices(int width, int height, int depth, const std::v
     return pic;
 }
 
-std::vector<unsigned char> BuildBitmapLibrary(const std::vector<LibraryPicture>& pictures) {
+namespace {
+
+// The packed bytes without the runs of 0x00 that end them. The packer writes a byte other than
+// 0x00 and 0xFF alone and a run as the byte and its length - 1, so the tokens are read from the
+// start to tell a run's length byte from a byte of its own.
+void DropTrailingZeroRuns(std::vector<unsigned char>& packed) {
+    std::size_t kept = 0;
+    for (std::size_t pos = 0; pos < packed.size();) {
+        const unsigned char b = packed[pos];
+        pos += b == 0x00 || b == 0xFF ? 2 : 1;
+        if (b != 0x00)
+            kept = pos;
+    }
+    packed.resize(std::min(kept, packed.size()));
+}
+
+} // namespace
+
+std::vector<unsigned char> BuildBitmapLibrary(const std::vector<LibraryPicture>& pictures,
+                                              bool leaveOutTrailingZeros) {
     std::vector<BitmapEntry_t> entries;
     std::vector<std::vector<unsigned char>> blocks;
     uint32_t offset = 0;
@@ -42,6 +61,8 @@ std::vector<unsigned char> BuildBitmapLibrary(const std::vector<LibraryPicture>&
         e.depth = pic.depth;
         e.unknown1 = pic.unknown1;
         std::vector<unsigned char> packed = PackRle(e, pic.planar);
+        if (leaveOutTrailingZeros)
+            DropTrailingZeroRuns(packed);
         if (packed.size() > 0xFFFF)
             throw std::invalid_argument("BuildBitmapLibrary: picture packs to more than 65535 bytes");
         e.offset = offset;

@@ -24,8 +24,12 @@ std::vector<unsigned char> IndicesToPlanar(const std::vector<uint8_t>& indices, 
 LibraryPicture PictureFromIndices(int width, int height, int depth, const std::vector<uint8_t>& indices);
 
 // A whole library file as the games store it: count, one record per picture with offsets
-// counted consecutively from 0, then each picture packed with the library packer.
-std::vector<unsigned char> BuildBitmapLibrary(const std::vector<LibraryPicture>& pictures);
+// counted consecutively from 0, then each picture packed with the library packer. With
+// `leaveOutTrailingZeros`, as a packer that stops at each picture's last byte other than 0x00
+// writes it: the runs of zero bytes that end a picture are left out (an all-zero picture packs to
+// nothing), and the unpacker fills them up.
+std::vector<unsigned char> BuildBitmapLibrary(const std::vector<LibraryPicture>& pictures,
+                                              bool leaveOutTrailingZeros = false);
 
 // `count` pictures of the sizes the games' libraries hold (backgrounds, car bodies, parts
 // and small icons, five planes) with car-like content: a shape of varied colours on a
