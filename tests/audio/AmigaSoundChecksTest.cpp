@@ -332,9 +332,13 @@ TEST(AmigaSoundChecks, TheInstrumentsToldUnheardAreThoseThePlayerDoesNotSound) {
                     AmigaMusicPlayer::Fault(instruments, n, c.wave0, c.wave1);
                 player.Stop();
                 player.PlayNote(0, n, 214, 64);
-                // A sample of one byte starts, and plays one level.
-                EXPECT_EQ(player.Channel(0).sounding && player.Channel(0).sampleLength >= 2,
-                          !AmigaMusicPlayer::Unheard(fault));
+                // Judged by what comes out: a sample of one byte starts, but plays one level, which
+                // is no sound.
+                std::vector<std::int16_t> out(2205);
+                player.Render(out.data(), static_cast<int>(out.size()));
+                const bool sounds = std::adjacent_find(out.begin(), out.end(),
+                                                       std::not_equal_to<>()) != out.end();
+                EXPECT_EQ(sounds, !AmigaMusicPlayer::Unheard(fault));
                 if (fault == AmigaMusicPlayer::InstrumentFault::kClipped) {
                     EXPECT_LT(player.Channel(0).sampleLength,
                               instruments[static_cast<std::size_t>(n)].length);
