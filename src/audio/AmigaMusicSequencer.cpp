@@ -3,6 +3,7 @@
 #include "audio/AmigaMusicPlayer.h"
 
 #include "data/ByteReader.h"
+#include "data/Counted.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -126,8 +127,8 @@ std::string AmigaMusicPlayer::Refusal(MusicFile file, std::span<const std::uint8
     if (bytes.empty())
         return "it is empty";
     const auto records = [&](std::size_t record, const char* what) {
-        return "its " + std::to_string(bytes.size()) + (bytes.size() == 1 ? " byte is" : " bytes are") +
-               " not whole " + std::to_string(record) + "-byte " + what + " records";
+        return "its " + Counted(bytes.size(), "byte is", "bytes are") + " not whole " +
+               std::to_string(record) + "-byte " + what + " records";
     };
     switch (file) {
     case MusicFile::kNote: {

@@ -1,5 +1,6 @@
 #include "data/AdfReader.h"
 
+#include "data/Counted.h"
 #include "data/GameFiles.h"
 
 #include <algorithm>
@@ -450,9 +451,8 @@ AdfFileList* adf_list_from_path(const char* path, const char* suffix) {
 }
 
 std::string AdfSizeProblem(uint64_t size) {
-    return "it is " + std::to_string(size) + (size == 1 ? " byte" : " bytes") +
-           ", not the size of a disk image (" + std::to_string(kAdfDdImageBytes) + " or " +
-           std::to_string(kAdfHdImageBytes) + ")";
+    return "it is " + Counted(size, "byte", "bytes") + ", not the size of a disk image (" +
+           std::to_string(kAdfDdImageBytes) + " or " + std::to_string(kAdfHdImageBytes) + ")";
 }
 
 std::optional<std::vector<unsigned char>> ReadAdfFile(std::span<const unsigned char> image,

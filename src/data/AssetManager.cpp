@@ -1,5 +1,6 @@
 #include "data/AssetManager.h"
 
+#include "data/Counted.h"
 #include "game/PaintRamps.h"
 
 #include "audio/AudioManager.h"
@@ -642,8 +643,7 @@ void AssetManager::NoteDiskLoss(GameId game, const std::string& loss, bool check
 void AssetManager::NoteAmigaExeLoss(GameId game, const std::string& loss) {
     const GameData& data = FindGameData(game);
     leftOut_.NoteMember("Vorlance on " + data.disk1Name,
-                        "it is cut short or damaged (" + std::to_string(data.amigaExe.size()) +
-                            (data.amigaExe.size() == 1 ? " byte)" : " bytes)"),
+                        "it is cut short or damaged (" + Counted(data.amigaExe.size(), "byte", "bytes") + ")",
                         data.disk1File, loss);
 }
 

@@ -9,6 +9,7 @@
 #include "audio/AudioManager.h"
 #include "data/AdfReader.h"
 #include "data/AudioSettings.h"
+#include "data/Counted.h"
 
 #include <algorithm>
 #include <array>
@@ -270,8 +271,7 @@ void AssetManager::CheckAmigaSounds(PendingSounds& sounds) {
     for (MusicFile file : {MusicFile::kWave0, MusicFile::kWave1}) {
         Told& t = told[Index(file)];
         if (taken[Index(file)] && t.why.empty() && !t.losses.empty())
-            t.why = "it is cut short (" + std::to_string(files[Index(file)].size()) +
-                    (files[Index(file)].size() == 1 ? " byte, " : " bytes, ") +
+            t.why = "it is cut short (" + Counted(files[Index(file)].size(), "byte", "bytes") + ", " +
                     std::to_string(needed[Index(file)]) + " needed)";
     }
     for (MusicFile file : AmigaMusicPlayer::kMusicFiles) {

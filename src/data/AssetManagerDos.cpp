@@ -10,6 +10,7 @@
 #include "audio/PcSpeakerVl2.h"
 
 #include "data/BitmapLibrary.h"
+#include "data/Counted.h"
 #include "data/DosArtMode.h"
 #include "data/DosExeBlocks.h"
 #include "data/DosLibrary.h"
@@ -271,7 +272,7 @@ std::string AssetManager::RefusedExecutable(const std::vector<unsigned char>& of
 }
 
 std::string AssetManager::ShortExecutable(std::size_t bytes) {
-    return "it holds " + std::to_string(bytes) + " bytes unpacked, fewer than the game reads from it";
+    return "it holds " + Counted(bytes, "byte", "bytes") + " unpacked, fewer than the game reads from it";
 }
 
 bool AssetManager::KeepFileBytes(std::vector<unsigned char>& into, std::vector<unsigned char> bytes,

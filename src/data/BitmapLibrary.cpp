@@ -7,6 +7,7 @@
 #include <string>
 
 #include "data/ByteReader.h"
+#include "data/Counted.h"
 #include "data/Rle.h"
 
 uint64_t DataAreaStart(uint16_t count) {
@@ -37,7 +38,7 @@ BitmapLibrary ReadBitmapLibrary(const std::vector<unsigned char>& bytes) {
 }
 
 std::string LibraryUnusable(const std::vector<unsigned char>& bytes) {
-    const std::string size = std::to_string(bytes.size()) + (bytes.size() == 1 ? " byte" : " bytes");
+    const std::string size = Counted(bytes.size(), "byte", "bytes");
     if (bytes.size() < 2)
         return "it is too short for its picture count (" + size + ")";
     const uint16_t count = static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);

@@ -1,5 +1,6 @@
 #include "data/DosShapes.h"
 
+#include "data/Counted.h"
 #include "data/DosExeBlocks.h"
 #include "data/ExeBlock.h"
 
@@ -181,7 +182,7 @@ std::string DosShapesShortfall(std::span<const unsigned char> shapeFile,
     for (std::size_t k = 0; k < entries; ++k)
         if (read(k))
             needed = std::max(needed, EntryAt(directory, k).offset + EntryAt(directory, k).size);
-    const std::string size = std::to_string(shapeFile.size()) + " bytes";
+    const std::string size = Counted(shapeFile.size(), "byte", "bytes");
     if (shapeFile.size() < needed)
         return "it is too short for the roadside shapes (" + size + ", " + std::to_string(needed) +
                " needed)";

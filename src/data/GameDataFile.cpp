@@ -1,5 +1,6 @@
 #include "data/GameDataFile.h"
 
+#include "data/Counted.h"
 #include "data/LibPRules.h"
 #include "gfx/Asset.h"
 
@@ -381,7 +382,7 @@ std::vector<CarMetadata_t> ReadCarRecords(ByteSpan data) {
 
 std::string DosCarDataShortfall(ByteSpan data, GameId game) {
     const std::size_t need = game == kGame2 ? kVl2DosDataBytes : kDosAdsOffset;
-    const std::string size = std::to_string(data.size()) + " bytes";
+    const std::string size = Counted(data.size(), "byte", "bytes");
     if (data.size() < need)
         return std::string(game != kGame2 ? "it is too short for the cars' records ("
                            : data.size() < kVl2DosCarRecordBytes
@@ -402,7 +403,7 @@ std::string DosCarDataShortfall(ByteSpan data, GameId game) {
 
 std::string AmigaCarDataUnusable(ByteSpan data, GameId game, std::size_t pictures) {
     const bool game2 = game == kGame2;
-    const std::string size = std::to_string(data.size()) + " bytes";
+    const std::string size = Counted(data.size(), "byte", "bytes");
     const std::vector<CarSpriteRefs> refs = ReadCarSpriteRefs(data, game);
     const std::vector<VlCarSpecEntry> specs = game2 ? ReadVl2CarSpecs(data) : ReadCarSpecs(data);
     if (specs.empty() || refs.empty())

@@ -1,5 +1,7 @@
 #include "data/LibStart.h"
 
+#include "data/Counted.h"
+
 #include <algorithm>
 #include <exception>
 #include <optional>
@@ -118,8 +120,7 @@ LibStartLoss CheckLibStart(const std::vector<unsigned char>& bytes, bool game2) 
                       (startPastEnd.size() == 1
                            ? std::string("a picture record's offset lies")
                            : std::to_string(startPastEnd.size()) + " picture records' offsets lie") +
-                      " past the end of its " + std::to_string(bytes.size()) +
-                      (bytes.size() == 1 ? " byte)" : " bytes)");
+                      " past the end of its " + Counted(bytes.size(), "byte", "bytes") + ")";
     else if (introTaken.missing || endTaken.missing)
         loss.reason = "it is damaged (it holds " + std::to_string(library->entries.size()) + " pictures)";
     else if (!oversized.empty())

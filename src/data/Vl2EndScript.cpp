@@ -1,5 +1,7 @@
 #include "data/Vl2EndScript.h"
 
+#include "data/Counted.h"
+
 #include <string>
 #include <utility>
 
@@ -12,9 +14,8 @@ bool ParseVl2EndScript(const std::vector<unsigned char>& bytes, Vl2EndScript& sc
         return false;
     };
     if (bytes.size() < kVl2EndRectanglesSize)
-        return fail("it is cut short (" + std::to_string(bytes.size()) +
-                    (bytes.size() == 1 ? " byte, " : " bytes, ") + std::to_string(kVl2EndRectanglesSize) +
-                    " needed for its rectangles)");
+        return fail("it is cut short (" + Counted(bytes.size(), "byte", "bytes") + ", " +
+                    std::to_string(kVl2EndRectanglesSize) + " needed for its rectangles)");
     for (std::size_t r = 0; r < kVl2EndRectangles; ++r) {
         const unsigned char* record = bytes.data() + 6 * r;
         script.rectangles.push_back(

@@ -171,7 +171,8 @@ TEST(DosShapes, Game2ShortfallNamesTheFirstShapeTheReadersWouldCut) {
     for (std::size_t cut = 0; cut < file.size(); ++cut)
         EXPECT_EQ(
             DosShapesShortfall(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut)), dir),
-            "it is too short for the roadside shapes (" + std::to_string(cut) + " bytes, " +
+            "it is too short for the roadside shapes (" +
+                (cut == 1 ? std::string("1 byte, ") : std::to_string(cut) + " bytes, ") +
                 std::to_string(file.size()) + " needed)");
     Bytes headers = file;
     headers[4] = 2; // two headers of 16 bytes do not fit in the shape's 28

@@ -165,6 +165,8 @@ TEST(GameDataFileTest, EachReaderAtItsSizeThreshold) {
     EXPECT_EQ(DosCarDataShortfall(dos1, kGame1), "");
     EXPECT_EQ(DosCarDataShortfall(Truncated(dos1, 1903), kGame1),
               "it is too short for the cars' records (1903 bytes, 1904 needed)");
+    EXPECT_EQ(DosCarDataShortfall(Truncated(dos1, 1), kGame1),
+              "it is too short for the cars' records (1 byte, 1904 needed)");
     EXPECT_EQ(DosCarDataShortfall(Truncated(dos1, 1904), kGame1)
                   .rfind("it is too short for the cars' ads (1904 bytes, ", 0),
               0u);
