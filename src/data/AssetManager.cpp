@@ -128,6 +128,7 @@ void AssetManager::ReadAssets() {
             if (!AmigaZipLost(other, {loss}))
                 NoteDiskLoss(other, loss, true);
         }
+        CheckBorrowedPictures();
     } catch (const std::exception& e) {
         // A picture its library refused may be what ends the start (the decal sheet).
         ReportLeftOut();

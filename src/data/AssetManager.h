@@ -296,6 +296,10 @@ class AssetManager {
     // made, OpenSound for sound members its players refuse, the frame loop for files that lose
     // pictures later.
     void ReportLeftOut();
+    // Game 2's Amiga art started without game 1's disks: one warning naming them, with the
+    // pictures the art borrows from them. The start tells it once it goes on, as a start that
+    // stops is told by the file that stops it alone.
+    void ReportBorrowedPicturesMissing();
     const LeftOutReport& GetLeftOutReport() const { return leftOut_; }
 
     // How many pictures the asset cache holds (tests watch it stay flat).
@@ -467,6 +471,10 @@ class AssetManager {
     // (AssetManagerStartFiles.cpp); once the art is chosen, since the DOS art takes no picture
     // from it.
     void CheckStartFiles();
+    // Game 2's Amiga art shows some of game 1's pictures. Without game 1's files, asking for
+    // them is quiet: they are told by the line of the file at fault, or, when the files are not
+    // there, by ReportBorrowedPicturesMissing.
+    void CheckBorrowedPictures();
     // Game 2's ending script from disk 1 into `data`; for the game started, a script the ending
     // could not play is told in the report.
     void ReadVl2End(GameId game, GameData& data);
@@ -506,6 +514,9 @@ class AssetManager {
                                           bool withCells) const;
 
     bool useDosArt_ = false;
+    // The line telling that game 1's files, which game 2's Amiga art borrows pictures from, are
+    // not in the folder (CheckBorrowedPictures); empty once told.
+    std::string borrowedPicturesLine_;
     GameSettings settings_;
     std::filesystem::path gameFolder_;
     GameId game_ = kGame1;
