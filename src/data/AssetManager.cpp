@@ -326,6 +326,32 @@ void AssetManager::NoteLeftOut(GameId game, int index, LeftOutReason reason) {
                   data.disk2File);
 }
 
+std::optional<std::pair<int, int>> AssetManager::LeftOutPictureSize(const Asset& request) const {
+    if (request.source != kLibPSource)
+        return std::nullopt;
+    // As GetAsset looks: the DOS art's own picture first, then lib.p's.
+    if ((IsGame1DosArt() && request.game == kGame1) || IsGame2DosArt()) {
+        bool fromGame1 = false;
+        const int id = DosSubstituteId(request, fromGame1);
+        if (id >= 0) {
+            const DosBitmapLibrary* index = SelectDosLibrary(id, fromGame1).second;
+            const int picture = id % 1000;
+            if (refusedDosPictures_.count({index, picture}) &&
+                static_cast<std::size_t>(picture) < index->entries.size()) {
+                const DOSBitmapEntry_t& entry = index->entries[static_cast<std::size_t>(picture)];
+                return std::pair<int, int>{entry.width, entry.height};
+            }
+        }
+    }
+    // Numbers outside lib.p are told as refused too, but have no record.
+    const auto& entries = FindGameData(request.game).library.entries;
+    if (request.id < 0 || static_cast<std::size_t>(request.id) >= entries.size() ||
+        !refusedPictures_.count({request.game, request.id}))
+        return std::nullopt;
+    const BitmapEntry_t& entry = entries[static_cast<std::size_t>(request.id)];
+    return std::pair<int, int>{entry.width, entry.height};
+}
+
 bool AssetManager::LibPPictureLeftOut(GameId game, int index) {
     if (!IsGameLoaded(game) || index < 0 ||
         static_cast<std::size_t>(index) >= FindGameData(game).library.entries.size())

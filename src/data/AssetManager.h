@@ -225,6 +225,11 @@ class AssetManager {
     void NotePictureOfWrongKind(GameId game, int picture, int kind) {
         wrongKindPictures_.insert({game, picture, kind});
     }
+    // The width and height of the record a picture its file left out would have been drawn from
+    // (the DOS art's own picture where it draws one, else lib.p's), for a caller that keeps its
+    // place; nothing when the picture is not one a file left out. The record may be damaged: the
+    // caller judges the size.
+    std::optional<std::pair<int, int>> LeftOutPictureSize(const Asset& request) const;
     // Whether `game`'s lib.p leaves picture `index` out (a damaged record), decoding it first
     // when the start has not.
     bool LibPPictureLeftOut(GameId game, int index);
@@ -498,6 +503,9 @@ class AssetManager {
                                 const MemberSource& source);
     std::pair<const std::vector<unsigned char>*, const DosBitmapLibrary*>
     SelectDosLibrary(int id, bool fromGame1) const;
+    // The DOS picture id the DOS art draws in place of lib.p request `request` (-1: none), and
+    // whether it is game 1's LIB2 that holds it.
+    int DosSubstituteId(const Asset& request, bool& fromGame1) const;
     SettingsLinks MakeSettingsLinks();
     void FillCarSetRows();
     // Car sets (AssetManagerCarSets.cpp).
