@@ -257,11 +257,23 @@ void AssetManager::UpdateAssetUnpainted(const std::vector<unsigned char>& libP, 
 
 void AssetManager::UpdateAssetPainted(const std::vector<unsigned char>& libP, int index, int paint,
                                       GameId game) {
-    GetPaintedAsset(libP, Asset{LibPAssetKind(1, index, game), 1, index, game}, GetPaintRamp(paint));
+    // The painted pictures are the cars', drawn as plain pictures.
+    GetPaintedAsset(libP, Asset{kAssetPlain, 1, index, game}, GetPaintRamp(paint));
 }
 
 Bitmap* AssetManager::GetPaintedAsset(const std::vector<unsigned char>& libP, const Asset& request,
                                       const Palette12& ramp) {
+    // As in GetAsset, a picture lib.p holds as another kind is not the one asked for: painted, it
+    // would show that other picture in the car's place. The painted copies are kept by number
+    // alone, so this comes before they are looked in.
+    if (request.source == kLibPSource && request.id >= 0 &&
+        static_cast<std::size_t>(request.id) < FindGameData(request.game).library.entries.size() &&
+        request.kind != LibPAssetKind(kLibPSource, request.id, request.game)) {
+        if (wrongKindPictures_.insert({request.game, request.id, request.kind}).second)
+            SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Warning: Asset not found (wrong type of asset?): %d",
+                         request.id);
+        return nullptr;
+    }
     const PaintVariantKey key{request.id, HashPalette(ramp), request.game};
     if (auto it = paintedCache_.find(key); it != paintedCache_.end())
         return it->second.get();
