@@ -21,8 +21,8 @@ namespace {
 // the cruise's destinations (15-17), the garage calendar's date mark (279) and pages (319, 320),
 // the transmission view (281-286), the hall of fame (296), the save screen and its buttons
 // (300, 302-304) and the new-game screen (318).
-constexpr int kBorrowedGame1Pictures[] = {0,   1,   2,   15,  16,  17,  279, 281, 282, 283, 284, 285,
-                                          286, 296, 300, 302, 303, 304, 318, 319, 320};
+constexpr int kBorrowedGame1Pictures[] = {0,   1,   2,   15,  16,  17,  279, 281, 282, 283, 284,
+                                          285, 286, 296, 300, 302, 303, 304, 318, 319, 320};
 constexpr const char* kBorrowedGame1Loss =
     "Vorlance's pictures of the new-game screen, speech bubbles, cruise signs, garage calendar, "
     "transmission view, save screen and hall of fame";
@@ -93,8 +93,9 @@ void AssetManager::CheckBorrowedPictures() {
                                : has2 ? disk1 + " beside " + disk2
                                       : disk1 + " and " + disk2;
     const std::string title = entry.title;
-    borrowedPicturesLine_ = "AssetManager: " + title + "'s disks are not in the game folder (" + entry.zipName +
-                            ", or " + images + "); no " + title + " car set or " + kBorrowedGame1Loss;
+    borrowedPicturesLine_ = "AssetManager: " + title + "'s disks are not in the game folder (" +
+                            entry.zipName + ", or " + images + "); no " + title + " car set or " +
+                            kBorrowedGame1Loss;
 }
 
 void AssetManager::ReportBorrowedPicturesMissing() {

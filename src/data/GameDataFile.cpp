@@ -545,7 +545,8 @@ DataFilePicturesOutside FindDataFilePicturesOutside(ByteSpan data, GameId game, 
         // The cars are drawn as plain pictures: one lib.p holds as another kind would be drawn in
         // their place as that picture, and is left undrawn instead.
         int firstWrong = -1;
-        for (const int picture : {ref.body, ref.chopped_body, ref.air_scoop, ref.rear_bumper, ref.front_bumper}) {
+        for (const int picture :
+             {ref.body, ref.chopped_body, ref.air_scoop, ref.rear_bumper, ref.front_bumper}) {
             if (picture < 0 || static_cast<std::size_t>(picture) >= pictures ||
                 LibPAssetKind(1, picture, game) == kAssetPlain)
                 continue;

@@ -45,7 +45,8 @@ TEST(CleanStartProgram, ANewGameOpensThePaperWithoutAnError) {
         testsupport::WriteGameFolder(folder.path(), {form.game, form.dos});
         SaveFolder(home, folder);
 
-        const std::string script = "wait 2\nready\ntype Ada\nkey Return\nwait 2\nready\nwait 30\nprint\nquit\n";
+        const std::string script =
+            "wait 2\nready\ntype Ada\nkey Return\nwait 2\nready\nwait 30\nprint\nquit\n";
         // The disk driver opens every device the players ask for, as a real sound card does.
         const auto r = testsupport::RunGameScript(home, folder, form.game, form.dos, script,
                                                   testsupport::kHangLimit, true);
@@ -61,10 +62,12 @@ TEST(CleanStartProgram, ANewGameOpensThePaperWithoutAnError) {
 // Game 2's Amiga art shows some of game 1's pictures. Without game 1's disks the start says so
 // once, with what they would have given, and nothing asks for those pictures aloud.
 TEST(CleanStartProgram, Game2WithoutGame1sDisksTellsThemOnce) {
-    const std::string told = "WARN: AssetManager: Vorlance's disks are not in the game folder (vl1amiga.zip, or ";
-    const std::string costs = "); no Vorlance car set or Vorlance's pictures of the new-game screen, speech "
-                              "bubbles, cruise signs, garage calendar, transmission view, save screen and hall "
-                              "of fame";
+    const std::string told =
+        "WARN: AssetManager: Vorlance's disks are not in the game folder (vl1amiga.zip, or ";
+    const std::string costs =
+        "); no Vorlance car set or Vorlance's pictures of the new-game screen, speech "
+        "bubbles, cruise signs, garage calendar, transmission view, save screen and hall "
+        "of fame";
     const struct {
         const char* name;
         std::function<void(const std::filesystem::path&)> game1; // game 1's files, if any
@@ -78,12 +81,16 @@ TEST(CleanStartProgram, Game2WithoutGame1sDisksTellsThemOnce) {
              std::filesystem::remove(folder / "VL1AMIGA_DISK2.adf");
          },
          told + "VL1AMIGA_DISK2.adf beside VL1AMIGA_DISK1.adf" + costs},
-        {"beside game 1's zip", [](const std::filesystem::path& folder) {
+        {"beside game 1's zip",
+         [](const std::filesystem::path& folder) {
              testsupport::WriteGameFolder(folder, {1, false});
-         }, ""},
-        {"beside game 1's loose disks", [](const std::filesystem::path& folder) {
+         },
+         ""},
+        {"beside game 1's loose disks",
+         [](const std::filesystem::path& folder) {
              testsupport::WriteGameFolder(folder, {1, false, true});
-         }, ""},
+         },
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,7 +101,8 @@ TEST(CleanStartProgram, Game2WithoutGame1sDisksTellsThemOnce) {
         SaveFolder(home, folder);
         // The new-game screen, whose picture is game 1's, and the paper after it.
         const std::string script = "wait 2\nready\nprint\ntype Ada\nkey Return\nwait 2\nready\nprint\nquit\n";
-        const auto r = testsupport::RunGameScript(home, folder, 2, false, script, testsupport::kHangLimit, true);
+        const auto r =
+            testsupport::RunGameScript(home, folder, 2, false, script, testsupport::kHangLimit, true);
         ASSERT_TRUE(r.exited) << r.output;
         EXPECT_EQ(r.exitStatus, 0) << r.output;
         const auto prints = testsupport::ScriptPrints(r.output);
@@ -102,8 +110,8 @@ TEST(CleanStartProgram, Game2WithoutGame1sDisksTellsThemOnce) {
         EXPECT_EQ(prints[0].at("state.scene"), "7") << "the new-game screen";
         EXPECT_EQ(prints[1].at("state.scene"), "5") << "the paper";
         EXPECT_EQ(LinesOf(r.output, "ERROR:"), std::vector<std::string>{}) << r.output;
-        EXPECT_EQ(LinesOf(r.output, "WARN:"), c.line.empty() ? std::vector<std::string>{}
-                                                               : std::vector<std::string>{c.line})
+        EXPECT_EQ(LinesOf(r.output, "WARN:"),
+                  c.line.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.line})
             << r.output;
     }
 }

@@ -82,8 +82,9 @@ Asset Picture(int id, GameId game, int kind = -1) {
 }
 
 // What game 2's Amiga art loses without game 1's disks, besides its cars.
-constexpr const char* kBorrowedPictures = "Vorlance's pictures of the new-game screen, speech bubbles, cruise "
-                                          "signs, garage calendar, transmission view, save screen and hall of fame";
+constexpr const char* kBorrowedPictures =
+    "Vorlance's pictures of the new-game screen, speech bubbles, cruise "
+    "signs, garage calendar, transmission view, save screen and hall of fame";
 
 struct LoadCase {
     const char* name;

@@ -194,13 +194,14 @@ TEST(DiskOneFiles, AnIntactFolderTellsNothingAndItsRaceFindsItsTables) {
             if (line.find("AssetManager:") != std::string::npos)
                 told.push_back(line);
         // Game 2's folder holds no game 1, whose pictures its art borrows.
-        EXPECT_EQ(told, game == 1 ? std::vector<std::string>{}
-                                  : std::vector<std::string>{
-                                        "AssetManager: Vorlance's disks are not in the game folder (vl1amiga.zip, "
-                                        "or VL1AMIGA_DISK1.adf and VL1AMIGA_DISK2.adf); no Vorlance car set or "
-                                        "Vorlance's pictures of the new-game screen, speech bubbles, cruise "
-                                        "signs, garage calendar, transmission view, save screen and hall of "
-                                        "fame"});
+        EXPECT_EQ(told, game == 1
+                            ? std::vector<std::string>{}
+                            : std::vector<std::string>{
+                                  "AssetManager: Vorlance's disks are not in the game folder (vl1amiga.zip, "
+                                  "or VL1AMIGA_DISK1.adf and VL1AMIGA_DISK2.adf); no Vorlance car set or "
+                                  "Vorlance's pictures of the new-game screen, speech bubbles, cruise "
+                                  "signs, garage calendar, transmission view, save screen and hall of "
+                                  "fame"});
         EXPECT_EQ(start.toldLater, std::vector<std::string>{});
         EXPECT_GT(start.roadside, 0);
         EXPECT_TRUE(start.gauges);

@@ -423,11 +423,14 @@ TEST(DosCalendarLeftOut, OpensWithTodaysMarkAndEscapeClosesIt) {
     EXPECT_EQ(refusedMark.x, intactMark.x);
     EXPECT_EQ(refusedMark.y, intactMark.y);
     // The mark's pixels are the intact calendar's; the page's own differ.
-    const auto at = [](const Frame& frame, int x, int y) { return frame[static_cast<std::size_t>(y) * kWidth + x]; };
+    const auto at = [](const Frame& frame, int x, int y) {
+        return frame[static_cast<std::size_t>(y) * kWidth + x];
+    };
     int markPixels = 0;
     for (int y = intactMark.y; y < intactMark.y + intactMark.h; ++y)
         for (int x = intactMark.x; x < intactMark.x + intactMark.w; ++x)
-            markPixels += at(refused[1], x, y) == at(intact[1], x, y) && at(intact[1], x, y) != at(refused[0], x, y);
+            markPixels +=
+                at(refused[1], x, y) == at(intact[1], x, y) && at(intact[1], x, y) != at(refused[0], x, y);
     EXPECT_GT(markPixels, 0) << "today's mark is drawn";
     EXPECT_GT(Compare(intact[1], refused[1]).pixels, 0) << "the page is not drawn";
     EXPECT_EQ(Compare(intact[2], refused[2]).pixels, 0) << "Escape closes the calendar alike";
