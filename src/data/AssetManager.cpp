@@ -141,6 +141,7 @@ void AssetManager::ReadAssets() {
             if (!AmigaZipLost(other, {loss}))
                 NoteDiskLoss(other, loss, true);
         }
+        CheckBorrowedPictures();
     } catch (const std::exception& e) {
         // A picture its library refused may be what ends the start (the decal sheet).
         ReportLeftOut();
@@ -259,11 +260,23 @@ void AssetManager::UpdateAssetUnpainted(const std::vector<unsigned char>& libP, 
 
 void AssetManager::UpdateAssetPainted(const std::vector<unsigned char>& libP, int index, int paint,
                                       GameId game) {
-    GetPaintedAsset(libP, Asset{LibPAssetKind(1, index, game), 1, index, game}, GetPaintRamp(paint));
+    // The painted pictures are the cars', drawn as plain pictures.
+    GetPaintedAsset(libP, Asset{kAssetPlain, 1, index, game}, GetPaintRamp(paint));
 }
 
 Bitmap* AssetManager::GetPaintedAsset(const std::vector<unsigned char>& libP, const Asset& request,
                                       const Palette12& ramp) {
+    // As in GetAsset, a picture lib.p holds as another kind is not the one asked for: painted, it
+    // would show that other picture in the car's place. The painted copies are kept by number
+    // alone, so this comes before they are looked in.
+    if (request.source == kLibPSource && request.id >= 0 &&
+        static_cast<std::size_t>(request.id) < FindGameData(request.game).library.entries.size() &&
+        request.kind != LibPAssetKind(kLibPSource, request.id, request.game)) {
+        if (wrongKindPictures_.insert({request.game, request.id, request.kind}).second)
+            SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Warning: Asset not found (wrong type of asset?): %d",
+                         request.id);
+        return nullptr;
+    }
     const PaintVariantKey key{request.id, HashPalette(ramp), request.game};
     if (auto it = paintedCache_.find(key); it != paintedCache_.end())
         return it->second.get();
@@ -319,6 +332,32 @@ void AssetManager::NoteLeftOut(GameId game, int index, LeftOutReason reason) {
     const GameData& data = FindGameData(game);
     leftOut_.Note("lib.p on " + data.disk2Name, static_cast<int>(data.library.entries.size()), index, why,
                   data.disk2File);
+}
+
+std::optional<std::pair<int, int>> AssetManager::LeftOutPictureSize(const Asset& request) const {
+    if (request.source != kLibPSource)
+        return std::nullopt;
+    // As GetAsset looks: the DOS art's own picture first, then lib.p's.
+    if ((IsGame1DosArt() && request.game == kGame1) || IsGame2DosArt()) {
+        bool fromGame1 = false;
+        const int id = DosSubstituteId(request, fromGame1);
+        if (id >= 0) {
+            const DosBitmapLibrary* index = SelectDosLibrary(id, fromGame1).second;
+            const int picture = id % 1000;
+            if (refusedDosPictures_.count({index, picture}) &&
+                static_cast<std::size_t>(picture) < index->entries.size()) {
+                const DOSBitmapEntry_t& entry = index->entries[static_cast<std::size_t>(picture)];
+                return std::pair<int, int>{entry.width, entry.height};
+            }
+        }
+    }
+    // Numbers outside lib.p are told as refused too, but have no record.
+    const auto& entries = FindGameData(request.game).library.entries;
+    if (request.id < 0 || static_cast<std::size_t>(request.id) >= entries.size() ||
+        !refusedPictures_.count({request.game, request.id}))
+        return std::nullopt;
+    const BitmapEntry_t& entry = entries[static_cast<std::size_t>(request.id)];
+    return std::pair<int, int>{entry.width, entry.height};
 }
 
 bool AssetManager::LibPPictureLeftOut(GameId game, int index) {

@@ -225,6 +225,11 @@ class AssetManager {
     void NotePictureOfWrongKind(GameId game, int picture, int kind) {
         wrongKindPictures_.insert({game, picture, kind});
     }
+    // The width and height of the record a picture its file left out would have been drawn from
+    // (the DOS art's own picture where it draws one, else lib.p's), for a caller that keeps its
+    // place; nothing when the picture is not one a file left out. The record may be damaged: the
+    // caller judges the size.
+    std::optional<std::pair<int, int>> LeftOutPictureSize(const Asset& request) const;
     // Whether `game`'s lib.p leaves picture `index` out (a damaged record), decoding it first
     // when the start has not.
     bool LibPPictureLeftOut(GameId game, int index);
@@ -296,6 +301,10 @@ class AssetManager {
     // made, OpenSound for sound members its players refuse, the frame loop for files that lose
     // pictures later.
     void ReportLeftOut();
+    // Game 2's Amiga art started without game 1's disks: one warning naming them, with the
+    // pictures the art borrows from them. The start tells it once it goes on, as a start that
+    // stops is told by the file that stops it alone.
+    void ReportBorrowedPicturesMissing();
     const LeftOutReport& GetLeftOutReport() const { return leftOut_; }
 
     // How many pictures the asset cache holds (tests watch it stay flat).
@@ -468,6 +477,10 @@ class AssetManager {
     // (AssetManagerStartFiles.cpp); once the art is chosen, since the DOS art takes no picture
     // from it.
     void CheckStartFiles();
+    // Game 2's Amiga art shows some of game 1's pictures. Without game 1's files, asking for
+    // them is quiet: they are told by the line of the file at fault, or, when the files are not
+    // there, by ReportBorrowedPicturesMissing.
+    void CheckBorrowedPictures();
     // Game 2's ending script from disk 1 into `data`; for the game started, a script the ending
     // could not play is told in the report.
     void ReadVl2End(GameId game, GameData& data);
@@ -491,6 +504,9 @@ class AssetManager {
                                 const MemberSource& source);
     std::pair<const std::vector<unsigned char>*, const DosBitmapLibrary*>
     SelectDosLibrary(int id, bool fromGame1) const;
+    // The DOS picture id the DOS art draws in place of lib.p request `request` (-1: none), and
+    // whether it is game 1's LIB2 that holds it.
+    int DosSubstituteId(const Asset& request, bool& fromGame1) const;
     SettingsLinks MakeSettingsLinks();
     void FillCarSetRows();
     // Car sets (AssetManagerCarSets.cpp).
@@ -506,6 +522,9 @@ class AssetManager {
                                           bool withCells) const;
 
     bool useDosArt_ = false;
+    // The line telling that game 1's files, which game 2's Amiga art borrows pictures from, are
+    // not in the folder (CheckBorrowedPictures); empty once told.
+    std::string borrowedPicturesLine_;
     GameSettings settings_;
     std::filesystem::path gameFolder_;
     GameId game_ = kGame1;

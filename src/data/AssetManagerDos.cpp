@@ -632,20 +632,26 @@ AssetManager::SelectDosLibrary(int id, bool fromGame1) const {
     }
 }
 
-Bitmap* AssetManager::GetDosSubstitute(const Asset& request, bool* leftOut) {
-    const int key = request.game * 1000 + request.id;
-    if (auto it = dosSubstituteCache_.find(key); it != dosSubstituteCache_.end())
-        return it->second.get();
+int AssetManager::DosSubstituteId(const Asset& request, bool& fromGame1) const {
     int id = request.game == kGame2 ? DosIdForGame2Picture(request.id)
              : IsGame2DosArt()      ? DosIdForGame1PictureInVl2Dos(request.id)
                                     : DosIdForGame1Picture(request.id);
-    bool fromGame1 = false;
+    fromGame1 = false;
     if (id < 0 && request.game == kGame1 && IsGame2DosArt() && HasGame1DosCars()) {
         id = DosIdForGame1Picture(request.id);
         fromGame1 = id >= 1000 && id < 2000;
         if (!fromGame1)
             id = -1;
     }
+    return id;
+}
+
+Bitmap* AssetManager::GetDosSubstitute(const Asset& request, bool* leftOut) {
+    const int key = request.game * 1000 + request.id;
+    if (auto it = dosSubstituteCache_.find(key); it != dosSubstituteCache_.end())
+        return it->second.get();
+    bool fromGame1 = false;
+    const int id = DosSubstituteId(request, fromGame1);
     if (id < 0)
         return nullptr;
     const auto [bytes, index] = SelectDosLibrary(id, fromGame1);

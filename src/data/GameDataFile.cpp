@@ -467,6 +467,12 @@ std::string DataFilePicturesOutside::Reason(std::size_t pictures) const {
                         (cars == 1 ? " cars names" : " cars name") +
                         " a chopped body, air scoop or bumper picture" + outside + " (the first: car " +
                         std::to_string(firstCar) + ", picture " + std::to_string(firstPart) + ")");
+    if (carsOfWrongKind > 0)
+        parts.push_back(std::to_string(carsOfWrongKind) + " of its " + std::to_string(carsKept) +
+                        (carsOfWrongKind == 1 ? " cars names" : " cars name") +
+                        " a body, chopped body, air scoop or bumper picture lib.p holds as another kind "
+                        "(the first: car " +
+                        std::to_string(firstWrongCar) + ", picture " + std::to_string(firstWrongPart) + ")");
     std::string reason;
     for (const std::string& part : parts)
         reason += (reason.empty() ? "" : ", and ") + part;
@@ -479,8 +485,10 @@ std::vector<std::string> DataFilePicturesOutside::Losses() const {
         losses.push_back("faces of " + Plural(drivers + facesOfWrongKind, "driver", "drivers"));
     if (names > 0)
         losses.push_back("names of " + Plural(names, "driver", "drivers"));
-    if (cars > 0)
-        losses.push_back("chopped body, air scoop or bumper pictures of " + Plural(cars, "car", "cars"));
+    if (carsLosingPictures > 0)
+        losses.push_back(std::string(bodyOfWrongKind ? "body, " : "") +
+                         "chopped body, air scoop or bumper pictures of " +
+                         Plural(carsLosingPictures, "car", "cars"));
     return losses;
 }
 
@@ -541,9 +549,27 @@ DataFilePicturesOutside FindDataFilePicturesOutside(ByteSpan data, GameId game, 
         for (const int part : {ref.chopped_body, ref.air_scoop, ref.rear_bumper, ref.front_bumper})
             if (outside(part) && first < 0)
                 first = part;
-        if (first < 0)
-            continue;
-        if (found.cars++ == 0) {
+        // The cars are drawn as plain pictures: one lib.p holds as another kind would be drawn in
+        // their place as that picture, and is left undrawn instead.
+        int firstWrong = -1;
+        for (const int picture :
+             {ref.body, ref.chopped_body, ref.air_scoop, ref.rear_bumper, ref.front_bumper}) {
+            if (picture < 0 || static_cast<std::size_t>(picture) >= pictures ||
+                LibPAssetKind(1, picture, game) == kAssetPlain)
+                continue;
+            if (std::find(found.wrongKind.begin(), found.wrongKind.end(), picture) == found.wrongKind.end())
+                found.wrongKind.push_back(picture);
+            found.bodyOfWrongKind = found.bodyOfWrongKind || picture == ref.body;
+            if (firstWrong < 0)
+                firstWrong = picture;
+        }
+        if (first >= 0 || firstWrong >= 0)
+            ++found.carsLosingPictures;
+        if (firstWrong >= 0 && found.carsOfWrongKind++ == 0) {
+            found.firstWrongCar = static_cast<int>(car);
+            found.firstWrongPart = firstWrong;
+        }
+        if (first >= 0 && found.cars++ == 0) {
             found.firstCar = static_cast<int>(car);
             found.firstPart = first;
         }

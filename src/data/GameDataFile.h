@@ -46,7 +46,8 @@ std::string AmigaCarDataUnusable(std::span<const unsigned char> data, GameId gam
 // The picture numbers an Amiga data file of `game` gives outside a lib.p of `pictures` pictures,
 // where the game looks them up: the drivers' faces and, with `carParts`, the chopped body, air
 // scoop and bumper pictures of the cars its set keeps (a model named, its body in lib.p; a body
-// outside is told by the car set). "None" (a stored 0) is no number.
+// outside is told by the car set). With `carParts` also those inside that lib.p holds as another
+// kind: the faces, and the bodies and parts of the cars kept. "None" (a stored 0) is no number.
 struct DataFilePicturesOutside {
     std::vector<int> numbers; // each number outside once, in the order found
     int drivers = 0;          // drivers whose face lies outside
@@ -65,7 +66,15 @@ struct DataFilePicturesOutside {
     int cars = 0; // cars kept that name a part picture outside
     int carsKept = 0;
     int firstCar = -1, firstPart = -1;
-    bool Any() const { return drivers > 0 || facesOfWrongKind > 0 || names > 0 || cars > 0; }
+    // Cars kept that name a body or part picture lib.p holds as another kind than the plain one
+    // the cars are drawn as (Amiga art only): those numbers join `wrongKind`.
+    int carsOfWrongKind = 0;
+    int firstWrongCar = -1, firstWrongPart = -1;
+    bool bodyOfWrongKind = false;
+    int carsLosingPictures = 0; // cars that lose a picture for either cause
+    bool Any() const {
+        return drivers > 0 || facesOfWrongKind > 0 || names > 0 || cars > 0 || carsOfWrongKind > 0;
+    }
     // What follows "is left out: ": "6 of its 22 drivers name a face picture outside the
     // 391-picture lib.p (the first: driver 0, picture 65534)", and the cars' likewise.
     std::string Reason(std::size_t pictures) const;

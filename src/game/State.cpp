@@ -227,6 +227,7 @@ void State::Load(bool debug, const std::string& gameDir, bool mute, int game, bo
         RegisterOwnedCarsRefresh();
         CreateScenes();
         // The cars and scenes made above asked for their pictures: one warning per damaged file.
+        assets_->ReportBorrowedPicturesMissing();
         assets_->ReportLeftOut();
     } catch (const std::exception& e) {
         // What the start's pictures lost is told even when something after them ends it.

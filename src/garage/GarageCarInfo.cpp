@@ -18,11 +18,25 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace {
 
 constexpr SDL_Color kWhite{255, 255, 255, 255};
+
+// The size of the calendar page its file left out, from its record: nothing when the page is not
+// left out (game 1's files are not there), no size when the record is not one of a page on the
+// screen (the calendar then spans nothing, and any click closes it).
+std::optional<SDL_Point> LeftOutPageSize(const AssetManager& assets, const Asset& page) {
+    const std::optional<std::pair<int, int>> record = assets.LeftOutPictureSize(page);
+    if (!record)
+        return std::nullopt;
+    const auto [w, h] = *record;
+    if (w <= 0 || h <= 0 || w > 320 || h > 200)
+        return SDL_Point{0, 0};
+    return SDL_Point{w, h};
+}
 
 // The panel's lines from the top down: plain, indented, or a text with a value at the right edge.
 class InfoLines {
@@ -192,20 +206,23 @@ void Garage::ShowCalendarDialog() {
     // The calendar pictures are game 1's; game 2's Amiga art borrows them.
     if (!IsDosArt() && assets->GetGame() != kGame1 && !assets->IsGameLoaded(kGame1))
         assets->LoadGameData(kGame1, nullptr);
-    Bitmap* calendar = assets->IsGameLoaded(kGame1) || IsDosArt()
-                           ? assets->GetAsset(Asset{kAssetPlain, 1, date.month <= 7 ? 320 : 319, kGame1})
-                           : nullptr;
-    if (!calendar) {
+    const Asset page{kAssetPlain, 1, date.month <= 7 ? 320 : 319, kGame1};
+    Bitmap* calendar = assets->IsGameLoaded(kGame1) || IsDosArt() ? assets->GetAsset(page) : nullptr;
+    // A page its file left out costs its picture only: the calendar opens in its place, with
+    // today's mark.
+    const std::optional<SDL_Point> leftOut = calendar ? std::nullopt : LeftOutPageSize(*assets, page);
+    if (!calendar && !leftOut) {
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Failed to load calendar bitmap");
         return;
     }
-    const SDL_Rect size = calendar->GetRect();
+    const SDL_Rect size = calendar ? calendar->GetRect() : SDL_Rect{0, 0, leftOut->x, leftOut->y};
     DialogConfig config;
     config.font = LookUpMainFont();
     config.rect = {80, 4, size.w, size.h};
     config.fillColor = {0, 0, 0, 0};
     config.borderColor = {0, 0, 0, 0};
-    config.images["calendar"] = DialogImage{calendar, {80, 4, size.w, size.h}, 0, {0, 0, 0, 0}};
+    if (calendar)
+        config.images["calendar"] = DialogImage{calendar, {80, 4, size.w, size.h}, 0, {0, 0, 0, 0}};
 
     if (Bitmap* highlight = assets->GetAsset(Asset{kAssetPlain, 1, 279, kGame1})) {
         CalendarCell cell = CalendarCellPosition(date.month, date.day);

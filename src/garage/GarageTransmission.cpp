@@ -47,8 +47,9 @@ Bitmap* Garage::TransmissionViewPicture(int id) {
     // art borrows them from game 1's files when those are there.
     if (assets->GetGame() == kGame2 && !IsDosArt() && !assets->IsGameLoaded(kGame1) &&
         !assets->LoadGameData(kGame1, nullptr)) {
+        // The start told the missing files and these pictures among what they cost.
         if (!transPicturesMissingLogged_)
-            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
+            SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION,
                         "Garage: the transmission view needs game 1's files for its pictures; showing none");
         transPicturesMissingLogged_ = true;
         return nullptr;

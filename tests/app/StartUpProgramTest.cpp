@@ -135,6 +135,10 @@ TEST_F(StartUpProgram, EveryStartPathRunsWithoutADataRace) {
     testsupport::WriteGameFolder(cutAmiga1InGame2.path(), {1, false, true, 300});
     std::filesystem::resize_file(cutAmiga1InGame2 / "VL1AMIGA_DISK2.adf", 450560);
     testsupport::WriteGameFolder(cutAmiga1InGame2.path(), {2, false, false, 300});
+    // What game 2's Amiga art loses with game 1's disks: the pictures it borrows from them.
+    const std::string game1Pictures =
+        "Vorlance's pictures of the new-game screen, speech bubbles, cruise signs, "
+        "garage calendar, transmission view, save screen and hall of fame";
     testsupport::TempDir emptyAmiga2InGame1("quill-game");
     testsupport::WriteGameFolder(emptyAmiga2InGame1.path(), {1, false, false, 300});
     testsupport::ZipWriter()
@@ -248,7 +252,8 @@ TEST_F(StartUpProgram, EveryStartPathRunsWithoutADataRace) {
          0,
          true,
          "VL1AMIGA.ZIP",
-         "WARN: VL1AMIGA.ZIP: the zip cannot be opened; no Vorlance car set or Vorlance to play"},
+         "WARN: VL1AMIGA.ZIP: the zip cannot be opened; no Vorlance car set, Vorlance to play or " +
+             game1Pictures},
         // Game 2 asked for: the zip is why game 1 starts, though that start takes nothing from it.
         {"game 1 with a vl2amiga.zip that cannot be opened",
          {"--vl2", "--scale", "1", "--selftest-save"},
@@ -333,7 +338,9 @@ TEST_F(StartUpProgram, EveryStartPathRunsWithoutADataRace) {
          true,
          "VL1AMIGA_DISK2.adf",
          "WARN: AssetManager: VL1AMIGA_DISK2.adf is left out: lib.p cannot be read from it: it is 450560 "
-         "bytes, not the size of a disk image (901120 or 1802240); no Vorlance car set or Vorlance to play"},
+         "bytes, not the size of a disk image (901120 or 1802240); no Vorlance car set, Vorlance to play "
+         "or " +
+             game1Pictures},
         {"game 1 beside game 2's zip whose disk 1 is empty",
          {"--vl1", "--scale", "1", "--selftest-save"},
          in(emptyAmiga2InGame1),

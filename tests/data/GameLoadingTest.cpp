@@ -81,6 +81,11 @@ Asset Picture(int id, GameId game, int kind = -1) {
     return a;
 }
 
+// What game 2's Amiga art loses without game 1's disks, besides its cars.
+constexpr const char* kBorrowedPictures =
+    "Vorlance's pictures of the new-game screen, speech bubbles, cruise "
+    "signs, garage calendar, transmission view, save screen and hall of fame";
+
 struct LoadCase {
     const char* name;
     // Lays out the folder; the disks of game 1 are given.
@@ -240,8 +245,8 @@ TEST(GameLoading, TheOtherGamesDamagedDiskIsToldOnceWithWhatItCosts) {
          },
          "VL1AMIGA_DISK2.adf",
          "AssetManager: VL1AMIGA_DISK2.adf is left out: lib.p cannot be read from it: it is empty; no "
-         "Vorlance "
-         "car set or Vorlance to play"},
+         "Vorlance car set, Vorlance to play or " +
+             std::string(kBorrowedPictures)},
         {"game 2 beside game 1's zip whose disk 1 fails its checksum", kGame2,
          [](const fs::path& dir, const GameDisks& d) {
              ZipWriter()
@@ -253,7 +258,8 @@ TEST(GameLoading, TheOtherGamesDamagedDiskIsToldOnceWithWhatItCosts) {
          "VL1AMIGA_DISK1.adf",
          "AssetManager: VL1AMIGA_DISK1.adf in vl1amiga.zip is left out: Vorlance cannot be read from it: it "
          "is "
-         "damaged (it does not unpack whole with its checksum); no Vorlance car set or Vorlance to play"},
+         "damaged (it does not unpack whole with its checksum); no Vorlance car set, Vorlance to play or " +
+             std::string(kBorrowedPictures)},
         {"game 1 beside game 2's loose disk 1 with its middle overwritten", kGame1,
          [](const fs::path& dir, const GameDisks& d) {
              WriteBytes(dir / "VL2AMIGA_DISK1.adf", MiddleOverwritten(d.disk1));

@@ -54,8 +54,10 @@ class CarDataOutsideLibrary : public ::testing::Test {
     static std::vector<std::string> CarDataLines(const testsupport::LogCapture& log) {
         std::vector<std::string> lines;
         for (const std::string& text : log.Texts(SDL_LOG_PRIORITY_WARN))
-            if (text.rfind("AssetManager: ", 0) == 0 || text.find("Car set") != std::string::npos ||
-                text.find("No model found") != std::string::npos)
+            if ((text.rfind("AssetManager: ", 0) == 0 || text.find("Car set") != std::string::npos ||
+                 text.find("No model found") != std::string::npos) &&
+                // Game 2's folders here hold no game 1, which is told too.
+                text.find("Vorlance's disks are not in the game folder") == std::string::npos)
                 lines.push_back(text);
         return lines;
     }

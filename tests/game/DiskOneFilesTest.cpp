@@ -4,6 +4,7 @@
 // second disk joins them where it gives picture numbers outside lib.p, as the executable does.
 #include "data/AssetManager.h"
 #include "data/GameTexts.h"
+#include "game/CarCatalog.h"
 #include "game/CarSprites.h"
 #include "game/Roster.h"
 #include "game/SceneIds.h"
@@ -258,8 +259,19 @@ TEST(DiskOneFiles, AnIntactFolderTellsNothingAndItsRaceFindsItsTables) {
     for (int game : {1, 2}) {
         SCOPED_TRACE(game);
         const Start& start = Intact(game);
+        std::vector<std::string> told;
         for (const std::string& line : start.told)
-            EXPECT_EQ(line.find("AssetManager:"), std::string::npos) << line;
+            if (line.find("AssetManager:") != std::string::npos)
+                told.push_back(line);
+        // Game 2's folder holds no game 1, whose pictures its art borrows.
+        EXPECT_EQ(told, game == 1
+                            ? std::vector<std::string>{}
+                            : std::vector<std::string>{
+                                  "AssetManager: Vorlance's disks are not in the game folder (vl1amiga.zip, "
+                                  "or VL1AMIGA_DISK1.adf and VL1AMIGA_DISK2.adf); no Vorlance car set or "
+                                  "Vorlance's pictures of the new-game screen, speech bubbles, cruise "
+                                  "signs, garage calendar, transmission view, save screen and hall of "
+                                  "fame"});
         EXPECT_EQ(start.toldLater, std::vector<std::string>{});
         EXPECT_GT(start.roadside, 0);
         EXPECT_TRUE(start.gauges);
@@ -587,6 +599,28 @@ TEST(DiskOneFiles, PictureNumbersOutsideLibPAreToldByTheFileThatGivesThem) {
         {"a driver's face an opaque picture", 2, "VL2_data", set16(4, 143 + 1),
          "AssetManager: VL2_data on VL2AMIGA_DISK2.adf is left out: 1 of its 22 drivers names a face picture "
          "lib.p holds as another kind (the first: driver 0, picture 143); no faces of 1 driver"},
+        {"a car's body an animated sheet", 1, "VL_Data", set16(220 + 12, 321 + 1),
+         "AssetManager: VL_Data on VL1AMIGA_DISK2.adf is left out: 1 of its 25 cars names a body, chopped "
+         "body, air scoop or bumper picture lib.p holds as another kind (the first: car 0, picture 321); no "
+         "body, chopped body, air scoop or bumper pictures of 1 car"},
+        {"two cars' rear bumpers an opaque picture", 2, "VL2_data",
+         [set16](Bytes& b) {
+             set16(660 + 6, 143 + 1)(b);
+             set16(660 + 10 + 6, 143 + 1)(b);
+         },
+         "AssetManager: VL2_data on VL2AMIGA_DISK2.adf is left out: 2 of its 22 cars name a body, chopped "
+         "body, air scoop or bumper picture lib.p holds as another kind (the first: car 0, picture 143); no "
+         "chopped body, air scoop or bumper pictures of 2 cars"},
+        // One car with a part outside and another of another kind: both told, the car counted once.
+        {"a car's bumper 0xFF and its scoop an animated sheet", 2, "VL2_data",
+         [ff, set16](Bytes& b) {
+             ff(660 + 6, 2)(b);
+             set16(660 + 4, 135 + 1)(b);
+         },
+         "AssetManager: VL2_data on VL2AMIGA_DISK2.adf is left out: 1 of its 22 cars names a chopped body, "
+         "air scoop or bumper picture outside the 391-picture lib.p (the first: car 0, picture 65534), and 1 "
+         "of its 22 cars names a body, chopped body, air scoop or bumper picture lib.p holds as another kind "
+         "(the first: car 0, picture 135); no chopped body, air scoop or bumper pictures of 1 car"},
         // Two causes in one file: each is told.
         {"first 64 bytes 0xFF and car 3's body 0xFFFF", 1, "VL_Data",
          [](Bytes& b) {
@@ -609,6 +643,49 @@ TEST(DiskOneFiles, PictureNumbersOutsideLibPAreToldByTheFileThatGivesThem) {
     };
     for (const Case& c : cases)
         CheckCase(c);
+}
+
+// A car whose body or part number names a lib.p picture of another kind keeps its model and its
+// place, that picture left undrawn: it is never shown in the car's place.
+TEST(DiskOneFiles, CarPicturesOfAnotherKindAreNotDrawn) {
+    struct Case {
+        int game;
+        const char* file;
+        std::size_t at; // car 0's body (game 1) or rear bumper (game 2)
+        int picture;
+        int model;
+    };
+    for (const Case& c : {Case{1, "VL_Data", 220 + 12, 321, 321}, Case{2, "VL2_data", 660 + 6, 143, 2179}}) {
+        SCOPED_TRACE(c.game);
+        testsupport::TempDir folder("quill-disk-one");
+        testsupport::GameFolderOptions options{c.game, false, true};
+        options.patch = [&c](const std::string& name, Bytes& bytes) {
+            if (name == c.file) {
+                bytes[c.at] = static_cast<unsigned char>((c.picture + 1) >> 8);
+                bytes[c.at + 1] = static_cast<unsigned char>(c.picture + 1);
+            }
+        };
+        testsupport::WriteGameFolder(folder.path(), options);
+        LogCapture log;
+        testsupport::SceneHarness harness({.game = c.game, .mute = true, .folder = folder.path().string()});
+        State& state = harness.GetState();
+        const std::vector<std::int32_t> named = state.GetCarSpecModelIds();
+        EXPECT_EQ(std::count(named.begin(), named.end(), c.model), 1) << "the car keeps its place";
+        const auto& models = state.GetCarCatalog().GetModels();
+        const auto found = models.find(c.model);
+        ASSERT_NE(found, models.end());
+        const CarModel& model = found->second;
+        EXPECT_EQ(c.game == 1 ? model.body_sprite : model.rear_bumper_sprite, c.picture);
+        EXPECT_GT(model.body_width, 0);
+        for (const Palette12& ramp : {Palette12{}, Palette12(9, 0xF00)})
+            EXPECT_EQ(LoadCarSprite(model, c.picture, ramp), nullptr) << "not drawn as the other picture";
+        // Its other pictures are drawn.
+        if (c.game == 2) {
+            EXPECT_NE(LoadCarSprite(model, model.body_sprite, {}), nullptr);
+        }
+        for (const LogCapture::Line& line : log.lines())
+            EXPECT_EQ(line.text.find("Asset not found"), std::string::npos) << line.text;
+    }
 }
 
 } // namespace

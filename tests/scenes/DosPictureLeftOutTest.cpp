@@ -17,6 +17,7 @@
 #include "support/SceneHarness.h"
 #include "support/TempDir.h"
 #include "support/WholeFile.h"
+#include "ui/Dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -160,6 +161,14 @@ Shooter GarageShots(const std::string& zone = {}, int frames = 3) {
         harness.Step(frames);
         shots.frames.push_back(Grab(harness));
     };
+}
+
+// The garage, its calendar, and the garage again once Escape has closed the calendar.
+void CalendarShots(SceneHarness& harness, Shots& shots) {
+    GarageShots("calendar")(harness, shots);
+    harness.Key(SDLK_ESCAPE);
+    harness.Step(3);
+    shots.frames.push_back(Grab(harness));
 }
 
 // A tire change from the car standing in the garage: the jack rolls in and lifts the car.
@@ -351,8 +360,8 @@ const SceneCase kCases[] = {
     {"Game1TiresView", 1, {1073}, GarageShots("tires", 60)},
     {"Game1TireChange", 1, {1034, 1035, 1036}, TireChangeShots, {}, true},
     {"Game2TireChange", 2, {1021, 1020, 1022}, TireChangeShots, {}, true},
-    {"Game1Calendar", 1, {1219, 1220}, GarageShots("calendar")},
-    {"Game2Calendar", 2, {1144, 1145}, GarageShots("calendar")},
+    {"Game1Calendar", 1, {1219, 1220}, CalendarShots},
+    {"Game2Calendar", 2, {1144, 1145}, CalendarShots},
     {"Game1Stickers", 1, {1186, 1187, 1188, 1189, 1190, 1191, 1192, 1193}, GarageShots("stickers")},
     {"Game1Diner", 1, {1093, 1142}, DinerShots},
     {"Game2Diner", 2, {1073}, DinerShots},
@@ -367,5 +376,64 @@ const SceneCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(TownScenes, DosPictureLeftOut, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<SceneCase>& info) { return info.param.name; });
+
+// The calendar's page left out (game 2's, with no Amiga page to stand in for it): the calendar
+// opens all the same, today's mark drawn where it is on the intact page, and Escape closes it
+// back to the garage, not past it to the quit dialog.
+TEST(DosCalendarLeftOut, OpensWithTodaysMarkAndEscapeClosesIt) {
+    constexpr int kPage = 1144; // July's, the page of the first game day
+    const auto run = [](int refused, std::vector<Frame>& frames, SDL_Rect& mark) {
+        TempDir folder("quill-leftout");
+        WriteFolder(folder.path(), 2, refused);
+        SceneHarnessOptions options;
+        options.game = 2;
+        options.dos = true;
+        options.mute = true;
+        options.folder = folder.path().string();
+        SceneHarness harness(options);
+        Shots shots;
+        GarageShots("calendar")(harness, shots);
+        auto* garage = dynamic_cast<Garage*>(harness.CurrentScene());
+        ASSERT_NE(garage, nullptr);
+        Dialog* calendar = garage->GetCalendarDialog();
+        ASSERT_NE(calendar, nullptr);
+        EXPECT_TRUE(calendar->IsOpen());
+        EXPECT_EQ(garage->GetDialog(), calendar);
+        EXPECT_EQ(calendar->FindImage("calendar") == nullptr, refused == kPage);
+        const DOSBitmapEntry_t page = Record(2, kPage);
+        EXPECT_EQ(calendar->GetConfig().rect.w, int{page.width}) << "sized from the page's record";
+        EXPECT_EQ(calendar->GetConfig().rect.h, int{page.height});
+        const DialogImage* highlight = calendar->FindImage("date_highlight");
+        ASSERT_NE(highlight, nullptr);
+        mark = highlight->dest;
+        harness.Key(SDLK_ESCAPE);
+        harness.Step(3);
+        EXPECT_FALSE(calendar->IsOpen());
+        EXPECT_EQ(garage->GetDialog(), nullptr) << "no quit dialog";
+        EXPECT_EQ(harness.GetState().GetSceneId(), SCENE_GARAGE);
+        frames = shots.frames;
+        frames.push_back(Grab(harness));
+    };
+    std::vector<Frame> intact, refused;
+    SDL_Rect intactMark{}, refusedMark{};
+    run(-1, intact, intactMark);
+    run(kPage, refused, refusedMark);
+    ASSERT_EQ(refused.size(), 3u);
+    ASSERT_EQ(intact.size(), 3u);
+    EXPECT_EQ(refusedMark.x, intactMark.x);
+    EXPECT_EQ(refusedMark.y, intactMark.y);
+    // The mark's pixels are the intact calendar's; the page's own differ.
+    const auto at = [](const Frame& frame, int x, int y) {
+        return frame[static_cast<std::size_t>(y) * kWidth + x];
+    };
+    int markPixels = 0;
+    for (int y = intactMark.y; y < intactMark.y + intactMark.h; ++y)
+        for (int x = intactMark.x; x < intactMark.x + intactMark.w; ++x)
+            markPixels +=
+                at(refused[1], x, y) == at(intact[1], x, y) && at(intact[1], x, y) != at(refused[0], x, y);
+    EXPECT_GT(markPixels, 0) << "today's mark is drawn";
+    EXPECT_GT(Compare(intact[1], refused[1]).pixels, 0) << "the page is not drawn";
+    EXPECT_EQ(Compare(intact[2], refused[2]).pixels, 0) << "Escape closes the calendar alike";
+}
 
 } // namespace
