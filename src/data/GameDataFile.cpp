@@ -436,14 +436,6 @@ std::string AmigaCarDataUnusable(ByteSpan data, GameId game, std::size_t picture
            ", picture " + std::to_string(refs[static_cast<std::size_t>(first)].body) + ")";
 }
 
-namespace {
-
-std::string Plural(int n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-} // namespace
-
 std::string DataFilePicturesOutside::Reason(std::size_t pictures) const {
     const std::string outside = " outside the " + std::to_string(pictures) + "-picture lib.p";
     std::vector<std::string> parts;
@@ -482,13 +474,13 @@ std::string DataFilePicturesOutside::Reason(std::size_t pictures) const {
 std::vector<std::string> DataFilePicturesOutside::Losses() const {
     std::vector<std::string> losses;
     if (drivers + facesOfWrongKind > 0)
-        losses.push_back("faces of " + Plural(drivers + facesOfWrongKind, "driver", "drivers"));
+        losses.push_back("faces of " + Counted(drivers + facesOfWrongKind, "driver", "drivers"));
     if (names > 0)
-        losses.push_back("names of " + Plural(names, "driver", "drivers"));
+        losses.push_back("names of " + Counted(names, "driver", "drivers"));
     if (carsLosingPictures > 0)
         losses.push_back(std::string(bodyOfWrongKind ? "body, " : "") +
                          "chopped body, air scoop or bumper pictures of " +
-                         Plural(carsLosingPictures, "car", "cars"));
+                         Counted(carsLosingPictures, "car", "cars"));
     return losses;
 }
 
