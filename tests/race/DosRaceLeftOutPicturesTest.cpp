@@ -65,14 +65,6 @@ void Refuse(Bytes& library, bool game2Form, int picture) {
     library[2 + record * count + offset] = 0x55;
 }
 
-Frame Grab(const SceneHarness& harness) {
-    Frame frame(kWidth * kHeight);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            frame[static_cast<std::size_t>(y * kWidth + x)] = harness.Pixel(x, y);
-    return frame;
-}
-
 // The frames compared: a road race at its start, the result screens of a race ended by the
 // police and by a crash at 95 mph, and the cruise to the diner.
 enum Moment { kStart, kBusted, kCrashed, kCruise, kMoments };
@@ -132,7 +124,7 @@ Shot RaceFrame(int game, const fs::path& folder, Moment moment, const StandIn& s
     const Racing& racing = *TheDriving().GetRacing();
     const int horizon = racing.GetRows()[static_cast<std::size_t>(racing.GetTopRow())].y;
     shot.sky = {0, 18, kWidth, 14 + horizon - 18};
-    shot.frame = Grab(harness);
+    shot.frame = harness.Shot();
     return shot;
 }
 

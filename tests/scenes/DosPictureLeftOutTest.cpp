@@ -69,20 +69,12 @@ void PrintTo(const SceneCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-Frame Grab(const SceneHarness& harness) {
-    Frame frame(std::size_t{kWidth} * kHeight);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            frame[static_cast<std::size_t>(y) * kWidth + x] = harness.Pixel(x, y);
-    return frame;
-}
-
 // The scene entered and let run `frames` frames, then one shot.
 Shooter Still(int scene, int frames) {
     return [scene, frames](SceneHarness& harness, Shots& shots) {
         harness.Enter(scene);
         harness.Step(frames);
-        shots.frames.push_back(Grab(harness));
+        shots.frames.push_back(harness.Shot());
     };
 }
 
@@ -95,7 +87,7 @@ void IntroShots(SceneHarness& harness, Shots& shots) {
     for (std::uint64_t picture = 0; picture < 3; ++picture) {
         while (harness.Now() - start < 1000 + picture * Intro::kDosPictureMs)
             harness.Step(1, kFrameMs);
-        shots.frames.push_back(Grab(harness));
+        shots.frames.push_back(harness.Shot());
     }
     while (harness.GetState().GetSceneId() == SCENE_INTRO && harness.Now() - start < 60000)
         harness.Step(1, kFrameMs);
@@ -107,13 +99,13 @@ Shooter EndingShots(std::vector<int> framesAfterPress) {
     return [framesAfterPress](SceneHarness& harness, Shots& shots) {
         harness.Enter(SCENE_ENDING);
         harness.Step(2);
-        shots.frames.push_back(Grab(harness));
+        shots.frames.push_back(harness.Shot());
         harness.Key(SDLK_SPACE);
         int stepped = 0;
         for (int at : framesAfterPress) {
             harness.Step(at - stepped);
             stepped = at;
-            shots.frames.push_back(Grab(harness));
+            shots.frames.push_back(harness.Shot());
         }
     };
 }
@@ -142,7 +134,7 @@ void NewspaperShots(SceneHarness& harness, Shots& shots) {
     Still(SCENE_NEWSPAPER, 3)(harness, shots);
     ClickZone(harness, "auto_parts");
     harness.Step(3);
-    shots.frames.push_back(Grab(harness));
+    shots.frames.push_back(harness.Shot());
 }
 
 // The garage once the car stands in it, then (with a zone) the view that zone opens.
@@ -154,12 +146,12 @@ Shooter GarageShots(const std::string& zone = {}, int frames = 3) {
         for (int i = 0; i < 200 && !garage->AcceptsZoneClicks(); ++i)
             harness.Step(1, 48);
         ASSERT_TRUE(garage->AcceptsZoneClicks());
-        shots.frames.push_back(Grab(harness));
+        shots.frames.push_back(harness.Shot());
         if (zone.empty())
             return;
         ClickZone(harness, zone);
         harness.Step(frames);
-        shots.frames.push_back(Grab(harness));
+        shots.frames.push_back(harness.Shot());
     };
 }
 
@@ -168,7 +160,7 @@ void CalendarShots(SceneHarness& harness, Shots& shots) {
     GarageShots("calendar")(harness, shots);
     harness.Key(SDLK_ESCAPE);
     harness.Step(3);
-    shots.frames.push_back(Grab(harness));
+    shots.frames.push_back(harness.Shot());
 }
 
 // A tire change from the car standing in the garage: the jack rolls in and lifts the car.
@@ -181,7 +173,7 @@ void TireChangeShots(SceneHarness& harness, Shots& shots) {
     ASSERT_TRUE(garage->StartTireChange(tires));
     for (int i = 0; i < 4; ++i) {
         harness.Step(20);
-        shots.frames.push_back(Grab(harness));
+        shots.frames.push_back(harness.Shot());
     }
 }
 
@@ -412,7 +404,7 @@ TEST(DosCalendarLeftOut, OpensWithTodaysMarkAndEscapeClosesIt) {
         EXPECT_EQ(garage->GetDialog(), nullptr) << "no quit dialog";
         EXPECT_EQ(harness.GetState().GetSceneId(), SCENE_GARAGE);
         frames = shots.frames;
-        frames.push_back(Grab(harness));
+        frames.push_back(harness.Shot());
     };
     std::vector<Frame> intact, refused;
     SDL_Rect intactMark{}, refusedMark{};

@@ -23,17 +23,7 @@ namespace {
 using testsupport::SceneHarness;
 using Frame = std::vector<Uint32>;
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 200;
 constexpr int kPictures = 391;
-
-Frame Grab(const SceneHarness& harness) {
-    Frame frame(std::size_t{kWidth} * kHeight);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            frame[static_cast<std::size_t>(y) * kWidth + x] = harness.Pixel(x, y);
-    return frame;
-}
 
 struct Start {
     std::vector<std::string> told; // warnings and errors
@@ -62,7 +52,7 @@ Start Play(int game, bool leaveOutTrailingZeros) {
     EXPECT_NE(garage, nullptr);
     for (int i = 0; garage && i < 200 && !garage->AcceptsZoneClicks(); ++i)
         harness.Step(1, 48);
-    start.garage.push_back(Grab(harness));
+    start.garage.push_back(harness.Shot());
 
     // The roster's first opponent drives up: the one picked would follow what an earlier run did.
     state.GetRoster().SetPendingOpponent(state.GetRoster().GetOpponent(0));
@@ -72,13 +62,13 @@ Start Play(int game, bool leaveOutTrailingZeros) {
     for (int i = 0; diner && i < 2000 && !diner->IsOpponentReady(); ++i)
         harness.Step();
     EXPECT_TRUE(diner && diner->IsOpponentReady());
-    start.diner.push_back(Grab(harness));
+    start.diner.push_back(harness.Shot());
 
     state.SetCurrentCar(state.GetOwnedCars().front());
     state.SetPendingRace(RACE_ROAD, 0, false);
     harness.Enter(SCENE_DRIVING);
     harness.Step(2);
-    start.race.push_back(Grab(harness));
+    start.race.push_back(harness.Shot());
     return start;
 }
 

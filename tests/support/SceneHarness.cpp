@@ -59,9 +59,9 @@ SceneHarness::SceneHarness(const SceneHarnessOptions& options) : options_(option
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 
     State& state = GetState();
-    const std::string folder = options_.folder.empty()
-                                   ? GeneratedGameFolder(options_.game, options_.dos, options_.noMusic).string()
-                                   : options_.folder;
+    const std::string folder =
+        options_.folder.empty() ? GeneratedGameFolder(options_.game, options_.dos, options_.noMusic).string()
+                                : options_.folder;
     auto init = [&] {
         state.Init(options_.debug, folder, options_.mute, options_.game == 2 ? 1 : 0, options_.dos);
     };
@@ -225,6 +225,16 @@ std::string SceneHarness::Setting(const std::string& key) const {
 
 Uint32 SceneHarness::Pixel(int x, int y) const {
     return Canvas().Pixel(x, y);
+}
+
+std::vector<Uint32> SceneHarness::Shot() const {
+    constexpr int kWidth = 320;
+    constexpr int kHeight = 200;
+    std::vector<Uint32> frame(std::size_t{kWidth} * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            frame[static_cast<std::size_t>(y) * kWidth + x] = Pixel(x, y);
+    return frame;
 }
 
 } // namespace testsupport

@@ -81,6 +81,8 @@ class SceneHarness {
     std::string Setting(const std::string& key) const;
     // The last drawn frame, 320 x 200, as 0xAARRGGBB.
     Uint32 Pixel(int x, int y) const;
+    // The whole last drawn frame, row by row.
+    std::vector<Uint32> Shot() const;
 
   private:
     SceneHarnessOptions options_;
