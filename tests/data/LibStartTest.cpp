@@ -34,6 +34,24 @@ std::pair<std::size_t, std::size_t> DataOf(const std::vector<unsigned char>& byt
     return {start, start + e.sizePacked};
 }
 
+// A file the start checks, and the reason and losses it must tell.
+struct Case {
+    const char* name;
+    bool game2;
+    std::vector<unsigned char> bytes;
+    std::string reason;
+    std::vector<std::string> losses;
+};
+
+template <std::size_t N> void ExpectToldAsWritten(const Case (&cases)[N]) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LibStartLoss loss = CheckLibStart(c.bytes, c.game2);
+        EXPECT_EQ(loss.reason, c.reason);
+        EXPECT_EQ(loss.losses, c.losses);
+    }
+}
+
 // A record pointing past the end of a whole file is told as such, not as a cut with the size the
 // record makes up; a file cut short, whose pictures after the cut then start past its end too,
 // keeps its cut line with what its pictures need.
@@ -49,13 +67,6 @@ TEST(LibStart, AnOffsetPastTheEndIsNotACut) {
                                             game1.begin() + static_cast<std::ptrdiff_t>(start3));
     const std::vector<unsigned char> inside(game1.begin(),
                                             game1.begin() + static_cast<std::ptrdiff_t>(end3 - 1));
-    struct Case {
-        const char* name;
-        bool game2;
-        std::vector<unsigned char> bytes;
-        std::string reason;
-        std::vector<std::string> losses;
-    };
     const Case cases[] = {
         {"an intro picture's offset near 2 GiB",
          false,
@@ -88,22 +99,10 @@ TEST(LibStart, AnOffsetPastTheEndIsNotACut) {
          "it is cut short (" + std::to_string(game2.size() - 1) + " bytes, " + size2 + " needed)",
          {"1 of its 66 intro pictures"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const LibStartLoss loss = CheckLibStart(c.bytes, c.game2);
-        EXPECT_EQ(loss.reason, c.reason);
-        EXPECT_EQ(loss.losses, c.losses);
-    }
+    ExpectToldAsWritten(cases);
 }
 
 TEST(LibStart, EachFaultOfThePicturesTakenIsToldWithWhatItCosts) {
-    struct Case {
-        const char* name;
-        bool game2;
-        std::vector<unsigned char> bytes;
-        std::string reason;
-        std::vector<std::string> losses;
-    };
     const Case cases[] = {
         {"game 1's file", false, MakeLibStart(1), "", {}},
         {"game 2's file", true, MakeLibStart(2), "", {}},
@@ -150,12 +149,7 @@ TEST(LibStart, EachFaultOfThePicturesTakenIsToldWithWhatItCosts) {
          "it is damaged (its picture records run past its end)",
          {"intro pictures"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const LibStartLoss loss = CheckLibStart(c.bytes, c.game2);
-        EXPECT_EQ(loss.reason, c.reason);
-        EXPECT_EQ(loss.losses, c.losses);
-    }
+    ExpectToldAsWritten(cases);
 }
 
 } // namespace
