@@ -1,8 +1,10 @@
 // A game start with its sound, from a generated game folder whose mvl.note is the generated one
 // or one whose rows never come round (each channel five loops of 15 inside one another around
-// commands that never wait), of 452 bytes or some 130 KB: the start's check of the Amiga music
-// and the music player's Load. Args: game (1 or 2), note file (0 generated, 1 the 452 bytes,
-// 2 the 130 KB). One iteration is one start; compare the CPU time with the generated file's.
+// commands that never wait), of 452 bytes or some 130 KB, or one whose first song only rests
+// and never comes round before three short songs: the start's check of the Amiga music and the
+// music player's Load. Args: game (1 or 2), note file (0 generated, 1 the 452 bytes, 2 the
+// 130 KB, 3 the resting song first). One iteration is one start; compare the CPU time with the
+// generated file's.
 #include "audio/AmigaMusicPlayer.h"
 #include "audio/AudioManager.h"
 #include "data/AssetManager.h"
@@ -26,6 +28,8 @@ std::vector<unsigned char> NoteFile(int kind) {
         return testsupport::MakeAmigaRunawayNoteFile(1);
     case 2:
         return testsupport::MakeAmigaRunawayNoteFile(4049);
+    case 3:
+        return testsupport::MakeAmigaNoteFileAfterRests(5, {0});
     default:
         return testsupport::MakeAmigaNoteFile();
     }
@@ -71,7 +75,7 @@ void BM_StartWithNoteFile(benchmark::State& state) {
         state.SkipWithError("the start did not keep the Amiga music");
 }
 BENCHMARK(BM_StartWithNoteFile)
-    ->ArgsProduct({{1, 2}, {0, 1, 2}})
+    ->ArgsProduct({{1, 2}, {0, 1, 2, 3}})
     ->ArgNames({"game", "note"})
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);

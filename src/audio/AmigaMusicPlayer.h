@@ -129,8 +129,9 @@ class AmigaMusicPlayer final : public AmigaMusic {
     // What running the rows may cost for all the songs together: a stream byte read counts one,
     // a row kSongCheckRowCost (going over the channels' state to see whether it came round takes
     // about as long as reading that many bytes). It comes to some 300,000 rows of a few notes,
-    // some 40 ms: a rotation that comes round within half an hour of play is followed round
-    // from every start.
+    // some 40 ms. Each song the check starts on (the rotation's and the victory piece) has an
+    // equal share of it, and what a song leaves of its share goes to the songs after it: a song
+    // that comes round within its share is followed round whatever the others hold.
     static constexpr long long kSongCheckBudget = 8'000'000;
     static constexpr long long kSongCheckRowCost = 16;
     // The answer for the last note data asked about is kept, so the start's check and Load run

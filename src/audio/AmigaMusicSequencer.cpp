@@ -216,10 +216,15 @@ AmigaMusicPlayer::SongPlay AmigaMusicPlayer::SongInstruments(std::span<const std
     };
     // Rows come round for good once one repeats; the rows between two sightings of it are all
     // those that follow. Brent's search needs only the one row it waits to see again. The work
-    // for all the songs together is bounded by the budget, whatever loops the streams hold.
+    // for all the songs together is bounded by the budget, whatever loops the streams hold. Each
+    // start has its own share of it, with what the starts before it left over, so a song that
+    // never comes round cannot keep the check from the songs after it.
     long long spent = 0;
     const int rotation = static_cast<int>(std::min<std::size_t>(kRotationSongs, songs.size()));
-    for (int start = 0; start <= rotation && play.whole; ++start) {
+    const int starts = rotation + (songs.size() > static_cast<std::size_t>(kVictorySong) ? 1 : 0);
+    for (int start = 0; start <= rotation; ++start) {
+        const long long share = (kSongCheckBudget - spent) / std::max(1, starts - start);
+        const long long limit = spent + share;
         if (start < rotation) {
             player.ResetSong();
             player.currentSong_ = start;
@@ -235,7 +240,7 @@ AmigaMusicPlayer::SongPlay AmigaMusicPlayer::SongInstruments(std::span<const std
         long long power = 1;
         long long since = 0;
         while (player.playing_.load(std::memory_order_relaxed)) {
-            if (spent >= kSongCheckBudget) {
+            if (spent >= limit) {
                 play.whole = false;
                 break;
             }

@@ -360,6 +360,19 @@ std::optional<std::pair<int, int>> AssetManager::LeftOutPictureSize(const Asset&
     return std::pair<int, int>{entry.width, entry.height};
 }
 
+bool AssetManager::HasPictureFor(const Asset& request) const {
+    if (request.source != kLibPSource)
+        return false;
+    // As GetAsset looks: the DOS art's own picture first, then lib.p's.
+    if ((IsGame1DosArt() && request.game == kGame1) || IsGame2DosArt()) {
+        bool fromGame1 = false;
+        if (DosSubstituteId(request, fromGame1) >= 0)
+            return true;
+    }
+    return IsGameLoaded(request.game) && request.id >= 0 &&
+           static_cast<std::size_t>(request.id) < FindGameData(request.game).library.entries.size();
+}
+
 bool AssetManager::LibPPictureLeftOut(GameId game, int index) {
     if (!IsGameLoaded(game) || index < 0 ||
         static_cast<std::size_t>(index) >= FindGameData(game).library.entries.size())

@@ -230,6 +230,10 @@ class AssetManager {
     // place; nothing when the picture is not one a file left out. The record may be damaged: the
     // caller judges the size.
     std::optional<std::pair<int, int>> LeftOutPictureSize(const Asset& request) const;
+    // Whether GetAsset has a picture to look for: the DOS art's own picture standing for the
+    // request, or a record of the request's game's lib.p. A scene asks so before it names another
+    // game's picture, which may not be loaded.
+    bool HasPictureFor(const Asset& request) const;
     // Whether `game`'s lib.p leaves picture `index` out (a damaged record), decoding it first
     // when the start has not.
     bool LibPPictureLeftOut(GameId game, int index);

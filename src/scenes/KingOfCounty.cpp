@@ -51,12 +51,9 @@ KingOfCounty::~KingOfCounty() = default;
 void KingOfCounty::Init(bool debug) {
     // Game 2 names game 1's picture too; its Amiga art shows it only when game 1's library is
     // loaded (its DOS art has a picture of its own in place of it).
-    backgroundAsset_ = Asset{kAssetPlain, 1, 0, 0};
+    const Asset background{LibPAssetKind(1, kBackground, kGame1), 1, kBackground, kGame1};
     AssetManager* assets = Assets();
-    if (assets && (IsDosArt() || (assets->IsGameLoaded(kGame1) &&
-                                  static_cast<std::size_t>(kBackground) <
-                                      assets->FindGameData(kGame1).library.entries.size())))
-        backgroundAsset_ = Asset{LibPAssetKind(1, kBackground, kGame1), 1, kBackground, kGame1};
+    backgroundAsset_ = assets && assets->HasPictureFor(background) ? background : Asset{kAssetPlain, 1, 0, 0};
     Scene::Init(debug);
 
     if (IsGame1DosArt() && assets) {

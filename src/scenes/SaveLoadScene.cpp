@@ -100,14 +100,13 @@ SaveLoadScene::SaveLoadScene() : Scene(Asset{kAssetPlain, 1, kBackgroundPicture,
 SaveLoadScene::~SaveLoadScene() = default;
 
 void SaveLoadScene::Init(bool debug) {
-    // A picture the library lacks leaves the screen black instead of being asked for anew.
-    backgroundAsset_ = Asset{kAssetPlain, 1, 0, kGame1};
-    if (AssetManager* assets = GetState().GetAssetManager()) {
-        if (assets->IsGameLoaded(kGame1) && static_cast<std::size_t>(kBackgroundPicture) <
-                                                assets->FindGameData(kGame1).library.entries.size())
-            backgroundAsset_ =
-                Asset{LibPAssetKind(1, kBackgroundPicture, kGame1), 1, kBackgroundPicture, kGame1};
-    }
+    // Game 1's picture, or the DOS art's in its place (game 2's DOS art has its own whether game
+    // 1's files are there or not). One neither has leaves the screen black instead of being
+    // asked for anew.
+    const Asset background{LibPAssetKind(1, kBackgroundPicture, kGame1), 1, kBackgroundPicture, kGame1};
+    AssetManager* assets = GetState().GetAssetManager();
+    backgroundAsset_ =
+        assets && assets->HasPictureFor(background) ? background : Asset{kAssetPlain, 1, 0, kGame1};
     Scene::Init(debug);
     ListDisk2Samples();
 }

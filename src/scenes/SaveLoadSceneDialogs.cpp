@@ -21,13 +21,11 @@ constexpr SDL_Rect kActionRect{240, 100, 56, 39};
 constexpr SDL_Rect kForgetRect{240, 140, 56, 39};
 constexpr SDL_Color kSelectionColor{0, 175, 239, 255};
 
-// A picture of game 1's library, when it has one of that number.
+// Game 1's picture of that number, or the DOS art's in its place, when there is one.
 Bitmap* LibraryPicture(int id) {
     AssetManager* assets = GetState().GetAssetManager();
-    if (!assets || !assets->IsGameLoaded(kGame1) ||
-        static_cast<std::size_t>(id) >= assets->FindGameData(kGame1).library.entries.size())
-        return nullptr;
-    return LookUpAsset(Asset{LibPAssetKind(1, id, kGame1), 1, id, kGame1});
+    const Asset picture{LibPAssetKind(1, id, kGame1), 1, id, kGame1};
+    return assets && assets->HasPictureFor(picture) ? LookUpAsset(picture) : nullptr;
 }
 
 void AddPicture(DialogConfig& config, const char* name, int id, const SDL_Rect& zone) {

@@ -205,31 +205,22 @@ TEST(AmigaSoundChecks, TheSongsPlayTheInstrumentsThePlayerReaches) {
 
 // Songs whose rows do not come round within the check's budget are kept, whatever instruments
 // the notes it reached play: the check reads a bounded number of stream bytes and rows, however
-// the streams loop.
+// the streams loop. Each song the check starts on has its own share of the budget, so one that
+// never comes round keeps it from none of the others: the victory piece starts its channels on
+// instruments 0, 5, 1 and 2.
 TEST(AmigaSoundChecks, SongsTheCheckCannotPlayOutAreKept) {
-    constexpr unsigned char kMark = 0x81, kRepeat = 0x83, kJump = 0x82, kRest = 0x90;
     // Five loops of 15 inside one another around a rest, on channels of different rests.
-    std::vector<AmigaSongStreams> resting(4);
-    for (AmigaSongStreams& song : resting) {
-        for (std::size_t ch = 0; ch < song.size(); ++ch) {
-            AmigaStream& stream = song[ch];
-            stream = {12, 1};
-            for (unsigned char mark = 0; mark < 5; ++mark)
-                stream.insert(stream.end(), {kMark, mark});
-            stream.insert(stream.end(), {kRest, static_cast<unsigned char>(2 + ch)});
-            for (int mark = 4; mark >= 0; --mark)
-                stream.insert(stream.end(), {kRepeat, static_cast<unsigned char>(0xE0 | mark)});
-            stream.insert(stream.end(), {kJump, 0});
-        }
-    }
+    const std::vector<AmigaSongStreams> resting(4, MakeAmigaRestingSong(5, true));
     struct Case {
         const char* name;
         Bytes note;
+        std::vector<int> played;
     };
     const Case cases[] = {
-        {"rows of commands that never wait", MakeAmigaRunawayNoteFile(1, true)},
-        {"a 130 KB file of them", MakeAmigaRunawayNoteFile(4049, true)},
-        {"rows that only rest", EncodeAmigaSongs(resting)},
+        {"rows of commands that never wait", MakeAmigaRunawayNoteFile(1, true), {0}},
+        {"a 130 KB file of them", MakeAmigaRunawayNoteFile(4049, true), {0}},
+        {"rows that only rest", EncodeAmigaSongs(resting), {0, 1, 2, 5}},
+        {"rows that only rest, then short songs", MakeAmigaNoteFileAfterRests(5, {4, 3}), {3, 4}},
     };
     // No instrument can sound: every offset lies past both banks.
     std::vector<AmigaInstrumentRecord> records(8, AmigaInstrumentRecord{0, 0, 0, 64, 50000});
@@ -245,7 +236,7 @@ TEST(AmigaSoundChecks, SongsTheCheckCannotPlayOutAreKept) {
         ASSERT_TRUE(AmigaMusicPlayer::ParseNotes(c.note, songs));
         ASSERT_EQ(songs.size(), 4u);
         const AmigaMusicPlayer::SongPlay play = AmigaMusicPlayer::SongInstruments(c.note, songs);
-        EXPECT_EQ(play, (AmigaMusicPlayer::SongPlay{{0}, false}));
+        EXPECT_EQ(play, (AmigaMusicPlayer::SongPlay{c.played, false}));
         EXPECT_FALSE(AmigaMusicPlayer::Silent(instruments, play, wave0.size(), wave1.size()));
         LogCapture log;
         std::mt19937 random(1);

@@ -240,6 +240,12 @@ TEST_F(AmigaSoundFiles, WhatTheMusicPlaysFromItsFilesIsToldByWhatItLoses) {
         };
     };
     const std::string cues = " or Amiga cue notes of the intro and the gas station";
+    // Songs 1-3 play instruments 0 and 9, which vll.ins lacks (it holds 8), after a song 0 of
+    // rests whose rows come round only after the check's whole budget (`endless`), or at once.
+    const auto songsOfNine = [](bool endless) {
+        return [endless](Bytes& bytes) { bytes = MakeAmigaNoteFileAfterRests(endless ? 5 : 0, {0, 9}); };
+    };
+    const std::string noNine = "it holds only 8 instruments; no notes of instrument 9 of the Amiga music";
     const std::string vll0Lost =
         "it is cut short (1 byte, 37748 needed); no Amiga engine sound, Amiga effects, notes of ";
     const std::vector<Case> cases = {
@@ -341,6 +347,11 @@ TEST_F(AmigaSoundFiles, WhatTheMusicPlaysFromItsFilesIsToldByWhatItLoses) {
         // Streams that loop for longer than the check plays are kept.
         {1, "mvl.note", [](Bytes& bytes) { bytes = MakeAmigaRunawayNoteFile(); }, {}, "", true},
         {2, "mvl.note", [](Bytes& bytes) { bytes = MakeAmigaRunawayNoteFile(4049); }, {}, "", true},
+        // A song that never comes round hides no other song's notes: the songs after it are
+        // followed as after a short one.
+        {1, "mvl.note", songsOfNine(true), {}, noNine, true, -1, "vll.ins"},
+        {2, "mvl.note", songsOfNine(true), {}, noNine, true, -1, "vll.ins"},
+        {1, "mvl.note", songsOfNine(false), {}, noNine, true, -1, "vll.ins"},
         // A bank as long as its effects read is whole: an instrument that starts past it is
         // vll.ins's fault. Only a bank shorter than its effects read is cut. One whose
         // instrument reaches past its whole length is cut there in the game as it was made.

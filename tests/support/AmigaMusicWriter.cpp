@@ -1,5 +1,7 @@
 #include "AmigaMusicWriter.h"
 
+#include <algorithm>
+
 namespace testsupport {
 
 namespace {
@@ -104,6 +106,33 @@ std::vector<unsigned char> MakeAmigaRunawayNoteFile(std::size_t body, bool first
         }
     }
     return EncodeAmigaSongs(songs);
+}
+
+AmigaSongStreams MakeAmigaRestingSong(int loops, bool firstNote) {
+    AmigaSongStreams song;
+    for (std::size_t ch = 0; ch < song.size(); ++ch) {
+        AmigaStream& stream = song[ch];
+        if (firstNote)
+            stream.insert(stream.end(), {12, 1});
+        for (int mark = 0; mark < std::max(loops, 1); ++mark)
+            stream.insert(stream.end(), {kMark, static_cast<unsigned char>(mark)});
+        stream.insert(stream.end(), {kRest, static_cast<unsigned char>(2 + ch)});
+        // Count nibble 14: each stretch plays 15 times.
+        for (int mark = loops - 1; mark >= 0; --mark)
+            stream.insert(stream.end(), {kRepeat, static_cast<unsigned char>(0xE0 | mark)});
+        stream.insert(stream.end(), {kJump, 0});
+    }
+    return song;
+}
+
+std::vector<unsigned char> MakeAmigaNoteFileAfterRests(int loops, const std::vector<int>& instruments) {
+    const AmigaStream idle = {kMark, 0, kRest, 8, kJump, 0};
+    AmigaStream notes;
+    for (int instrument : instruments)
+        notes.insert(notes.end(), {kIns, static_cast<unsigned char>(instrument), 12, 2});
+    notes.push_back(kEnd);
+    const AmigaSongStreams song = {notes, idle, idle, idle};
+    return EncodeAmigaSongs({MakeAmigaRestingSong(loops), song, song, song});
 }
 
 std::vector<unsigned char> MakeAmigaInstrumentFile(int game) {

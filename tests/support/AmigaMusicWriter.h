@@ -48,4 +48,13 @@ std::vector<unsigned char> MakeAmigaEnvelopeFile();
 // opens with one note of instrument 0.
 std::vector<unsigned char> MakeAmigaRunawayNoteFile(std::size_t body = 1, bool firstNote = false);
 
+// A song of rests alone: channel n rests 2 + n rows inside `loops` loops of 15 within one another
+// (0: none) and jumps back to its start, so the channels' rows line up again only after
+// 15^loops x 60 rows; five loops take longer than the song check may follow them. With
+// `firstNote`, each channel opens with one note of instrument 0.
+AmigaSongStreams MakeAmigaRestingSong(int loops, bool firstNote = false);
+// Four songs: song 0 that MakeAmigaRestingSong(loops) makes, then three songs whose channel 0
+// plays one note of each of `instruments` and ends the music, the other channels resting.
+std::vector<unsigned char> MakeAmigaNoteFileAfterRests(int loops, const std::vector<int>& instruments);
+
 } // namespace testsupport

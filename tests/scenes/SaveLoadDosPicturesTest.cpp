@@ -1,0 +1,123 @@
+// Game 2's DOS art draws the save and load screens from its own DOS files: the background
+// (LIB2 picture 1), the load and save buttons (4, 5) and the forget button (6), whether game 1's
+// disks are in the folder or not.
+#include "data/DosLibrary.h"
+#include "game/SceneIds.h"
+#include "game/State.h"
+#include "scenes/SaveLoadScene.h"
+#include "support/DosFolderWriter.h"
+#include "support/GameFolderWriter.h"
+#include "support/LibraryWriter.h"
+#include "support/SceneHarness.h"
+#include "support/TempDir.h"
+#include "support/WholeFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace testsupport;
+
+namespace {
+
+using Frame = std::vector<Uint32>;
+
+constexpr int kBackground = 1; // LIB2 picture 1, standing for game 1's lib.p 300
+
+// Game 2's LIB2 with its picture `n` replaced by `picture`, the others as they were.
+std::vector<unsigned char> WithPicture(const std::vector<unsigned char>& library, int n,
+                                       const DosLibraryPicture& picture) {
+    const DosBitmapLibrary index = ReadDosBitmapLibrary(library, true);
+    std::vector<DosLibraryPicture> pictures;
+    for (const DOSBitmapEntry_t& entry : index.entries) {
+        DosLibraryPicture kept;
+        kept.width = entry.width;
+        kept.height = entry.height;
+        kept.flag = entry.flag;
+        kept.extra = entry.extra;
+        kept.planar = DecodeDosEntry(library, entry);
+        pictures.push_back(std::move(kept));
+    }
+    pictures.at(static_cast<std::size_t>(n)) = picture;
+    return BuildDosBitmapLibrary(pictures, true);
+}
+
+// A whole-screen picture of diagonal bands in every colour, like nothing else in the folder.
+DosLibraryPicture Bands() {
+    std::vector<std::uint8_t> indices;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            indices.push_back(static_cast<std::uint8_t>(1 + (x / 8 + y / 8) % 15));
+    return DosPictureFromIndices(320, 200, 0, indices);
+}
+
+// Game 2's Amiga zip and its DOS files loose, LIB2's background as `bands` makes it; with
+// `game1`, game 1's Amiga zip too.
+void WriteFolder(const fs::path& folder, bool game1, bool bands) {
+    GameFolderOptions options;
+    options.game = 2;
+    WriteGameFolder(folder, options);
+    if (game1) {
+        options.game = 1;
+        WriteGameFolder(folder, options);
+    }
+    for (auto [name, bytes] : MakeDosFiles(2)) {
+        if (name == "LIB2" && bands)
+            bytes = WithPicture(bytes, kBackground, Bands());
+        WriteWholeFile(folder / name, bytes);
+    }
+}
+
+// The save screen, then the load screen, each a few frames after it opened.
+std::vector<Frame> Shoot(bool game1, bool bands) {
+    TempDir folder("quill-saveload-dos");
+    WriteFolder(folder.path(), game1, bands);
+    SceneHarnessOptions options;
+    options.game = 2;
+    options.dos = true;
+    options.mute = true;
+    options.folder = folder.path().string();
+    SceneHarness harness(options);
+    harness.GetState().SetPlayerName("Ann");
+    std::vector<Frame> frames;
+    for (int mode : {SaveLoadScene::kModeSave, SaveLoadScene::kModeLoad}) {
+        harness.Enter(SCENE_GARAGE);
+        SaveLoadScene* scene = harness.GetState().GetSaveLoadScene();
+        EXPECT_NE(scene, nullptr);
+        if (!scene)
+            return frames;
+        scene->Configure(mode, SCENE_GARAGE);
+        harness.Enter(SCENE_SAVE_LOAD);
+        harness.Step(3);
+        frames.push_back(harness.Shot());
+    }
+    return frames;
+}
+
+int Differing(const Frame& a, const Frame& b) {
+    int n = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        n += a[i] != b[i];
+    return n;
+}
+
+TEST(SaveLoadDosPictures, AreGame2sOwnWithOrWithoutGame1sDisks) {
+    const std::vector<Frame> alone = Shoot(false, true);
+    const std::vector<Frame> withGame1 = Shoot(true, true);
+    const std::vector<Frame> plainBackground = Shoot(false, false);
+    ASSERT_EQ(alone.size(), 2u);
+    ASSERT_EQ(withGame1.size(), 2u);
+    ASSERT_EQ(plainBackground.size(), 2u);
+    for (std::size_t mode = 0; mode < 2; ++mode) {
+        SCOPED_TRACE(mode == 0 ? "save screen" : "load screen");
+        EXPECT_EQ(Differing(alone[mode], withGame1[mode]), 0) << "the same frame with game 1's disks";
+        // The bands show over most of the screen: the background is DOS picture 1001.
+        EXPECT_GT(Differing(alone[mode], plainBackground[mode]), 320 * 200 / 2);
+    }
+}
+
+} // namespace
