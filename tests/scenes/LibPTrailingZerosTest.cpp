@@ -20,6 +20,7 @@
 
 namespace {
 
+using testsupport::DifferingPixels;
 using testsupport::SceneHarness;
 using Frame = std::vector<Uint32>;
 
@@ -70,13 +71,6 @@ Start Play(int game, bool leaveOutTrailingZeros) {
     harness.Step(2);
     start.race.push_back(harness.Shot());
     return start;
-}
-
-int DifferingPixels(const Frame& a, const Frame& b) {
-    int differing = 0;
-    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
-        differing += a[i] != b[i];
-    return differing;
 }
 
 void ExpectSameShots(const std::vector<Frame>& whole, const std::vector<Frame>& trimmed, const char* scene) {

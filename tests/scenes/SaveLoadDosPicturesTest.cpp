@@ -98,13 +98,6 @@ std::vector<Frame> Shoot(bool game1, bool bands) {
     return frames;
 }
 
-int Differing(const Frame& a, const Frame& b) {
-    int n = 0;
-    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
-        n += a[i] != b[i];
-    return n;
-}
-
 TEST(SaveLoadDosPictures, AreGame2sOwnWithOrWithoutGame1sDisks) {
     const std::vector<Frame> alone = Shoot(false, true);
     const std::vector<Frame> withGame1 = Shoot(true, true);
@@ -114,9 +107,9 @@ TEST(SaveLoadDosPictures, AreGame2sOwnWithOrWithoutGame1sDisks) {
     ASSERT_EQ(plainBackground.size(), 2u);
     for (std::size_t mode = 0; mode < 2; ++mode) {
         SCOPED_TRACE(mode == 0 ? "save screen" : "load screen");
-        EXPECT_EQ(Differing(alone[mode], withGame1[mode]), 0) << "the same frame with game 1's disks";
+        EXPECT_EQ(DifferingPixels(alone[mode], withGame1[mode]), 0) << "the same frame with game 1's disks";
         // The bands show over most of the screen: the background is DOS picture 1001.
-        EXPECT_GT(Differing(alone[mode], plainBackground[mode]), 320 * 200 / 2);
+        EXPECT_GT(DifferingPixels(alone[mode], plainBackground[mode]), 320 * 200 / 2);
     }
 }
 

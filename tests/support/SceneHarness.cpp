@@ -237,4 +237,11 @@ std::vector<Uint32> SceneHarness::Shot() const {
     return frame;
 }
 
+int DifferingPixels(const std::vector<Uint32>& a, const std::vector<Uint32>& b) {
+    int differing = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        differing += a[i] != b[i];
+    return differing;
+}
+
 } // namespace testsupport

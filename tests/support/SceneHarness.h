@@ -93,6 +93,9 @@ class SceneHarness {
     std::vector<AudioCallRecord> audioCalls_;
 };
 
+// How many pixels of two shots (SceneHarness::Shot) differ.
+int DifferingPixels(const std::vector<Uint32>& a, const std::vector<Uint32>& b);
+
 // The generated game folder of a game and art, written once per test program.
 const std::filesystem::path& GeneratedGameFolder(int game, bool dos, bool noMusic = false);
 
