@@ -363,10 +363,13 @@ std::optional<std::pair<int, int>> AssetManager::LeftOutPictureSize(const Asset&
 bool AssetManager::HasPictureFor(const Asset& request) const {
     if (request.source != kLibPSource)
         return false;
-    // As GetAsset looks: the DOS art's own picture first, then lib.p's.
+    // As GetAsset looks: the DOS art's own picture first, when its library holds that number,
+    // then lib.p's.
     if ((IsGame1DosArt() && request.game == kGame1) || IsGame2DosArt()) {
         bool fromGame1 = false;
-        if (DosSubstituteId(request, fromGame1) >= 0)
+        const int id = DosSubstituteId(request, fromGame1);
+        if (id >= 0 &&
+            static_cast<std::size_t>(id % 1000) < SelectDosLibrary(id, fromGame1).second->entries.size())
             return true;
     }
     return IsGameLoaded(request.game) && request.id >= 0 &&

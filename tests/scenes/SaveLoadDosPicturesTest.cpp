@@ -8,6 +8,7 @@
 #include "support/DosFolderWriter.h"
 #include "support/GameFolderWriter.h"
 #include "support/LibraryWriter.h"
+#include "support/LogCapture.h"
 #include "support/SceneHarness.h"
 #include "support/TempDir.h"
 #include "support/WholeFile.h"
@@ -28,9 +29,8 @@ using Frame = std::vector<Uint32>;
 
 constexpr int kBackground = 1; // LIB2 picture 1, standing for game 1's lib.p 300
 
-// Game 2's LIB2 with its picture `n` replaced by `picture`, the others as they were.
-std::vector<unsigned char> WithPicture(const std::vector<unsigned char>& library, int n,
-                                       const DosLibraryPicture& picture) {
+// The pictures of game 2's LIB2, as they are.
+std::vector<DosLibraryPicture> Pictures(const std::vector<unsigned char>& library) {
     const DosBitmapLibrary index = ReadDosBitmapLibrary(library, true);
     std::vector<DosLibraryPicture> pictures;
     for (const DOSBitmapEntry_t& entry : index.entries) {
@@ -42,8 +42,7 @@ std::vector<unsigned char> WithPicture(const std::vector<unsigned char>& library
         kept.planar = DecodeDosEntry(library, entry);
         pictures.push_back(std::move(kept));
     }
-    pictures.at(static_cast<std::size_t>(n)) = picture;
-    return BuildDosBitmapLibrary(pictures, true);
+    return pictures;
 }
 
 // A whole-screen picture of diagonal bands in every colour, like nothing else in the folder.
@@ -55,9 +54,11 @@ DosLibraryPicture Bands() {
     return DosPictureFromIndices(320, 200, 0, indices);
 }
 
-// Game 2's Amiga zip and its DOS files loose, LIB2's background as `bands` makes it; with
-// `game1`, game 1's Amiga zip too.
-void WriteFolder(const fs::path& folder, bool game1, bool bands) {
+enum class Lib2 { kGenerated, kBands, kFirstPictureOnly };
+
+// Game 2's Amiga zip and its DOS files loose, LIB2 as generated, with its background as Bands
+// makes it, or holding only its first picture; with `game1`, game 1's Amiga zip too.
+void WriteFolder(const fs::path& folder, bool game1, Lib2 lib2) {
     GameFolderOptions options;
     options.game = 2;
     WriteGameFolder(folder, options);
@@ -66,16 +67,22 @@ void WriteFolder(const fs::path& folder, bool game1, bool bands) {
         WriteGameFolder(folder, options);
     }
     for (auto [name, bytes] : MakeDosFiles(2)) {
-        if (name == "LIB2" && bands)
-            bytes = WithPicture(bytes, kBackground, Bands());
+        if (name == "LIB2" && lib2 != Lib2::kGenerated) {
+            std::vector<DosLibraryPicture> pictures = Pictures(bytes);
+            if (lib2 == Lib2::kBands)
+                pictures.at(kBackground) = Bands();
+            else
+                pictures.resize(1);
+            bytes = BuildDosBitmapLibrary(pictures, true);
+        }
         WriteWholeFile(folder / name, bytes);
     }
 }
 
 // The save screen, then the load screen, each a few frames after it opened.
-std::vector<Frame> Shoot(bool game1, bool bands) {
+std::vector<Frame> Shoot(bool game1, Lib2 lib2) {
     TempDir folder("quill-saveload-dos");
-    WriteFolder(folder.path(), game1, bands);
+    WriteFolder(folder.path(), game1, lib2);
     SceneHarnessOptions options;
     options.game = 2;
     options.dos = true;
@@ -99,9 +106,9 @@ std::vector<Frame> Shoot(bool game1, bool bands) {
 }
 
 TEST(SaveLoadDosPictures, AreGame2sOwnWithOrWithoutGame1sDisks) {
-    const std::vector<Frame> alone = Shoot(false, true);
-    const std::vector<Frame> withGame1 = Shoot(true, true);
-    const std::vector<Frame> plainBackground = Shoot(false, false);
+    const std::vector<Frame> alone = Shoot(false, Lib2::kBands);
+    const std::vector<Frame> withGame1 = Shoot(true, Lib2::kBands);
+    const std::vector<Frame> plainBackground = Shoot(false, Lib2::kGenerated);
     ASSERT_EQ(alone.size(), 2u);
     ASSERT_EQ(withGame1.size(), 2u);
     ASSERT_EQ(plainBackground.size(), 2u);
@@ -111,6 +118,22 @@ TEST(SaveLoadDosPictures, AreGame2sOwnWithOrWithoutGame1sDisks) {
         // The bands show over most of the screen: the background is DOS picture 1001.
         EXPECT_GT(DifferingPixels(alone[mode], plainBackground[mode]), 320 * 200 / 2);
     }
+}
+
+// A LIB2 too short to hold the screens' pictures, without game 1's disks: they are not asked
+// for, so no "Asset not found" line names them, and the screens are black where they would be.
+TEST(SaveLoadDosPictures, ALibraryWithoutThemLeavesThemOutQuietly) {
+    LogCapture log;
+    const std::vector<Frame> frames = Shoot(false, Lib2::kFirstPictureOnly);
+    ASSERT_EQ(frames.size(), 2u);
+    for (const std::string& line : log.Texts(SDL_LOG_PRIORITY_ERROR))
+        for (const char* picture : {": 300", ": 302", ": 303", ": 304"})
+            EXPECT_EQ(line.find("Asset not found (wrong type of asset?)" + std::string(picture)),
+                      std::string::npos)
+                << line;
+    for (const Frame& frame : frames)
+        EXPECT_EQ(frame.at(std::size_t{320} * 60 + 10) & 0xFFFFFFu, 0u)
+            << "black where the background would be";
 }
 
 } // namespace
