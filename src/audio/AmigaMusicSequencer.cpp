@@ -221,20 +221,18 @@ AmigaMusicPlayer::SongPlay AmigaMusicPlayer::SongInstruments(std::span<const std
     // never comes round cannot keep the check from the songs after it.
     long long spent = 0;
     const int rotation = static_cast<int>(std::min<std::size_t>(kRotationSongs, songs.size()));
-    const int starts = rotation + (songs.size() > static_cast<std::size_t>(kVictorySong) ? 1 : 0);
-    for (int start = 0; start <= rotation; ++start) {
-        const long long share = (kSongCheckBudget - spent) / std::max(1, starts - start);
-        const long long limit = spent + share;
+    const bool victory = songs.size() > static_cast<std::size_t>(kVictorySong);
+    const int starts = rotation + (victory ? 1 : 0);
+    for (int start = 0; start < starts; ++start) {
+        const long long limit = spent + (kSongCheckBudget - spent) / (starts - start);
         if (start < rotation) {
             player.ResetSong();
             player.currentSong_ = start;
             for (int ch = 0; ch < kChannels; ++ch)
                 player.FreshChannel(ch);
             player.playing_.store(true, std::memory_order_relaxed);
-        } else if (songs.size() > static_cast<std::size_t>(kVictorySong)) {
-            player.PlaySequence(kVictorySong, kVictoryTempo, kVictoryInstruments, kVictoryVolumes);
         } else {
-            break;
+            player.PlaySequence(kVictorySong, kVictoryTempo, kVictoryInstruments, kVictoryVolumes);
         }
         auto seen = where();
         long long power = 1;

@@ -167,7 +167,7 @@ Bitmap* AssetManager::GetAsset(const Asset& request) {
     if (missingAssets_.count(missKey))
         return nullptr;
     bool substituteLeftOut = false;
-    if (request.source == kLibPSource && ((IsGame1DosArt() && request.game == kGame1) || IsGame2DosArt()))
+    if (DosArtStandsIn(request))
         if (Bitmap* substitute = GetDosSubstitute(request, &substituteLeftOut))
             return substitute;
     NoteAmigaPictureInDosMode(request, "plain");
@@ -338,17 +338,11 @@ std::optional<std::pair<int, int>> AssetManager::LeftOutPictureSize(const Asset&
     if (request.source != kLibPSource)
         return std::nullopt;
     // As GetAsset looks: the DOS art's own picture first, then lib.p's.
-    if ((IsGame1DosArt() && request.game == kGame1) || IsGame2DosArt()) {
-        bool fromGame1 = false;
-        const int id = DosSubstituteId(request, fromGame1);
-        if (id >= 0) {
-            const DosBitmapLibrary* index = SelectDosLibrary(id, fromGame1).second;
-            const int picture = id % 1000;
-            if (refusedDosPictures_.count({index, picture}) &&
-                static_cast<std::size_t>(picture) < index->entries.size()) {
-                const DOSBitmapEntry_t& entry = index->entries[static_cast<std::size_t>(picture)];
-                return std::pair<int, int>{entry.width, entry.height};
-            }
+    if (const auto standIn = DosStandIn(request)) {
+        const auto [index, picture] = *standIn;
+        if (refusedDosPictures_.count({index, picture})) {
+            const DOSBitmapEntry_t& entry = index->entries[static_cast<std::size_t>(picture)];
+            return std::pair<int, int>{entry.width, entry.height};
         }
     }
     // Numbers outside lib.p are told as refused too, but have no record.
@@ -360,18 +354,30 @@ std::optional<std::pair<int, int>> AssetManager::LeftOutPictureSize(const Asset&
     return std::pair<int, int>{entry.width, entry.height};
 }
 
+bool AssetManager::DosArtStandsIn(const Asset& request) const {
+    return request.source == kLibPSource && ((IsGame1DosArt() && request.game == kGame1) || IsGame2DosArt());
+}
+
+std::optional<std::pair<const DosBitmapLibrary*, int>> AssetManager::DosStandIn(const Asset& request) const {
+    if (!DosArtStandsIn(request))
+        return std::nullopt;
+    bool fromGame1 = false;
+    const int id = DosSubstituteId(request, fromGame1);
+    if (id < 0)
+        return std::nullopt;
+    const DosBitmapLibrary* index = SelectDosLibrary(id, fromGame1).second;
+    const int picture = id % 1000;
+    if (static_cast<std::size_t>(picture) >= index->entries.size())
+        return std::nullopt;
+    return std::pair{index, picture};
+}
+
 bool AssetManager::HasPictureFor(const Asset& request) const {
     if (request.source != kLibPSource)
         return false;
-    // As GetAsset looks: the DOS art's own picture first, when its library holds that number,
-    // then lib.p's.
-    if ((IsGame1DosArt() && request.game == kGame1) || IsGame2DosArt()) {
-        bool fromGame1 = false;
-        const int id = DosSubstituteId(request, fromGame1);
-        if (id >= 0 &&
-            static_cast<std::size_t>(id % 1000) < SelectDosLibrary(id, fromGame1).second->entries.size())
-            return true;
-    }
+    // As GetAsset looks: the DOS art's own picture first, then lib.p's.
+    if (DosStandIn(request))
+        return true;
     return IsGameLoaded(request.game) && request.id >= 0 &&
            static_cast<std::size_t>(request.id) < FindGameData(request.game).library.entries.size();
 }

@@ -511,6 +511,11 @@ class AssetManager {
     // The DOS picture id the DOS art draws in place of lib.p request `request` (-1: none), and
     // whether it is game 1's LIB2 that holds it.
     int DosSubstituteId(const Asset& request, bool& fromGame1) const;
+    // Whether the DOS art in use looks for its own picture before lib.p's, as GetAsset asks.
+    bool DosArtStandsIn(const Asset& request) const;
+    // The library and number of the DOS picture standing for `request`, when the DOS art looks
+    // for one and its library holds that number.
+    std::optional<std::pair<const DosBitmapLibrary*, int>> DosStandIn(const Asset& request) const;
     SettingsLinks MakeSettingsLinks();
     void FillCarSetRows();
     // Car sets (AssetManagerCarSets.cpp).

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "data/VlLibColor.h"
+#include "gfx/Asset.h"
 
 // Rules for the pictures of a game's lib.p library. `source` is the picture request's
 // source, `id` the picture number, `game` the GameId (0 game 1, 1 game 2).
@@ -11,6 +12,11 @@ Palette12 SelectLibPPalette(int source, int id, int game, const std::vector<Pale
 
 // 2 animated, 1 opaque, 0 plain (black transparent).
 int LibPAssetKind(int source, int id, int game);
+
+// The request for lib.p picture `id` of `game`, under the kind it is decoded as.
+inline Asset LibPAsset(int id, int game) {
+    return Asset{LibPAssetKind(1, id, game), 1, id, game};
+}
 
 // Whether black stays opaque in the picture.
 bool LibPKeepsBlack(int source, int id, int game);

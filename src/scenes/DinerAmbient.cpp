@@ -83,7 +83,7 @@ void Diner::CreateAmbientAnimations() {
     } else {
         for (int i = 0; i < 2; ++i) {
             const int id = kWindowPictures[i];
-            const Bitmap* sheet = assets->GetAsset(Asset{LibPAssetKind(1, id, kGame1), 1, id, kGame1});
+            const Bitmap* sheet = assets->GetAsset(LibPAsset(id, kGame1));
             if (!sheet)
                 continue;
             const SDL_Rect size = sheet->GetRect();
@@ -101,7 +101,7 @@ void Diner::CreateAmbientAnimations() {
     }
     for (int i = 0; i < 2; ++i) {
         const int id = kWalkerPictures[i];
-        const Bitmap* sheet = assets->GetAsset(Asset{LibPAssetKind(1, id, kGame1), 1, id, kGame1});
+        const Bitmap* sheet = assets->GetAsset(LibPAsset(id, kGame1));
         if (!sheet)
             continue;
         const SDL_Rect size = sheet->GetRect();

@@ -36,10 +36,6 @@ constexpr int kLongFrame = 13;
 constexpr std::uint64_t kSpeechDelayMs = 2600;
 constexpr std::uint64_t kFinaleHoldMs = 1600;
 
-Asset Game1Picture(int id) {
-    return Asset{LibPAssetKind(1, id, kGame1), 1, id, kGame1};
-}
-
 AssetManager* Assets() {
     return GetState().GetAssetManager();
 }
@@ -52,7 +48,7 @@ Bitmap* FetchPicture(int id) {
     if (!IsDosArt() && (!assets->IsGameLoaded(kGame1) ||
                         static_cast<std::size_t>(id) >= assets->FindGameData(kGame1).library.entries.size()))
         return nullptr;
-    return assets->GetAsset(Game1Picture(id));
+    return assets->GetAsset(LibPAsset(id, kGame1));
 }
 
 } // namespace
@@ -94,7 +90,7 @@ const std::array<Ending::FinaleFrame, Ending::kFinaleFrames> Ending::kFinaleTabl
 }};
 // clang-format on
 
-Ending::Ending() : CarScene(Game1Picture(kBackground), 0) {}
+Ending::Ending() : CarScene(LibPAsset(kBackground, kGame1), 0) {}
 
 Ending::~Ending() = default;
 
@@ -104,7 +100,7 @@ void Ending::Init(bool debug) {
     const bool available = assets && (IsGame1DosArt() || (assets->IsGameLoaded(kGame1) &&
                                                            static_cast<std::size_t>(kBackground) <
                                                                assets->FindGameData(kGame1).library.entries.size()));
-    backgroundAsset_ = available ? Game1Picture(kBackground) : Asset{kAssetPlain, 1, 0, 0};
+    backgroundAsset_ = available ? LibPAsset(kBackground, kGame1) : Asset{kAssetPlain, 1, 0, 0};
     CarScene::Init(debug);
 }
 
@@ -127,7 +123,7 @@ void Ending::OnSceneEnter() {
     titleColor_ = {0, 0, 0, 255};
     if (assets && assets->IsGameLoaded(kGame1)) {
         const std::vector<VlLibColor> colors =
-            MakeColorTable(assets->GetAssetPalette(Game1Picture(kTitlePicture)), true);
+            MakeColorTable(assets->GetAssetPalette(LibPAsset(kTitlePicture, kGame1)), true);
         if (colors.size() > static_cast<std::size_t>(kTitleColorEntry)) {
             const VlLibColor& c = colors[kTitleColorEntry];
             titleColor_ = {c.r, c.g, c.b, 255};

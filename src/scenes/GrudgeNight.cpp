@@ -307,8 +307,7 @@ void GrudgeNight::DrawPictures() {
         DrawShifted(renderer, 0, -slides_[kPanelSlide], [this] { panel_->Draw(); });
     AssetManager* assets = Assets();
     if (assets && assets->IsGameLoaded(kGame2)) {
-        if (Bitmap* title =
-                assets->GetAsset(Asset{LibPAssetKind(1, kTitlePicture, kGame2), 1, kTitlePicture, kGame2})) {
+        if (Bitmap* title = assets->GetAsset(LibPAsset(kTitlePicture, kGame2))) {
             title->SetPosition(24, 30);
             title->SetVisible(true);
             DrawShifted(renderer, slides_[kTitleSlide], 0, [title] { title->Draw(); });

@@ -51,7 +51,7 @@ KingOfCounty::~KingOfCounty() = default;
 void KingOfCounty::Init(bool debug) {
     // Game 2 names game 1's picture too; its Amiga art shows it only when game 1's library is
     // loaded (its DOS art has a picture of its own in place of it).
-    const Asset background{LibPAssetKind(1, kBackground, kGame1), 1, kBackground, kGame1};
+    const Asset background = LibPAsset(kBackground, kGame1);
     AssetManager* assets = Assets();
     backgroundAsset_ = assets && assets->HasPictureFor(background) ? background : Asset{kAssetPlain, 1, 0, 0};
     Scene::Init(debug);

@@ -35,7 +35,7 @@ ButtonConfig MakeButton(const char* text, SDL_Rect rect, bool isDefault, std::fu
 
 } // namespace
 
-NameEntry::NameEntry() : Scene(Asset{LibPAssetKind(1, kBackground, kGame1), 1, kBackground, kGame1}, 0) {}
+NameEntry::NameEntry() : Scene(LibPAsset(kBackground, kGame1), 0) {}
 
 NameEntry::~NameEntry() = default;
 

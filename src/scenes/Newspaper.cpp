@@ -62,10 +62,6 @@ GameId RunningGame() {
     return assets ? assets->GetGame() : kGame1;
 }
 
-Asset LibPAsset(int id, GameId game) {
-    return Asset{LibPAssetKind(1, id, game), 1, id, game};
-}
-
 Asset NewspaperBackgroundAsset() {
     return RunningGame() == kGame2 ? LibPAsset(32, kGame2) : LibPAsset(5, kGame1);
 }

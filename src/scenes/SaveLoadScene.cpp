@@ -103,7 +103,7 @@ void SaveLoadScene::Init(bool debug) {
     // Game 1's picture, or the DOS art's in its place (game 2's DOS art has its own whether game
     // 1's files are there or not). One neither has leaves the screen black instead of being
     // asked for anew.
-    const Asset background{LibPAssetKind(1, kBackgroundPicture, kGame1), 1, kBackgroundPicture, kGame1};
+    const Asset background = LibPAsset(kBackgroundPicture, kGame1);
     AssetManager* assets = GetState().GetAssetManager();
     backgroundAsset_ =
         assets && assets->HasPictureFor(background) ? background : Asset{kAssetPlain, 1, 0, kGame1};

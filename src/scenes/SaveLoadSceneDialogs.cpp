@@ -24,7 +24,7 @@ constexpr SDL_Color kSelectionColor{0, 175, 239, 255};
 // Game 1's picture of that number, or the DOS art's in its place, when there is one.
 Bitmap* LibraryPicture(int id) {
     AssetManager* assets = GetState().GetAssetManager();
-    const Asset picture{LibPAssetKind(1, id, kGame1), 1, id, kGame1};
+    const Asset picture = LibPAsset(id, kGame1);
     return assets && assets->HasPictureFor(picture) ? LookUpAsset(picture) : nullptr;
 }
 
